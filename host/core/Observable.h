@@ -1,0 +1,94 @@
+#pragma once
+
+#include "host/core/Node.h"
+
+#include <vector>
+
+namespace zvr {
+
+class Observable;
+
+/// What an Observable tells its observers.
+class Event {
+public:
+  enum EventType {
+    TLP_DELETE = 0,       ///< the sender is being destroyed
+    TLP_MODIFICATION = 1, ///< the sender changed (see the subclass for what)
+  };
+  Event(const Observable& sender, EventType type) : sender_(const_cast<Observable*>(&sender)), type_(type) {}
+  virtual ~Event() {}
+  Observable* sender() const { return sender_; }
+  EventType type() const { return type_; }
+
+private:
+  Observable* sender_;
+  EventType type_;
+};
+
+/// Structure changes of a graph.
+class GraphEvent : public Event {
+public:
+  enum GraphEventType { ADD_NODE, DEL_NODE, ADD_EDGE, DEL_EDGE, REVERSE_EDGE, BEFORE_SET_ENDS, AFTER_SET_ENDS,
+                        ADD_SUBGRAPH, DEL_SUBGRAPH, ADD_LOCAL_PROPERTY, BEFORE_DEL_LOCAL_PROPERTY,
+                        AFTER_DEL_LOCAL_PROPERTY, CLEAR };
+  GraphEvent(const Observable& graph, GraphEventType type, unsigned int id = UINT_MAX)
+      : Event(graph, TLP_MODIFICATION), graphType_(type), id_(id) {}
+  GraphEventType getType() const { return graphType_; }
+  node getNode() const { return node(id_); }
+  edge getEdge() const { return edge(id_); }
+
+private:
+  GraphEventType graphType_;
+  unsigned int id_;
+};
+
+/// Value changes of a property, sent before and after each write.
+class PropertyEvent : public Event {
+public:
+  enum PropertyEventType { BEFORE_SET_NODE_VALUE, AFTER_SET_NODE_VALUE, BEFORE_SET_ALL_NODE_VALUE,
+                           AFTER_SET_ALL_NODE_VALUE, BEFORE_SET_EDGE_VALUE, AFTER_SET_EDGE_VALUE,
+                           BEFORE_SET_ALL_EDGE_VALUE, AFTER_SET_ALL_EDGE_VALUE };
+  PropertyEvent(const Observable& prop, PropertyEventType type, unsigned int id = UINT_MAX)
+      : Event(prop, TLP_MODIFICATION), propType_(type), id_(id) {}
+  PropertyEventType getType() const { return propType_; }
+  node getNode() const { return node(id_); }
+  edge getEdge() const { return edge(id_); }
+
+private:
+  PropertyEventType propType_;
+  unsigned int id_;
+};
+
+/// Receives the events of the Observables it was added to.
+class Observer {
+public:
+  virtual ~Observer() {}
+  virtual void treatEvent(const Event&) {}
+  virtual void treatEvents(const std::vector<Event>&) {}
+};
+
+/// Something others can observe. Events are delivered synchronously, in the order of
+/// addObserver; an observer may remove itself (or others) while being told.
+class Observable {
+public:
+  Observable() = default;
+  Observable(const Observable&) : observers_() {} // observers are not copied
+  Observable& operator=(const Observable&) { return *this; }
+  virtual ~Observable();
+
+  void addObserver(Observer* observer);
+  void removeObserver(Observer* observer);
+  unsigned int countObservers() const;
+
+  /// Tells every observer that this object is being destroyed (Event::TLP_DELETE).
+  void notifyDestroy();
+
+protected:
+  void sendEvent(const Event& event);
+
+private:
+  std::vector<Observer*> observers_;
+  unsigned int sending_ = 0;
+};
+
+} // namespace zvr
