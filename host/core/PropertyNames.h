@@ -1,0 +1,28 @@
+#pragma once
+
+// Names under which a graph keeps the properties that say how it is drawn. The prefix keeps
+// them apart from the attributes a graph file brings (a file's "color" or "shape" attribute is
+// user data; these are the drawing roles).
+namespace zvr {
+namespace propertyNames {
+inline constexpr const char* LAYOUT = "zavora.layout";              // LayoutProperty
+inline constexpr const char* COLOR = "zavora.color";                // ColorProperty
+inline constexpr const char* LABEL_COLOR = "zavora.labelColor";     // ColorProperty
+inline constexpr const char* SIZE = "zavora.size";                  // SizeProperty
+inline constexpr const char* LABEL_POSITION = "zavora.labelPosition"; // IntegerProperty
+inline constexpr const char* SHAPE = "zavora.shape";                // IntegerProperty
+inline constexpr const char* ROTATION = "zavora.rotation";          // DoubleProperty, degrees
+inline constexpr const char* SELECTED = "zavora.selected";          // BooleanProperty
+inline constexpr const char* FONT = "zavora.font";                  // StringProperty
+inline constexpr const char* FONT_SIZE = "zavora.fontSize";         // IntegerProperty
+inline constexpr const char* LABEL = "zavora.label";                // StringProperty
+inline constexpr const char* TEXTURE = "zavora.texture";            // StringProperty
+inline constexpr const char* BORDER_COLOR = "zavora.borderColor";   // ColorProperty
+inline constexpr const char* BORDER_WIDTH = "zavora.borderWidth";   // DoubleProperty
+inline constexpr const char* SRC_ANCHOR_SHAPE = "zavora.srcAnchorShape"; // IntegerProperty
+inline constexpr const char* SRC_ANCHOR_SIZE = "zavora.srcAnchorSize";   // SizeProperty
+inline constexpr const char* TGT_ANCHOR_SHAPE = "zavora.tgtAnchorShape"; // IntegerProperty
+inline constexpr const char* TGT_ANCHOR_SIZE = "zavora.tgtAnchorSize";   // SizeProperty
+inline constexpr const char* ANIMATION_FRAME = "zavora.animationFrame";  // IntegerProperty
+} // namespace propertyNames
+} // namespace zvr
