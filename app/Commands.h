@@ -1,0 +1,14 @@
+#pragma once
+
+// The subcommands of the `zavora` executable. Each takes the arguments that follow its name
+// (argv[0] is the subcommand itself), builds the toolkit application object it needs, and
+// returns the process exit code: 0 on success, 1 when the work failed (an unreadable file),
+// 2 for bad arguments.
+namespace zavora {
+
+int graphCommand(int argc, char** argv);        // zavora graph FILE --json
+int neighborhoodCommand(int argc, char** argv); // zavora neighborhood FILE --center NAME ...
+int viewCommand(int argc, char** argv);         // zavora view [FILE]
+int renderCommand(int argc, char** argv);       // zavora render FILE --out SHOT.png ...
+
+} // namespace zavora

@@ -1,0 +1,45 @@
+#include "app/Commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* summary;
+  int (*run)(int, char**);
+};
+
+const Command commands[] = {
+    {"view", "open a graph file in the viewer (the bundled sample when no file is given)", zavora::viewCommand},
+    {"render", "draw a graph file off screen, optionally driving an interactor, and save a PNG", zavora::renderCommand},
+    {"graph", "print a graph file's nodes and edges (--json)", zavora::graphCommand},
+    {"neighborhood", "print the neighbourhood of a node as the highlighter collects it", zavora::neighborhoodCommand},
+};
+
+void printUsage(FILE* out) {
+  std::fprintf(out, "Usage: zavora COMMAND [ARGS...]\n\nCommands:\n");
+  for (const Command& c : commands)
+    std::fprintf(out, "  %-14s %s\n", c.name, c.summary);
+  std::fprintf(out, "\nRun 'zavora COMMAND --help' for the arguments of a command.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    printUsage(stderr);
+    return 2;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+    printUsage(stdout);
+    return 0;
+  }
+  for (const Command& c : commands)
+    if (!std::strcmp(argv[1], c.name))
+      return c.run(argc - 1, argv + 1);
+  std::fprintf(stderr, "zavora: unknown command '%s'\n", argv[1]);
+  printUsage(stderr);
+  return 2;
+}
