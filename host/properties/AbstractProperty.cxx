@@ -1,0 +1,235 @@
+// Template code of AbstractProperty, included at the end of AbstractProperty.h.
+#include "host/properties/FunctionSignature.h"
+
+#include <QDebug>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace zvr {
+
+namespace internal {
+/// -1, 0, 1 as `a` orders before, equal to, after `b`. Colours compare byte by byte
+/// (red, green, blue, alpha); other types use their operator<.
+template <typename T> int compareValues(const T& a, const T& b) {
+  if (a < b) return -1;
+  if (b < a) return 1;
+  return 0;
+}
+inline int compareValues(const Color& a, const Color& b) {
+  for (unsigned int i = 0; i < 4; ++i) {
+    if (a[i] < b[i]) return -1;
+    if (a[i] > b[i]) return 1;
+  }
+  return 0;
+}
+} // namespace internal
+
+template <class Tnode, class Tedge>
+AbstractProperty<Tnode, Tedge>::AbstractProperty(Graph* sg, std::string n) {
+  graph = sg;
+  name = n;
+  nodeDefaultValue = Tnode::defaultValue();
+  edgeDefaultValue = Tedge::defaultValue();
+  nodeProperties.setAll(nodeDefaultValue);
+  edgeProperties.setAll(edgeDefaultValue);
+  metaValueCalculator = nullptr;
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setNodeValue(const node n, const NodeValue& v) {
+  notifyBeforeSetNodeValue(n);
+  nodeProperties.set(n.id, v);
+  notifyAfterSetNodeValue(n);
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setEdgeValue(const edge e, const EdgeValue& v) {
+  notifyBeforeSetEdgeValue(e);
+  edgeProperties.set(e.id, v);
+  notifyAfterSetEdgeValue(e);
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setAllNodeValue(const NodeValue& v) {
+  notifyBeforeSetAllNodeValue();
+  nodeDefaultValue = v;
+  nodeProperties.setAll(v);
+  notifyAfterSetAllNodeValue();
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setAllEdgeValue(const EdgeValue& v) {
+  notifyBeforeSetAllEdgeValue();
+  edgeDefaultValue = v;
+  edgeProperties.setAll(v);
+  notifyAfterSetAllEdgeValue();
+}
+
+template <class Tnode, class Tedge>
+bool AbstractProperty<Tnode, Tedge>::copy(const node destination, const node source, PropertyInterface* prop,
+                                          bool ifNotDefault) {
+  auto* other = dynamic_cast<AbstractProperty<Tnode, Tedge>*>(prop);
+  if (other == nullptr) return false;
+  bool notDefault;
+  // A copy, since writing into this property may invalidate a reference into `other` when both
+  // are the same object.
+  NodeValue value = other->nodeProperties.get(source.id, notDefault);
+  if (ifNotDefault && !notDefault) return false;
+  setNodeValue(destination, value);
+  return true;
+}
+
+template <class Tnode, class Tedge>
+bool AbstractProperty<Tnode, Tedge>::copy(const edge destination, const edge source, PropertyInterface* prop,
+                                          bool ifNotDefault) {
+  auto* other = dynamic_cast<AbstractProperty<Tnode, Tedge>*>(prop);
+  if (other == nullptr) return false;
+  bool notDefault;
+  EdgeValue value = other->edgeProperties.get(source.id, notDefault);
+  if (ifNotDefault && !notDefault) return false;
+  setEdgeValue(destination, value);
+  return true;
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::copy(PropertyInterface* prop) {
+  auto* other = dynamic_cast<AbstractProperty<Tnode, Tedge>*>(prop);
+  if (other == nullptr) return;
+  *this = *other;
+}
+
+template <class Tnode, class Tedge>
+bool AbstractProperty<Tnode, Tedge>::setNodeStringValue(const node n, const std::string& text) {
+  NodeValue v = Tnode::defaultValue();
+  if (!Tnode::fromString(v, text)) return false;
+  setNodeValue(n, v);
+  return true;
+}
+
+template <class Tnode, class Tedge>
+bool AbstractProperty<Tnode, Tedge>::setEdgeStringValue(const edge e, const std::string& text) {
+  EdgeValue v = Tedge::defaultValue();
+  if (!Tedge::fromString(v, text)) return false;
+  setEdgeValue(e, v);
+  return true;
+}
+
+template <class Tnode, class Tedge> bool AbstractProperty<Tnode, Tedge>::setAllNodeStringValue(const std::string& text) {
+  NodeValue v = Tnode::defaultValue();
+  if (!Tnode::fromString(v, text)) return false;
+  setAllNodeValue(v);
+  return true;
+}
+
+template <class Tnode, class Tedge> bool AbstractProperty<Tnode, Tedge>::setAllEdgeStringValue(const std::string& text) {
+  EdgeValue v = Tedge::defaultValue();
+  if (!Tedge::fromString(v, text)) return false;
+  setAllEdgeValue(v);
+  return true;
+}
+
+namespace internal {
+template <typename T> const TypedValueContainer<T>* typedHolder(const DataMem* value, const std::string& signature) {
+  auto* holder = dynamic_cast<const TypedValueContainer<T>*>(value);
+  if (holder == nullptr)
+    qWarning() << signature.c_str() << "ignored a value holder that is null or of another type";
+  return holder;
+}
+} // namespace internal
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setAllNodeDataMemValue(const DataMem* value) {
+  if (auto* holder = internal::typedHolder<NodeValue>(value, ZVR_FUNCTION_SIGNATURE)) setAllNodeValue(holder->value);
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setAllEdgeDataMemValue(const DataMem* value) {
+  if (auto* holder = internal::typedHolder<EdgeValue>(value, ZVR_FUNCTION_SIGNATURE)) setAllEdgeValue(holder->value);
+}
+
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::setNodeDataMemValue(const node n, const DataMem* value) {
+  if (auto* holder = internal::typedHolder<NodeValue>(value, ZVR_FUNCTION_SIGNATURE)) setNodeValue(n, holder->value);
+}
+
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::setEdgeDataMemValue(const edge e, const DataMem* value) {
+  if (auto* holder = internal::typedHolder<EdgeValue>(value, ZVR_FUNCTION_SIGNATURE)) setEdgeValue(e, holder->value);
+}
+
+template <class Tnode, class Tedge> DataMem* AbstractProperty<Tnode, Tedge>::getNonDefaultDataMemValue(const node n) const {
+  bool notDefault;
+  NodeConstValue value = nodeProperties.get(n.id, notDefault);
+  return notDefault ? new TypedValueContainer<NodeValue>(value) : nullptr;
+}
+
+template <class Tnode, class Tedge> DataMem* AbstractProperty<Tnode, Tedge>::getNonDefaultDataMemValue(const edge e) const {
+  bool notDefault;
+  EdgeConstValue value = edgeProperties.get(e.id, notDefault);
+  return notDefault ? new TypedValueContainer<EdgeValue>(value) : nullptr;
+}
+
+template <class Tnode, class Tedge>
+Iterator<node>* AbstractProperty<Tnode, Tedge>::getNonDefaultValuatedNodes(const Graph* g) const {
+  Iterator<unsigned int>* indices = nodeProperties.findAll(nodeDefaultValue, false);
+  if (indices == nullptr) return new CopyIterator<node, std::vector<node>>(std::vector<node>());
+  Iterator<node>* it = new UINTIterator<node>(indices);
+  if (name.empty()) return new GraphEltIterator<node>(g == nullptr ? graph : g, it);
+  if (g != nullptr && g != graph) return new GraphEltIterator<node>(g, it);
+  return it;
+}
+
+template <class Tnode, class Tedge>
+Iterator<edge>* AbstractProperty<Tnode, Tedge>::getNonDefaultValuatedEdges(const Graph* g) const {
+  Iterator<unsigned int>* indices = edgeProperties.findAll(edgeDefaultValue, false);
+  if (indices == nullptr) return new CopyIterator<edge, std::vector<edge>>(std::vector<edge>());
+  Iterator<edge>* it = new UINTIterator<edge>(indices);
+  if (name.empty()) return new GraphEltIterator<edge>(g == nullptr ? graph : g, it);
+  if (g != nullptr && g != graph) return new GraphEltIterator<edge>(g, it);
+  return it;
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::computeMetaValue(node n, Graph* sg, Graph* mg) {
+  if (metaValueCalculator != nullptr)
+    static_cast<MetaValueCalculator*>(metaValueCalculator)->computeMetaValue(this, n, sg, mg);
+}
+
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::computeMetaValue(edge e, Iterator<edge>* itE, Graph* mg) {
+  if (metaValueCalculator != nullptr)
+    static_cast<MetaValueCalculator*>(metaValueCalculator)->computeMetaValue(this, e, itE, mg);
+}
+
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::setMetaValueCalculator(PropertyInterface::MetaValueCalculator* mvCalc) {
+  if (mvCalc != nullptr && dynamic_cast<MetaValueCalculator*>(mvCalc) == nullptr) {
+    qWarning() << "Warning : " << ZVR_FUNCTION_SIGNATURE.c_str() << " ... invalid conversion of "
+               << typeid(mvCalc).name() << "into " << typeid(MetaValueCalculator*).name();
+    std::abort();
+  }
+  metaValueCalculator = mvCalc;
+}
+
+template <class Tnode, class Tedge> int AbstractProperty<Tnode, Tedge>::compare(const node n1, const node n2) const {
+  return internal::compareValues(getNodeValue(n1), getNodeValue(n2));
+}
+
+template <class Tnode, class Tedge> int AbstractProperty<Tnode, Tedge>::compare(const edge e1, const edge e2) const {
+  return internal::compareValues(getEdgeValue(e1), getEdgeValue(e2));
+}
+
+template <class Tnode, class Tedge>
+AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const AbstractProperty<Tnode, Tedge>& prop) {
+  if (this == &prop) return *this;
+  if (graph == nullptr) graph = prop.graph;
+
+  if (graph == prop.graph) {
+    setAllNodeValue(prop.nodeDefaultValue);
+    setAllEdgeValue(prop.edgeDefaultValue);
+    for (node n : iterate(prop.getNonDefaultValuatedNodes())) setNodeValue(n, prop.getNodeValue(n));
+    for (edge e : iterate(prop.getNonDefaultValuatedEdges())) setEdgeValue(e, prop.getEdgeValue(e));
+  } else if (graph != nullptr && prop.graph != nullptr) {
+    for (node n : iterate(graph->getNodes()))
+      if (prop.graph->isElement(n)) setNodeValue(n, prop.getNodeValue(n));
+    for (edge e : iterate(graph->getEdges()))
+      if (prop.graph->isElement(e)) setEdgeValue(e, prop.getEdgeValue(e));
+  }
+  clone_handler(prop);
+  return *this;
+}
+
+} // namespace zvr

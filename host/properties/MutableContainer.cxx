@@ -1,0 +1,268 @@
+// Template code of MutableContainer, included at the end of MutableContainer.h.
+#include "host/properties/FunctionSignature.h"
+
+#include <QDebug>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace zvr {
+
+// Ownership: in VECT a slot holds either `defaultValue` itself (shared, never released through
+// the slot) or an owned copy of a value that differs from the default; in HASH every entry is an
+// owned copy of a non-default value. The default changes only through setAll(), which empties
+// the storage first, so "differs from the default" identifies the owned slots.
+
+template <typename TYPE>
+MutableContainer<TYPE>::MutableContainer()
+    : vData(new std::deque<StoredValue>()), hData(nullptr), minIndex(UINT_MAX), maxIndex(UINT_MAX),
+      defaultValue(StoredType<TYPE>::clone(StoredType<TYPE>::defaultValue())), state(VECT), elementInserted(0),
+      ratio(double(sizeof(StoredValue)) / (12.0 + double(sizeof(StoredValue)))), compressing(false) {}
+
+template <typename TYPE> MutableContainer<TYPE>::~MutableContainer() {
+  switch (state) {
+  case VECT:
+    for (StoredValue& v : *vData)
+      if (!isDefault(v)) StoredType<TYPE>::destroy(v);
+    delete vData;
+    vData = nullptr;
+    break;
+  case HASH:
+    for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+    delete hData;
+    hData = nullptr;
+    break;
+  default:
+    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    break;
+  }
+  StoredType<TYPE>::destroy(defaultValue);
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::warnUnexpectedState(const std::string& signature) {
+  qWarning() << signature.c_str() << "unexpected state value (serious bug)";
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) {
+  switch (state) {
+  case VECT:
+    for (StoredValue& v : *vData)
+      if (!isDefault(v)) StoredType<TYPE>::destroy(v);
+    vData->clear();
+    break;
+  case HASH:
+    for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+    delete hData;
+    hData = nullptr;
+    vData = new std::deque<StoredValue>();
+    break;
+  default:
+    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    return;
+  }
+  StoredType<TYPE>::destroy(defaultValue);
+  defaultValue = StoredType<TYPE>::clone(value);
+  state = VECT;
+  minIndex = UINT_MAX;
+  maxIndex = UINT_MAX;
+  elementInserted = 0;
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
+  const bool toDefault = StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue));
+
+  if (!compressing && !toDefault) {
+    compressing = true;
+    compress(std::min(i, minIndex), std::max(i, maxIndex), elementInserted);
+    compressing = false;
+  }
+
+  if (toDefault) {
+    switch (state) {
+    case VECT:
+      if (maxIndex != UINT_MAX && i >= minIndex && i <= maxIndex) {
+        StoredValue& slot = (*vData)[i - minIndex];
+        if (!isDefault(slot)) {
+          StoredType<TYPE>::destroy(slot);
+          slot = defaultValue;
+          --elementInserted;
+        }
+      }
+      break;
+    case HASH: {
+      auto found = hData->find(i);
+      if (found != hData->end()) {
+        StoredType<TYPE>::destroy(found->second);
+        hData->erase(found);
+        --elementInserted;
+      }
+      break;
+    }
+    default:
+      warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+      break;
+    }
+    return;
+  }
+
+  switch (state) {
+  case VECT:
+    vectset(i, StoredType<TYPE>::clone(value));
+    return;
+  case HASH: {
+    StoredValue copy = StoredType<TYPE>::clone(value);
+    auto found = hData->find(i);
+    if (found != hData->end()) {
+      StoredType<TYPE>::destroy(found->second);
+      found->second = copy;
+    } else {
+      hData->emplace(i, copy);
+      ++elementInserted;
+    }
+    maxIndex = std::max(maxIndex, i);
+    minIndex = std::min(minIndex, i);
+    return;
+  }
+  default:
+    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    return;
+  }
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, StoredValue value) {
+  if (minIndex == UINT_MAX) {
+    minIndex = maxIndex = i;
+    vData->push_back(value);
+    ++elementInserted;
+    return;
+  }
+  if (i > maxIndex) {
+    vData->resize(vData->size() + (i - maxIndex), defaultValue);
+    maxIndex = i;
+  }
+  if (i < minIndex) {
+    vData->insert(vData->begin(), minIndex - i, defaultValue);
+    minIndex = i;
+  }
+  StoredValue& slot = (*vData)[i - minIndex];
+  if (isDefault(slot))
+    ++elementInserted;
+  else
+    StoredType<TYPE>::destroy(slot);
+  slot = value;
+}
+
+template <typename TYPE>
+void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsigned int nbElements) {
+  if (max == UINT_MAX || (max - min) < 10) return;
+  const double limitValue = ratio * (double(max) - double(min) + 1.0);
+  switch (state) {
+  case VECT:
+    if (double(nbElements) < limitValue) vecttohash();
+    break;
+  case HASH:
+    if (double(nbElements) > limitValue * 1.5) hashtovect();
+    break;
+  default:
+    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    break;
+  }
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
+  hData = new std::unordered_map<unsigned int, StoredValue>(elementInserted);
+  unsigned int newMax = 0;
+  unsigned int newMin = UINT_MAX;
+  elementInserted = 0;
+  if (maxIndex != UINT_MAX) {
+    for (unsigned int i = minIndex; i <= maxIndex; ++i) {
+      StoredValue& slot = (*vData)[i - minIndex];
+      if (!isDefault(slot)) {
+        (*hData)[i] = slot;
+        ++elementInserted;
+        newMax = std::max(newMax, i);
+        newMin = std::min(newMin, i);
+      }
+    }
+  }
+  maxIndex = newMax;
+  minIndex = newMin;
+  delete vData;
+  vData = nullptr;
+  state = HASH;
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::hashtovect() {
+  std::unordered_map<unsigned int, StoredValue>* map = hData;
+  vData = new std::deque<StoredValue>();
+  minIndex = UINT_MAX;
+  maxIndex = UINT_MAX;
+  elementInserted = 0;
+  state = VECT;
+  for (auto& entry : *map) {
+    if (!isDefault(entry.second))
+      vectset(entry.first, entry.second); // the slot takes over the entry's copy
+    else
+      StoredType<TYPE>::destroy(entry.second);
+  }
+  delete map;
+  hData = nullptr;
+}
+
+template <typename TYPE>
+typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(unsigned int i) const {
+  if (maxIndex == UINT_MAX) return StoredType<TYPE>::get(defaultValue);
+  switch (state) {
+  case VECT:
+    if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
+    return StoredType<TYPE>::get((*vData)[i - minIndex]);
+  case HASH: {
+    auto found = hData->find(i);
+    if (found != hData->end()) return StoredType<TYPE>::get(found->second);
+    return StoredType<TYPE>::get(defaultValue);
+  }
+  default:
+    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    return StoredType<TYPE>::get(defaultValue);
+  }
+}
+
+template <typename TYPE>
+typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(unsigned int i,
+                                                                                 bool& notDefault) const {
+  notDefault = false;
+  if (maxIndex == UINT_MAX) return StoredType<TYPE>::get(defaultValue);
+  switch (state) {
+  case VECT: {
+    if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
+    const StoredValue& slot = (*vData)[i - minIndex];
+    notDefault = !isDefault(slot);
+    return StoredType<TYPE>::get(slot);
+  }
+  case HASH: {
+    auto found = hData->find(i);
+    if (found != hData->end()) {
+      notDefault = true;
+      return StoredType<TYPE>::get(found->second);
+    }
+    return StoredType<TYPE>::get(defaultValue);
+  }
+  default:
+    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    return StoredType<TYPE>::get(defaultValue);
+  }
+}
+
+template <typename TYPE> IteratorValue* MutableContainer<TYPE>::findAllValues(const TYPE& value, bool equal) const {
+  switch (state) {
+  case VECT:
+    return new IteratorVect<TYPE>(value, equal, vData, minIndex);
+  case HASH:
+    return new IteratorHash<TYPE>(value, equal, hData);
+  default:
+    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    return nullptr;
+  }
+}
+
+} // namespace zvr
