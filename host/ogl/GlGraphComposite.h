@@ -1,0 +1,90 @@
+#pragma once
+
+#include "host/core/Node.h"
+#include "host/core/Observable.h"
+#include "host/ogl/GlGraphRenderingParameters.h"
+#include "host/ogl/GlSimpleEntity.h"
+#include "host/ogl/SelectedEntity.h"
+
+#include <memory>
+#include <vector>
+
+namespace zvr {
+
+class Graph;
+class GlGraphInputData;
+class GlGraphRenderer;
+class GraphPicker;
+class GraphDrawer;
+
+/// One element found by GlGraphComposite::pick, with what orders it among the others.
+struct GraphPickHit {
+  SelectedEntity entity;
+  /// Pixels from the pick rectangle's centre to the drawn element (0 when inside it).
+  float distance = 0.f;
+  /// Pixels from the pick rectangle's centre to the node's centre (for edges, `distance`).
+  float centerDistance = 0.f;
+};
+
+/// An entity that draws a graph: exactly the nodes and edges the graph lists (getNodes,
+/// getEdges), so a composite over a decorator view or a sub-graph draws only those, with the
+/// properties of its input data and its rendering parameters. Edges first, then nodes, then
+/// labels.
+///
+/// The graph is not owned and must outlive the composite. `renderer` is accepted for callers
+/// that pass one and may be null; the composite draws with its own code in both cases.
+///
+/// Picking goes through a spatial index over the nodes' and edges' scene boxes, built at the
+/// first pick and kept current by observing the graph and the layout and size properties: a
+/// moved node or changed size updates its cells (and its edges') in time proportional to its
+/// degree, a setAll or a change of the layout or size property rebuilds at the next pick.
+class GlGraphComposite : public GlSimpleEntity {
+public:
+  explicit GlGraphComposite(Graph* graph, GlGraphRenderer* renderer = nullptr);
+  ~GlGraphComposite() override;
+
+  /// The input data (owned by the composite).
+  GlGraphInputData* getInputData() const { return inputData.get(); }
+  Graph* getGraph() const { return graph; }
+  GlGraphRenderer* getRenderer() const { return renderer; }
+
+  /// A copy of the rendering parameters.
+  GlGraphRenderingParameters getRenderingParameters() const { return parameters; }
+  /// The rendering parameters themselves, to read without a copy.
+  const GlGraphRenderingParameters& getRenderingParametersRef() const { return parameters; }
+  void setRenderingParameters(const GlGraphRenderingParameters& p) { parameters = p; }
+
+  /// Draws the graph with the current matrices; `camera` (may be null: the GL state is then
+  /// read) gives the pixel size. Cost: linear in the numbers of nodes, edges and bends, plus
+  /// the labels drawn.
+  void draw(float lod, Camera* camera) override;
+
+  /// Scene box of the nodes (with their sizes) and the edge bends. Linear in the graph's size.
+  BoundingBox getBoundingBox() override;
+  /// Never picks the composite as a whole: its elements are picked with pick().
+  bool pick(const BoundingBox& pickBox, float& distance) override { return false; }
+
+  /// Appends to `hits` the nodes (when `nodes`) and edges (when `edges`) drawn in the window
+  /// rectangle (x, y, width, height) (pixels, y down) seen through `camera`, unordered. Node
+  /// shapes are tested exactly as drawn (shape, size, rotation); edges within a tolerance of
+  /// 2 pixels (plus half the edge width) of their polyline. Cost: the index lookup (about the
+  /// number of elements near the rectangle), after a build linear in the graph's size.
+  void pick(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
+            std::vector<GraphPickHit>& hits);
+  /// The same answers as pick(), found by testing every node and edge: linear in the graph's
+  /// size. For checking and measuring the index.
+  void pickBruteForce(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
+                      std::vector<GraphPickHit>& hits);
+  /// Builds the spatial index now (it is otherwise built at the first pick). Linear.
+  void buildPickingIndex();
+
+private:
+  Graph* graph;
+  GlGraphRenderer* renderer;
+  std::unique_ptr<GlGraphInputData> inputData;
+  GlGraphRenderingParameters parameters;
+  std::unique_ptr<GraphPicker> picker;
+  std::unique_ptr<GraphDrawer> drawer;
+};
+
+} // namespace zvr

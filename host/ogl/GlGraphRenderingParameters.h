@@ -1,0 +1,85 @@
+#pragma once
+
+#include "host/core/Color.h"
+
+namespace zvr {
+
+/// How a GlGraphComposite draws its graph: a plain copyable value.
+///
+/// Stencil values: each kind of element is drawn with glStencilFunc(GL_LEQUAL, value, 0xFFFF)
+/// and glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE): an element only draws where the stencil buffer
+/// holds at least its value, and writes its value there. So elements drawn with a lower value
+/// win over those drawn later with a higher one; 0xFFFF (the default) loses against everything
+/// and draws wherever the buffer was cleared to 0xFFFF.
+class GlGraphRenderingParameters {
+public:
+  GlGraphRenderingParameters() = default;
+
+  bool isDisplayNodes() const { return displayNodes; }
+  void setDisplayNodes(bool b) { displayNodes = b; }
+  bool isDisplayEdges() const { return displayEdges; }
+  void setDisplayEdges(bool b) { displayEdges = b; }
+  /// Node labels (on by default).
+  bool isViewNodeLabel() const { return viewNodeLabel; }
+  void setViewNodeLabel(bool b) { viewNodeLabel = b; }
+  /// Edge labels, at the middle of the edge's polyline (off by default).
+  bool isViewEdgeLabel() const { return viewEdgeLabel; }
+  void setViewEdgeLabel(bool b) { viewEdgeLabel = b; }
+  /// Edge extremities (arrows). On by default: the graphs are directed. An undirected graph
+  /// turns them off here, or gives its edges the target shape EdgeExtremityShape::NONE.
+  bool isEdgeArrows() const { return edgeArrows; }
+  void setEdgeArrows(bool b) { edgeArrows = b; }
+  /// Selected elements are drawn in the selection colour with a thicker outline.
+  bool isDisplaySelection() const { return displaySelection; }
+  void setDisplaySelection(bool b) { displaySelection = b; }
+  Color getSelectionColor() const { return selectionColor; }
+  void setSelectionColor(const Color& c) { selectionColor = c; }
+
+  /// Edge line width in pixels (1 by default; values below 1 are drawn as 1).
+  float getEdgeWidth() const { return edgeWidth; }
+  void setEdgeWidth(float w) { edgeWidth = w; }
+  /// Smooth (antialiased) lines and outlines.
+  bool isAntialiased() const { return antialiased; }
+  void setAntialiased(bool b) { antialiased = b; }
+
+  /// Labels are drawn only when their text is at least this many pixels high (4 by default).
+  float getMinLabelPixelSize() const { return minLabelPixelSize; }
+  void setMinLabelPixelSize(float s) { minLabelPixelSize = s; }
+  /// Labels keep their font size in pixels whatever the zoom (true, the default), or grow and
+  /// shrink with it (false: the font size is then in scene units).
+  bool isLabelsFixedSize() const { return labelsFixedSize; }
+  void setLabelsFixedSize(bool b) { labelsFixedSize = b; }
+  /// A node's label is drawn only when the node is at least this many pixels high on screen,
+  /// so that overviews of large graphs stay readable (6 by default; 0 draws every label).
+  float getLabelMinNodePixelSize() const { return labelMinNodePixelSize; }
+  void setLabelMinNodePixelSize(float s) { labelMinNodePixelSize = s; }
+
+  int getNodesStencil() const { return nodesStencil; }
+  void setNodesStencil(int s) { nodesStencil = s; }
+  int getEdgesStencil() const { return edgesStencil; }
+  void setEdgesStencil(int s) { edgesStencil = s; }
+  int getNodesLabelStencil() const { return nodesLabelStencil; }
+  void setNodesLabelStencil(int s) { nodesLabelStencil = s; }
+  int getEdgesLabelStencil() const { return edgesLabelStencil; }
+  void setEdgesLabelStencil(int s) { edgesLabelStencil = s; }
+
+private:
+  bool displayNodes = true;
+  bool displayEdges = true;
+  bool viewNodeLabel = true;
+  bool viewEdgeLabel = false;
+  bool edgeArrows = true;
+  bool displaySelection = true;
+  Color selectionColor{255, 102, 0, 255};
+  float edgeWidth = 1.0f;
+  bool antialiased = true;
+  float minLabelPixelSize = 4.0f;
+  bool labelsFixedSize = true;
+  float labelMinNodePixelSize = 6.0f;
+  int nodesStencil = 0xFFFF;
+  int edgesStencil = 0xFFFF;
+  int nodesLabelStencil = 0xFFFF;
+  int edgesLabelStencil = 0xFFFF;
+};
+
+} // namespace zvr
