@@ -1,0 +1,180 @@
+#include "host/gui/GlMainWidget.h"
+
+#include "host/core/Graph.h"
+#include "host/core/LayoutProperty.h"
+#include "host/gui/InteractorComponent.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+#include "host/ogl/SelectedEntity.h"
+
+#include <algorithm>
+
+namespace zvr {
+
+namespace {
+const char* const MAIN_LAYER = "Main";
+const char* const GRAPH_ENTITY = "graph";
+// Space left around the graph when it is framed, as a fraction of its size on each side.
+const float FRAME_MARGIN = 0.05f;
+} // namespace
+
+QGLFormat GlMainWidget::glFormat() {
+  QGLFormat format;
+  format.setDoubleBuffer(true);
+  format.setDepth(true);
+  format.setStencil(true);
+  format.setAlpha(true);
+  format.setRgba(true);
+  return format;
+}
+
+GlMainWidget::GlMainWidget(QWidget* parent, View* view)
+    : QGLWidget(glFormat(), parent), scene(new GlScene()), view(view) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(64, 64);
+}
+
+GlMainWidget::~GlMainWidget() {
+  // The composite may hold GL resources: release them in our context.
+  makeCurrent();
+  GlGraphComposite* composite = scene->getGlGraphComposite();
+  scene->setGlGraphComposite(nullptr);
+  delete composite;
+  delete scene;
+}
+
+void GlMainWidget::setGraph(Graph* graph) {
+  GlGraphComposite* old = scene->getGlGraphComposite();
+  if (old && old->getGraph() == graph) return;
+  makeCurrent();
+  scene->setGlGraphComposite(graph ? new GlGraphComposite(graph) : nullptr);
+  delete old;
+}
+
+Graph* GlMainWidget::getGraph() const {
+  GlGraphComposite* composite = scene->getGlGraphComposite();
+  return composite ? composite->getGraph() : nullptr;
+}
+
+GlGraphComposite* GlMainWidget::getGraphComposite() const {
+  GlLayer* layer = scene->getLayer(MAIN_LAYER);
+  return layer ? dynamic_cast<GlGraphComposite*>(layer->findGlEntity(GRAPH_ENTITY)) : nullptr;
+}
+
+void GlMainWidget::redraw() { updateGL(); }
+
+void GlMainWidget::draw() { updateGL(); }
+
+void GlMainWidget::centerScene() {
+  scene->setViewport(0, 0, std::max(1, width()), std::max(1, height()));
+  GlLayer* layer = scene->getLayer(MAIN_LAYER);
+  GlGraphComposite* composite = scene->getGlGraphComposite();
+  if (layer && composite) {
+    BoundingBox box = composite->getBoundingBox();
+    if (box.isValid()) {
+      const float marginX = std::max(box.width(), box.height() * 0.01f) * FRAME_MARGIN;
+      const float marginY = std::max(box.height(), box.width() * 0.01f) * FRAME_MARGIN;
+      box[0][0] -= marginX;
+      box[1][0] += marginX;
+      box[0][1] -= marginY;
+      box[1][1] += marginY;
+      layer->getCamera().frame(box);
+    }
+  }
+  // Until the widget has its final size the framing is redone at each resize.
+  framePending = !isVisible();
+  redraw();
+}
+
+bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer*) {
+  GlLayer* layer = scene->getLayer(MAIN_LAYER);
+  GlGraphComposite* composite = getGraphComposite();
+  if (!layer || !composite) return false;
+  makeCurrent();
+  std::vector<SelectedEntity> hits;
+  scene->selectEntities(RenderingEntitiesFlag(RenderingNodes | RenderingEdges), x - 1, y - 1, 3, 3, layer, hits);
+  for (const SelectedEntity& hit : hits) {
+    if (hit.getComplexEntityGraph() != composite->getGraph()) continue;
+    if (hit.getEntityType() != NODE_SELECTED && hit.getEntityType() != EDGE_SELECTED) continue;
+    selectedEntity = hit;
+    return true;
+  }
+  return false;
+}
+
+QPointF GlMainWidget::sceneToScreen(const Coord& point) const {
+  GlLayer* layer = scene->getLayer(MAIN_LAYER);
+  if (!layer) return QPointF();
+  const Coord screen = layer->getCamera().worldTo2DScreen(point);
+  return QPointF(screen[0], screen[1]);
+}
+
+bool GlMainWidget::nodeLayoutScreenPosition(node n, QPointF& position) const {
+  GlGraphComposite* composite = scene->getGlGraphComposite();
+  if (!composite || !composite->getGraph() || !composite->getGraph()->isElement(n)) return false;
+  LayoutProperty* layout = composite->getInputData()->getElementLayout();
+  if (!layout) return false;
+  position = sceneToScreen(layout->getNodeValue(n));
+  return true;
+}
+
+bool GlMainWidget::nodeScreenPosition(node n, QPointF& position) const {
+  if (drawer) {
+    const std::vector<InteractorComponent*>& components = drawer->components();
+    for (auto it = locators.rbegin(); it != locators.rend(); ++it) {
+      const bool active = it->owner == drawer.data() ||
+                          std::find(components.begin(), components.end(), it->owner) != components.end();
+      if (active && it->locator && it->locator(n, position)) return true;
+    }
+  }
+  return nodeLayoutScreenPosition(n, position);
+}
+
+void GlMainWidget::setNodeLocator(QObject* owner, NodeLocator locator) {
+  if (!owner) return;
+  removeNodeLocator(owner);
+  locators.push_back({owner, std::move(locator)});
+  connect(owner, &QObject::destroyed, this, &GlMainWidget::forgetLocatorOwner, Qt::UniqueConnection);
+}
+
+void GlMainWidget::removeNodeLocator(QObject* owner) {
+  locators.erase(std::remove_if(locators.begin(), locators.end(),
+                                [owner](const LocatorEntry& entry) { return entry.owner == owner; }),
+                 locators.end());
+}
+
+void GlMainWidget::forgetLocatorOwner(QObject* owner) { removeNodeLocator(owner); }
+
+void GlMainWidget::setDrawingInteractor(GLInteractorComposite* interactor) { drawer = interactor; }
+
+QImage GlMainWidget::renderToImage() {
+  makeCurrent();
+  const int w = std::max(1, width());
+  const int h = std::max(1, height());
+  paintGL();
+  glFinish();
+  QImage image(w, h, QImage::Format_RGBA8888);
+  glReadBuffer(doubleBuffer() ? GL_BACK : GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+  // GL rows go upwards; overlays may leave alpha below 255, which a picture must not show.
+  return image.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
+void GlMainWidget::initializeGL() {}
+
+void GlMainWidget::resizeGL(int width, int height) {
+  scene->setViewport(0, 0, std::max(1, width), std::max(1, height));
+  if (framePending) centerScene();
+}
+
+void GlMainWidget::paintGL() {
+  scene->setViewport(0, 0, std::max(1, width()), std::max(1, height()));
+  scene->draw();
+  if (drawer) drawer->draw(this);
+  emit frameDrawn();
+}
+
+} // namespace zvr

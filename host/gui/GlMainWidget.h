@@ -1,0 +1,132 @@
+#pragma once
+
+#include "host/core/Coord.h"
+#include "host/core/Node.h"
+#include "host/gui/InteractorComposite.h"
+
+#include <QGLWidget>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+namespace zvr {
+
+class Camera;
+class GLInteractorComposite;
+class GlGraphComposite;
+class GlLayer;
+class GlScene;
+class Graph;
+class View;
+struct SelectedEntity;
+
+/// The OpenGL widget of a graph view. It owns a GlScene whose layer "Main" holds the graph's
+/// GlGraphComposite registered under the name "graph", paints that scene, then lets the
+/// installed drawing interactor (a GLInteractorComposite, see its install()) draw on top.
+///
+/// The GL format asks for double buffering, depth, stencil (interactor overlays mask with it)
+/// and alpha. Mouse tracking is off, as for any widget; an interactor that needs moves without
+/// a pressed button turns it on (setMouseTracking(true)).
+///
+/// Before a pick, callers make the widget's GL context current with makeCurrent() (QGLWidget's
+/// virtual); pickNodesEdges() does it too.
+class GlMainWidget : public QGLWidget {
+  Q_OBJECT
+public:
+  /// `view` is the view the widget belongs to (may be null); not owned.
+  explicit GlMainWidget(QWidget* parent = nullptr, View* view = nullptr);
+  ~GlMainWidget() override;
+
+  /// The GL format every GlMainWidget asks for (double buffer, depth, stencil, alpha).
+  static QGLFormat glFormat();
+
+  /// The scene painted by the widget; owned by it, never null.
+  GlScene* getScene() const { return scene; }
+  /// The view given at construction, or null.
+  View* getView() const { return view; }
+
+  /// Shows `graph` (not owned; null shows nothing): a new GlGraphComposite for it replaces the
+  /// one registered as "graph" in the layer "Main", and the old one is deleted. The camera is
+  /// not moved; call centerScene() to frame the new graph.
+  void setGraph(Graph* graph);
+  /// The graph shown, or null.
+  Graph* getGraph() const;
+  /// The composite registered as "graph" in the layer "Main", or null.
+  GlGraphComposite* getGraphComposite() const;
+
+  /// Repaints the scene now, then the drawing interactor's overlay (draw()). Synchronous: the
+  /// frame is on screen when it returns (QGLWidget::updateGL()), which animations rely on to
+  /// show every step. Does nothing while the widget is hidden.
+  void redraw();
+  /// Repaints everything now; the same as redraw() (the scene is not cached between frames).
+  void draw();
+  /// Moves the camera of the layer "Main" so that the whole graph is in view, with a small
+  /// margin, then repaints. While the widget is not shown yet, the framing is redone at each
+  /// resize until the first show, so it fits the final size.
+  void centerScene();
+  /// Paints one frame (scene and overlay) into the back buffer and returns it as an opaque
+  /// image of the widget's size. The screen is not updated. Cost: one frame and a read-back.
+  QImage renderToImage();
+
+  /// Picks a node or an edge of the composite registered as "graph" in the layer "Main" in the
+  /// 3 by 3 pixel square centred on (x, y) (widget coordinates, origin top-left). Returns true
+  /// and fills `selectedEntity` with the first hit; returns false and leaves `selectedEntity`
+  /// untouched when there is none. `layer` is accepted for compatibility and not used: the
+  /// pick always looks at "Main". Draws into the pick buffer, not on screen.
+  bool pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer = nullptr);
+
+  /// Where the main composite draws `n`, in widget coordinates (origin top-left): its layout
+  /// position projected through the camera of the layer "Main". False when the graph or the
+  /// layout lacks the node.
+  bool nodeLayoutScreenPosition(node n, QPointF& position) const;
+  /// Where the user sees `n`: the answer of the most recently set node locator whose owner is a
+  /// component of the drawing interactor (an overlay that moved the node), or else
+  /// nodeLayoutScreenPosition(). Used to aim synthetic events at nodes.
+  bool nodeScreenPosition(node n, QPointF& position) const;
+  /// Projects a scene point through the camera of the layer "Main" to widget coordinates.
+  QPointF sceneToScreen(const Coord& point) const;
+
+  /// Answers where an overlay shows node `n` of the graph shown by this widget (widget
+  /// coordinates); false when the overlay does not show it.
+  using NodeLocator = std::function<bool(node n, QPointF& position)>;
+  /// Registers `locator` for `owner` (an interactor component that draws nodes elsewhere than
+  /// their layout puts them), replacing the owner's previous one. It is consulted only while
+  /// `owner` belongs to the widget's drawing interactor, and forgotten when `owner` is
+  /// destroyed. The locator must not touch the widget's scene.
+  void setNodeLocator(QObject* owner, NodeLocator locator);
+  /// Forgets the locator of `owner`, if any.
+  void removeNodeLocator(QObject* owner);
+
+  /// The interactor whose draw() runs after each paint, or null. Set by
+  /// GLInteractorComposite::install()/uninstall().
+  GLInteractorComposite* drawingInteractor() const { return drawer.data(); }
+  void setDrawingInteractor(GLInteractorComposite* interactor);
+
+signals:
+  /// Emitted after each frame, scene and overlay painted.
+  void frameDrawn();
+
+protected:
+  void initializeGL() override;
+  void resizeGL(int width, int height) override;
+  void paintGL() override;
+
+private:
+  void forgetLocatorOwner(QObject* owner);
+
+  struct LocatorEntry {
+    QObject* owner;
+    NodeLocator locator;
+  };
+
+  GlScene* scene;
+  View* view;
+  QPointer<GLInteractorComposite> drawer;
+  std::vector<LocatorEntry> locators; // registration order; the last one wins
+  bool framePending = false;
+};
+
+} // namespace zvr

@@ -1,0 +1,10 @@
+#include "host/gui/NodeLinkDiagramView.h"
+
+namespace zvr {
+
+NodeLinkDiagramView::NodeLinkDiagramView() = default;
+NodeLinkDiagramView::~NodeLinkDiagramView() = default;
+
+std::string NodeLinkDiagramView::name() const { return NAME; }
+
+} // namespace zvr

@@ -1,0 +1,95 @@
+#include "host/gui/PluginLoader.h"
+
+#include "host/core/PluginLister.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <algorithm>
+
+namespace zvr {
+
+QString PluginLoader::defaultPluginDirectory() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath("plugins");
+}
+
+PluginLoader::Result PluginLoader::loadFile(const QString& file) {
+  Result result;
+  const QString path = QFileInfo(file).absoluteFilePath();
+  auto fail = [&result, &path](const QString& message) {
+    qWarning("zavora: plug-in %s skipped: %s", qPrintable(path), qPrintable(message));
+    result.failures.push_back({path, message});
+  };
+
+  PluginLister* lister = PluginLister::instance();
+  const std::vector<std::string> before = lister->availablePlugins();
+
+  // Resolve every symbol now: a missing one must fail here, not when first called.
+  QLibrary library(path);
+  library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+  if (!library.load()) {
+    fail(library.errorString());
+    return result;
+  }
+  // The library stays loaded: its factories must outlive the objects they made. QLibrary's
+  // destructor does not unload it.
+
+  const std::vector<std::string> after = lister->availablePlugins();
+  for (const std::string& name : after)
+    if (std::find(before.begin(), before.end(), name) == before.end())
+      result.registeredPlugins << QString::fromStdString(name);
+  if (result.registeredPlugins.isEmpty()) {
+    fail(QStringLiteral("the library registers no plug-in (not a plug-in, or already loaded)"));
+    return result;
+  }
+  result.loadedFiles << path;
+  return result;
+}
+
+PluginLoader::Result PluginLoader::loadDirectory(const QString& directory) {
+  Result result;
+  QDir dir(directory);
+  if (!dir.exists()) {
+    const QString path = QFileInfo(directory).absoluteFilePath();
+    const QString message = QStringLiteral("no such folder");
+    qWarning("zavora: plug-in folder %s skipped: %s", qPrintable(path), qPrintable(message));
+    result.failures.push_back({path, message});
+    return result;
+  }
+  const QFileInfoList files = dir.entryInfoList({"*.so"}, QDir::Files | QDir::Readable, QDir::Name);
+  for (const QFileInfo& info : files) {
+    Result one = loadFile(info.absoluteFilePath());
+    result.loadedFiles << one.loadedFiles;
+    result.registeredPlugins << one.registeredPlugins;
+    result.failures.insert(result.failures.end(), one.failures.begin(), one.failures.end());
+  }
+  return result;
+}
+
+PluginLoader::Result PluginLoader::loadDirectories(const QStringList& directories) {
+  Result result;
+  for (const QString& directory : directories) {
+    Result one = loadDirectory(directory);
+    result.loadedFiles << one.loadedFiles;
+    result.registeredPlugins << one.registeredPlugins;
+    result.failures.insert(result.failures.end(), one.failures.begin(), one.failures.end());
+  }
+  return result;
+}
+
+QString PluginLoader::summary(const Result& result) {
+  QString text = QStringLiteral("%1 plug-in(s) loaded from %2 file(s)")
+                     .arg(result.registeredPlugins.size())
+                     .arg(result.loadedFiles.size());
+  if (!result.failures.empty()) {
+    QStringList names;
+    for (const Failure& failure : result.failures)
+      names << QFileInfo(failure.file).fileName();
+    text += QStringLiteral("; %1 skipped: %2 (see the log)").arg(result.failures.size()).arg(names.join(", "));
+  }
+  return text;
+}
+
+} // namespace zvr
