@@ -1,0 +1,682 @@
+#include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
+
+#include "host/core/BooleanProperty.h"
+#include "host/core/DataSet.h"
+#include "host/core/DoubleProperty.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+using zvr::edge;
+using zvr::node;
+
+namespace {
+
+constexpr uint32_t EMPTY_KEY = UINT32_MAX; // the invalid id: never a key
+
+/// An open-addressing hash table (linear probing, backward-shift deletion) of cells keyed by an
+/// element id. Slots are small structs with a `key` member defaulting to EMPTY_KEY. Pointers to
+/// cells are valid until the next insert or erase. Expected constant time per operation; the
+/// load stays at most 0.7, so a slot costs sizeof(Slot) / 0.35 bytes at worst.
+template <class Slot> class IdTable {
+public:
+  Slot* find(uint32_t key) {
+    if (used == 0) return nullptr;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+      Slot& s = cells[i];
+      if (s.key == key) return &s;
+      if (s.key == EMPTY_KEY) return nullptr;
+    }
+  }
+  const Slot* find(uint32_t key) const { return const_cast<IdTable*>(this)->find(key); }
+
+  /// The slot of `key`, added (payload value-initialised) when absent.
+  Slot* insert(uint32_t key, bool* inserted = nullptr) {
+    if ((used + 1) * 10 > cells.size() * 7) grow();
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+      Slot& s = cells[i];
+      if (s.key == key) {
+        if (inserted) *inserted = false;
+        return &s;
+      }
+      if (s.key == EMPTY_KEY) {
+        s = Slot();
+        s.key = key;
+        ++used;
+        if (inserted) *inserted = true;
+        return &s;
+      }
+    }
+  }
+
+  void erase(Slot* s) {
+    size_t i = static_cast<size_t>(s - cells.data());
+    size_t j = i;
+    for (;;) {
+      j = (j + 1) & mask;
+      if (cells[j].key == EMPTY_KEY) break;
+      size_t k = home(cells[j].key);
+      // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
+      bool stays = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
+      if (stays) continue;
+      cells[i] = cells[j];
+      i = j;
+    }
+    cells[i] = Slot();
+    --used;
+  }
+
+  /// Empties the table and frees its memory.
+  void clear() {
+    std::vector<Slot>().swap(cells);
+    used = 0;
+    mask = 0;
+    shift = 64;
+  }
+
+  size_t size() const { return used; }
+  size_t bytes() const { return cells.capacity() * sizeof(Slot); }
+
+  template <class F> void visitAll(F f) {
+    for (Slot& s : cells)
+      if (s.key != EMPTY_KEY) f(s);
+  }
+
+private:
+  size_t home(uint32_t key) const {
+    return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+
+  void grow() {
+    size_t capacity = cells.empty() ? 16 : cells.size() * 2;
+    std::vector<Slot> old;
+    old.swap(cells);
+    cells.assign(capacity, Slot());
+    mask = capacity - 1;
+    unsigned bits = 0;
+    while ((size_t(1) << bits) < capacity) ++bits;
+    shift = 64 - bits;
+    used = 0;
+    for (Slot& s : old)
+      if (s.key != EMPTY_KEY) *insertFresh(s.key) = s;
+  }
+
+  Slot* insertFresh(uint32_t key) {
+    size_t i = home(key);
+    while (cells[i].key != EMPTY_KEY) i = (i + 1) & mask;
+    ++used;
+    return &cells[i];
+  }
+
+  std::vector<Slot> cells;
+  size_t mask = 0;
+  unsigned shift = 64;
+  size_t used = 0;
+};
+
+/// Per node of the view: how many times it is in the node list, whether each walk of an
+/// IN_OUT_NEIGHBORS view has reached it (kept while the node is out of the list), and the
+/// number of the last scan that met it.
+struct NodeSlot {
+  uint32_t key = EMPTY_KEY;
+  uint32_t countAndFlags = 0;
+  uint32_t stamp = 0;
+};
+constexpr uint32_t REACHED_BY_INPUT_WALK = 1u << 31;
+constexpr uint32_t REACHED_BY_OUTPUT_WALK = 1u << 30;
+constexpr uint32_t COUNT_MASK = REACHED_BY_OUTPUT_WALK - 1;
+
+inline uint32_t countOf(const NodeSlot* s) { return s ? (s->countAndFlags & COUNT_MASK) : 0; }
+
+/// Per edge of the view: how many times it is in the edge list.
+struct EdgeSlot {
+  uint32_t key = EMPTY_KEY;
+  uint32_t count = 0;
+};
+
+/// Per node met by the walk in progress: the greatest remaining distance of a finished descent
+/// into it (0: met at the outer level only, not descended into yet).
+struct DescentSlot {
+  uint32_t key = EMPTY_KEY;
+  uint32_t dist = 0;
+};
+
+struct KeySlot {
+  uint32_t key = EMPTY_KEY;
+};
+
+/// Orders doubles with every NaN after every number and all NaNs equal, so that a NaN value
+/// cannot break the ordering of the ranking.
+inline bool rankLess(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+} // namespace
+
+struct NodeNeighborhoodView::Index {
+  IdTable<NodeSlot> nodes;
+  IdTable<EdgeSlot> edges;
+  uint32_t stamp = 0;
+  // False when every edge of the list is known to have both ends in the node list.
+  bool edgesMayDangle = false;
+
+  // Bookkeeping of one recursive walk; emptied when it ends.
+  IdTable<DescentSlot> descents;
+  std::vector<node> outerCandidates;
+  // Scratch of one scan: the neighbours met (once each) with their edge, and the neighbours
+  // joined to the scanned node by several edges.
+  std::vector<std::pair<node, edge>> metInScan;
+  std::vector<node> pairsWithSeveralEdges;
+
+  void releaseScratch() {
+    std::vector<std::pair<node, edge>>().swap(metInScan);
+    std::vector<node>().swap(pairsWithSeveralEdges);
+  }
+
+  // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
+  // in the order it reached them; the next expansion continues each walk from them.
+  unsigned int outerLevel = 0;
+  std::vector<node> outerOfInputWalk;
+  std::vector<node> outerOfOutputWalk;
+
+  uint32_t nextStamp() {
+    if (++stamp == 0) {
+      nodes.visitAll([](NodeSlot& s) { s.stamp = 0; });
+      stamp = 1;
+    }
+    return stamp;
+  }
+
+  void addNode(node n) { ++nodes.insert(n.id)->countAndFlags; }
+  void removeNodeOnce(node n) {
+    NodeSlot* s = nodes.find(n.id);
+    if (s == nullptr || countOf(s) == 0) return;
+    --s->countAndFlags;
+    if (s->countAndFlags == 0) nodes.erase(s);
+  }
+  void addEdge(edge e) { ++edges.insert(e.id)->count; }
+  void removeEdgeOnce(edge e) {
+    EdgeSlot* s = edges.find(e.id);
+    if (s == nullptr) return;
+    if (--s->count == 0) edges.erase(s);
+  }
+};
+
+NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNodesType neighborsNodesType,
+                                           unsigned int neighborhoodDist, bool computeReachableSubGraph,
+                                           std::string propertyName, int nbNodes)
+    : zvr::GraphDecorator(graph), centralNode(n), neighborsType(neighborsNodesType), currentDist(neighborhoodDist),
+      computeReachableSubGraph(computeReachableSubGraph), nbNodes(nbNodes), property(nullptr), index(new Index) {
+  assert(graph != nullptr);
+  if (graph == nullptr) return;
+  if (!propertyName.empty()) property = graph->getProperty<zvr::DoubleProperty>(propertyName);
+
+  graphViewNodes.push_back(n);
+  index->addNode(n);
+  // A centre that is not in the graph has no neighbourhood (and must not be walked from).
+  if (!graph->isElement(n)) return;
+
+  bool trackOuter = !computeReachableSubGraph && neighborsType == IN_OUT_NEIGHBORS;
+  if (computeReachableSubGraph) {
+    reachableStep(currentDist);
+    return;
+  }
+  if (neighborsType != OUT_NEIGHBORS) walk(INPUT_WALK, n, currentDist, 1, false, trackOuter);
+  if (neighborsType != IN_NEIGHBORS) walk(OUTPUT_WALK, n, currentDist, 1, false, trackOuter);
+  if (nbNodes > 0) limitStep();
+  if (trackOuter) index->outerLevel = currentDist;
+  index->releaseScratch();
+}
+
+NodeNeighborhoodView::~NodeNeighborhoodView() {}
+
+void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
+  collect(n, dist, noRecursion ? dist : 1, noRecursion);
+  index->releaseScratch();
+}
+
+void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
+  if (graph_component->isElement(n)) walk(INPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
+  index->releaseScratch();
+}
+
+void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
+  if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
+  index->releaseScratch();
+}
+
+void NodeNeighborhoodView::collect(node n, unsigned int dist, unsigned int level, bool noRecursion) {
+  if (computeReachableSubGraph) {
+    reachableStep(dist);
+    return;
+  }
+  if (graph_component->isElement(n)) {
+    if (neighborsType != OUT_NEIGHBORS) walk(INPUT_WALK, n, dist, level, noRecursion, false);
+    if (neighborsType != IN_NEIGHBORS) walk(OUTPUT_WALK, n, dist, level, noRecursion, false);
+  }
+  if (nbNodes > 0) limitStep();
+}
+
+// The walk appends what a plain depth-first walk would: for each node x it reaches with
+// remaining distance b, first x's direct neighbours (and the edge to each), then, when b > 1,
+// a walk from each neighbour with b - 1. Two shortcuts keep the result and make the cost
+// polynomial:
+// - a neighbour met again in the same scan of x changes nothing (its node and its edge are
+//   already there), so it is neither processed nor descended into again;
+// - a descent into y with remaining distance c is skipped when a descent into y with at least c
+//   has already finished in this walk: that one appended every node and edge this one would
+//   meet, and nothing is removed during a walk. A descent still in progress (y higher up the
+//   current path) does not count: its later part has not run yet.
+// The walk is iterative (an explicit stack), so a large distance cannot overflow the call stack.
+void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, unsigned int level, bool noRecursion,
+                                bool trackOuterNodes) {
+  bool descend = !noRecursion && dist > 1;
+  if (!descend && !trackOuterNodes) {
+    scan(direction, from, level, nullptr, nullptr, false);
+    return;
+  }
+
+  struct Frame {
+    node x;
+    unsigned int dist;
+    unsigned int level;
+    size_t next; // index in `children` of the next child to descend into
+    size_t end;  // end of this frame's children in `children`
+    size_t begin;
+  };
+  std::vector<Frame> frames;
+  std::vector<node> children;
+  index->descents.clear();
+  index->outerCandidates.clear();
+
+  scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
+  frames.push_back(Frame{from, dist, level, 0, children.size(), 0});
+  while (!frames.empty()) {
+    Frame& top = frames.back();
+    if (descend && top.dist > 1 && top.next < top.end) {
+      node y = children[top.next++];
+      unsigned int childDist = top.dist - 1;
+      unsigned int childLevel = top.level + 1;
+      const DescentSlot* done = index->descents.find(y.id);
+      if (done != nullptr && done->dist >= childDist) continue;
+      size_t begin = children.size();
+      scan(direction, y, childLevel, childDist > 1 ? &children : nullptr, nullptr, trackOuterNodes && childDist == 1);
+      frames.push_back(Frame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
+    } else {
+      DescentSlot* slot = index->descents.insert(top.x.id);
+      if (slot->dist < top.dist) slot->dist = top.dist;
+      children.resize(top.begin);
+      frames.pop_back();
+    }
+  }
+
+  if (trackOuterNodes) {
+    // Met at the outer level and never descended into: the nodes at exactly that distance.
+    std::vector<node>& outer = direction == INPUT_WALK ? index->outerOfInputWalk : index->outerOfOutputWalk;
+    outer.clear();
+    for (node y : index->outerCandidates)
+      if (index->descents.find(y.id)->dist == 0) outer.push_back(y);
+    outer.shrink_to_fit();
+    // Everything this walk met is in the node list (nothing was removed during the walk).
+    uint32_t flag = direction == INPUT_WALK ? REACHED_BY_INPUT_WALK : REACHED_BY_OUTPUT_WALK;
+    index->descents.visitAll([&](DescentSlot& d) {
+      NodeSlot* s = index->nodes.find(d.key);
+      if (s != nullptr) s->countAndFlags |= flag;
+    });
+  }
+  index->descents.clear();
+  std::vector<node>().swap(index->outerCandidates);
+}
+
+// One step from x: each neighbour y of x in the walk's direction, in the wrapped graph's order,
+// is appended to the node list (and ring `level`) when absent, and so is the edge that
+// existEdge gives for the pair. `children` receives each neighbour once, in first-met order;
+// `newNodesOfWalk` each neighbour this walk had never reached (it marks them reached);
+// `markDeepest` records neighbours met at the outer level of a construction walk.
+//
+// The edges are read around x: when a single edge joins x and y in the walked direction it is
+// the one existEdge gives, so existEdge is asked only for the pairs joined by several edges.
+// Nodes are appended as met and edges after the scan, each list in the order the step defines.
+void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std::vector<node>* children,
+                                std::vector<node>* newNodesOfWalk, bool markDeepest) {
+  zvr::Graph* g = graph_component;
+  Index& ix = *index;
+  const bool input = direction == INPUT_WALK;
+  const uint32_t stamp = ix.nextStamp();
+  const uint32_t walkFlag = input ? REACHED_BY_INPUT_WALK : REACHED_BY_OUTPUT_WALK;
+  std::vector<node>* nodeRing = nullptr;
+  std::vector<std::pair<node, edge>>& met = ix.metInScan;
+  met.clear();
+  bool severalEdges = false;
+
+  zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
+  while (it->hasNext()) {
+    edge e = it->next();
+    const std::pair<node, node>& ends = g->ends(e);
+    node y = input ? ends.first : ends.second;
+    NodeSlot* slot = ix.nodes.insert(y.id);
+    if (countOf(slot) == 0) {
+      ++slot->countAndFlags;
+      graphViewNodes.push_back(y);
+      if (nodeRing == nullptr) nodeRing = &nodesAtDist[level];
+      nodeRing->push_back(y);
+    }
+    if (slot->stamp == stamp) { // met before in this scan: x and y are joined by several edges
+      severalEdges = true;
+      ix.pairsWithSeveralEdges.push_back(y);
+      continue;
+    }
+    slot->stamp = stamp;
+    if (newNodesOfWalk != nullptr && !(slot->countAndFlags & walkFlag)) {
+      slot->countAndFlags |= walkFlag;
+      newNodesOfWalk->push_back(y);
+    }
+    // `slot` may be invalidated from here on.
+    if (markDeepest) {
+      bool inserted = false;
+      ix.descents.insert(y.id, &inserted);
+      if (inserted) ix.outerCandidates.push_back(y);
+    }
+    if (children != nullptr) children->push_back(y);
+    met.emplace_back(y, e);
+  }
+  delete it;
+
+  if (severalEdges) {
+    IdTable<KeySlot> several;
+    for (node y : ix.pairsWithSeveralEdges) several.insert(y.id);
+    ix.pairsWithSeveralEdges.clear();
+    for (auto& m : met)
+      if (several.find(m.first.id) != nullptr) m.second = input ? g->existEdge(m.first, x, true) : g->existEdge(x, m.first, true);
+  }
+
+  std::vector<edge>* edgeRing = nullptr;
+  for (const auto& m : met) {
+    edge e = m.second;
+    if (!e.isValid()) continue;
+    EdgeSlot* es = ix.edges.insert(e.id);
+    if (es->count != 0) continue;
+    es->count = 1;
+    graphViewEdges.push_back(e);
+    if (edgeRing == nullptr) edgeRing = &edgesAtDist[level];
+    edgeRing->push_back(e);
+    ix.edgesMayDangle = true;
+  }
+}
+
+void NodeNeighborhoodView::limitStep() {
+  Index& ix = *index;
+  if (property == nullptr) {
+    size_t keep = static_cast<size_t>(nbNodes) + 1;
+    if (graphViewNodes.size() > keep) {
+      for (size_t i = keep; i < graphViewNodes.size(); ++i) ix.removeNodeOnce(graphViewNodes[i]);
+      graphViewNodes.resize(keep);
+      ix.edgesMayDangle = true;
+    }
+  } else {
+    std::vector<node>& ring = nodesAtDist[currentDist];
+    ring.clear();
+    // Grouping by value in list order, groups by ascending value: a stable sort does exactly that.
+    std::vector<std::pair<double, node>> ranked;
+    ranked.reserve(graphViewNodes.size());
+    for (node n : graphViewNodes) ranked.emplace_back(property->getNodeValue(n), n);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const std::pair<double, node>& a, const std::pair<double, node>& b) {
+      return rankLess(a.first, b.first);
+    });
+    std::vector<node> kept;
+    kept.push_back(centralNode);
+    long counter = 0;
+    for (const auto& entry : ranked) {
+      if (counter > nbNodes) break;
+      ++counter;
+      if (entry.second != centralNode) {
+        kept.push_back(entry.second);
+        ring.push_back(entry.second);
+      }
+    }
+    for (node n : kept) ix.addNode(n);
+    for (node n : graphViewNodes) ix.removeNodeOnce(n);
+    graphViewNodes.swap(kept);
+    ix.edgesMayDangle = true;
+  }
+  dropEdgesWithMissingEnds();
+}
+
+void NodeNeighborhoodView::dropEdgesWithMissingEnds() {
+  Index& ix = *index;
+  if (!ix.edgesMayDangle) return;
+  size_t kept = 0;
+  for (edge e : graphViewEdges) {
+    const std::pair<node, node>& ends = graph_component->ends(e);
+    if (countOf(ix.nodes.find(ends.first.id)) > 0 && countOf(ix.nodes.find(ends.second.id)) > 0)
+      graphViewEdges[kept++] = e;
+    else
+      ix.removeEdgeOnce(e);
+  }
+  graphViewEdges.resize(kept);
+  ix.edgesMayDangle = false;
+}
+
+void NodeNeighborhoodView::reachableStep(unsigned int dist) {
+  zvr::Graph* g = graph_component;
+  if (!g->isElement(centralNode)) return;
+  std::unique_ptr<zvr::BooleanProperty> nodesSelection(new zvr::BooleanProperty(g));
+  nodesSelection->setAllNodeValue(false);
+  nodesSelection->setNodeValue(centralNode, true);
+  std::unique_ptr<zvr::DataSet> dataSet(new zvr::DataSet());
+  dataSet->set("distance", dist);
+  dataSet->set("direction", 2);
+  dataSet->set("startingnodes", nodesSelection.get());
+  std::unique_ptr<zvr::BooleanProperty> result(new zvr::BooleanProperty(g));
+  std::string errorMsg;
+  // The lists are rebuilt from `result` whatever the algorithm answers.
+  g->applyPropertyAlgorithm("Reachable Sub-Graph", result.get(), errorMsg, nullptr, dataSet.get());
+
+  graphViewNodes.clear();
+  graphViewEdges.clear();
+  zvr::Iterator<node>* itN = g->getNodes();
+  while (itN->hasNext()) {
+    node n = itN->next();
+    if (result->getNodeValue(n)) graphViewNodes.push_back(n);
+  }
+  delete itN;
+  zvr::Iterator<edge>* itE = g->getEdges();
+  while (itE->hasNext()) {
+    edge e = itE->next();
+    if (result->getEdgeValue(e)) graphViewEdges.push_back(e);
+  }
+  delete itE;
+  rebuildIndex();
+}
+
+void NodeNeighborhoodView::rebuildIndex() {
+  Index& ix = *index;
+  ix.nodes.clear();
+  ix.edges.clear();
+  for (node n : graphViewNodes) ix.addNode(n);
+  for (edge e : graphViewEdges) ix.addEdge(e);
+  ix.edgesMayDangle = true;
+}
+
+void NodeNeighborhoodView::updateWithDistance(const unsigned int dist) {
+  if (computeReachableSubGraph) {
+    reachableStep(dist);
+    currentDist = dist;
+    return;
+  }
+  // A jump by several levels goes through each level in turn, so that the view always shows
+  // the neighbourhood of the distance it reports.
+  while (currentDist < dist) growOneLevel();
+  while (currentDist > dist) shrinkOneLevel();
+  index->releaseScratch();
+}
+
+void NodeNeighborhoodView::growOneLevel() {
+  const unsigned int next = currentDist + 1;
+  auto stored = nodesAtDist.find(next);
+  if (stored != nodesAtDist.end()) {
+    // Been there before: append the stored rings as they are.
+    Index& ix = *index;
+    for (node n : stored->second) {
+      graphViewNodes.push_back(n);
+      ix.addNode(n);
+    }
+    std::vector<edge>& edgeRing = edgesAtDist[next];
+    for (edge e : edgeRing) {
+      graphViewEdges.push_back(e);
+      ix.addEdge(e);
+    }
+    if (!edgeRing.empty()) ix.edgesMayDangle = true;
+  } else {
+    expandOneLevel(next);
+  }
+  currentDist = next;
+}
+
+void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
+  if (neighborsType != IN_OUT_NEIGHBORS) {
+    // One step from each node of the outer ring; a limit step with a ranking property may
+    // replace that ring meanwhile, hence the fresh look-up each time.
+    for (size_t i = 0; i < nodesAtDist[currentDist].size(); ++i) {
+      node x = nodesAtDist[currentDist][i];
+      collect(x, newLevel, newLevel, true);
+    }
+    return;
+  }
+  // IN_OUT_NEIGHBORS: each walk goes on in its own direction from the nodes it reached at the
+  // outer level, so that no path changes direction and no node at the outer distance of a walk
+  // is forgotten because the other walk listed it earlier at a lower level.
+  nodesAtDist[currentDist];
+  Index& ix = *index;
+  std::vector<node> fromInput, fromOutput;
+  if (ix.outerLevel == currentDist) {
+    fromInput.swap(ix.outerOfInputWalk);
+    fromOutput.swap(ix.outerOfOutputWalk);
+  }
+  std::vector<node> nextInput, nextOutput;
+  zvr::Graph* g = graph_component;
+  for (node x : fromInput) {
+    if (g->isElement(x)) scan(INPUT_WALK, x, newLevel, nullptr, &nextInput, false);
+    if (nbNodes > 0) limitStep();
+  }
+  for (node x : fromOutput) {
+    if (g->isElement(x)) scan(OUTPUT_WALK, x, newLevel, nullptr, &nextOutput, false);
+    if (nbNodes > 0) limitStep();
+  }
+  nextInput.shrink_to_fit();
+  nextOutput.shrink_to_fit();
+  ix.outerOfInputWalk.swap(nextInput);
+  ix.outerOfOutputWalk.swap(nextOutput);
+  ix.outerLevel = newLevel;
+}
+
+void NodeNeighborhoodView::shrinkOneLevel() {
+  Index& ix = *index;
+  std::vector<node>& ring = nodesAtDist[currentDist];
+  std::vector<edge>& edgeRing = edgesAtDist[currentDist];
+  if (!ring.empty()) {
+    IdTable<KeySlot> leaving;
+    for (node n : ring) leaving.insert(n.id);
+    size_t kept = 0;
+    for (node n : graphViewNodes)
+      if (leaving.find(n.id) == nullptr) graphViewNodes[kept++] = n;
+    graphViewNodes.resize(kept);
+    leaving.visitAll([&](KeySlot& k) {
+      NodeSlot* s = ix.nodes.find(k.key);
+      if (s == nullptr) return;
+      s->countAndFlags &= ~COUNT_MASK;
+      if (s->countAndFlags == 0) ix.nodes.erase(s);
+    });
+    ix.edgesMayDangle = true;
+  }
+  if (!edgeRing.empty()) {
+    IdTable<KeySlot> leaving;
+    for (edge e : edgeRing) leaving.insert(e.id);
+    size_t kept = 0;
+    for (edge e : graphViewEdges)
+      if (leaving.find(e.id) == nullptr) graphViewEdges[kept++] = e;
+    graphViewEdges.resize(kept);
+    leaving.visitAll([&](KeySlot& k) {
+      EdgeSlot* s = ix.edges.find(k.key);
+      if (s != nullptr) ix.edges.erase(s);
+    });
+  }
+  --currentDist;
+}
+
+// ---- graph queries -------------------------------------------------------------------------
+
+zvr::Graph* NodeNeighborhoodView::getRoot() const { return const_cast<NodeNeighborhoodView*>(this); }
+
+zvr::Iterator<node>* NodeNeighborhoodView::getNodes() const { return new StlVectorIterator<node>(graphViewNodes); }
+
+zvr::Iterator<edge>* NodeNeighborhoodView::getEdges() const { return new StlVectorIterator<edge>(graphViewEdges); }
+
+zvr::Iterator<node>* NodeNeighborhoodView::getInNodes(const node n) const {
+  std::vector<node> inNodes;
+  for (edge e : graphViewEdges)
+    if (target(e) == n) inNodes.push_back(source(e));
+  return new StlVectorIterator<node>(std::move(inNodes));
+}
+
+zvr::Iterator<node>* NodeNeighborhoodView::getOutNodes(const node n) const {
+  std::vector<node> outNodes;
+  for (edge e : graphViewEdges)
+    if (source(e) == n) outNodes.push_back(target(e));
+  return new StlVectorIterator<node>(std::move(outNodes));
+}
+
+zvr::Iterator<node>* NodeNeighborhoodView::getInOutNodes(const node n) const {
+  std::vector<node> inOutNodes;
+  for (edge e : graphViewEdges)
+    if (target(e) == n) inOutNodes.push_back(source(e));
+  for (edge e : graphViewEdges)
+    if (source(e) == n) inOutNodes.push_back(target(e));
+  return new StlVectorIterator<node>(std::move(inOutNodes));
+}
+
+zvr::Iterator<edge>* NodeNeighborhoodView::getInEdges(const node n) const {
+  std::vector<edge> inEdges;
+  for (edge e : graphViewEdges)
+    if (target(e) == n) inEdges.push_back(e);
+  return new StlVectorIterator<edge>(std::move(inEdges));
+}
+
+zvr::Iterator<edge>* NodeNeighborhoodView::getOutEdges(const node n) const {
+  std::vector<edge> outEdges;
+  for (edge e : graphViewEdges)
+    if (source(e) == n) outEdges.push_back(e);
+  return new StlVectorIterator<edge>(std::move(outEdges));
+}
+
+zvr::Iterator<edge>* NodeNeighborhoodView::getInOutEdges(const node n) const {
+  std::vector<edge> inOutEdges;
+  for (edge e : graphViewEdges)
+    if (target(e) == n) inOutEdges.push_back(e);
+  for (edge e : graphViewEdges)
+    if (source(e) == n) inOutEdges.push_back(e);
+  return new StlVectorIterator<edge>(std::move(inOutEdges));
+}
+
+bool NodeNeighborhoodView::isElement(const node n) const { return countOf(index->nodes.find(n.id)) > 0; }
+
+bool NodeNeighborhoodView::isElement(const edge e) const { return index->edges.find(e.id) != nullptr; }
+
+size_t NodeNeighborhoodView::memoryBytes() const {
+  // A map entry: the tree node's links and colour, the key and the vector object.
+  const size_t mapEntry = 4 * sizeof(void*) + sizeof(unsigned int) + sizeof(std::vector<node>);
+  size_t bytes = sizeof(*this) + sizeof(Index);
+  bytes += graphViewNodes.capacity() * sizeof(node) + graphViewEdges.capacity() * sizeof(edge);
+  for (const auto& ring : nodesAtDist) bytes += mapEntry + ring.second.capacity() * sizeof(node);
+  for (const auto& ring : edgesAtDist) bytes += mapEntry + ring.second.capacity() * sizeof(edge);
+  bytes += index->nodes.bytes() + index->edges.bytes() + index->descents.bytes();
+  bytes += (index->outerOfInputWalk.capacity() + index->outerOfOutputWalk.capacity() +
+            index->outerCandidates.capacity() + index->pairsWithSeveralEdges.capacity()) * sizeof(node);
+  bytes += index->metInScan.capacity() * sizeof(std::pair<node, edge>);
+  return bytes;
+}

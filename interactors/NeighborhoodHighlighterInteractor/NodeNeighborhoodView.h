@@ -1,0 +1,143 @@
+#pragma once
+
+#include "host/core/GraphDecorator.h"
+#include "interactors/NeighborhoodHighlighterInteractor/StlVectorIterator.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zvr {
+class DoubleProperty;
+}
+
+/// A light view of the neighbourhood of one central node of a graph (the wrapped graph): the
+/// nodes within a distance of the centre following output edges, input edges or both, and the
+/// edges met on the way, in the order a depth-first walk from the centre meets them.
+///
+/// Nodes and edges are filed by level ("rings"): level j+1 holds what was first found as a
+/// neighbour of a level-j node, so changing the distance by one adds or removes one ring.
+/// Optionally a limit keeps only the first or the lowest-ranked nodes, and a reachable mode
+/// asks the host's "Reachable Sub-Graph" algorithm instead of walking.
+///
+/// As a graph, the view answers the element lists, membership and adjacency from its own lists;
+/// everything else (counts, ends, properties, changes of structure) is forwarded to the wrapped
+/// graph. getRoot() returns the view itself.
+///
+/// Cost: a construction at distance d visits each node at most d times and each edge around a
+/// visited node once per visit (a descent already made with at least the same remaining distance
+/// is not made again), with expected constant-time membership tests; a distance change costs the
+/// size of the ring it adds (a stored ring, or one step from the outer nodes) or, to shrink, the
+/// size of the view. The memory is linear in the number of collected elements.
+///
+/// The view keeps, never owns, the wrapped graph and the ranking property; both must outlive it.
+/// GUI thread only.
+class NodeNeighborhoodView : public zvr::GraphDecorator {
+public:
+  /// What the walks follow.
+  enum NeighborNodesType {
+    IN_NEIGHBORS = 0,     ///< input edges: from a node to the sources of its input edges
+    OUT_NEIGHBORS = 1,    ///< output edges: from a node to the targets of its output edges
+    IN_OUT_NEIGHBORS = 2, ///< an input walk then a separate output walk; no path changes direction
+  };
+
+  /// Collects the neighbourhood of `n` in `graph` at distance `neighborhoodDist` (at least 1).
+  ///
+  /// A non-empty `propertyName` names the double property that ranks the nodes when `nbNodes`
+  /// is positive: an existing property of another type ranks nothing (the limit then keeps the
+  /// first nodes found), and a name the graph does not know creates a local double property of
+  /// that name on `graph` (its only change to the graph). `nbNodes` <= 0 means no limit.
+  NodeNeighborhoodView(zvr::Graph* graph, zvr::node n, NeighborNodesType neighborsNodesType,
+                       unsigned int neighborhoodDist, bool computeReachableSubGraph = false,
+                       std::string propertyName = "", int nbNodes = 0);
+  ~NodeNeighborhoodView() override;
+
+  /// Changes the shown distance to `dist`, one level at a time: growing appends the stored ring
+  /// of the next level, or walks one step from the outer nodes and files what it finds at that
+  /// level; shrinking removes the ring of the current level (its nodes and edges, wherever they
+  /// sit in the lists). In the reachable mode the host's algorithm runs again, also when `dist`
+  /// equals the current distance. Cost: linear in the rings added or in the view's size.
+  void updateWithDistance(const unsigned int dist);
+
+  /// One collection step from `n` followed by the limit step: with `noRecursion`, the direct
+  /// neighbours of `n`, filed at level `dist`; otherwise a walk from `n` with remaining distance
+  /// `dist`, filed from level 1 (what the constructor runs from the centre). In the reachable
+  /// mode, the reachable step at distance `dist` instead.
+  void getNeighbors(zvr::node n, unsigned int dist, bool noRecursion);
+  /// The input walk of getNeighbors alone (no limit step).
+  void getInNeighbors(zvr::node n, unsigned int dist, bool noRecursion);
+  /// The output walk of getNeighbors alone (no limit step).
+  void getOutNeighbors(zvr::node n, unsigned int dist, bool noRecursion);
+
+  // ---- graph queries, answered from the view's lists; each iterator is a new snapshot that
+  // the caller deletes. The adjacency queries are linear in the number of edges of the view.
+  /// The view itself, not the wrapped graph's root.
+  zvr::Graph* getRoot() const override;
+  zvr::Iterator<zvr::node>* getNodes() const override;
+  /// The source of each view edge whose target is `n`, in edge-list order.
+  zvr::Iterator<zvr::node>* getInNodes(const zvr::node n) const override;
+  /// The target of each view edge whose source is `n`, in edge-list order.
+  zvr::Iterator<zvr::node>* getOutNodes(const zvr::node n) const override;
+  /// getInNodes(n) followed by getOutNodes(n) (a self-loop gives `n` twice).
+  zvr::Iterator<zvr::node>* getInOutNodes(const zvr::node n) const override;
+  zvr::Iterator<zvr::edge>* getEdges() const override;
+  zvr::Iterator<zvr::edge>* getOutEdges(const zvr::node n) const override;
+  /// getInEdges(n) followed by getOutEdges(n).
+  zvr::Iterator<zvr::edge>* getInOutEdges(const zvr::node n) const override;
+  zvr::Iterator<zvr::edge>* getInEdges(const zvr::node n) const override;
+  /// Membership in the view's lists; expected constant time.
+  bool isElement(const zvr::node n) const override;
+  bool isElement(const zvr::edge e) const override;
+
+  // ---- read access for tests and tools
+  zvr::node getCentralNode() const { return centralNode; }
+  NeighborNodesType getNeighborsType() const { return neighborsType; }
+  unsigned int getCurrentDist() const { return currentDist; }
+  bool isReachableSubGraphMode() const { return computeReachableSubGraph; }
+  int getNbNodes() const { return nbNodes; }
+  /// The ranking property, or null.
+  zvr::DoubleProperty* getRankingProperty() const { return property; }
+  /// The nodes of the view in the order of addition (the centre first outside the reachable mode).
+  const std::vector<zvr::node>& nodes() const { return graphViewNodes; }
+  const std::vector<zvr::edge>& edges() const { return graphViewEdges; }
+  /// The rings as stored, empty entries included.
+  const std::map<unsigned int, std::vector<zvr::node>>& ringsOfNodes() const { return nodesAtDist; }
+  const std::map<unsigned int, std::vector<zvr::edge>>& ringsOfEdges() const { return edgesAtDist; }
+  /// Bytes held by the view's containers, counted from their capacities (not the allocator's
+  /// overhead). Linear in the number of rings.
+  size_t memoryBytes() const;
+
+private:
+  struct Index;
+  enum Walk { INPUT_WALK, OUTPUT_WALK };
+
+  void collect(zvr::node n, unsigned int dist, unsigned int level, bool noRecursion);
+  void walk(Walk direction, zvr::node from, unsigned int dist, unsigned int level, bool noRecursion,
+            bool trackOuterNodes);
+  void scan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children,
+            std::vector<zvr::node>* newNodesOfWalk, bool markDeepest);
+  void appendNode(zvr::node n, unsigned int level);
+  void limitStep();
+  void dropEdgesWithMissingEnds();
+  void reachableStep(unsigned int dist);
+  void growOneLevel();
+  void shrinkOneLevel();
+  void expandOneLevel(unsigned int newLevel);
+  void rebuildIndex();
+
+  zvr::node centralNode;
+  std::vector<zvr::node> graphViewNodes;
+  std::vector<zvr::edge> graphViewEdges;
+  std::map<unsigned int, std::vector<zvr::node>> nodesAtDist;
+  std::map<unsigned int, std::vector<zvr::edge>> edgesAtDist;
+  NeighborNodesType neighborsType;
+  unsigned int currentDist;
+  bool computeReachableSubGraph;
+  int nbNodes;
+  zvr::DoubleProperty* property;
+
+  // Membership counts beside the two lists, the walks' bookkeeping and, for IN_OUT_NEIGHBORS,
+  // the nodes each walk reached at the outer level.
+  std::unique_ptr<Index> index;
+};
