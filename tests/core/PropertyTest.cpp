@@ -1,0 +1,454 @@
+#include "host/core/DataSet.h"
+#include "host/core/Graph.h"
+#include "host/core/Properties.h"
+
+#include "EventRecorder.h"
+#include "MessageCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace zvr {
+namespace {
+
+using test::EventRecorder;
+using Strings = std::vector<std::string>;
+
+/// A graph of four nodes and three edges, ids 0..3 and 0..2.
+class PropertyFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    graph.reset(newGraph());
+    for (int i = 0; i < 4; ++i) nodes.push_back(graph->addNode());
+    edges.push_back(graph->addEdge(nodes[0], nodes[1]));
+    edges.push_back(graph->addEdge(nodes[1], nodes[2]));
+    edges.push_back(graph->addEdge(nodes[2], nodes[3]));
+  }
+  std::unique_ptr<Graph> graph;
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+};
+
+template <typename T> std::vector<T> collect(Iterator<T>* it) {
+  std::vector<T> result;
+  for (T x : iterate(it)) result.push_back(x);
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+TEST_F(PropertyFixture, NewColourPropertyIsOpaqueBlack) {
+  ColorProperty colors(graph.get());
+  EXPECT_EQ(colors.getNodeValue(nodes[2]), Color(0, 0, 0, 255));
+  EXPECT_EQ(colors.getEdgeValue(edges[1]), Color(0, 0, 0, 255));
+  EXPECT_EQ(colors.getNodeDefaultStringValue(), "(0,0,0,255)");
+  EXPECT_EQ(colors.getEdgeDefaultStringValue(), "(0,0,0,255)");
+  EXPECT_EQ(colors.getTypename(), "color");
+}
+
+// ---- text access -------------------------------------------------------------------------
+
+struct TextCase {
+  const char* name;
+  std::function<PropertyInterface*(Graph*)> make;
+  std::string text;     // given to setNodeStringValue
+  bool converts;
+  std::string readBack; // expected getNodeStringValue after a successful set
+};
+
+class PropertyText : public PropertyFixture, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(PropertyText, ConvertsOrChangesNothing) {
+  const TextCase& row = GetParam();
+  std::unique_ptr<PropertyInterface> prop(row.make(graph.get()));
+  const std::string before = prop->getNodeStringValue(nodes[1]);
+  EventRecorder recorder;
+  prop->addObserver(&recorder);
+  EXPECT_EQ(prop->setNodeStringValue(nodes[1], row.text), row.converts);
+  if (row.converts) {
+    EXPECT_EQ(prop->getNodeStringValue(nodes[1]), row.readBack);
+    EXPECT_EQ(recorder.events, (Strings{"BEFORE_SET_NODE_VALUE 1", "AFTER_SET_NODE_VALUE 1"}));
+  } else {
+    EXPECT_EQ(prop->getNodeStringValue(nodes[1]), before);
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_FALSE(prop->setEdgeStringValue(edges[0], row.text));
+    EXPECT_FALSE(prop->setAllNodeStringValue(row.text));
+    EXPECT_FALSE(prop->setAllEdgeStringValue(row.text));
+    EXPECT_TRUE(recorder.events.empty());
+  }
+  prop->removeObserver(&recorder);
+}
+
+PropertyInterface* makeBool(Graph* g) { return new BooleanProperty(g); }
+PropertyInterface* makeColor(Graph* g) { return new ColorProperty(g); }
+PropertyInterface* makeDouble(Graph* g) { return new DoubleProperty(g); }
+PropertyInterface* makeInt(Graph* g) { return new IntegerProperty(g); }
+PropertyInterface* makeString(Graph* g) { return new StringProperty(g); }
+PropertyInterface* makeSize(Graph* g) { return new SizeProperty(g); }
+PropertyInterface* makeLayout(Graph* g) { return new LayoutProperty(g); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PropertyText,
+    ::testing::Values(TextCase{"BoolTrue", makeBool, "true", true, "true"},
+                      TextCase{"BoolUpperCase", makeBool, " TRUE ", true, "true"},
+                      TextCase{"BoolWord", makeBool, "maybe", false, ""},
+                      TextCase{"BoolTrailing", makeBool, "true x", false, ""},
+                      TextCase{"ColorFull", makeColor, "(255, 0, 10, 128)", true, "(255,0,10,128)"},
+                      TextCase{"ColorThreeParts", makeColor, "(1,2,3)", false, ""},
+                      TextCase{"ColorOutOfRange", makeColor, "(256,0,0,0)", false, ""},
+                      TextCase{"ColorNegative", makeColor, "(-1,0,0,0)", false, ""},
+                      TextCase{"DoubleValue", makeDouble, "0.1", true, "0.1"},
+                      TextCase{"DoubleText", makeDouble, "abc", false, ""},
+                      TextCase{"IntValue", makeInt, "-42", true, "-42"},
+                      TextCase{"IntFraction", makeInt, "1.5", false, ""},
+                      TextCase{"StringAnything", makeString, "any (text)", true, "any (text)"},
+                      TextCase{"SizeValue", makeSize, "(2,3,4)", true, "(2,3,4)"},
+                      TextCase{"SizeOpen", makeSize, "(2,3", false, ""},
+                      TextCase{"LayoutValue", makeLayout, "(1.5,-2,0)", true, "(1.5,-2,0)"},
+                      TextCase{"LayoutEmpty", makeLayout, "", false, ""}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PropertyFixture, EdgeBendListsReadBackTheirText) {
+  LayoutProperty layout(graph.get());
+  EXPECT_EQ(layout.getEdgeDefaultStringValue(), "()");
+  EXPECT_TRUE(layout.setEdgeStringValue(edges[0], "((1,2,3), (4,5,6))"));
+  EXPECT_EQ(layout.getEdgeValue(edges[0]), (std::vector<Coord>{Coord(1, 2, 3), Coord(4, 5, 6)}));
+  EXPECT_EQ(layout.getEdgeStringValue(edges[0]), "((1,2,3),(4,5,6))");
+  EXPECT_FALSE(layout.setEdgeStringValue(edges[0], "((1,2,3),"));
+  EXPECT_EQ(layout.getEdgeValue(edges[0]).size(), 2u);
+}
+
+// ---- notifications -----------------------------------------------------------------------
+
+TEST_F(PropertyFixture, EveryWriteIsNotifiedAndDestructionToo) {
+  auto* layout = new LayoutProperty(graph.get());
+  EventRecorder recorder;
+  layout->addObserver(&recorder);
+  layout->setNodeValue(nodes[2], Coord(1, 1, 1));
+  layout->setEdgeValue(edges[1], {Coord(2, 2, 2)});
+  layout->setAllNodeValue(Coord(5, 5, 5));
+  layout->setAllEdgeValue({});
+  layout->erase(nodes[3]);
+  delete layout;
+  EXPECT_EQ(recorder.events, (Strings{"BEFORE_SET_NODE_VALUE 2", "AFTER_SET_NODE_VALUE 2", "BEFORE_SET_EDGE_VALUE 1",
+                                      "AFTER_SET_EDGE_VALUE 1", "BEFORE_SET_ALL_NODE_VALUE", "AFTER_SET_ALL_NODE_VALUE",
+                                      "BEFORE_SET_ALL_EDGE_VALUE", "AFTER_SET_ALL_EDGE_VALUE",
+                                      "BEFORE_SET_NODE_VALUE 3", "AFTER_SET_NODE_VALUE 3", "DELETE"}));
+}
+
+// ---- copy ----------------------------------------------------------------------------------
+
+TEST_F(PropertyFixture, CopyOfOneElement) {
+  BooleanProperty source(graph.get()), destination(graph.get());
+  source.setNodeValue(nodes[0], true);
+
+  // ifNotDefault with a source holding the default: refused, destination unchanged.
+  destination.setNodeValue(nodes[3], true);
+  EXPECT_FALSE(destination.copy(nodes[3], nodes[1], &source, true));
+  EXPECT_TRUE(destination.getNodeValue(nodes[3]));
+  // Without ifNotDefault the default is copied.
+  EXPECT_TRUE(destination.copy(nodes[3], nodes[1], &source, false));
+  EXPECT_FALSE(destination.getNodeValue(nodes[3]));
+  // A value of its own is copied either way.
+  EXPECT_TRUE(destination.copy(nodes[2], nodes[0], &source, true));
+  EXPECT_TRUE(destination.getNodeValue(nodes[2]));
+
+  source.setEdgeValue(edges[2], true);
+  EXPECT_TRUE(destination.copy(edges[0], edges[2], &source, true));
+  EXPECT_TRUE(destination.getEdgeValue(edges[0]));
+  EXPECT_FALSE(destination.copy(edges[1], edges[1], &source, true));
+
+  // Null and properties of another type are refused without change.
+  ColorProperty colors(graph.get());
+  EXPECT_FALSE(destination.copy(nodes[2], nodes[0], nullptr));
+  EXPECT_FALSE(destination.copy(nodes[2], nodes[0], &colors));
+  EXPECT_FALSE(destination.copy(edges[0], edges[0], &colors));
+  EXPECT_TRUE(destination.getNodeValue(nodes[2]));
+  destination.copy(static_cast<PropertyInterface*>(nullptr));
+  destination.copy(&colors);
+  EXPECT_TRUE(destination.getNodeValue(nodes[2]));
+}
+
+// ---- compare -------------------------------------------------------------------------------
+
+TEST_F(PropertyFixture, CompareOrdersValues) {
+  ColorProperty colors(graph.get());
+  colors.setNodeValue(nodes[0], Color(255, 0, 0, 255));
+  colors.setNodeValue(nodes[1], Color(0, 255, 0, 255));
+  colors.setNodeValue(nodes[2], Color(255, 0, 0, 255));
+  colors.setNodeValue(nodes[3], Color(255, 0, 0, 254));
+  EXPECT_EQ(colors.compare(nodes[0], nodes[1]), 1);
+  EXPECT_EQ(colors.compare(nodes[1], nodes[0]), -1);
+  EXPECT_EQ(colors.compare(nodes[0], nodes[2]), 0);
+  EXPECT_EQ(colors.compare(nodes[3], nodes[0]), -1); // alpha decides last
+
+  BooleanProperty flags(graph.get());
+  flags.setEdgeValue(edges[1], true);
+  EXPECT_EQ(flags.compare(edges[0], edges[1]), -1);
+  EXPECT_EQ(flags.compare(edges[1], edges[0]), 1);
+  EXPECT_EQ(flags.compare(edges[0], edges[2]), 0);
+
+  DoubleProperty metric(graph.get());
+  metric.setNodeValue(nodes[0], -1.0);
+  EXPECT_EQ(metric.compare(nodes[0], nodes[1]), -1);
+}
+
+// ---- assignment ----------------------------------------------------------------------------
+
+/// Counts the calls of the assignment hook.
+class CountingColorProperty : public ColorProperty {
+public:
+  using ColorProperty::ColorProperty;
+  using ColorProperty::operator=;
+  int hookCalls = 0;
+
+protected:
+  void clone_handler(const AbstractProperty<ColorType, ColorType>&) override { ++hookCalls; }
+};
+
+TEST_F(PropertyFixture, AssignmentOnTheSameGraphCopiesDefaultsAndValues) {
+  ColorProperty source(graph.get());
+  source.setAllNodeValue(Color(1, 1, 1, 1));
+  source.setAllEdgeValue(Color(2, 2, 2, 2));
+  source.setNodeValue(nodes[1], Color(9, 9, 9, 9));
+  source.setEdgeValue(edges[2], Color(8, 8, 8, 8));
+
+  CountingColorProperty target(graph.get());
+  target.setNodeValue(nodes[0], Color(7, 7, 7, 7)); // overwritten by the default
+  EventRecorder recorder;
+  target.addObserver(&recorder);
+  target = source;
+  target.removeObserver(&recorder);
+
+  EXPECT_EQ(target.getNodeDefaultValue(), Color(1, 1, 1, 1));
+  EXPECT_EQ(target.getEdgeDefaultValue(), Color(2, 2, 2, 2));
+  EXPECT_EQ(target.getNodeValue(nodes[0]), Color(1, 1, 1, 1));
+  EXPECT_EQ(target.getNodeValue(nodes[1]), Color(9, 9, 9, 9));
+  EXPECT_EQ(target.getEdgeValue(edges[2]), Color(8, 8, 8, 8));
+  EXPECT_EQ(target.hookCalls, 1);
+  EXPECT_EQ(recorder.events, (Strings{"BEFORE_SET_ALL_NODE_VALUE", "AFTER_SET_ALL_NODE_VALUE",
+                                      "BEFORE_SET_ALL_EDGE_VALUE", "AFTER_SET_ALL_EDGE_VALUE",
+                                      "BEFORE_SET_NODE_VALUE 1", "AFTER_SET_NODE_VALUE 1", "BEFORE_SET_EDGE_VALUE 2",
+                                      "AFTER_SET_EDGE_VALUE 2"}));
+}
+
+TEST_F(PropertyFixture, SelfAssignmentChangesNothing) {
+  CountingColorProperty colors(graph.get());
+  colors.setNodeValue(nodes[1], Color(9, 9, 9, 9));
+  EventRecorder recorder;
+  colors.addObserver(&recorder);
+  colors = colors;
+  colors.copy(&colors);
+  colors.removeObserver(&recorder);
+  EXPECT_EQ(colors.hookCalls, 0);
+  EXPECT_TRUE(recorder.events.empty());
+  EXPECT_EQ(colors.getNodeValue(nodes[1]), Color(9, 9, 9, 9));
+}
+
+TEST_F(PropertyFixture, AssignmentAcrossGraphsCopiesOnlySharedElementsAndKeepsDefaults) {
+  // The target lives on a sub-graph holding nodes 1, 2 and the edge between them; the source on
+  // a sibling sub-graph holding nodes 2, 3 and their edge.
+  Graph* left = graph->addSubGraph();
+  left->addNode(nodes[1]);
+  left->addNode(nodes[2]);
+  left->addEdge(edges[1]);
+  Graph* right = graph->addSubGraph();
+  right->addNode(nodes[2]);
+  right->addNode(nodes[3]);
+  right->addEdge(edges[2]);
+
+  ColorProperty source(right);
+  source.setAllNodeValue(Color(1, 1, 1, 1));
+  source.setNodeValue(nodes[3], Color(5, 5, 5, 5));
+  CountingColorProperty target(left);
+  target.setAllNodeValue(Color(3, 3, 3, 3));
+  target.setEdgeValue(edges[1], Color(6, 6, 6, 6));
+  target = source;
+
+  EXPECT_EQ(target.getNodeDefaultValue(), Color(3, 3, 3, 3));
+  EXPECT_EQ(target.getNodeValue(nodes[1]), Color(3, 3, 3, 3)); // not in the source's graph
+  EXPECT_EQ(target.getNodeValue(nodes[2]), Color(1, 1, 1, 1)); // shared: source's (default) value
+  EXPECT_EQ(target.getNodeValue(nodes[3]), Color(3, 3, 3, 3)); // not in the target's graph
+  EXPECT_EQ(target.getEdgeValue(edges[1]), Color(6, 6, 6, 6));
+  EXPECT_EQ(target.hookCalls, 1);
+}
+
+TEST_F(PropertyFixture, AssignmentToAPropertyWithoutGraphTakesTheSourceGraph) {
+  BooleanProperty source(graph.get());
+  source.setNodeValue(nodes[2], true);
+  BooleanProperty target(nullptr);
+  target = source;
+  EXPECT_EQ(target.getGraph(), graph.get());
+  EXPECT_TRUE(target.getNodeValue(nodes[2]));
+}
+
+TEST_F(PropertyFixture, LayoutAssignmentCopiesPositionsBendsAndExtremes) {
+  LayoutProperty source(graph.get());
+  source.setNodeValue(nodes[0], Coord(-1, 2, 0));
+  source.setNodeValue(nodes[3], Coord(4, -5, 1));
+  source.setEdgeValue(edges[0], {Coord(1, 1, 1)});
+  LayoutProperty target(graph.get(), "", true);
+  target = source;
+  EXPECT_EQ(target.getNodeValue(nodes[3]), Coord(4, -5, 1));
+  EXPECT_EQ(target.getEdgeValue(edges[0]), std::vector<Coord>{Coord(1, 1, 1)});
+  EXPECT_EQ(target.getMin(), Coord(-1, -5, 0));
+  EXPECT_EQ(target.getMax(), Coord(4, 2, 1));
+  // Extremes follow later changes of values and of the graph.
+  target.setNodeValue(nodes[1], Coord(10, 0, 0));
+  EXPECT_EQ(target.getMax(), Coord(10, 2, 1));
+  graph->delNode(nodes[1]);
+  EXPECT_EQ(target.getMax(), Coord(4, 2, 1));
+  Graph* empty = graph->addSubGraph();
+  EXPECT_FALSE(target.getBoundingBox(empty).isValid());
+}
+
+// ---- walks over non-default values ---------------------------------------------------------
+
+TEST_F(PropertyFixture, NonDefaultWalkFiltersUnnamedPropertiesByTheirGraph) {
+  Graph* sub = graph->addSubGraph();
+  sub->addNode(nodes[0]);
+  sub->addNode(nodes[1]);
+  sub->addEdge(edges[0]);
+
+  // Unnamed, on the sub-graph: a value held by a node outside the sub-graph is not listed.
+  BooleanProperty unnamed(sub);
+  unnamed.setNodeValue(nodes[1], true);
+  unnamed.setNodeValue(nodes[3], true);
+  unnamed.setEdgeValue(edges[0], true);
+  unnamed.setEdgeValue(edges[2], true);
+  EXPECT_EQ(collect(unnamed.getNonDefaultValuatedNodes()), std::vector<node>{nodes[1]});
+  EXPECT_EQ(collect(unnamed.getNonDefaultValuatedEdges()), std::vector<edge>{edges[0]});
+  EXPECT_EQ(collect(unnamed.getNonDefaultValuatedNodes(graph.get())), (std::vector<node>{nodes[1], nodes[3]}));
+
+  // Named: unfiltered for its own graph, filtered for another one.
+  auto* named = graph->getLocalProperty<BooleanProperty>("flags");
+  named->setNodeValue(nodes[1], true);
+  named->setNodeValue(nodes[3], true);
+  EXPECT_EQ(collect(named->getNonDefaultValuatedNodes()), (std::vector<node>{nodes[1], nodes[3]}));
+  EXPECT_EQ(collect(named->getNonDefaultValuatedNodes(graph.get())), (std::vector<node>{nodes[1], nodes[3]}));
+  EXPECT_EQ(collect(named->getNonDefaultValuatedNodes(sub)), std::vector<node>{nodes[1]});
+}
+
+TEST_F(PropertyFixture, FilteringIteratorOverForeignIdsYieldsNothing) {
+  std::vector<node> foreign{node(100), node(200), node(300)};
+  GraphEltIterator<node> none(graph.get(), new CopyIterator<node, std::vector<node>>(foreign));
+  EXPECT_FALSE(none.hasNext());
+
+  // Mixed: members come out in order, looked up one step ahead.
+  std::vector<node> mixed{node(100), nodes[2], node(200), nodes[0], node(300)};
+  EXPECT_EQ(collect(new GraphEltIterator<node>(graph.get(), new CopyIterator<node, std::vector<node>>(mixed))),
+            (std::vector<node>{nodes[0], nodes[2]}));
+  // A null graph keeps everything.
+  EXPECT_EQ(collect(new GraphEltIterator<node>(nullptr, new CopyIterator<node, std::vector<node>>(mixed))).size(), 5u);
+}
+
+// ---- generic holders -----------------------------------------------------------------------
+
+TEST_F(PropertyFixture, DataMemAccess) {
+  DoubleProperty metric(graph.get());
+  metric.setNodeValue(nodes[1], 2.5);
+  EXPECT_EQ(metric.getNonDefaultDataMemValue(nodes[0]), nullptr);
+  std::unique_ptr<DataMem> held(metric.getNonDefaultDataMemValue(nodes[1]));
+  ASSERT_NE(dynamic_cast<TypedValueContainer<double>*>(held.get()), nullptr);
+  EXPECT_EQ(static_cast<TypedValueContainer<double>*>(held.get())->value, 2.5);
+  std::unique_ptr<DataMem> def(metric.getNodeDefaultDataMemValue());
+  EXPECT_EQ(static_cast<TypedValueContainer<double>*>(def.get())->value, 0.0);
+
+  TypedValueContainer<double> value(7.0);
+  metric.setNodeDataMemValue(nodes[2], &value);
+  metric.setEdgeDataMemValue(edges[0], &value);
+  EXPECT_EQ(metric.getNodeValue(nodes[2]), 7.0);
+  EXPECT_EQ(metric.getEdgeValue(edges[0]), 7.0);
+  metric.setAllEdgeDataMemValue(&value);
+  EXPECT_EQ(metric.getEdgeValue(edges[2]), 7.0);
+
+  // A holder of another type, or none, is refused with a warning.
+  test::MessageCapture messages;
+  TypedValueContainer<int> wrong(3);
+  metric.setNodeDataMemValue(nodes[2], &wrong);
+  metric.setAllNodeDataMemValue(nullptr);
+  EXPECT_EQ(metric.getNodeValue(nodes[2]), 7.0);
+  EXPECT_EQ(metric.getNodeValue(nodes[3]), 0.0);
+  EXPECT_EQ(messages.lines().size(), 2u);
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+TEST_F(PropertyFixture, GetLocalPropertyCreatesOnceAndChecksTheType) {
+  EXPECT_FALSE(graph->existProperty("rank"));
+  auto* rank = graph->getLocalProperty<DoubleProperty>("rank");
+  ASSERT_NE(rank, nullptr);
+  EXPECT_EQ(rank->getName(), "rank");
+  EXPECT_EQ(rank->getGraph(), graph.get());
+  EXPECT_EQ(graph->getProperty("rank"), rank);
+  EXPECT_EQ(graph->getLocalProperty<DoubleProperty>("rank"), rank);
+  EXPECT_EQ(graph->getProperty<DoubleProperty>("rank"), rank);
+  EXPECT_EQ(graph->getLocalProperty<BooleanProperty>("rank"), nullptr);
+  EXPECT_EQ(graph->getProperty("rank")->getTypename(), "double");
+  // A property made directly is registered nowhere.
+  DoubleProperty loose(graph.get(), "loose");
+  EXPECT_FALSE(graph->existProperty("loose"));
+}
+
+TEST_F(PropertyFixture, ClonePrototypeMakesAnUnregisteredPropertyWithTheDefaults) {
+  SizeProperty sizes(graph.get());
+  sizes.setAllNodeValue(Size(3, 3, 3));
+  sizes.setNodeValue(nodes[0], Size(9, 9, 9));
+  std::unique_ptr<PropertyInterface> clone(sizes.clonePrototype(graph.get(), "copy"));
+  auto* typed = dynamic_cast<SizeProperty*>(clone.get());
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->getName(), "copy");
+  EXPECT_EQ(typed->getNodeValue(nodes[0]), Size(3, 3, 3));
+  EXPECT_FALSE(graph->existProperty("copy"));
+}
+
+// ---- meta values ---------------------------------------------------------------------------
+
+class BooleanCalculator : public AbstractProperty<BooleanType, BooleanType>::MetaValueCalculator {
+public:
+  void computeMetaValue(AbstractProperty<BooleanType, BooleanType>* prop, node n, Graph*, Graph*) override {
+    prop->setNodeValue(n, true);
+  }
+};
+
+TEST_F(PropertyFixture, MetaValueCalculatorOfTheRightTypeIsUsed) {
+  BooleanProperty flags(graph.get());
+  flags.computeMetaValue(nodes[0], nullptr, nullptr); // none set: nothing
+  EXPECT_FALSE(flags.getNodeValue(nodes[0]));
+  BooleanCalculator calculator;
+  flags.setMetaValueCalculator(&calculator);
+  EXPECT_EQ(flags.getMetaValueCalculator(), &calculator);
+  flags.computeMetaValue(nodes[0], nullptr, nullptr);
+  EXPECT_TRUE(flags.getNodeValue(nodes[0]));
+  flags.setMetaValueCalculator(nullptr);
+  EXPECT_EQ(flags.getMetaValueCalculator(), nullptr);
+}
+
+TEST(PropertyDeathTest, MetaValueCalculatorOfAnotherTypeAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BooleanCalculator booleanCalculator;
+  EXPECT_DEATH(
+      {
+        ColorProperty colors(nullptr);
+        colors.setMetaValueCalculator(&booleanCalculator);
+      },
+      "Warning :  void zvr::AbstractProperty<Tnode, Tedge>::setMetaValueCalculator\\(zvr::PropertyInterface::"
+      "MetaValueCalculator\\*\\) \\[with Tnode = zvr::ColorType, Tedge = zvr::ColorType\\]  \\.\\.\\. invalid "
+      "conversion of  PN3zvr17PropertyInterface19MetaValueCalculatorE into  "
+      "PN3zvr16AbstractPropertyINS_9ColorTypeES1_E19MetaValueCalculatorE");
+
+  AbstractProperty<ColorType, ColorType>::MetaValueCalculator colorCalculator;
+  EXPECT_DEATH(
+      {
+        BooleanProperty flags(nullptr);
+        flags.setMetaValueCalculator(&colorCalculator);
+      },
+      "\\[with Tnode = zvr::BooleanType, Tedge = zvr::BooleanType\\]  \\.\\.\\. invalid conversion of  "
+      "PN3zvr17PropertyInterface19MetaValueCalculatorE into  "
+      "PN3zvr16AbstractPropertyINS_11BooleanTypeES1_E19MetaValueCalculatorE");
+}
+
+} // namespace
+} // namespace zvr
