@@ -26,6 +26,18 @@ struct GraphPickHit {
   float centerDistance = 0.f;
 };
 
+/// What the last GlGraphComposite::draw did and how long its parts took.
+struct GraphDrawStatistics {
+  /// CPU time reading the properties, building the vertex arrays and laying out labels.
+  double buildSeconds = 0.0;
+  /// Time spent issuing the GL calls (the driver may still be working when draw returns:
+  /// call glFinish() and time it to include the rendering itself).
+  double glSeconds = 0.0;
+  unsigned int nodesDrawn = 0;
+  unsigned int edgesDrawn = 0;
+  unsigned int labelsDrawn = 0;
+};
+
 /// An entity that draws a graph: exactly the nodes and edges the graph lists (getNodes,
 /// getEdges), so a composite over a decorator view or a sub-graph draws only those, with the
 /// properties of its input data and its rendering parameters. Edges first, then nodes, then
@@ -59,6 +71,9 @@ public:
   /// the labels drawn.
   void draw(float lod, Camera* camera) override;
 
+  /// Statistics of the last draw.
+  const GraphDrawStatistics& getLastDrawStatistics() const { return statistics; }
+
   /// Scene box of the nodes (with their sizes) and the edge bends. Linear in the graph's size.
   BoundingBox getBoundingBox() override;
   /// Never picks the composite as a whole: its elements are picked with pick().
@@ -85,6 +100,7 @@ private:
   GlGraphRenderingParameters parameters;
   std::unique_ptr<GraphPicker> picker;
   std::unique_ptr<GraphDrawer> drawer;
+  GraphDrawStatistics statistics;
 };
 
 } // namespace zvr

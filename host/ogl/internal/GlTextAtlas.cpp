@@ -1,0 +1,145 @@
+#include "host/ogl/internal/GlTextAtlas.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QtGlobal>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <unordered_map>
+
+#ifndef GL_GENERATE_MIPMAP
+#define GL_GENERATE_MIPMAP 0x8191
+#endif
+
+namespace zvr {
+
+struct GlTextAtlas::Font {
+  QFont qfont;
+  float ascent = 0, descent = 0;
+  std::unordered_map<ushort, Glyph> glyphs;
+};
+
+namespace {
+// One atlas per GL context: textures cannot be shared with contexts outside a share group.
+std::map<QOpenGLContext*, std::unique_ptr<GlTextAtlas>>& atlases() {
+  static std::map<QOpenGLContext*, std::unique_ptr<GlTextAtlas>> map;
+  return map;
+}
+} // namespace
+
+bool GlTextAtlas::available() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+GlTextAtlas* GlTextAtlas::current() {
+  if (!available()) return nullptr;
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  auto& map = atlases();
+  auto it = map.find(context);
+  if (it != map.end()) return it->second.get();
+  GlTextAtlas* atlas = new GlTextAtlas();
+  map[context].reset(atlas);
+  if (context) {
+    // The texture goes with the context; the signal comes with the context current.
+    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context]() { atlases().erase(context); });
+  }
+  return atlas;
+}
+
+GlTextAtlas::GlTextAtlas() : image(atlasSize, atlasSize, QImage::Format_Alpha8) { image.fill(0); }
+
+GlTextAtlas::~GlTextAtlas() {
+  if (texture && QOpenGLContext::currentContext()) glDeleteTextures(1, &texture);
+}
+
+GlTextAtlas::Font& GlTextAtlas::font(const QString& family) {
+  auto it = fonts.find(family);
+  if (it != fonts.end()) return *it->second;
+  auto f = std::make_unique<Font>();
+  f->qfont = family.isEmpty() ? QGuiApplication::font() : QFont(family);
+  f->qfont.setPixelSize(basePixelSize);
+  f->qfont.setStyleStrategy(QFont::PreferAntialias);
+  QFontMetricsF fm(f->qfont);
+  f->ascent = float(fm.ascent());
+  f->descent = float(fm.descent());
+  return *fonts.emplace(family, std::move(f)).first->second;
+}
+
+void GlTextAtlas::metrics(const QString& family, float& ascent, float& descent) {
+  Font& f = font(family);
+  ascent = f.ascent;
+  descent = f.descent;
+}
+
+void GlTextAtlas::reset() {
+  image.fill(0);
+  penX = penY = rowHeight = 0;
+  for (auto& f : fonts) f.second->glyphs.clear();
+  dirty = true;
+}
+
+const GlTextAtlas::Glyph& GlTextAtlas::glyph(const QString& family, QChar c) {
+  Font& f = font(family);
+  auto it = f.glyphs.find(c.unicode());
+  if (it != f.glyphs.end()) return it->second;
+
+  QFontMetricsF fm(f.qfont);
+  const QRectF bounds = fm.boundingRect(c);
+  const int pad = 2;
+  const int w = int(std::ceil(bounds.width())) + 2 * pad;
+  const int h = int(std::ceil(f.ascent + f.descent)) + 2 * pad;
+  if (penX + w > atlasSize) {
+    penX = 0;
+    penY += rowHeight;
+    rowHeight = 0;
+  }
+  if (penY + h > atlasSize) {
+    // Full: start again (labels ask for their glyphs again on the next draw).
+    reset();
+    return glyph(family, c);
+  }
+  Glyph g;
+  g.advance = float(fm.horizontalAdvance(c));
+  g.left = float(bounds.left()) - pad;
+  g.top = f.ascent + pad;
+  g.width = float(w);
+  g.height = float(h);
+  if (!c.isSpace()) {
+    QPainter painter(&image);
+    painter.setFont(f.qfont);
+    painter.setPen(Qt::white);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.drawText(QPointF(penX - g.left, penY + g.top), QString(c));
+  }
+  g.u0 = float(penX) / atlasSize;
+  g.u1 = float(penX + w) / atlasSize;
+  g.v0 = float(penY) / atlasSize;
+  g.v1 = float(penY + h) / atlasSize;
+  penX += w;
+  rowHeight = std::max(rowHeight, h);
+  dirty = true;
+  return f.glyphs.emplace(c.unicode(), g).first->second;
+}
+
+void GlTextAtlas::bind() {
+  if (!texture) glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (!dirty) return;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, image.bytesPerLine());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, atlasSize, atlasSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, image.constBits());
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  dirty = false;
+}
+
+} // namespace zvr

@@ -1,0 +1,273 @@
+#include "host/ogl/internal/GraphPicker.h"
+
+#include "host/core/Graph.h"
+#include "host/core/Properties.h"
+#include "host/ogl/Camera.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/internal/ElementGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvr {
+
+namespace {
+// Pixels around an edge's line that still pick it (plus half its drawn width).
+constexpr float edgeTolerancePixels = 2.f;
+
+BoundingBox nodeBox(const NodeGeometry& g) {
+  const float r = g.boundingRadius();
+  return BoundingBox(Coord(g.center[0] - r, g.center[1] - r, 0.f), Coord(g.center[0] + r, g.center[1] + r, 0.f));
+}
+} // namespace
+
+GraphPicker::GraphPicker(GlGraphComposite* c) : composite(c), graph(c->getGraph()) {}
+
+GraphPicker::~GraphPicker() { detach(); }
+
+void GraphPicker::detach() {
+  if (layout) layout->removeObserver(this);
+  if (size && size != layout) size->removeObserver(this);
+  if (graph && graphObserved) graph->removeObserver(this);
+  layout = size = nullptr;
+  graphObserved = false;
+}
+
+void GraphPicker::rebuild() {
+  GlGraphInputData* data = composite->getInputData();
+  if (layout) layout->removeObserver(this);
+  if (size && size != layout) size->removeObserver(this);
+  layout = data->getElementLayout();
+  size = data->getElementSize();
+  layout->addObserver(this);
+  if (size != layout) size->addObserver(this);
+  if (graph && !graphObserved) {
+    graph->addObserver(this);
+    graphObserved = true;
+  }
+  built = true;
+  dirty = false;
+  indexedNodes = indexedEdges = 0;
+  if (!graph) {
+    nodeGrid.clear(1.f);
+    edgeGrid.clear(1.f);
+    return;
+  }
+
+  // Base cell: about two nodes per cell for an even spread, never smaller than a typical node.
+  std::vector<NodeGeometry> geometries;
+  std::vector<node> nodes;
+  BoundingBox all;
+  unsigned int maxNodeId = 0;
+  std::vector<float> radii;
+  for (node n : iterate(graph->getNodes())) {
+    const NodeGeometry g = nodeGeometry(*data, n);
+    geometries.push_back(g);
+    nodes.push_back(n);
+    all.expand(g.center);
+    maxNodeId = std::max(maxNodeId, n.id);
+    if (radii.size() < 4096) radii.push_back(g.boundingRadius());
+  }
+  float cell = 1.f;
+  if (!nodes.empty()) {
+    std::nth_element(radii.begin(), radii.begin() + long(radii.size() / 2), radii.end());
+    const float typical = 2.f * radii[radii.size() / 2];
+    const double area = double(std::max(all.width(), 1e-6f)) * double(std::max(all.height(), 1e-6f));
+    const float spread = float(std::sqrt(2.0 * area / nodes.size()));
+    cell = std::max(typical, spread);
+    if (!(cell > 0.f) || !std::isfinite(cell)) cell = std::max(all.width(), all.height()) > 0.f ? std::max(all.width(), all.height()) : 1.f;
+  }
+  nodeGrid.clear(cell);
+  nodeGrid.reserveItems(std::size_t(maxNodeId) + 1);
+  for (std::size_t i = 0; i < nodes.size(); ++i) nodeGrid.insertBox(nodes[i].id, nodeBox(geometries[i]));
+  indexedNodes = unsigned(nodes.size());
+
+  edgeGrid.clear(cell);
+  for (edge e : iterate(graph->getEdges())) {
+    edgePolyline(*data, *graph, e, polyline);
+    edgeGrid.insertPolyline(e.id, polyline);
+    ++indexedEdges;
+  }
+}
+
+void GraphPicker::ensureCurrent() {
+  GlGraphInputData* data = composite->getInputData();
+  if (!built || dirty || data->getElementLayout() != layout || data->getElementSize() != size ||
+      (graph && (graph->numberOfNodes() != indexedNodes || graph->numberOfEdges() != indexedEdges)))
+    rebuild();
+}
+
+void GraphPicker::updateNode(node n, bool withEdges) {
+  if (!graph->isElement(n)) {
+    nodeGrid.remove(n.id);
+    return;
+  }
+  GlGraphInputData* data = composite->getInputData();
+  nodeGrid.insertBox(n.id, nodeBox(nodeGeometry(*data, n)));
+  if (withEdges)
+    for (edge e : iterate(graph->getInOutEdges(n))) updateEdge(e);
+}
+
+void GraphPicker::updateEdge(edge e) {
+  if (!graph->isElement(e)) {
+    edgeGrid.remove(e.id);
+    return;
+  }
+  edgePolyline(*composite->getInputData(), *graph, e, polyline);
+  edgeGrid.insertPolyline(e.id, polyline);
+}
+
+void GraphPicker::treatEvent(const Event& event) {
+  Observable* sender = event.sender();
+  if (event.type() == Event::TLP_DELETE) {
+    if (sender == static_cast<Observable*>(graph)) {
+      // The graph goes: the composite must not be used any more; forget everything.
+      graphObserved = false;
+      if (layout) layout->removeObserver(this);
+      if (size && size != layout) size->removeObserver(this);
+      layout = size = nullptr;
+      graph = nullptr;
+      built = false;
+      return;
+    }
+    if (sender == static_cast<Observable*>(layout)) layout = nullptr;
+    if (sender == static_cast<Observable*>(size)) size = nullptr;
+    dirty = true;
+    return;
+  }
+  if (!built || dirty || !graph) return;
+
+  if (const auto* pe = dynamic_cast<const PropertyEvent*>(&event)) {
+    const bool isLayout = sender == static_cast<Observable*>(layout);
+    switch (pe->getType()) {
+    case PropertyEvent::AFTER_SET_NODE_VALUE:
+      if (graph->isElement(pe->getNode())) updateNode(pe->getNode(), isLayout);
+      break;
+    case PropertyEvent::AFTER_SET_EDGE_VALUE:
+      if (isLayout && graph->isElement(pe->getEdge())) updateEdge(pe->getEdge());
+      break;
+    case PropertyEvent::AFTER_SET_ALL_NODE_VALUE:
+      dirty = true;
+      break;
+    case PropertyEvent::AFTER_SET_ALL_EDGE_VALUE:
+      if (isLayout) dirty = true;
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  if (const auto* ge = dynamic_cast<const GraphEvent*>(&event)) {
+    switch (ge->getType()) {
+    case GraphEvent::ADD_NODE:
+      updateNode(ge->getNode(), false);
+      ++indexedNodes;
+      break;
+    case GraphEvent::DEL_NODE:
+      nodeGrid.remove(ge->getNode().id);
+      --indexedNodes;
+      break;
+    case GraphEvent::ADD_EDGE:
+      updateEdge(ge->getEdge());
+      ++indexedEdges;
+      break;
+    case GraphEvent::DEL_EDGE:
+      edgeGrid.remove(ge->getEdge().id);
+      --indexedEdges;
+      break;
+    case GraphEvent::REVERSE_EDGE:
+    case GraphEvent::AFTER_SET_ENDS:
+      updateEdge(ge->getEdge());
+      break;
+    case GraphEvent::CLEAR:
+      dirty = true;
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void GraphPicker::pick(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
+                       std::vector<GraphPickHit>& hits) {
+  if (!graph) return;
+  ensureCurrent();
+  const BoundingBox box = camera.screenRectToWorld(x, y, width, height);
+  std::vector<unsigned int> nodeCandidates, edgeCandidates;
+  if (nodes) nodeGrid.query(box, nodeCandidates);
+  if (edges) {
+    const float tolerance =
+        float((edgeTolerancePixels + 0.5f * std::max(1.f, composite->getRenderingParametersRef().getEdgeWidth())) /
+              camera.getZoomFactor());
+    BoundingBox wide(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
+                     Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
+    edgeGrid.query(wide, edgeCandidates);
+  }
+  collectHits(camera, x, y, width, height, nodes, edges, &nodeCandidates, &edgeCandidates, hits);
+}
+
+void GraphPicker::pickBruteForce(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
+                                 std::vector<GraphPickHit>& hits) {
+  if (!graph) return;
+  collectHits(camera, x, y, width, height, nodes, edges, nullptr, nullptr, hits);
+}
+
+void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
+                              const std::vector<unsigned int>* nodeCandidates,
+                              const std::vector<unsigned int>* edgeCandidates, std::vector<GraphPickHit>& hits) {
+  GlGraphInputData* data = composite->getInputData();
+  const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
+  const BoundingBox box = camera.screenRectToWorld(x, y, width, height);
+  const Coord center = box.center();
+  const double zoom = camera.getZoomFactor();
+
+  if (nodes && params.isDisplayNodes()) {
+    auto test = [&](node n) {
+      const NodeGeometry g = nodeGeometry(*data, n);
+      if (!shapeIntersectsBox(g, box)) return;
+      GraphPickHit h;
+      h.entity = SelectedEntity(graph, n.id, NODE_SELECTED);
+      h.distance = float(distanceToShape(g, center) * zoom);
+      const float dx = g.center[0] - center[0], dy = g.center[1] - center[1];
+      h.centerDistance = float(std::sqrt(dx * dx + dy * dy) * zoom);
+      hits.push_back(h);
+    };
+    if (nodeCandidates) {
+      for (unsigned int id : *nodeCandidates)
+        if (graph->isElement(node(id))) test(node(id));
+    } else {
+      for (node n : iterate(graph->getNodes())) test(n);
+    }
+  }
+
+  if (edges && params.isDisplayEdges()) {
+    const float tolerance =
+        float((edgeTolerancePixels + 0.5f * std::max(1.f, params.getEdgeWidth())) / zoom);
+    const BoundingBox wide(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
+                           Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
+    auto test = [&](edge e) {
+      edgePolyline(*data, *graph, e, polyline);
+      bool meets = false;
+      float best = INFINITY;
+      for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
+        if (segmentIntersectsBox(polyline[i], polyline[i + 1], wide)) meets = true;
+        best = std::min(best, distanceToSegment(center, polyline[i], polyline[i + 1]));
+      }
+      if (!meets) return;
+      GraphPickHit h;
+      h.entity = SelectedEntity(graph, e.id, EDGE_SELECTED);
+      h.distance = float(best * zoom);
+      h.centerDistance = h.distance;
+      hits.push_back(h);
+    };
+    if (edgeCandidates) {
+      for (unsigned int id : *edgeCandidates)
+        if (graph->isElement(edge(id))) test(edge(id));
+    } else {
+      for (edge e : iterate(graph->getEdges())) test(e);
+    }
+  }
+}
+
+} // namespace zvr
