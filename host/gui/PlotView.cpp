@@ -1,0 +1,289 @@
+#include "host/gui/PlotView.h"
+
+#include "host/core/DoubleProperty.h"
+#include "host/core/Graph.h"
+#include "host/core/IntegerProperty.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/SizeProperty.h"
+#include "host/gui/GlMainWidget.h"
+#include "host/gui/GlPlotAxes.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvr {
+
+namespace {
+const char* const MAIN_LAYER = "Main";
+const char* const AXES_ENTITY = "axes";
+// Names of the drawing-role properties (host/core/PropertyNames.h): not data to plot.
+const char* const ROLE_PREFIX = "zavora.";
+} // namespace
+
+PlotView::PlotView() : panel(new QWidget()), bar(new QWidget(panel)), barLayout(new QHBoxLayout(bar)),
+      messageLabel(new QLabel(bar)), axesEntity(new GlPlotAxes()) {
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  barLayout->setContentsMargins(6, 3, 6, 3);
+  barLayout->addStretch(1);
+  barLayout->addWidget(messageLabel);
+  column->addWidget(bar);
+  column->addWidget(getGlMainWidget(), 1);
+  messageLabel->hide();
+
+  getGlMainWidget()->getScene()->getLayer(MAIN_LAYER)->addGlEntity(axesEntity.get(), AXES_ENTITY);
+  getGlMainWidget()->installEventFilter(this);
+
+  refreshTimer.setSingleShot(true);
+  refreshTimer.setInterval(0);
+  connect(&refreshTimer, &QTimer::timeout, this, &PlotView::refresh);
+}
+
+PlotView::~PlotView() {
+  stopObserving();
+  GlMainWidget* glWidget = getGlMainWidget();
+  glWidget->removeEventFilter(this);
+  {
+    // Stop the interactor before its graph composite goes; nobody is told (we are going).
+    const QSignalBlocker blocker(this);
+    setActiveInteractor(nullptr);
+  }
+  // GlMainView deletes the GL widget: take it out of the panel first.
+  glWidget->setParent(nullptr);
+  delete panel;
+  // The composite draws with our layout and sizes, which go with this object.
+  glWidget->setGraph(nullptr);
+}
+
+QWidget* PlotView::widget() { return panel; }
+
+QObject* PlotView::interactorTarget() { return getGlMainWidget(); }
+
+void PlotView::setGraph(Graph* graph) {
+  stopObserving();
+  // The old composite draws with the old layout: drop it before the layout.
+  getGlMainWidget()->setGraph(nullptr);
+  layout.reset(graph ? new LayoutProperty(graph) : nullptr);
+  sizes.reset(graph ? new SizeProperty(graph) : nullptr);
+  GlMainView::setGraph(graph);
+  observe(graph);
+  refresh();
+  centerView();
+}
+
+void PlotView::centerView() {
+  GlMainWidget* glWidget = getGlMainWidget();
+  frame(glWidget->width(), glWidget->height());
+  // Until the widget has its final size, the framing is redone at each resize.
+  framePending = !glWidget->isVisible();
+  draw();
+}
+
+void PlotView::frame(int width, int height) {
+  GlScene* scene = getGlMainWidget()->getScene();
+  scene->setViewport(0, 0, std::max(1, width), std::max(1, height));
+  if (!plotBox.isValid()) return;
+  BoundingBox box = plotBox;
+  // Room for the tick labels, drawn at a fixed pixel size below and left of the axes.
+  const float margin = std::max(box.width(), box.height()) * 0.08f;
+  box[0][0] -= 1.5f * margin;
+  box[0][1] -= 1.5f * margin;
+  box[1][0] += margin;
+  box[1][1] += margin;
+  scene->getLayer(MAIN_LAYER)->getCamera().frame(box);
+}
+
+bool PlotView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == getGlMainWidget() && event->type() == QEvent::Resize && framePending) {
+    const QSize size = static_cast<QResizeEvent*>(event)->size();
+    frame(size.width(), size.height());
+    framePending = !getGlMainWidget()->isVisible();
+  }
+  return GlMainView::eventFilter(watched, event);
+}
+
+std::vector<std::string> PlotView::numericPropertyNames() const {
+  std::vector<std::string> names;
+  Graph* g = graph();
+  if (g == nullptr) return names;
+  for (const std::string& name : iterate(g->getProperties())) {
+    if (name.compare(0, std::char_traits<char>::length(ROLE_PREFIX), ROLE_PREFIX) == 0) continue;
+    PropertyInterface* property = g->getProperty(name);
+    if (property == nullptr) continue;
+    const std::string type = property->getTypename();
+    if (type == DoubleProperty::propertyTypename || type == IntegerProperty::propertyTypename)
+      names.push_back(name);
+  }
+  return names;
+}
+
+bool PlotView::numericValue(PropertyInterface* property, node n, double& value) {
+  if (auto* doubles = dynamic_cast<DoubleProperty*>(property)) {
+    value = doubles->getNodeValue(n);
+    return true;
+  }
+  if (auto* integers = dynamic_cast<IntegerProperty*>(property)) {
+    value = integers->getNodeValue(n);
+    return true;
+  }
+  return false;
+}
+
+void PlotView::refresh() {
+  if (refreshing) return;
+  refreshing = true;
+  refreshTimer.stop();
+  axesEntity->clear();
+  currentMessage.clear();
+  plotBox = BoundingBox();
+
+  Graph* g = graph();
+  const std::vector<std::string> candidates = numericPropertyNames();
+  // The choices mean nothing without candidates; the message stays readable.
+  for (QWidget* control : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (control != messageLabel) control->setEnabled(!candidates.empty());
+
+  if (g == nullptr) {
+    showPlotGraph(false);
+  } else if (candidates.empty()) {
+    currentMessage = NO_PROPERTY_MESSAGE;
+    showPlotGraph(false);
+    axesEntity->addLabel(currentMessage, Coord(0, 0, 0), GlPlotAxes::CENTERED, 18);
+    plotBox = BoundingBox(Coord(-10, -10, 0), Coord(10, 10, 0));
+  } else {
+    updateChoices(candidates);
+    for (PropertyInterface* property : observedProperties) property->removeObserver(this);
+    observedProperties.clear();
+    for (const std::string& name : plottedProperties()) {
+      PropertyInterface* property = g->getProperty(name);
+      if (property == nullptr || std::find(observedProperties.begin(), observedProperties.end(), property) !=
+                                     observedProperties.end())
+        continue;
+      property->addObserver(this);
+      observedProperties.push_back(property);
+    }
+    plotBox = computePlot(g, layout.get(), sizes.get(), axesEntity.get());
+    showPlotGraph(true);
+  }
+
+  messageLabel->setText(currentMessage);
+  messageLabel->setVisible(!currentMessage.isEmpty());
+  refreshing = false;
+  draw();
+}
+
+void PlotView::addControl(QWidget* control) {
+  // Before the stretch and the message, which stay last.
+  barLayout->insertWidget(barLayout->count() - 2, control);
+}
+
+std::vector<double> PlotView::niceTicks(double min, double max, int count) {
+  std::vector<double> ticks;
+  if (!std::isfinite(min) || !std::isfinite(max) || max < min) return ticks;
+  if (max == min || count < 2) {
+    ticks.push_back(min);
+    return ticks;
+  }
+  const double rough = (max - min) / (count - 1);
+  const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+  const double fraction = rough / magnitude;
+  const double step = (fraction <= 1.5 ? 1.0 : fraction <= 3.0 ? 2.0 : fraction <= 7.0 ? 5.0 : 10.0) * magnitude;
+  // Tolerance for values that are round but not exactly representable.
+  const double epsilon = step * 1e-9;
+  for (double i = std::ceil((min - epsilon) / step);; ++i) {
+    const double tick = i * step;
+    if (tick > max + epsilon) break;
+    ticks.push_back(std::fabs(tick) < epsilon ? 0.0 : tick);
+  }
+  return ticks;
+}
+
+void PlotView::scheduleRefresh() {
+  if (!refreshing) refreshTimer.start();
+}
+
+void PlotView::showPlotGraph(bool show) {
+  GlMainWidget* glWidget = getGlMainWidget();
+  if (!show || graph() == nullptr || !layout) {
+    glWidget->setGraph(nullptr);
+    return;
+  }
+  glWidget->setGraph(graph()); // nothing when it shows this graph already
+  GlGraphComposite* composite = glWidget->getGraphComposite();
+  if (composite == nullptr) return;
+  GlGraphInputData* input = composite->getInputData();
+  if (input->getElementLayout() != layout.get()) input->setElementLayout(layout.get());
+  if (input->getElementSize() != sizes.get()) input->setElementSize(sizes.get());
+  // Marks only: edges across a plot and a label on every mark would hide the plot. An
+  // interactor's overlay draws its own edges and labels.
+  GlGraphRenderingParameters parameters = composite->getRenderingParameters();
+  parameters.setDisplayEdges(false);
+  parameters.setViewNodeLabel(false);
+  composite->setRenderingParameters(parameters);
+}
+
+void PlotView::observe(Graph* g) {
+  observedGraph = g;
+  if (g != nullptr) g->addObserver(this);
+}
+
+void PlotView::stopObserving() {
+  for (PropertyInterface* property : observedProperties) property->removeObserver(this);
+  observedProperties.clear();
+  if (observedGraph != nullptr) observedGraph->removeObserver(this);
+  observedGraph = nullptr;
+}
+
+void PlotView::treatEvent(const Event& event) {
+  Observable* sender = event.sender();
+  if (event.type() == Event::TLP_DELETE) {
+    auto property = std::find(observedProperties.begin(), observedProperties.end(), sender);
+    if (property != observedProperties.end()) {
+      observedProperties.erase(property);
+      scheduleRefresh();
+    }
+    if (sender == observedGraph) {
+      // The graph goes before the view: show nothing rather than a dangling graph.
+      stopObserving();
+      getGlMainWidget()->setGraph(nullptr);
+      layout.reset();
+      sizes.reset();
+      GlMainView::setGraph(nullptr);
+      refresh();
+    }
+    return;
+  }
+  if (const auto* graphEvent = dynamic_cast<const GraphEvent*>(&event)) {
+    switch (graphEvent->getType()) {
+    case GraphEvent::ADD_NODE:
+    case GraphEvent::DEL_NODE:
+    case GraphEvent::ADD_LOCAL_PROPERTY:
+    case GraphEvent::AFTER_DEL_LOCAL_PROPERTY:
+    case GraphEvent::CLEAR:
+      scheduleRefresh();
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  if (const auto* propertyEvent = dynamic_cast<const PropertyEvent*>(&event)) {
+    if (propertyEvent->getType() == PropertyEvent::AFTER_SET_NODE_VALUE ||
+        propertyEvent->getType() == PropertyEvent::AFTER_SET_ALL_NODE_VALUE)
+      scheduleRefresh();
+  }
+}
+
+} // namespace zvr
