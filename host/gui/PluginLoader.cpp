@@ -23,6 +23,12 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
     result.failures.push_back({path, message});
   };
 
+  // Opening a library twice would run nothing new; a second request is neither a success nor
+  // a failure.
+  static QStringList openedFiles;
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (!canonical.isEmpty() && openedFiles.contains(canonical)) return result;
+
   PluginLister* lister = PluginLister::instance();
   const std::vector<std::string> before = lister->availablePlugins();
 
@@ -33,6 +39,7 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
     fail(library.errorString());
     return result;
   }
+  openedFiles << canonical;
   // The library stays loaded: its factories must outlive the objects they made. QLibrary's
   // destructor does not unload it.
 
@@ -41,7 +48,7 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
     if (std::find(before.begin(), before.end(), name) == before.end())
       result.registeredPlugins << QString::fromStdString(name);
   if (result.registeredPlugins.isEmpty()) {
-    fail(QStringLiteral("the library registers no plug-in (not a plug-in, or already loaded)"));
+    fail(QStringLiteral("the library registers no plug-in"));
     return result;
   }
   result.loadedFiles << path;

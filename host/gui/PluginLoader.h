@@ -13,7 +13,8 @@ namespace zvr {
 /// A library is opened once and never closed (its factories must outlive every object they
 /// made). Symbols are resolved when the library is opened, so a library with a missing symbol
 /// fails here, not later. A file that cannot be opened, or that opens but registers no plug-in,
-/// is reported with qWarning() and in the result, and skipped; nothing else happens to it.
+/// is reported with qWarning() and in the result, and skipped; nothing else happens to it. A
+/// file this loader has already opened is skipped silently (it is in neither list).
 class PluginLoader {
 public:
   struct Failure {

@@ -78,10 +78,6 @@ void View::setActiveInteractor(Interactor* interactor) {
   if (active) {
     active->setView(this);
     active->install(target);
-    if (QWidget* panel = active->configurationWidget()) {
-      auto known = std::find(shownPanels.begin(), shownPanels.end(), QPointer<QWidget>(panel));
-      if (known == shownPanels.end()) shownPanels.emplace_back(panel);
-    }
     if (QWidget* w = qobject_cast<QWidget*>(target)) w->setCursor(active->cursor());
   } else if (QWidget* w = qobject_cast<QWidget*>(target)) {
     w->unsetCursor();
@@ -97,13 +93,15 @@ void View::deleteInteractors() {
   }
   std::vector<Interactor*> list;
   list.swap(interactorList);
+  // Interactors may leave their panel alive (it has no parent, or the host's dock as parent):
+  // those still alive once their interactors are gone die with the view.
+  std::vector<QPointer<QWidget>> panels;
+  for (Interactor* interactor : list)
+    panels.emplace_back(interactor->configurationWidget());
   for (Interactor* interactor : list)
     delete interactor;
-  // Panels have no parent while their interactor keeps them; a host that showed one reparented
-  // it. Delete those their interactor left behind, so they die with the view.
-  for (QPointer<QWidget>& panel : shownPanels)
+  for (QPointer<QWidget>& panel : panels)
     delete panel.data();
-  shownPanels.clear();
 }
 
 } // namespace zvr

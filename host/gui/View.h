@@ -28,7 +28,7 @@ class View : public QObject {
 public:
   View();
   /// Uninstalls the active interactor, deletes every interactor, then deletes the settings
-  /// panels that were shown for them and that their interactors did not delete.
+  /// panels (configurationWidget()) that their interactors left alive.
   ~View() override;
 
   /// The registered name of the view, e.g. "Node Link Diagram view"; interactors match it
@@ -76,7 +76,6 @@ private:
   Graph* currentGraph = nullptr;
   std::vector<Interactor*> interactorList;
   Interactor* active = nullptr;
-  std::vector<QPointer<QWidget>> shownPanels; // panels returned by configurationWidget()
 };
 
 } // namespace zvr

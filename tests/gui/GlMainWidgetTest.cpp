@@ -1,0 +1,215 @@
+// The GL widget: the scene's "graph" composite, drawing, the overlay order, picking and the
+// node locators.
+#include "GuiTestSupport.h"
+
+#include "host/gui/InteractorComponent.h"
+#include "host/gui/InteractorComposite.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/SelectedEntity.h"
+
+#include <GL/gl.h>
+
+#include <QSignalSpy>
+
+namespace zvr::test {
+namespace {
+
+using GlMainWidgetTest = GlWidgetFixture;
+
+TEST_F(GlMainWidgetTest, SetGraphRegistersTheCompositeAsGraphInMainAndReplacesIt) {
+  EXPECT_EQ(widget->getGraph(), nullptr);
+  widget->setGraph(graph.graph.get());
+  GlGraphComposite* composite = widget->getScene()->getGlGraphComposite();
+  ASSERT_NE(composite, nullptr);
+  EXPECT_EQ(composite->getGraph(), graph.graph.get());
+  EXPECT_EQ(widget->getScene()->getLayer("Main")->findGlEntity("graph"), composite);
+
+  TestGraph other({{Coord(0, 0, 0), Color(0, 0, 0)}});
+  widget->setGraph(other.graph.get());
+  ASSERT_NE(widget->getScene()->getGlGraphComposite(), nullptr);
+  EXPECT_EQ(widget->getScene()->getGlGraphComposite()->getGraph(), other.graph.get());
+  EXPECT_EQ(widget->getGraph(), other.graph.get());
+
+  widget->setGraph(nullptr);
+  EXPECT_EQ(widget->getScene()->getGlGraphComposite(), nullptr);
+  EXPECT_EQ(widget->getGraphComposite(), nullptr);
+}
+
+TEST_F(GlMainWidgetTest, MouseTrackingIsOffAndTheFormatHasStencilDepthAlpha) {
+  EXPECT_FALSE(widget->hasMouseTracking());
+  EXPECT_TRUE(widget->format().stencil());
+  EXPECT_TRUE(widget->format().depth());
+  EXPECT_TRUE(widget->format().alpha());
+  EXPECT_TRUE(widget->format().doubleBuffer());
+}
+
+TEST_F(GlMainWidgetTest, FramedGraphIsInsideTheWidget) {
+  showGraph();
+  for (int i = 0; i < 3; ++i) {
+    const QPoint p = screenOf(i);
+    EXPECT_TRUE(QRect(0, 0, WIDTH, HEIGHT).contains(p)) << "node " << i << " at " << p.x() << "," << p.y();
+  }
+  // The triangle's corners keep their arrangement on screen: y goes down.
+  EXPECT_LT(screenOf(0).x(), screenOf(1).x());
+  EXPECT_GT(screenOf(0).y(), screenOf(2).y());
+}
+
+TEST_F(GlMainWidgetTest, FrameShowsEachNodeInItsColourOnTheBackground) {
+  showGraph();
+  const QImage image = widget->renderToImage();
+  ASSERT_EQ(image.size(), QSize(WIDTH, HEIGHT));
+  const Color colors[] = {Color(200, 30, 30), Color(30, 160, 40), Color(40, 60, 210)};
+  for (int i = 0; i < 3; ++i) {
+    const QPoint p = screenOf(i);
+    EXPECT_TRUE(sameColor(image.pixel(p), colors[i]))
+        << "node " << i << " pixel " << std::hex << image.pixel(p);
+  }
+  EXPECT_TRUE(sameColor(image.pixel(WIDTH - 3, 2), Color(255, 255, 255)));
+}
+
+TEST_F(GlMainWidgetTest, RedrawPaintsAFrameAtOnceOnlyWhenShown) {
+  showGraph();
+  QSignalSpy frames(widget.get(), &GlMainWidget::frameDrawn);
+  widget->redraw();
+  EXPECT_EQ(frames.count(), 1);
+  widget->hide();
+  widget->redraw();
+  EXPECT_EQ(frames.count(), 1);
+}
+
+/// Paints the bottom-left 10 by 10 pixels red, whatever the matrices.
+class CornerPainter : public GLInteractorComponent {
+public:
+  bool draw(GlMainWidget*) override {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 10, 10);
+    glClearColor(1.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    return true;
+  }
+};
+
+class Tool : public GLInteractorComposite {
+public:
+  Tool() : GLInteractorComposite(QIcon(), "tool") {}
+  bool isCompatible(const std::string&) const override { return true; }
+  std::string name() const override { return "Tool"; }
+  std::string author() const override { return "tests"; }
+  std::string date() const override { return "01/01/2026"; }
+  std::string info() const override { return "test"; }
+  std::string release() const override { return "1.0"; }
+};
+
+TEST_F(GlMainWidgetTest, InteractorOverlayIsDrawnOverTheScene) {
+  showGraph();
+  Tool tool;
+  tool.push_back(new CornerPainter());
+  tool.install(widget.get());
+  QImage image = widget->renderToImage();
+  EXPECT_TRUE(sameColor(image.pixel(2, HEIGHT - 3), Color(255, 0, 0)));
+  tool.uninstall();
+  image = widget->renderToImage();
+  EXPECT_TRUE(sameColor(image.pixel(2, HEIGHT - 3), Color(255, 255, 255)));
+}
+
+TEST_F(GlMainWidgetTest, PickFindsNodesAndEdgesOfTheGraphEntity) {
+  showGraph();
+  SelectedEntity hit;
+  ASSERT_TRUE(widget->pickNodesEdges(screenOf(1).x(), screenOf(1).y(), hit));
+  EXPECT_EQ(hit.getEntityType(), NODE_SELECTED);
+  EXPECT_EQ(hit.getComplexEntityId(), graph.nodes[1].id);
+
+  const QPoint middle = (screenOf(0) + screenOf(1)) / 2;
+  SelectedEntity edgeHit;
+  ASSERT_TRUE(widget->pickNodesEdges(middle.x(), middle.y(), edgeHit));
+  EXPECT_EQ(edgeHit.getEntityType(), EDGE_SELECTED);
+  EXPECT_EQ(edgeHit.getComplexEntityId(), graph.edges[0].id);
+
+  // Empty space: false, the entity is left as it was.
+  SelectedEntity untouched;
+  EXPECT_FALSE(widget->pickNodesEdges(WIDTH - 3, 3, untouched));
+  EXPECT_EQ(untouched.getEntityType(), UNKNOW_SELECTED);
+  EXPECT_EQ(untouched.getComplexEntityId(), UINT_MAX);
+}
+
+TEST_F(GlMainWidgetTest, PickUsesWhateverIsRegisteredAsGraphNow) {
+  showGraph();
+  // A second graph with one node where node 1 of the first one is: swapped in as "graph", it
+  // is what the pick answers, as an overlay that picks its own nodes relies on.
+  LayoutProperty* layout = graph.graph->getProperty<LayoutProperty>(propertyNames::LAYOUT);
+  TestGraph overlay({{layout->getNodeValue(graph.nodes[1]), Color(0, 0, 0), 2.f}});
+  GlGraphComposite overlayComposite(overlay.graph.get());
+  GlLayer* main = widget->getScene()->getLayer("Main");
+  GlSimpleEntity* original = main->findGlEntity("graph");
+  main->deleteGlEntity("graph");
+  main->addGlEntity(&overlayComposite, "graph");
+
+  SelectedEntity hit;
+  const bool found = widget->pickNodesEdges(screenOf(1).x(), screenOf(1).y(), hit);
+
+  main->deleteGlEntity("graph");
+  main->addGlEntity(original, "graph");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(hit.getComplexEntityGraph(), overlay.graph.get());
+  EXPECT_EQ(hit.getComplexEntityId(), overlay.nodes[0].id);
+  EXPECT_EQ(widget->getScene()->getGlGraphComposite()->getGraph(), graph.graph.get());
+}
+
+TEST_F(GlMainWidgetTest, NodeScreenPositionAsksTheLocatorsOfTheDrawingInteractorOnly) {
+  showGraph();
+  const node n = graph.nodes[0];
+  QPointF layoutPosition;
+  ASSERT_TRUE(widget->nodeLayoutScreenPosition(n, layoutPosition));
+
+  Tool tool;
+  auto* component = new GLInteractorComponent();
+  tool.push_back(component);
+  widget->setNodeLocator(component, [n](node asked, QPointF& p) {
+    if (asked != n) return false;
+    p = QPointF(7, 9);
+    return true;
+  });
+
+  QPointF p;
+  ASSERT_TRUE(widget->nodeScreenPosition(n, p)); // not installed: the layout answers
+  EXPECT_EQ(p, layoutPosition);
+
+  tool.install(widget.get());
+  ASSERT_TRUE(widget->nodeScreenPosition(n, p));
+  EXPECT_EQ(p, QPointF(7, 9));
+  ASSERT_TRUE(widget->nodeScreenPosition(graph.nodes[1], p)); // the locator declines: layout
+  QPointF layout1;
+  widget->nodeLayoutScreenPosition(graph.nodes[1], layout1);
+  EXPECT_EQ(p, layout1);
+
+  widget->removeNodeLocator(component);
+  ASSERT_TRUE(widget->nodeScreenPosition(n, p));
+  EXPECT_EQ(p, layoutPosition);
+
+  EXPECT_FALSE(widget->nodeScreenPosition(node(12345), p)); // not in the graph
+}
+
+TEST_F(GlMainWidgetTest, LocatorIsForgottenWhenItsOwnerIsDestroyed) {
+  showGraph();
+  auto* first = new Tool();
+  auto* component = new GLInteractorComponent();
+  first->push_back(component);
+  first->install(widget.get());
+  widget->setNodeLocator(component, [](node, QPointF& p) {
+    p = QPointF(1, 1);
+    return true;
+  });
+  delete first; // deletes the component
+
+  // A new component often takes the freed address: it must not inherit the old locator.
+  Tool second;
+  second.push_back(new GLInteractorComponent());
+  second.install(widget.get());
+  QPointF p;
+  ASSERT_TRUE(widget->nodeScreenPosition(graph.nodes[0], p));
+  EXPECT_NE(p, QPointF(1, 1));
+}
+
+} // namespace
+} // namespace zvr::test
