@@ -1,0 +1,425 @@
+// The neighbourhood view on small named graphs: the collection rules, the distance changes, the
+// limit, the reachable mode, and the graph queries.
+
+#include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
+
+#include "host/core/DoubleProperty.h"
+#include "host/core/Graph.h"
+#include "host/core/IntegerProperty.h"
+#include "host/core/Observable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+
+using zvr::edge;
+using zvr::Graph;
+using zvr::node;
+using View = NodeNeighborhoodView;
+
+namespace {
+
+// A graph written as "c>a c>b x": an edge per "s>t" token (in that order), a node per name.
+class NamedGraph {
+public:
+  explicit NamedGraph(const std::string& spec) : graph(zvr::newGraph()) { add(spec); }
+
+  void add(const std::string& spec) {
+    std::istringstream in(spec);
+    std::string token;
+    while (in >> token) {
+      size_t arrow = token.find('>');
+      if (arrow == std::string::npos)
+        (*this)(token);
+      else {
+        node source = (*this)(token.substr(0, arrow)); // nodes are created in the order written
+        node target = (*this)(token.substr(arrow + 1));
+        graph->addEdge(source, target);
+      }
+    }
+  }
+  node operator()(const std::string& name) {
+    auto found = byName.find(name);
+    if (found != byName.end()) return found->second;
+    node n = graph->addNode();
+    byName[name] = n;
+    nameOf[n.id] = name;
+    return n;
+  }
+  std::string names(const std::vector<node>& nodes) const {
+    std::string out;
+    for (node n : nodes) out += (out.empty() ? "" : " ") + nameOf.at(n.id);
+    return out;
+  }
+  std::string names(const std::vector<edge>& edges) const {
+    std::string out;
+    for (edge e : edges)
+      out += (out.empty() ? "" : " ") + nameOf.at(graph->source(e).id) + ">" + nameOf.at(graph->target(e).id);
+    return out;
+  }
+  template <class T> std::string names(zvr::Iterator<T>* it) const {
+    std::vector<T> all;
+    while (it->hasNext()) all.push_back(it->next());
+    delete it;
+    return names(all);
+  }
+  std::string rings(const View& view) const {
+    std::string out;
+    for (const auto& r : view.ringsOfNodes()) out += std::to_string(r.first) + ":[" + names(r.second) + "] ";
+    return out;
+  }
+  std::string edgeRings(const View& view) const {
+    std::string out;
+    for (const auto& r : view.ringsOfEdges()) out += std::to_string(r.first) + ":[" + names(r.second) + "] ";
+    return out;
+  }
+
+  std::unique_ptr<Graph> graph;
+  std::map<std::string, node> byName;
+  std::map<unsigned int, std::string> nameOf;
+};
+
+struct AloneCase {
+  const char* name;
+  View::NeighborNodesType direction;
+  const char* graph;
+};
+
+class CentreWithoutNeighbours : public ::testing::TestWithParam<AloneCase> {};
+
+TEST_P(CentreWithoutNeighbours, listsTheCentreAloneAtAnyDistance) {
+  NamedGraph g(GetParam().graph);
+  View view(g.graph.get(), g("c"), GetParam().direction, 1);
+  EXPECT_EQ(g.names(view.nodes()), "c");
+  EXPECT_EQ(g.names(view.edges()), "");
+  view.updateWithDistance(3);
+  EXPECT_EQ(g.names(view.nodes()), "c");
+  EXPECT_EQ(g.names(view.edges()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, CentreWithoutNeighbours,
+                         ::testing::Values(AloneCase{"out", View::OUT_NEIGHBORS, "a>c b>c"},
+                                           AloneCase{"in", View::IN_NEIGHBORS, "c>a c>b"},
+                                           AloneCase{"inOut", View::IN_OUT_NEIGHBORS, "c a>b"}),
+                         [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
+
+TEST(NodeNeighborhoodView, selfLoopOnceAndOnlyTheFirstOfParallelEdges) {
+  NamedGraph g("c>c c>a c>a a>c a>c c>c");
+  edge loop = g.graph->existEdge(g("c"), g("c"));
+  edge ca = g.graph->existEdge(g("c"), g("a"));
+  edge ac = g.graph->existEdge(g("a"), g("c"));
+  for (View::NeighborNodesType direction : {View::OUT_NEIGHBORS, View::IN_NEIGHBORS, View::IN_OUT_NEIGHBORS}) {
+    View view(g.graph.get(), g("c"), direction, 2);
+    EXPECT_EQ(g.names(view.nodes()), "c a") << direction;
+    std::vector<edge> expected = direction == View::IN_NEIGHBORS ? std::vector<edge>{loop, ac, ca}
+                                                                 : std::vector<edge>{loop, ca, ac};
+    if (direction == View::IN_OUT_NEIGHBORS) expected = {loop, ac, ca};
+    EXPECT_EQ(view.edges(), expected) << direction;
+  }
+}
+
+TEST(NodeNeighborhoodView, parallelEdgesFollowTheSourceOrderAfterReordering) {
+  NamedGraph g("c>a c>a c>a");
+  std::vector<edge> parallel;
+  for (edge e : zvr::iterate(g.graph->getOutEdges(g("c")))) parallel.push_back(e);
+  g.graph->setEdgeOrder(g("c"), {parallel[2], parallel[0], parallel[1]});
+  View out(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  EXPECT_EQ(out.edges(), std::vector<edge>{g.graph->existEdge(g("c"), g("a"))});
+  View in(g.graph.get(), g("a"), View::IN_NEIGHBORS, 1);
+  EXPECT_EQ(in.edges(), std::vector<edge>{g.graph->existEdge(g("c"), g("a"))});
+}
+
+TEST(NodeNeighborhoodView, outputEdgesAtDistanceOneThenTwo) {
+  NamedGraph g("c>a c>b a>b");
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  EXPECT_EQ(g.names(view.nodes()), "c a b");
+  EXPECT_EQ(g.names(view.edges()), "c>a c>b");
+  view.updateWithDistance(2);
+  EXPECT_EQ(g.names(view.edges()), "c>a c>b a>b");
+  EXPECT_EQ(g.edgeRings(view), "1:[c>a c>b] 2:[a>b] ");
+}
+
+TEST(NodeNeighborhoodView, depthFirstOrderAndLevelOfFirstAddition) {
+  NamedGraph g("c>a c>b a>p p>q b>q");
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 3);
+  EXPECT_EQ(g.names(view.nodes()), "c a b p q");
+  EXPECT_EQ(g.rings(view), "1:[a b] 2:[p] 3:[q] ");
+  EXPECT_EQ(g.edgeRings(view), "1:[c>a c>b] 2:[a>p b>q] 3:[p>q] ");
+  // Shrinking removes the outer ring only: q goes, the edge b>q (filed at level 2) stays.
+  view.updateWithDistance(2);
+  EXPECT_EQ(g.names(view.nodes()), "c a b p");
+  EXPECT_EQ(g.names(view.edges()), "c>a c>b a>p b>q");
+}
+
+TEST(NodeNeighborhoodView, inOutNeverFollowsAPathThatChangesDirection) {
+  NamedGraph g("c>a b>a");
+  for (unsigned int dist = 1; dist <= 4; ++dist) {
+    View fresh(g.graph.get(), g("c"), View::IN_OUT_NEIGHBORS, dist);
+    EXPECT_EQ(g.names(fresh.nodes()), "c a") << dist;
+  }
+  View grown(g.graph.get(), g("c"), View::IN_OUT_NEIGHBORS, 1);
+  for (unsigned int dist : {2u, 3u, 4u, 1u, 2u, 5u}) {
+    grown.updateWithDistance(dist);
+    EXPECT_EQ(g.names(grown.nodes()), "c a") << dist;
+    EXPECT_EQ(g.names(grown.edges()), "c>a") << dist;
+  }
+}
+
+TEST(NodeNeighborhoodView, inOutGrowthContinuesEachWalkFromItsOuterNodes) {
+  // x is an input neighbour of c (level 1) and also at output distance 2 (c>y>x): growing to 3
+  // must follow x's output edges to z, as a view built at 3 does; and growing to 2 must not,
+  // since c<x>z changes direction.
+  NamedGraph g("x>c c>y y>x x>z");
+  View grown(g.graph.get(), g("c"), View::IN_OUT_NEIGHBORS, 1);
+  grown.updateWithDistance(2);
+  EXPECT_EQ(g.names(grown.nodes()), "c x y");
+  EXPECT_EQ(g.names(grown.edges()), "x>c c>y y>x");
+  grown.updateWithDistance(3);
+  EXPECT_EQ(g.names(grown.nodes()), "c x y z");
+  EXPECT_EQ(g.names(grown.edges()), "x>c c>y y>x x>z");
+  EXPECT_EQ(g.rings(grown), "1:[x y] 2:[] 3:[z] ");
+  View fresh(g.graph.get(), g("c"), View::IN_OUT_NEIGHBORS, 3);
+  EXPECT_EQ(g.names(fresh.nodes()), "c x y z");
+  EXPECT_EQ(g.names(fresh.edges()), "x>c y>x c>y x>z");
+}
+
+TEST(NodeNeighborhoodView, growingBackAppendsTheStoredRingWithoutWalking) {
+  NamedGraph g("c>a a>b");
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  view.updateWithDistance(2);
+  view.updateWithDistance(1);
+  EXPECT_EQ(g.names(view.nodes()), "c a");
+  g.add("a>z"); // a walk would find z now
+  view.updateWithDistance(2);
+  EXPECT_EQ(g.names(view.nodes()), "c a b");
+  EXPECT_EQ(g.names(view.edges()), "c>a a>b");
+}
+
+TEST(NodeNeighborhoodView, jumpBySeveralLevelsGoesThroughEachLevel) {
+  NamedGraph g("c>a a>b b>d d>e e>f");
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  view.updateWithDistance(4);
+  EXPECT_EQ(g.names(view.nodes()), "c a b d e");
+  EXPECT_EQ(g.rings(view), "1:[a] 2:[b] 3:[d] 4:[e] ");
+  view.updateWithDistance(1);
+  EXPECT_EQ(g.names(view.nodes()), "c a");
+  EXPECT_EQ(g.names(view.edges()), "c>a");
+  view.updateWithDistance(5);
+  EXPECT_EQ(g.names(view.nodes()), "c a b d e f");
+  EXPECT_EQ(view.getCurrentDist(), 5u);
+}
+
+TEST(NodeNeighborhoodView, limitWithoutPropertyKeepsAShortNeighbourhoodWhole) {
+  NamedGraph g("c>a c>b");
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1, false, "", 3);
+  EXPECT_EQ(g.names(view.nodes()), "c a b");
+  EXPECT_EQ(g.names(view.edges()), "c>a c>b");
+}
+
+TEST(NodeNeighborhoodView, limitWithoutPropertyKeepsTheFirstNodesAndTheirEdges) {
+  NamedGraph g("c>a c>b c>d a>b b>d");
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 2, false, "", 2);
+  EXPECT_EQ(g.names(view.nodes()), "c a b");
+  EXPECT_EQ(g.names(view.edges()), "c>a c>b a>b");
+  EXPECT_EQ(g.rings(view), "1:[a b d] "); // the rings are not changed
+}
+
+TEST(NodeNeighborhoodView, limitWithPropertyKeepsTheLowestRankedInListOrder) {
+  NamedGraph g("c>u c>v c>w v>w u>v");
+  auto* rank = g.graph->getLocalProperty<zvr::DoubleProperty>("rank");
+  rank->setNodeValue(g("c"), 5);
+  rank->setNodeValue(g("u"), 7);
+  rank->setNodeValue(g("v"), 1);
+  rank->setNodeValue(g("w"), 1);
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 2, false, "rank", 1);
+  EXPECT_EQ(view.getRankingProperty(), rank);
+  EXPECT_EQ(g.names(view.nodes()), "c v w");
+  EXPECT_EQ(g.names(view.edges()), "c>v c>w v>w");
+  EXPECT_EQ(g.rings(view), "1:[u v w] 2:[v w] ");
+}
+
+TEST(NodeNeighborhoodView, rankingPutsNotANumberLast) {
+  NamedGraph g("c>a c>b c>d");
+  auto* rank = g.graph->getLocalProperty<zvr::DoubleProperty>("rank");
+  rank->setNodeValue(g("c"), -1);
+  rank->setNodeValue(g("a"), std::nan(""));
+  rank->setNodeValue(g("b"), 3);
+  rank->setNodeValue(g("d"), std::nan(""));
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1, false, "rank", 2);
+  EXPECT_EQ(g.names(view.nodes()), "c b a");
+}
+
+TEST(NodeNeighborhoodView, rankingPropertyLookUp) {
+  NamedGraph g("c>a");
+  // A name the graph does not know creates a local double property of that name.
+  {
+    View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1, false, "fresh", 1);
+    ASSERT_NE(view.getRankingProperty(), nullptr);
+    EXPECT_TRUE(g.graph->existLocalProperty("fresh"));
+    EXPECT_EQ(g.graph->getProperty("fresh"), view.getRankingProperty());
+  }
+  EXPECT_TRUE(g.graph->existLocalProperty("fresh")); // the graph's, not the view's
+  // A property of another type ranks nothing.
+  g.graph->getLocalProperty<zvr::IntegerProperty>("count");
+  View wrongType(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1, false, "count", 1);
+  EXPECT_EQ(wrongType.getRankingProperty(), nullptr);
+  // An inherited property is found from a sub-graph.
+  Graph* sub = g.graph->addCloneSubGraph("all");
+  View onSub(sub, g("c"), View::OUT_NEIGHBORS, 1, false, "fresh", 1);
+  EXPECT_EQ(onSub.getRankingProperty(), g.graph->getProperty("fresh"));
+  EXPECT_FALSE(sub->existLocalProperty("fresh"));
+  // No name, no property.
+  View none(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1, false, "", 1);
+  EXPECT_EQ(none.getRankingProperty(), nullptr);
+}
+
+TEST(NodeNeighborhoodView, reachableModeIgnoresTheLimitAndRecomputesEveryTime) {
+  NamedGraph g("a>c c>b b>d");
+  auto* rank = g.graph->getLocalProperty<zvr::DoubleProperty>("rank");
+  rank->setNodeValue(g("b"), -5);
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1, true, "rank", 1);
+  // Both directions whatever the view's direction, in the graph's order.
+  EXPECT_EQ(g.names(view.nodes()), "a c b");
+  EXPECT_EQ(g.names(view.edges()), "a>c c>b");
+  EXPECT_TRUE(view.ringsOfNodes().empty());
+  view.updateWithDistance(2);
+  EXPECT_EQ(g.names(view.nodes()), "a c b d");
+  g.add("c>z");
+  view.updateWithDistance(2); // same distance: asked again
+  EXPECT_EQ(g.names(view.nodes()), "a c b d z");
+  EXPECT_EQ(g.names(view.edges()), "a>c c>b b>d c>z");
+  EXPECT_TRUE(view.ringsOfNodes().empty());
+  EXPECT_TRUE(view.ringsOfEdges().empty());
+}
+
+TEST(NodeNeighborhoodView, aCentreOutsideTheGraphHasNoNeighbourhood) {
+  NamedGraph g("c>a");
+  node stranger(12345);
+  View view(g.graph.get(), stranger, View::OUT_NEIGHBORS, 2);
+  EXPECT_EQ(view.nodes(), std::vector<node>{stranger});
+  EXPECT_TRUE(view.edges().empty());
+  view.updateWithDistance(3);
+  EXPECT_TRUE(view.edges().empty());
+}
+
+TEST(NodeNeighborhoodView, aLargeDistanceOnALongPathDoesNotExhaustTheStack) {
+  std::unique_ptr<Graph> g(zvr::newGraph());
+  node first = g->addNode(), previous = first;
+  for (int i = 0; i < 200000; ++i) {
+    node n = g->addNode();
+    g->addEdge(previous, n);
+    previous = n;
+  }
+  View view(g.get(), first, View::OUT_NEIGHBORS, 300000);
+  EXPECT_EQ(view.nodes().size(), 200001u);
+  EXPECT_EQ(view.nodes().back(), previous);
+}
+
+// ---- graph queries ---------------------------------------------------------------------------
+
+class NeighborhoodViewQueries : public ::testing::Test {
+protected:
+  NeighborhoodViewQueries() : g("c>a c>b a>p p>q b>q q>q") {
+    for (int i = 0; i < 95; ++i) g(std::string("extra") + std::to_string(i));
+  }
+  NamedGraph g;
+};
+
+TEST_F(NeighborhoodViewQueries, countsAndDegreesAreTheWrappedGraphs) {
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  EXPECT_EQ(g.names(view.getNodes()), "c a b");
+  EXPECT_EQ(view.numberOfNodes(), 100u);
+  EXPECT_EQ(view.numberOfEdges(), g.graph->numberOfEdges());
+  EXPECT_EQ(view.outdeg(g("a")), 1u);
+}
+
+TEST_F(NeighborhoodViewQueries, aNodeOutsideTheNeighbourhood) {
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  EXPECT_FALSE(view.isElement(g("p")));
+  EXPECT_FALSE(view.isElement(g.graph->existEdge(g("a"), g("p"))));
+  EXPECT_EQ(g.names(view.getInOutNodes(g("p"))), "");
+  EXPECT_EQ(g.names(view.getInOutEdges(g("p"))), "");
+  // An element of the view touches it: its adjacency lists that edge.
+  View wider(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 2);
+  EXPECT_EQ(g.names(wider.getInEdges(g("q"))), "b>q");
+}
+
+TEST_F(NeighborhoodViewQueries, anEdgeWhoseEndLeftStaysListed) {
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 3);
+  view.updateWithDistance(2);
+  EXPECT_FALSE(view.isElement(g("q")));
+  EXPECT_TRUE(view.isElement(g.graph->existEdge(g("b"), g("q"))));
+  EXPECT_EQ(g.names(view.getEdges()), "c>a c>b a>p b>q");
+  EXPECT_EQ(g.names(view.getOutNodes(g("b"))), "q");
+  EXPECT_EQ(g.names(view.getOutEdges(g("b"))), "b>q");
+}
+
+TEST_F(NeighborhoodViewQueries, adjacencyComesFromTheViewEdgesInListOrder) {
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 4);
+  EXPECT_EQ(g.names(view.getEdges()), "c>a c>b a>p p>q q>q b>q");
+  EXPECT_EQ(g.names(view.getInNodes(g("q"))), "p q b");
+  EXPECT_EQ(g.names(view.getOutNodes(g("q"))), "q");
+  // A self-loop gives the node once among the in-entries and once among the out-entries.
+  EXPECT_EQ(g.names(view.getInOutNodes(g("q"))), "p q b q");
+  EXPECT_EQ(g.names(view.getInOutEdges(g("q"))), "p>q q>q b>q q>q");
+  EXPECT_EQ(g.names(view.getInOutEdges(g("c"))), "c>a c>b");
+}
+
+TEST_F(NeighborhoodViewQueries, anIteratorIsASnapshot) {
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  zvr::Iterator<node>* before = view.getNodes();
+  zvr::Iterator<edge>* edgesBefore = view.getEdges();
+  view.updateWithDistance(3);
+  EXPECT_EQ(g.names(before), "c a b");
+  EXPECT_EQ(g.names(edgesBefore), "c>a c>b");
+}
+
+TEST_F(NeighborhoodViewQueries, theRootIsTheViewAndAskingItEnds) {
+  auto* local = g.graph->getLocalProperty<zvr::DoubleProperty>("metric");
+  zvr::DoubleProperty stranger(g.graph.get());
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  EXPECT_EQ(view.getRoot(), &view);
+  EXPECT_TRUE(view.canDeleteProperty(&view, local));
+  EXPECT_FALSE(view.canDeleteProperty(&view, &stranger));
+  EXPECT_TRUE(view.canDeleteProperty(g.graph.get(), local));
+}
+
+TEST_F(NeighborhoodViewQueries, otherOperationsActOnTheWrappedGraph) {
+  View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 1);
+  node added = view.addNode();
+  EXPECT_TRUE(g.graph->isElement(added));
+  EXPECT_FALSE(view.isElement(added));
+  EXPECT_EQ(view.source(g.graph->existEdge(g("a"), g("p"))), g("a"));
+  EXPECT_EQ(view.existEdge(g("p"), g("q")), g.graph->existEdge(g("p"), g("q")));
+}
+
+class DestroyRecorder : public zvr::Observer {
+public:
+  void treatEvent(const zvr::Event& event) override {
+    if (event.type() == zvr::Event::TLP_DELETE) destroyed.push_back(event.sender());
+  }
+  std::vector<zvr::Observable*> destroyed;
+};
+
+TEST_F(NeighborhoodViewQueries, destructionTellsTheObserversAndLeavesGraphAndPropertyAlone) {
+  auto* rank = g.graph->getLocalProperty<zvr::DoubleProperty>("rank");
+  rank->setNodeValue(g("a"), 2);
+  DestroyRecorder recorder;
+  auto* view = new View(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 2, false, "rank", 1);
+  view->addObserver(&recorder);
+  g.graph->addObserver(&recorder);
+  rank->addObserver(&recorder);
+  zvr::Observable* viewAsObservable = view;
+  unsigned int edgesBefore = g.graph->numberOfEdges();
+  delete view;
+  EXPECT_EQ(recorder.destroyed, std::vector<zvr::Observable*>{viewAsObservable});
+  EXPECT_EQ(g.graph->numberOfEdges(), edgesBefore);
+  EXPECT_EQ(g.graph->getProperty("rank"), rank);
+  EXPECT_EQ(rank->getNodeValue(g("a")), 2);
+  g.graph->removeObserver(&recorder);
+  rank->removeObserver(&recorder);
+}
+
+} // namespace
