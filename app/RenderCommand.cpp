@@ -1,12 +1,143 @@
 #include "app/Commands.h"
 
+#include "app/MainWindow.h"
+#include "app/RenderScript.h"
+#include "app/ViewPanel.h"
+#include "app/ViewerOptions.h"
+#include "host/gui/GlMainView.h"
+#include "host/gui/GlMainWidget.h"
+#include "host/gui/Interactor.h"
+#include "host/gui/NavigationInteractor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QWindow>
+
 #include <cstdio>
 
 namespace zavora {
 
-int renderCommand(int, char**) {
-  std::fprintf(stderr, "zavora: the 'render' command is not available in this build yet\n");
-  return 1;
+namespace {
+
+const QSize DEFAULT_SIZE(800, 600);
+
+int fail(int code, const QString& message) {
+  std::fprintf(stderr, "zavora render: %s\n", qPrintable(message));
+  return code;
+}
+
+bool parseSize(const QString& text, QSize& size) {
+  static const QRegularExpression pattern("^([0-9]{1,5})x([0-9]{1,5})$");
+  const QRegularExpressionMatch match = pattern.match(text);
+  if (!match.hasMatch()) return false;
+  size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+  return size.width() >= 64 && size.height() >= 64 && size.width() <= 8192 && size.height() <= 8192;
+}
+
+/// Processes events until `widget`'s window is on screen and the widget has its size, or two
+/// seconds have passed.
+bool waitUntilShown(QWidget* widget, const QSize& size) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QWindow* window = widget->window()->windowHandle();
+    if (window && window->isExposed() && widget->isVisible() && widget->size() == size) return true;
+  }
+  return false;
+}
+
+QStringList interactorNames(ViewPanel* panel) {
+  QStringList names;
+  for (zvr::Interactor* interactor : panel->view()->interactors()) {
+    QString name = QString::fromStdString(interactor->name());
+    if (interactor->action()) name += QStringLiteral(" (\"%1\")").arg(interactor->action()->text());
+    names << name;
+  }
+  return names;
+}
+
+} // namespace
+
+int renderCommand(int argc, char** argv) {
+  QString reason;
+  if (!displayAvailable(reason))
+    return fail(1, QStringLiteral("No display available: %1; render needs one (try xvfb-run)").arg(reason));
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName("Zavora");
+  QCoreApplication::setApplicationName("zavora");
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Open a graph file in the viewer's window, optionally drive an interactor, and save the GL view as a PNG.");
+  parser.addHelpOption();
+  parser.addPositionalArgument("FILE", "The DOT file to draw.");
+  parser.addOption({"out", "Where to save the picture (PNG).", "SHOT.png"});
+  parser.addOption({"size", "Size of the GL view in pixels (default 800x600).", "WxH"});
+  parser.addOption({"interactor", "Select this interactor (plug-in name or action text) before the actions.", "NAME"});
+  parser.addOption({"actions",
+                    "Actions sent to the view, separated by ';': hover NODE, click NODE, wheel NODE +N|-N, "
+                    "hover-empty, click-empty, set direction out|in|all, set animation 1|2.",
+                    "ACTIONS"});
+  parser.addOption({"frames", "Also save one picture after each action into DIR (frame-001.png, ...).", "DIR"});
+  addViewerOptions(parser);
+  if (!parser.parse(QCoreApplication::arguments())) return fail(2, parser.errorText());
+  if (parser.isSet("help")) {
+    std::printf("%s", qPrintable(parser.helpText()));
+    return 0;
+  }
+  if (parser.positionalArguments().size() != 1) return fail(2, "exactly one FILE is needed");
+  if (!parser.isSet("out")) return fail(2, "--out SHOT.png is needed");
+  QSize size = DEFAULT_SIZE;
+  if (parser.isSet("size") && !parseSize(parser.value("size"), size))
+    return fail(2, QStringLiteral("bad --size '%1': expected WxH, each from 64 to 8192").arg(parser.value("size")));
+  std::vector<RenderAction> actions;
+  QString error;
+  if (!parseRenderActions(parser.value("actions"), actions, error)) return fail(2, error);
+
+  zvr::registerHostInteractors();
+  ViewerOptions options;
+  if (!readViewerOptions(parser, options, error)) return fail(2, error);
+  loadViewerPlugins(options); // failures are in the log
+
+  MainWindow window(options, false);
+  if (!window.openFile(parser.positionalArguments().front(), &error)) return fail(1, error);
+  ViewPanel* panel = window.currentPanel();
+  auto* view = panel ? dynamic_cast<zvr::GlMainView*>(panel->view()) : nullptr;
+  if (!view) return fail(1, "the view has no GL widget to draw");
+  zvr::GlMainWidget* widget = view->getGlMainWidget();
+  widget->setFixedSize(size);
+  window.show();
+  if (!waitUntilShown(widget, size)) return fail(1, "the window could not be shown");
+  view->centerView();
+
+  if (parser.isSet("interactor") && !panel->activateInteractor(parser.value("interactor").toStdString()))
+    return fail(2, QStringLiteral("the %1 offers no interactor '%2' (offered: %3)")
+                       .arg(QString::fromStdString(view->name()), parser.value("interactor"),
+                            interactorNames(panel).join(", ")));
+  RenderScriptRunner runner(panel);
+  if (!runner.checkNodes(actions, error)) return fail(2, error);
+
+  const QString framesDir = parser.value("frames");
+  if (!framesDir.isEmpty() && !QDir().mkpath(framesDir))
+    return fail(1, QStringLiteral("cannot create the folder %1").arg(framesDir));
+  int frame = 0;
+  for (const RenderAction& action : actions) {
+    bool badArgument = false;
+    if (!runner.run(action, error, badArgument)) return fail(badArgument ? 2 : 1, error);
+    if (!framesDir.isEmpty()) {
+      const QString path = QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(++frame, 3, 10, QChar('0')));
+      if (!widget->renderToImage().save(path, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(path));
+    }
+  }
+
+  const QString out = parser.value("out");
+  if (!widget->renderToImage().save(out, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(out));
+  return 0;
 }
 
 } // namespace zavora

@@ -1,12 +1,62 @@
 #include "app/Commands.h"
 
+#include "app/MainWindow.h"
+#include "app/ViewerOptions.h"
+#include "host/gui/NavigationInteractor.h"
+#include "host/gui/PluginLoader.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
 #include <cstdio>
 
 namespace zavora {
 
-int viewCommand(int, char**) {
-  std::fprintf(stderr, "zavora: the 'view' command is not available in this build yet\n");
-  return 1;
+int viewCommand(int argc, char** argv) {
+  QString reason;
+  if (!displayAvailable(reason)) {
+    std::printf("No display available: %s. Nothing to show; exiting.\n", qPrintable(reason));
+    return 0;
+  }
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName("Zavora");
+  QCoreApplication::setApplicationName("zavora");
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Open a graph file (DOT) in the viewer; without a file, the bundled sample.");
+  parser.addHelpOption();
+  parser.addPositionalArgument("FILE", "The DOT file to open (optional).", "[FILE]");
+  addViewerOptions(parser);
+  if (!parser.parse(QCoreApplication::arguments())) {
+    std::fprintf(stderr, "zavora view: %s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet("help")) {
+    std::printf("%s", qPrintable(parser.helpText()));
+    return 0;
+  }
+  if (parser.positionalArguments().size() > 1) {
+    std::fprintf(stderr, "zavora view: one file at most\n");
+    return 2;
+  }
+
+  zvr::registerHostInteractors();
+  ViewerOptions options;
+  QString error;
+  if (!readViewerOptions(parser, options, error)) {
+    std::fprintf(stderr, "zavora view: %s\n", qPrintable(error));
+    return 2;
+  }
+  const zvr::PluginLoader::Result plugins = loadViewerPlugins(options);
+
+  MainWindow window(options);
+  window.show();
+  if (parser.positionalArguments().isEmpty())
+    window.openSample();
+  else
+    window.openFile(parser.positionalArguments().front());
+  window.reportPlugins(plugins);
+  return application.exec();
 }
 
 } // namespace zavora

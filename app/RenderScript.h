@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace zvr {
+class Graph;
+class GlMainWidget;
+} // namespace zvr
+
+namespace zavora {
+
+class ViewPanel;
+
+/// One step of `zavora render --actions`.
+struct RenderAction {
+  enum Kind { HOVER, CLICK, WHEEL, HOVER_EMPTY, CLICK_EMPTY, SET_DIRECTION, SET_ANIMATION };
+  Kind kind = HOVER;
+  std::string node; // HOVER, CLICK, WHEEL: the node's DOT name
+  int notches = 0;  // WHEEL: signed number of wheel notches
+  QString value;    // SET_DIRECTION: out, in or all; SET_ANIMATION: 1 or 2
+  QString text;     // the action as written, for messages
+};
+
+/// Parses "ACTION; ACTION; ...": `hover NODE`, `click NODE`, `wheel NODE +N|-N`, `hover-empty`,
+/// `click-empty`, `set direction out|in|all`, `set animation 1|2`. A node name may be quoted
+/// ("a b"). Empty actions are skipped. Returns false with a one-line `error` naming the faulty
+/// action.
+bool parseRenderActions(const QString& script, std::vector<RenderAction>& actions, QString& error);
+
+/// Plays actions on the active interactor of a view panel as real toolkit events sent to the
+/// view's GL widget, at each node's current on-screen position (GlMainWidget::
+/// nodeScreenPosition, which follows interactor overlays). Each action returns when the
+/// interactor has finished handling it, animations included.
+class RenderScriptRunner {
+public:
+  explicit RenderScriptRunner(ViewPanel* panel);
+
+  /// Checks that every node named by `actions` exists in the graph shown. False with `error`.
+  bool checkNodes(const std::vector<RenderAction>& actions, QString& error) const;
+  /// Plays `action`. False with a one-line `error` when it cannot be played (a node off screen,
+  /// a control the interactor's panel lacks); `badArgument` tells whether the action itself
+  /// was at fault (exit code 2) rather than the run (exit code 1).
+  bool run(const RenderAction& action, QString& error, bool& badArgument);
+
+private:
+  bool locate(const std::string& name, QPoint& position, QString& error) const;
+  bool emptyPoint(QPoint& position, QString& error) const;
+  void move(const QPoint& position);
+  void click(const QPoint& position);
+  void wheel(const QPoint& position, int delta);
+  bool clickPanelButton(const QString& objectName, QString& error);
+  void settle();
+
+  ViewPanel* panel;
+  zvr::GlMainWidget* widget;
+};
+
+} // namespace zavora

@@ -1,0 +1,96 @@
+#include "app/ViewPanel.h"
+
+#include "host/gui/Interactor.h"
+#include "host/gui/View.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDockWidget>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolBar>
+
+namespace zavora {
+
+ViewPanel::ViewPanel(zvr::View* view, QWidget* parent)
+    : QMainWindow(parent), ownedView(view), bar(new QToolBar(tr("Interactors"), this)),
+      actionGroup(new QActionGroup(this)), dock(new QDockWidget(tr("Interactor settings"), this)),
+      panelStack(new QStackedWidget(dock)), noPanelLabel(new QLabel(tr("This tool has no settings."), panelStack)) {
+  setWindowFlags(Qt::Widget);
+  setObjectName(QString::fromStdString(view->name()));
+  setCentralWidget(view->widget());
+
+  bar->setObjectName("interactorBar");
+  bar->setMovable(false);
+  bar->setIconSize(QSize(24, 24));
+  addToolBar(Qt::LeftToolBarArea, bar);
+  actionGroup->setExclusive(true);
+
+  noPanelLabel->setAlignment(Qt::AlignCenter);
+  noPanelLabel->setWordWrap(true);
+  panelStack->addWidget(noPanelLabel);
+  dock->setObjectName("configurationDock");
+  dock->setWidget(panelStack);
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::RightDockWidgetArea, dock);
+
+  ownedView->loadInteractors();
+  buildInteractorBar();
+  if (!ownedView->interactors().empty()) activate(ownedView->interactors().front());
+}
+
+ViewPanel::~ViewPanel() {
+  // The interactors own the actions and panels shown here; the view deletes them, and what it
+  // deletes leaves the bar and the stack by itself.
+  delete ownedView;
+  ownedView = nullptr;
+}
+
+void ViewPanel::buildInteractorBar() {
+  std::string lastGroup;
+  bool first = true;
+  for (zvr::Interactor* interactor : ownedView->interactors()) {
+    QAction* action = interactor->action();
+    if (!action) continue;
+    if (!first && interactor->group() != lastGroup) bar->addSeparator();
+    first = false;
+    lastGroup = interactor->group();
+    action->setCheckable(true);
+    if (action->toolTip().isEmpty() || action->toolTip() == action->text())
+      action->setToolTip(action->text());
+    actionGroup->addAction(action);
+    bar->addAction(action);
+    connect(action, &QAction::triggered, this, [this, interactor] { activate(interactor); });
+  }
+}
+
+bool ViewPanel::activateInteractor(const std::string& name) {
+  for (zvr::Interactor* interactor : ownedView->interactors()) {
+    const QAction* action = interactor->action();
+    if (interactor->name() == name || (action && action->text().toStdString() == name)) {
+      activate(interactor);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ViewPanel::activate(zvr::Interactor* interactor) {
+  ownedView->setActiveInteractor(interactor);
+  if (interactor && interactor->action()) interactor->action()->setChecked(true);
+  showPanelOf(interactor);
+  if (interactor && interactor->action())
+    emit message(tr("Tool: %1").arg(interactor->action()->text()));
+}
+
+void ViewPanel::showPanelOf(zvr::Interactor* interactor) {
+  QWidget* panel = interactor ? interactor->configurationWidget() : nullptr;
+  if (!panel) {
+    panelStack->setCurrentWidget(noPanelLabel);
+    return;
+  }
+  if (panelStack->indexOf(panel) < 0) panelStack->addWidget(panel);
+  panelStack->setCurrentWidget(panel);
+}
+
+} // namespace zavora

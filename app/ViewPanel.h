@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <string>
+
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QStackedWidget;
+class QToolBar;
+
+namespace zvr {
+class Interactor;
+class View;
+} // namespace zvr
+
+namespace zavora {
+
+/// One open view in the viewer: the view's widget in the middle, its own interactor bar (one
+/// action per interactor the view accepts, separated by group) and its own dock for the active
+/// interactor's settings panel. Owns the view.
+class ViewPanel : public QMainWindow {
+  Q_OBJECT
+public:
+  /// Takes ownership of `view` (its interactors are loaded here). The first interactor of the
+  /// bar is made active.
+  explicit ViewPanel(zvr::View* view, QWidget* parent = nullptr);
+  /// Deletes the view (and with it its interactors and widget) before the panel's own widgets.
+  ~ViewPanel() override;
+
+  zvr::View* view() const { return ownedView; }
+  QToolBar* interactorBar() const { return bar; }
+  QDockWidget* configurationDock() const { return dock; }
+
+  /// Makes the interactor whose plug-in name or action text is `name` active. False when the
+  /// view has no such interactor.
+  bool activateInteractor(const std::string& name);
+  /// Makes `interactor` (one of the view's) active, checks its action and shows its panel.
+  void activate(zvr::Interactor* interactor);
+
+signals:
+  /// A line for the status bar.
+  void message(const QString& text);
+
+private:
+  void buildInteractorBar();
+  void showPanelOf(zvr::Interactor* interactor);
+
+  zvr::View* ownedView;
+  QToolBar* bar;
+  QActionGroup* actionGroup;
+  QDockWidget* dock;
+  QStackedWidget* panelStack;
+  QLabel* noPanelLabel;
+};
+
+} // namespace zavora

@@ -1,0 +1,56 @@
+#include "app/ViewerOptions.h"
+
+#include "app/GraphFile.h"
+#include "host/gui/ViewRegistry.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace zavora {
+
+void addViewerOptions(QCommandLineParser& parser) {
+  parser.addOption({"plugins", "Also load the plug-ins of DIR (repeatable).", "DIR"});
+  parser.addOption({"layout",
+                    "Lay out graphs without positions with this Graphviz engine (dot, neato, sfdp, fdp, circo, "
+                    "twopi) instead of the one chosen for the graph.",
+                    "ENGINE"});
+  parser.addOption({"view", "Open this view first (see the View menu), e.g. \"Histogram view\".", "NAME"});
+}
+
+bool readViewerOptions(const QCommandLineParser& parser, ViewerOptions& options, QString& error) {
+  options.pluginDirectories = parser.values("plugins");
+  options.layoutEngine = parser.value("layout");
+  options.viewName = parser.value("view");
+  if (!options.layoutEngine.isEmpty() && !layoutEngines().contains(options.layoutEngine)) {
+    error = QStringLiteral("unknown layout engine '%1' (known: %2)")
+                .arg(options.layoutEngine, layoutEngines().join(", "));
+    return false;
+  }
+  if (!options.viewName.isEmpty() && !zvr::ViewRegistry::instance()->hasView(options.viewName.toStdString())) {
+    QStringList names;
+    for (const std::string& name : zvr::ViewRegistry::instance()->viewNames())
+      names << QString::fromStdString(name);
+    error = QStringLiteral("unknown view '%1' (known: %2)").arg(options.viewName, names.join(", "));
+    return false;
+  }
+  return true;
+}
+
+zvr::PluginLoader::Result loadViewerPlugins(const ViewerOptions& options) {
+  QStringList folders = options.pluginDirectories;
+  const QString own = zvr::PluginLoader::defaultPluginDirectory();
+  if (QDir(own).exists()) folders.prepend(own);
+  return zvr::PluginLoader::loadDirectories(folders);
+}
+
+bool displayAvailable(QString& reason) {
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+      (!platform.isEmpty() && !platform.startsWith("xcb")))
+    return true;
+  reason = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set (run under an X server, e.g. xvfb-run, "
+                          "or set QT_QPA_PLATFORM)");
+  return false;
+}
+
+} // namespace zavora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "host/gui/PluginLoader.h"
+
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+
+namespace zavora {
+
+/// Options shared by `zavora view` and `zavora render`.
+struct ViewerOptions {
+  QStringList pluginDirectories; // besides the plug-in folder next to the executable
+  QString layoutEngine;          // Graphviz engine forced with --layout; empty: chosen per graph
+  QString viewName;              // the view opened first; empty: the node-link diagram
+};
+
+/// Adds --plugins DIR (repeatable), --layout ENGINE and --view NAME to `parser`.
+void addViewerOptions(QCommandLineParser& parser);
+/// Reads them back once `parser` has processed the arguments. Returns false and sets `error`
+/// (one line) for a value that cannot be used: an unknown view name or layout engine.
+bool readViewerOptions(const QCommandLineParser& parser, ViewerOptions& options, QString& error);
+
+/// Loads the plug-ins of the folder next to the executable (when it exists) and of the
+/// folders of --plugins (a missing one is reported).
+zvr::PluginLoader::Result loadViewerPlugins(const ViewerOptions& options);
+
+/// True when the toolkit can open windows here: an X or Wayland display, or a platform chosen
+/// with QT_QPA_PLATFORM (such as offscreen). Otherwise `reason` says what is missing.
+bool displayAvailable(QString& reason);
+
+} // namespace zavora
