@@ -15,7 +15,7 @@ namespace zvr {
 
 template <typename TYPE>
 MutableContainer<TYPE>::MutableContainer()
-    : vData(new std::deque<StoredValue>()), hData(nullptr), minIndex(UINT_MAX), maxIndex(UINT_MAX),
+    : vData(new DenseSequence<StoredValue>()), hData(nullptr), minIndex(UINT_MAX), maxIndex(UINT_MAX),
       defaultValue(StoredType<TYPE>::clone(StoredType<TYPE>::defaultValue())), state(VECT), elementInserted(0),
       ratio(double(sizeof(StoredValue)) / (12.0 + double(sizeof(StoredValue)))), compressing(false) {}
 
@@ -33,14 +33,14 @@ template <typename TYPE> MutableContainer<TYPE>::~MutableContainer() {
     hData = nullptr;
     break;
   default:
-    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    warnUnexpectedState(__PRETTY_FUNCTION__);
     break;
   }
   StoredType<TYPE>::destroy(defaultValue);
 }
 
-template <typename TYPE> void MutableContainer<TYPE>::warnUnexpectedState(const std::string& signature) {
-  qWarning() << signature.c_str() << "unexpected state value (serious bug)";
+template <typename TYPE> void MutableContainer<TYPE>::warnUnexpectedState(const char* prettyFunction) {
+  qWarning() << internal::functionSignature(prettyFunction).c_str() << "unexpected state value (serious bug)";
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) {
@@ -54,10 +54,10 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
     for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
     delete hData;
     hData = nullptr;
-    vData = new std::deque<StoredValue>();
+    vData = new DenseSequence<StoredValue>();
     break;
   default:
-    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    warnUnexpectedState(__PRETTY_FUNCTION__);
     return;
   }
   StoredType<TYPE>::destroy(defaultValue);
@@ -66,6 +66,7 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
   minIndex = UINT_MAX;
   maxIndex = UINT_MAX;
   elementInserted = 0;
+  syncDense();
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
@@ -99,7 +100,7 @@ template <typename TYPE> void MutableContainer<TYPE>::set(unsigned int i, const 
       break;
     }
     default:
-      warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+      warnUnexpectedState(__PRETTY_FUNCTION__);
       break;
     }
     return;
@@ -124,7 +125,7 @@ template <typename TYPE> void MutableContainer<TYPE>::set(unsigned int i, const 
     return;
   }
   default:
-    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    warnUnexpectedState(__PRETTY_FUNCTION__);
     return;
   }
 }
@@ -134,15 +135,18 @@ template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, St
     minIndex = maxIndex = i;
     vData->push_back(value);
     ++elementInserted;
+    syncDense();
     return;
   }
   if (i > maxIndex) {
-    vData->resize(vData->size() + (i - maxIndex), defaultValue);
+    vData->growBack(i - maxIndex, defaultValue);
     maxIndex = i;
+    syncDense();
   }
   if (i < minIndex) {
-    vData->insert(vData->begin(), minIndex - i, defaultValue);
+    vData->growFront(minIndex - i, defaultValue);
     minIndex = i;
+    syncDense();
   }
   StoredValue& slot = (*vData)[i - minIndex];
   if (isDefault(slot))
@@ -164,7 +168,7 @@ void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsign
     if (double(nbElements) > limitValue * 1.5) hashtovect();
     break;
   default:
-    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    warnUnexpectedState(__PRETTY_FUNCTION__);
     break;
   }
 }
@@ -190,11 +194,12 @@ template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
   delete vData;
   vData = nullptr;
   state = HASH;
+  syncDense();
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::hashtovect() {
   std::unordered_map<unsigned int, StoredValue>* map = hData;
-  vData = new std::deque<StoredValue>();
+  vData = new DenseSequence<StoredValue>();
   minIndex = UINT_MAX;
   maxIndex = UINT_MAX;
   elementInserted = 0;
@@ -207,22 +212,22 @@ template <typename TYPE> void MutableContainer<TYPE>::hashtovect() {
   }
   delete map;
   hData = nullptr;
+  syncDense();
 }
 
+// get(): the dense state is read inline in the header; this answers the other states.
 template <typename TYPE>
-typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(unsigned int i) const {
+typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::getOutsideVect(unsigned int i) const {
   if (maxIndex == UINT_MAX) return StoredType<TYPE>::get(defaultValue);
   switch (state) {
-  case VECT:
-    if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
-    return StoredType<TYPE>::get((*vData)[i - minIndex]);
+  case VECT: // get() has answered the indices inside the range
+    return StoredType<TYPE>::get(defaultValue);
   case HASH: {
     auto found = hData->find(i);
-    if (found != hData->end()) return StoredType<TYPE>::get(found->second);
-    return StoredType<TYPE>::get(defaultValue);
+    return StoredType<TYPE>::get(found != hData->end() ? found->second : defaultValue);
   }
   default:
-    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    warnUnexpectedState(__PRETTY_FUNCTION__);
     return StoredType<TYPE>::get(defaultValue);
   }
 }
@@ -248,7 +253,7 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(
     return StoredType<TYPE>::get(defaultValue);
   }
   default:
-    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    warnUnexpectedState(__PRETTY_FUNCTION__);
     return StoredType<TYPE>::get(defaultValue);
   }
 }
@@ -260,7 +265,7 @@ template <typename TYPE> IteratorValue* MutableContainer<TYPE>::findAllValues(co
   case HASH:
     return new IteratorHash<TYPE>(value, equal, hData);
   default:
-    warnUnexpectedState(ZVR_FUNCTION_SIGNATURE);
+    warnUnexpectedState(__PRETTY_FUNCTION__);
     return nullptr;
   }
 }

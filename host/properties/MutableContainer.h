@@ -2,10 +2,10 @@
 
 #include "host/core/DataSet.h"
 #include "host/core/Iterator.h"
+#include "host/properties/DenseSequence.h"
 #include "host/properties/StoredType.h"
 
 #include <climits>
-#include <deque>
 #include <unordered_map>
 
 namespace zvr {
@@ -24,7 +24,7 @@ public:
 /// equal to `_value`, in increasing order. Linear in the covered range.
 template <typename TYPE> class IteratorVect : public IteratorValue {
 public:
-  IteratorVect(const TYPE& value, bool equal, std::deque<typename StoredType<TYPE>::Value>* vData,
+  IteratorVect(const TYPE& value, bool equal, DenseSequence<typename StoredType<TYPE>::Value>* vData,
                unsigned int minIndex)
       : _value(value), _equal(equal), _pos(minIndex), vData(vData), it(vData->begin()) {
     skip();
@@ -53,8 +53,8 @@ private:
   const TYPE _value;
   bool _equal;
   unsigned int _pos;
-  std::deque<typename StoredType<TYPE>::Value>* vData;
-  typename std::deque<typename StoredType<TYPE>::Value>::const_iterator it;
+  DenseSequence<typename StoredType<TYPE>::Value>* vData;
+  typename DenseSequence<typename StoredType<TYPE>::Value>::const_iterator it;
 };
 
 /// Walks the sparse state in the map's (unspecified) order. Linear in the number of stored values.
@@ -93,7 +93,7 @@ private:
 /// that holds no value of its own.
 ///
 /// Two representations, chosen as values are written:
-/// - VECT: a deque covering minIndex..maxIndex, one slot per index (defaults included);
+/// - VECT: a double-ended sequence covering minIndex..maxIndex, one slot per index (defaults included);
 ///   constant-time reads and writes inside the range, growth by one slot per index at either end.
 /// - HASH: a hash map holding only the non-default values; memory proportional to their number.
 /// A write of a non-default value over a span of at least 11 indices switches to HASH when the
@@ -119,7 +119,13 @@ public:
   /// time, plus a one-off linear conversion when the representation switches.
   void set(unsigned int i, const TYPE& value);
   /// The value of index `i`. Constant time (expected, in HASH).
-  ReturnedConstValue get(unsigned int i) const;
+  ReturnedConstValue get(unsigned int i) const {
+    // denseSize is 0 unless the state is VECT, and one unsigned comparison covers "empty",
+    // "below minIndex" and "above maxIndex": a dense hit costs a compare and one indirection.
+    const unsigned int k = i - minIndex;
+    if (k < denseSize) return StoredType<TYPE>::get(denseData[k]);
+    return getOutsideVect(i);
+  }
   /// The value of index `i`; `notDefault` tells whether the index holds a value of its own.
   ReturnedConstValue get(unsigned int i, bool& notDefault) const;
   /// The default value.
@@ -140,6 +146,8 @@ public:
   double getRatio() const { return ratio; }
 
 protected:
+  /// get() in the states other than VECT; out of line so that the dense read stays small.
+  __attribute__((noinline)) ReturnedConstValue getOutsideVect(unsigned int i) const;
   void vectset(unsigned int i, StoredValue value);
   void vecttohash();
   void hashtovect();
@@ -147,9 +155,11 @@ protected:
   bool isDefault(const StoredValue& v) const {
     return StoredType<TYPE>::equal(StoredType<TYPE>::get(v), StoredType<TYPE>::get(defaultValue));
   }
-  static void warnUnexpectedState(const std::string& signature);
+  /// Reports a state other than VECT and HASH; `prettyFunction` is the caller's __PRETTY_FUNCTION__.
+  /// Kept out of line so that the hot paths stay small enough to inline.
+  __attribute__((noinline, cold)) static void warnUnexpectedState(const char* prettyFunction);
 
-  std::deque<StoredValue>* vData;
+  DenseSequence<StoredValue>* vData;
   std::unordered_map<unsigned int, StoredValue>* hData;
   unsigned int minIndex;
   unsigned int maxIndex;
@@ -158,6 +168,19 @@ protected:
   unsigned int elementInserted;
   double ratio;
   bool compressing;
+  // A copy of the dense storage's start and length (0 when empty or not dense), refreshed by
+  // syncDense() after every change of `vData`, so that a dense read costs one indirection.
+  const StoredValue* denseData = nullptr;
+  unsigned int denseSize = 0;
+  void syncDense() {
+    if (state == VECT && vData != nullptr && maxIndex != UINT_MAX) {
+      denseData = vData->begin();
+      denseSize = static_cast<unsigned int>(vData->size());
+    } else {
+      denseData = nullptr;
+      denseSize = 0;
+    }
+  }
 };
 
 } // namespace zvr

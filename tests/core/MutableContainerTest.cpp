@@ -264,8 +264,12 @@ public:
   void corrupt() {
     saved = state;
     state = static_cast<State>(2);
+    syncDense();
   }
-  void repair() { state = saved; }
+  void repair() {
+    state = saved;
+    syncDense();
+  }
 
 private:
   State saved = VECT;
@@ -277,6 +281,7 @@ TEST(MutableContainer, UnexpectedStateIsReportedAndHarmless) {
   c.corrupt();
   test::MessageCapture messages;
   bool notDefault = true;
+  EXPECT_FALSE(c.get(3));
   EXPECT_FALSE(c.get(3, notDefault));
   EXPECT_FALSE(notDefault);
   EXPECT_EQ(c.findAllValues(false, false), nullptr);
