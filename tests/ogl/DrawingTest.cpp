@@ -1,0 +1,334 @@
+// Drawing tests: a real GL context (under Xvfb in CI), pixels read back and checked at the
+// positions the camera computes.
+#include "host/ogl/GlCircle.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+#include "host/ogl/GlyphShapes.h"
+
+#include "OglTestSupport.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+namespace zvr {
+namespace {
+
+const Color red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0), black(0, 0, 0), pale(200, 220, 255);
+
+// A 200 x 200 canvas; the camera is centred on (0.5, 0.5) at zoom 1 so that scene point (x, y)
+// is the centre of pixel (99 + x, 100 - y).
+class Drawing : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(canvas.isReady()) << "no GL context with a stencil framebuffer";
+    scene.setViewport(0, 0, canvas.width, canvas.height);
+    scene.getLayer("Main")->getCamera().setCenter(Coord(0.5f, 0.5f));
+    border = g.graph->getLocalProperty<ColorProperty>(propertyNames::BORDER_COLOR);
+    borderWidth = g.graph->getLocalProperty<DoubleProperty>(propertyNames::BORDER_WIDTH);
+    label = g.graph->getLocalProperty<StringProperty>(propertyNames::LABEL);
+    labelColor = g.graph->getLocalProperty<ColorProperty>(propertyNames::LABEL_COLOR);
+    labelPosition = g.graph->getLocalProperty<IntegerProperty>(propertyNames::LABEL_POSITION);
+    fontSize = g.graph->getLocalProperty<IntegerProperty>(propertyNames::FONT_SIZE);
+    selected = g.graph->getLocalProperty<BooleanProperty>(propertyNames::SELECTED);
+    tgtAnchorSize = g.graph->getLocalProperty<SizeProperty>(propertyNames::TGT_ANCHOR_SIZE);
+    g.color->setAllNodeValue(red);
+    g.color->setAllEdgeValue(green);
+    border->setAllNodeValue(blue);
+    borderWidth->setAllNodeValue(0.0);
+    labelColor->setAllNodeValue(black);
+    fontSize->setAllNodeValue(16);
+  }
+
+  // Pixel (column, row) showing the scene point.
+  int px(float x) { return 99 + int(std::lround(x)); }
+  int py(float y) { return 100 - int(std::lround(y)); }
+
+  QImage draw(GlGraphComposite& composite) {
+    scene.setGlGraphComposite(&composite);
+    scene.draw();
+    glFinish();
+    QImage image = canvas.read();
+    scene.setGlGraphComposite(nullptr);
+    return image;
+  }
+  QImage draw() {
+    GlGraphComposite composite(g.graph.get());
+    return draw(composite);
+  }
+  GlGraphRenderingParameters& params(GlGraphComposite& c) {
+    storedParameters = c.getRenderingParameters();
+    return storedParameters;
+  }
+
+  test::GlCanvas canvas{200, 200};
+  test::DrawnGraph g;
+  GlScene scene;
+  ColorProperty* border = nullptr;
+  DoubleProperty* borderWidth = nullptr;
+  StringProperty* label = nullptr;
+  ColorProperty* labelColor = nullptr;
+  IntegerProperty* labelPosition = nullptr;
+  IntegerProperty* fontSize = nullptr;
+  BooleanProperty* selected = nullptr;
+  SizeProperty* tgtAnchorSize = nullptr;
+  GlGraphRenderingParameters storedParameters;
+};
+
+TEST_F(Drawing, ANodeShowsItsColourAtItsPositionAndItsBorderAroundIt) {
+  const node n = g.addNode(30, -20, 40, 40);
+  borderWidth->setNodeValue(n, 2.0);
+  const QImage image = draw();
+  EXPECT_TRUE(test::pixelNear(image, px(30), py(-20), 255, 0, 0, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(30 - 12), py(-20 + 8), 255, 0, 0, 2));
+  // The border: bluish pixels on the circle of radius 20, none well inside or outside.
+  int onRing = 0;
+  for (int a = 0; a < 36; ++a) {
+    const double t = a * M_PI / 18;
+    bool found = false;
+    for (double r = 18.5; r <= 21.5 && !found; r += 0.5) {
+      const QRgb p = image.pixel(px(float(30 + r * std::cos(t))), py(float(-20 + r * std::sin(t))));
+      found = qBlue(p) > 150 && qRed(p) < 150 && qGreen(p) < 100;
+    }
+    onRing += found ? 1 : 0;
+  }
+  EXPECT_GE(onRing, 34);
+  EXPECT_TRUE(test::pixelNear(image, px(30 + 25), py(-20), 255, 255, 255, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(30), py(-20 - 25), 255, 255, 255, 2));
+}
+
+struct ShapeCase {
+  const char* name;
+  int shape;
+  bool cornerFilled; // the pixel at (17, 17) of a 40 x 40 node centred at the origin
+  bool topFilled;    // the pixel at (0, 18)
+};
+
+class DrawingShapes : public Drawing, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(DrawingShapes, FillTheirShapeOnly) {
+  const node n = g.addNode(0, 0, 40, 40);
+  g.shape->setNodeValue(n, GetParam().shape);
+  const QImage image = draw();
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(0), 255, 0, 0, 2));
+  const int white = 255;
+  EXPECT_TRUE(test::pixelNear(image, px(17), py(17), 255, GetParam().cornerFilled ? 0 : white,
+                              GetParam().cornerFilled ? 0 : white, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(18), 255, GetParam().topFilled ? 0 : white,
+                              GetParam().topFilled ? 0 : white, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawingShapes,
+                         ::testing::Values(ShapeCase{"square", NodeShape::SQUARE, true, true},
+                                           ShapeCase{"circle", NodeShape::CIRCLE, false, true},
+                                           ShapeCase{"diamond", NodeShape::DIAMOND, false, true},
+                                           ShapeCase{"triangle", NodeShape::TRIANGLE, false, true},
+                                           ShapeCase{"hexagon", NodeShape::HEXAGON, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drawing, ASmallNodeStillShows) {
+  g.addNode(10, 10, 1, 1);
+  const QImage image = draw();
+  EXPECT_GT(test::countNear(image, px(10) - 1, py(10) - 1, px(10) + 1, py(10) + 1, 255, 0, 0, 60), 0);
+}
+
+TEST_F(Drawing, RotationTurnsTheShape) {
+  const node n = g.addNode(0, 0, 80, 10);
+  g.shape->setNodeValue(n, NodeShape::SQUARE);
+  g.graph->getLocalProperty<DoubleProperty>(propertyNames::ROTATION)->setNodeValue(n, 90.0);
+  const QImage image = draw();
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(30), 255, 0, 0, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(30), py(0), 255, 255, 255, 2));
+}
+
+TEST_F(Drawing, AnEdgePassesThroughItsBendsUnderItsNodes) {
+  const node a = g.addNode(-80, -80, 10, 10), b = g.addNode(80, -80, 10, 10);
+  const edge e = g.graph->addEdge(a, b);
+  g.layout->setEdgeValue(e, {Coord(-80, 80), Coord(80, 80)});
+  GlGraphComposite composite(g.graph.get());
+  GlGraphRenderingParameters p = composite.getRenderingParameters();
+  p.setEdgeWidth(3);
+  p.setEdgeArrows(false);
+  composite.setRenderingParameters(p);
+  const QImage image = draw(composite);
+  for (float x : {-60.f, 0.f, 60.f}) EXPECT_TRUE(test::pixelNear(image, px(x), py(80), 0, 160, 0, 30)) << x;
+  for (float y : {-40.f, 0.f, 40.f}) {
+    EXPECT_TRUE(test::pixelNear(image, px(-80), py(y), 0, 160, 0, 30)) << y;
+    EXPECT_TRUE(test::pixelNear(image, px(80), py(y), 0, 160, 0, 30)) << y;
+  }
+  // Not the straight line between the ends, and the nodes on top of the edge.
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(-80), 255, 255, 255, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(-80), py(-80), 255, 0, 0, 2));
+}
+
+TEST_F(Drawing, ADirectedEdgeGetsAnArrowAtItsTarget) {
+  const node a = g.addNode(-60, 0, 20, 20), b = g.addNode(60, 0, 20, 20);
+  g.graph->addEdge(a, b);
+  tgtAnchorSize->setAllEdgeValue(Size(12, 10, 0));
+  for (bool arrows : {true, false}) {
+    GlGraphComposite composite(g.graph.get());
+    GlGraphRenderingParameters p = composite.getRenderingParameters();
+    p.setEdgeArrows(arrows);
+    composite.setRenderingParameters(p);
+    const QImage image = draw(composite);
+    // The head spans x in [38, 50] at the target's border; at x = 45 it is 4 units wide.
+    const int headPixels = test::countNear(image, px(44), py(2), px(46), py(-2), 0, 160, 0, 60);
+    if (arrows)
+      EXPECT_GE(headPixels, 9);
+    else
+      EXPECT_LE(headPixels, 3); // the line alone
+    // No head at the source.
+    EXPECT_LE(test::countNear(image, px(-46), py(2), px(-44), py(-2), 0, 160, 0, 60), 3);
+  }
+}
+
+TEST_F(Drawing, SelectedElementsAreMarked) {
+  const node n = g.addNode(0, 0, 30, 30);
+  const QImage plain = draw();
+  selected->setNodeValue(n, true);
+  const QImage marked = draw();
+  const Color s = GlGraphRenderingParameters().getSelectionColor();
+  EXPECT_EQ(test::countNear(plain, 70, 70, 130, 130, s[0], s[1], s[2], 30), 0);
+  EXPECT_GT(test::countNear(marked, 70, 70, 130, 130, s[0], s[1], s[2], 30), 40);
+}
+
+struct LabelCase {
+  const char* name;
+  int position;
+  QRect expected; // pixels where the text goes; the node is 30 x 30 at the centre
+};
+
+class DrawingLabels : public Drawing, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(DrawingLabels, ALabelIsDrawnInItsColourAndPosition) {
+  const node n = g.addNode(0, 0, 30, 30);
+  g.color->setNodeValue(n, pale);
+  label->setNodeValue(n, "Wxy");
+  labelPosition->setNodeValue(n, GetParam().position);
+  const QImage image = draw();
+  auto dark = [&](const QRect& r) { return test::countNear(image, r.left(), r.top(), r.right(), r.bottom(), 0, 0, 0, 90); };
+  const QRect& where = GetParam().expected;
+  EXPECT_GT(dark(where), 25);
+  // Nothing dark elsewhere: the whole image holds only the label's dark pixels.
+  EXPECT_EQ(dark(QRect(0, 0, 200, 200)), dark(where));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawingLabels,
+    ::testing::Values(LabelCase{"center", LabelPosition::CENTER, QRect(70, 85, 60, 30)},
+                      LabelCase{"top", LabelPosition::TOP, QRect(70, 55, 60, 30)},
+                      LabelCase{"bottom", LabelPosition::BOTTOM, QRect(70, 115, 60, 30)},
+                      LabelCase{"left", LabelPosition::LEFT, QRect(25, 85, 60, 30)},
+                      LabelCase{"right", LabelPosition::RIGHT, QRect(115, 85, 60, 30)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drawing, LabelsOfNodesTooSmallToReadAreSkipped) {
+  const node n = g.addNode(0, 0, 3, 3);
+  label->setNodeValue(n, "Wxy");
+  const QImage image = draw();
+  EXPECT_EQ(test::countNear(image, 0, 0, 199, 199, 0, 0, 0, 90), 0);
+}
+
+TEST_F(Drawing, ACompositeOverADecoratorDrawsOnlyItsElements) {
+  const node a = g.addNode(-50, 0, 20, 20), b = g.addNode(50, 0, 20, 20), c = g.addNode(0, 60, 20, 20);
+  g.graph->addEdge(a, b);
+  g.graph->addEdge(b, c);
+  test::FilteredView view(g.graph.get(), {b.id, c.id});
+  GlGraphComposite composite(&view);
+  const QImage image = draw(composite);
+  EXPECT_TRUE(test::pixelNear(image, px(-50), py(0), 255, 255, 255, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(0), 255, 255, 255, 2)); // edge a-b
+  EXPECT_TRUE(test::pixelNear(image, px(50), py(0), 255, 0, 0, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(60), 255, 0, 0, 2));
+  EXPECT_GT(test::countNear(image, px(25) - 2, py(30) - 2, px(25) + 2, py(30) + 2, 0, 160, 0, 80), 0); // edge b-c
+}
+
+TEST_F(Drawing, ATranslucentCircleOverWhiteDimsToItsAlpha) {
+  GlCircle circle(Coord(0, 0), 50.f, Color(0, 0, 0, 200), Color(255, 255, 255, 200), true, true, 0.f, 60);
+  scene.draw();
+  // As the overlay draws it: its own GL state (face culling on), no camera given.
+  scene.getLayer("Main")->getCamera().initGl();
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  circle.draw(0.f, nullptr);
+  glDisable(GL_CULL_FACE);
+  glFinish();
+  const QImage image = canvas.read();
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(0), 55, 55, 55, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(30), py(-30), 55, 55, 55, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(45), py(45), 255, 255, 255, 2));
+}
+
+TEST_F(Drawing, ACircleAlsoDrawsOverTheSceneThroughItsLayer) {
+  g.addNode(0, 0, 20, 20);
+  GlCircle circle(Coord(0, 0), 50.f, Color(0, 0, 0, 200), Color(255, 255, 255, 200), true, true, 0.f, 60);
+  scene.addLayer("overlay")->addGlEntity(&circle, "disc");
+  const QImage image = draw();
+  // Red dimmed: 255 * 55 / 255 for red, 0 for the others.
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(0), 55, 0, 0, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(30), py(0), 55, 55, 55, 2));
+}
+
+struct StencilCase {
+  const char* name;
+  int secondStencil;
+  bool secondWins;
+};
+
+class DrawingStencil : public Drawing, public ::testing::WithParamInterface<StencilCase> {};
+
+TEST_P(DrawingStencil, LowerValuesWin) {
+  // Two composites drawn one after the other into a stencil cleared to 0xFFFF: the first with
+  // nodes stencil 1, the second with the case's value, overlapping at (10, 0).
+  test::DrawnGraph other;
+  const node first = g.addNode(0, 0, 40, 40);
+  const node second = other.addNode(20, 0, 40, 40);
+  other.graph->getLocalProperty<ColorProperty>(propertyNames::COLOR)->setNodeValue(second, blue);
+  g.color->setNodeValue(first, green);
+  GlGraphComposite a(g.graph.get()), b(other.graph.get());
+  GlGraphRenderingParameters pa = a.getRenderingParameters(), pb = b.getRenderingParameters();
+  pa.setNodesStencil(1);
+  pb.setNodesStencil(GetParam().secondStencil);
+  a.setRenderingParameters(pa);
+  b.setRenderingParameters(pb);
+  scene.draw();
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  camera.initGl();
+  a.draw(10.f, &camera);
+  b.draw(10.f, &camera);
+  glFinish();
+  const QImage image = canvas.read();
+  if (GetParam().secondWins)
+    EXPECT_TRUE(test::pixelNear(image, px(10), py(0), 0, 0, 255, 2));
+  else
+    EXPECT_TRUE(test::pixelNear(image, px(10), py(0), 0, 160, 0, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(-10), py(0), 0, 160, 0, 2));
+  EXPECT_TRUE(test::pixelNear(image, px(30), py(0), 0, 0, 255, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawingStencil,
+                         ::testing::Values(StencilCase{"higher_loses", 2, false}, StencilCase{"equal_draws", 1, true},
+                                           StencilCase{"default_loses", 0xFFFF, false},
+                                           StencilCase{"lower_draws", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drawing, TheCameraDecidesWhereTheGraphShows) {
+  const node n = g.addNode(500, 500, 10, 10);
+  (void)n;
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  camera.frame(BoundingBox(Coord(400, 400), Coord(600, 600)));
+  const QImage image = draw();
+  const Coord p = camera.worldTo2DScreen(Coord(500, 500));
+  EXPECT_TRUE(test::pixelNear(image, int(p[0]), int(p[1]), 255, 0, 0, 2));
+  camera.zoom(2.0, Coord(20, 20));
+  const QImage zoomed = draw();
+  const Coord q = camera.worldTo2DScreen(Coord(500, 500));
+  EXPECT_TRUE(test::pixelNear(zoomed, int(q[0]), int(q[1]), 255, 0, 0, 2));
+  EXPECT_TRUE(test::pixelNear(zoomed, int(p[0]) + 0, int(p[1]) + 0, 255, 255, 255, 2) || q[0] == p[0]);
+}
+
+} // namespace
+} // namespace zvr

@@ -1,0 +1,292 @@
+#include "host/ogl/GlCircle.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+#include "host/ogl/GlyphShapes.h"
+
+#include "OglTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace zvr {
+namespace {
+
+// A 400 x 300 scene at zoom 1 centred on the origin: scene (x, y) is pixel (200 + x, 150 - y).
+class Picking : public ::testing::Test {
+protected:
+  void SetUp() override {
+    scene.setViewport(0, 0, 400, 300);
+    composite = std::make_unique<GlGraphComposite>(g.graph.get());
+    scene.setGlGraphComposite(composite.get());
+  }
+  Coord pixelOf(const Coord& p) { return scene.getLayer("Main")->getCamera().worldTo2DScreen(p); }
+  std::vector<SelectedEntity> pickSquare(const Coord& scenePoint, RenderingEntitiesFlag flags = RenderingAll) {
+    const Coord p = pixelOf(scenePoint);
+    std::vector<SelectedEntity> result;
+    scene.selectEntities(flags, int(std::lround(p[0])) - 1, int(std::lround(p[1])) - 1, 3, 3, nullptr, result);
+    return result;
+  }
+  std::vector<SelectedEntity> pickPixel(const Coord& scenePoint, RenderingEntitiesFlag flags = RenderingAll) {
+    const Coord p = pixelOf(scenePoint);
+    std::vector<SelectedEntity> result;
+    scene.selectEntities(flags, int(std::floor(p[0])), int(std::floor(p[1])), 1, 1, nullptr, result);
+    return result;
+  }
+
+  test::DrawnGraph g;
+  GlScene scene;
+  std::unique_ptr<GlGraphComposite> composite;
+};
+
+TEST_F(Picking, FindsTheNodeUnderAPixelAndUnderASquare) {
+  const node n = g.addNode(50, 20, 20, 20);
+  g.addNode(-100, -100);
+  for (bool square : {false, true}) {
+    const RenderingEntitiesFlag flags = RenderingEntitiesFlag(RenderingNodes | RenderingWithoutRemove);
+    const auto hits = square ? pickSquare(Coord(55, 25), flags) : pickPixel(Coord(55, 25), flags);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].getEntityType(), NODE_SELECTED);
+    EXPECT_EQ(hits[0].getComplexEntityId(), n.id);
+    EXPECT_EQ(hits[0].getComplexEntityGraph(), g.graph.get());
+  }
+}
+
+TEST_F(Picking, FindsNothingInEmptySpace) {
+  const node a = g.addNode(0, 0), b = g.addNode(100, 0);
+  g.graph->addEdge(a, b);
+  EXPECT_TRUE(pickSquare(Coord(50, 60)).empty());
+  EXPECT_TRUE(pickSquare(Coord(-150, 100)).empty());
+  std::vector<SelectedEntity> result;
+  EXPECT_FALSE(scene.selectEntities(RenderingAll, 5, 5, 3, 3, nullptr, result));
+}
+
+TEST_F(Picking, PrefersTheNearerOfTwoOverlappingNodes) {
+  const node left = g.addNode(0, 0, 40, 40), right = g.addNode(16, 0, 40, 40);
+  for (const auto& point : {std::make_pair(Coord(4, 0), left), std::make_pair(Coord(12, 0), right)}) {
+    const auto hits = pickSquare(point.first, RenderingNodes);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].getComplexEntityId(), point.second.id);
+  }
+}
+
+TEST_F(Picking, TestsTheShapeNotItsBox) {
+  // Near a corner of the box: inside a square, outside a circle, a diamond and a triangle.
+  struct Case {
+    int shape;
+    bool hit;
+  };
+  for (const Case c : {Case{NodeShape::SQUARE, true}, Case{NodeShape::CIRCLE, false}, Case{NodeShape::DIAMOND, false},
+                       Case{NodeShape::TRIANGLE, false}}) {
+    g.graph->clear();
+    const node n = g.addNode(0, 0, 40, 40);
+    g.shape->setNodeValue(n, c.shape);
+    EXPECT_EQ(!pickPixel(Coord(18.5f, 18.5f), RenderingNodes).empty(), c.hit) << "shape " << c.shape;
+    EXPECT_FALSE(pickPixel(Coord(0.5f, 0.5f), RenderingNodes).empty()) << "shape " << c.shape;
+  }
+}
+
+TEST_F(Picking, FollowsRotation) {
+  const node n = g.addNode(0, 0, 80, 10);
+  g.graph->getLocalProperty<DoubleProperty>(propertyNames::ROTATION)->setNodeValue(n, 90.0);
+  GlGraphComposite rotated(g.graph.get());
+  scene.setGlGraphComposite(&rotated);
+  EXPECT_FALSE(pickPixel(Coord(0.5f, 30.5f), RenderingNodes).empty());
+  EXPECT_TRUE(pickPixel(Coord(30.5f, 0.5f), RenderingNodes).empty());
+}
+
+TEST_F(Picking, FindsAnEdgeNearItsPolylineThroughTheBends) {
+  const node a = g.addNode(-150, -100), b = g.addNode(150, -100);
+  const edge e = g.graph->addEdge(a, b);
+  g.layout->setEdgeValue(e, {Coord(-150, 100), Coord(150, 100)});
+  auto edgeHit = [&](const Coord& p) {
+    const auto hits = pickSquare(p, RenderingEdges);
+    return hits.size() == 1 && hits[0].getEntityType() == EDGE_SELECTED && hits[0].getComplexEntityId() == e.id;
+  };
+  EXPECT_TRUE(edgeHit(Coord(0, 100)));    // on the middle segment
+  EXPECT_TRUE(edgeHit(Coord(0, 102.5f))); // within the tolerance
+  EXPECT_TRUE(edgeHit(Coord(-150, 0)));   // on the first segment
+  EXPECT_FALSE(edgeHit(Coord(0, 110)));
+  EXPECT_FALSE(edgeHit(Coord(0, -100))); // where a straight edge would be
+}
+
+TEST_F(Picking, NodesComeBeforeTheEdgesTheyCover) {
+  const node a = g.addNode(0, 0, 30, 30), b = g.addNode(100, 0);
+  const edge e = g.graph->addEdge(a, b);
+  const auto hits = pickSquare(Coord(5, 0), RenderingEntitiesFlag(RenderingNodes | RenderingEdges));
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].getComplexEntityId(), a.id);
+  EXPECT_EQ(hits[1].getEntityType(), EDGE_SELECTED);
+  EXPECT_EQ(hits[1].getComplexEntityId(), e.id);
+}
+
+TEST_F(Picking, FlagsChooseTheKinds) {
+  const node a = g.addNode(0, 0, 30, 30), b = g.addNode(100, 0);
+  g.graph->addEdge(a, b);
+  GlCircle disc(Coord(0, 0), 50.f, Color(0, 0, 0, 200), Color(255, 255, 255, 200), true, true, 0.f, 60);
+  scene.addLayer("overlay")->addGlEntity(&disc, "disc");
+  struct Case {
+    RenderingEntitiesFlag flags;
+    std::vector<SelectedEntityType> kinds;
+  };
+  for (const Case& c : {Case{RenderingNodes, {NODE_SELECTED}}, Case{RenderingEdges, {EDGE_SELECTED}},
+                        Case{RenderingSimpleEntities, {SIMPLE_ENTITY_SELECTED}},
+                        Case{RenderingAll, {NODE_SELECTED, EDGE_SELECTED, SIMPLE_ENTITY_SELECTED}}}) {
+    const auto hits = pickSquare(Coord(10, 0), c.flags);
+    std::vector<SelectedEntityType> kinds;
+    for (const auto& h : hits) kinds.push_back(h.getEntityType());
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, c.kinds) << "flags " << c.flags;
+  }
+  const auto hits = pickSquare(Coord(10, 0), RenderingSimpleEntities);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].getSimpleEntity(), &disc);
+}
+
+TEST_F(Picking, OnlyTheGivenLayerWhenOneIsGiven) {
+  g.addNode(0, 0, 30, 30);
+  GlCircle disc(Coord(0, 0), 50.f, Color(0, 0, 0), Color(0, 0, 0));
+  GlLayer* overlay = scene.addLayer("overlay");
+  overlay->addGlEntity(&disc, "disc");
+  std::vector<SelectedEntity> hits;
+  scene.selectEntities(RenderingAll, 199, 149, 3, 3, overlay, hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].getSimpleEntity(), &disc);
+}
+
+TEST_F(Picking, GoesThroughEachLayersCamera) {
+  const node n = g.addNode(0, 0, 10, 10);
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  camera.setCenter(Coord(1000, 1000));
+  EXPECT_TRUE(pickSquare(Coord(0, 0), RenderingNodes).size() == 1); // pickSquare maps through the camera
+  std::vector<SelectedEntity> hits;
+  scene.selectEntities(RenderingNodes, 199, 149, 3, 3, nullptr, hits);
+  EXPECT_TRUE(hits.empty()); // the view's middle now shows (1000, 1000)
+  camera.setCenter(Coord(0, 0));
+  camera.setZoomFactor(4.0);
+  scene.selectEntities(RenderingNodes, 200 + 18, 149, 3, 3, nullptr, hits); // scene x = 4.5..5.25
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].getComplexEntityId(), n.id);
+}
+
+TEST_F(Picking, HiddenKindsAreNotPicked) {
+  const node a = g.addNode(0, 0, 30, 30), b = g.addNode(100, 0);
+  g.graph->addEdge(a, b);
+  GlGraphRenderingParameters p = composite->getRenderingParameters();
+  p.setDisplayEdges(false);
+  composite->setRenderingParameters(p);
+  EXPECT_TRUE(pickSquare(Coord(50, 0), RenderingEdges).empty());
+  composite->setVisible(false);
+  EXPECT_TRUE(pickSquare(Coord(0, 0), RenderingNodes).empty());
+}
+
+TEST_F(Picking, ADecoratorViewOnlyPicksItsElements) {
+  const node a = g.addNode(0, 0), b = g.addNode(50, 0), c = g.addNode(100, 0);
+  g.graph->addEdge(a, b);
+  const edge bc = g.graph->addEdge(b, c);
+  test::FilteredView view(g.graph.get(), {b.id, c.id});
+  GlGraphComposite overlay(&view);
+  scene.setGlGraphComposite(&overlay);
+  EXPECT_TRUE(pickSquare(Coord(0, 0), RenderingNodes).empty());
+  EXPECT_TRUE(pickSquare(Coord(25, 0), RenderingEdges).empty());
+  const auto hits = pickSquare(Coord(75, 0), RenderingEdges);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].getComplexEntityId(), bc.id);
+  EXPECT_EQ(hits[0].getComplexEntityGraph(), &view);
+}
+
+TEST_F(Picking, TheIndexFollowsMovesResizesAndStructureChanges) {
+  const node a = g.addNode(0, 0), b = g.addNode(100, 0);
+  const edge e = g.graph->addEdge(a, b);
+  ASSERT_EQ(pickSquare(Coord(0, 0), RenderingNodes).size(), 1u); // builds the index
+
+  g.layout->setNodeValue(a, Coord(-100, 100, 0));
+  EXPECT_TRUE(pickSquare(Coord(0, 0), RenderingNodes).empty());
+  EXPECT_EQ(pickSquare(Coord(-100, 100), RenderingNodes).size(), 1u);
+  // The edge moved with its end.
+  EXPECT_TRUE(pickSquare(Coord(50, 0), RenderingEdges).empty());
+  EXPECT_EQ(pickSquare(Coord(0, 50), RenderingEdges).size(), 1u);
+
+  g.size->setNodeValue(b, Size(120, 120, 1));
+  EXPECT_EQ(pickSquare(Coord(140, 40), RenderingNodes).size(), 1u);
+
+  g.layout->setEdgeValue(e, {Coord(-100, -100)});
+  EXPECT_EQ(pickSquare(Coord(-100, 0), RenderingEdges).size(), 1u);
+
+  const node c = g.addNode(-50, -50);
+  EXPECT_EQ(pickSquare(Coord(-50, -50), RenderingNodes).size(), 1u);
+  g.graph->delNode(c);
+  EXPECT_TRUE(pickSquare(Coord(-50, -50), RenderingNodes).empty());
+
+  g.layout->setAllNodeValue(Coord(120, -120, 0));
+  EXPECT_EQ(pickSquare(Coord(120, -120), RenderingNodes).size(), 2u);
+
+  // A new layout property for the role: the index follows it.
+  LayoutProperty other(g.graph.get(), "");
+  other.setNodeValue(a, Coord(10, 10, 0));
+  composite->getInputData()->setElementLayout(&other);
+  const auto hits = pickSquare(Coord(10, 10), RenderingNodes);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].getComplexEntityId(), a.id);
+  composite->getInputData()->setElementLayout(g.layout);
+}
+
+TEST_F(Picking, SurvivesTheDeletionOfItsLayout) {
+  const node a = g.addNode(0, 0);
+  ASSERT_EQ(pickSquare(Coord(0, 0), RenderingNodes).size(), 1u);
+  auto* layout = new LayoutProperty(g.graph.get(), "");
+  layout->setNodeValue(a, Coord(50, 50, 0));
+  composite->getInputData()->setElementLayout(layout);
+  EXPECT_EQ(pickSquare(Coord(50, 50), RenderingNodes).size(), 1u);
+  delete layout; // the input data falls back to a default layout (every node at the origin)
+  EXPECT_EQ(pickSquare(Coord(0, 0), RenderingNodes).size(), 1u);
+}
+
+// The index against a scan of every element, on many small random graphs.
+TEST(PickingIndex, AgreesWithABruteForceScan) {
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<float> position(-200.f, 200.f), extent(0.5f, 40.f), angle(0.f, 360.f);
+  std::uniform_int_distribution<int> shape(0, 5), pixel(0, 399), side(1, 9), count(1, 60);
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  for (int round = 0; round < 150; ++round) {
+    test::DrawnGraph g;
+    auto* rotation = g.graph->getLocalProperty<DoubleProperty>(propertyNames::ROTATION);
+    std::vector<node> nodes;
+    for (int i = count(random); i > 0; --i) {
+      nodes.push_back(g.addNode(position(random), position(random), extent(random), extent(random)));
+      g.shape->setNodeValue(nodes.back(), shape(random));
+      rotation->setNodeValue(nodes.back(), angle(random));
+    }
+    for (int i = count(random); i > 0; --i) {
+      const edge e = g.graph->addEdge(nodes[random() % nodes.size()], nodes[random() % nodes.size()]);
+      if (random() % 2) g.layout->setEdgeValue(e, {Coord(position(random), position(random))});
+    }
+    if (round % 3 == 0) g.graph->delNode(nodes[0]); // holes in the ids
+    GlGraphComposite composite(g.graph.get());
+    Camera camera(&scene);
+    camera.setZoomFactor(0.5 + (round % 5));
+    camera.setCenter(Coord(position(random) / 4, position(random) / 4));
+    for (int pick = 0; pick < 20; ++pick) {
+      if (pick == 10) // move some nodes after the index exists
+        for (std::size_t i = 1; i < nodes.size(); i += 3) g.layout->setNodeValue(nodes[i], Coord(position(random), position(random), 0));
+      const int x = pixel(random), y = pixel(random), w = side(random), h = side(random);
+      std::vector<GraphPickHit> fast, slow;
+      composite.pick(camera, x, y, w, h, true, true, fast);
+      composite.pickBruteForce(camera, x, y, w, h, true, true, slow);
+      auto ids = [](const std::vector<GraphPickHit>& hits) {
+        std::vector<std::pair<int, unsigned int>> v;
+        for (const auto& h : hits) v.emplace_back(h.entity.getEntityType(), h.entity.getComplexEntityId());
+        std::sort(v.begin(), v.end());
+        return v;
+      };
+      ASSERT_EQ(ids(fast), ids(slow)) << "round " << round << " pick " << pick;
+    }
+  }
+}
+
+} // namespace
+} // namespace zvr
