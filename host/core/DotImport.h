@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+namespace zvr {
+
+class Graph;
+
+/// What a DOT file said about the graph as a whole.
+struct DotGraphInfo {
+  bool directed = true;      ///< "digraph" (an undirected "graph" is read as directed edges)
+  bool strict = false;       ///< "strict": Graphviz merged the repeated edges
+  bool hasPositions = false; ///< some node had a "pos" attribute
+};
+
+/// Reads the first graph of a DOT file (with the Graphviz parser) into a new root graph, which
+/// the caller deletes. Returns null and explains why in `errorMessage` ("FILE: reason", or
+/// "FILE:LINE: reason" when the parser names the line) when the file is missing, unreadable or
+/// malformed; nothing is printed.
+///
+/// What the graph holds:
+/// - nodes and edges get ids in their order of first appearance in the file; multi-edges and
+///   self-loops are kept; an undirected edge goes from the end written first to the other;
+/// - StringProperty "name": each node's name; the graph's name is the file's graph name (empty
+///   for an anonymous graph);
+/// - each node or edge attribute of the file becomes a property of its name: a DoubleProperty
+///   when every value given reads as a finite number, a StringProperty otherwise (elements
+///   without a value keep the default). Names reserved by the reader ("name" and those of
+///   propertyNames) are not taken from the file;
+/// - the drawing roles of propertyNames, in scene units of one inch (DOT positions are points,
+///   1/72 inch; the y axis points up, as in DOT):
+///   LAYOUT: node "pos", and edge bends (the points of an edge's "pos" between its two ends);
+///   SIZE: node "width" and "height" (Graphviz's default 0.75 by 0.5 when absent), the depth
+///   being the smaller of the two; edges get (0.125, 0.125, 0.125);
+///   COLOR: node "fillcolor", else "color"; edge "color" (X11 names, "#rrggbb", "#rrggbbaa",
+///   HSV triples; the first of a colour list); the defaults are a light blue for nodes and a
+///   grey for edges;
+///   LABEL: node "label" (with \N, \G replaced and \n, \l, \r made line breaks), else the name;
+///   edge "label";
+///   LABEL_COLOR: "fontcolor" when given.
+///
+/// Cost: linear in the size of the file, after Graphviz's own parse.
+Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGraphInfo* info = nullptr);
+
+/// The same for DOT text; `sourceName` stands for the file name in messages.
+Graph* importDotString(const std::string& text, std::string& errorMessage, DotGraphInfo* info = nullptr,
+                       const std::string& sourceName = "<text>");
+
+} // namespace zvr
