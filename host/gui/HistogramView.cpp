@@ -169,7 +169,7 @@ BoundingBox HistogramView::computePlot(Graph* graph, LayoutProperty* layout, Siz
     const float x = b * columnStep - gap / 2.f;
     axes->addSegment(Coord(x, 0.f, 0.f), Coord(x, -tick, 0.f));
     if (b % labelStep == 0 || b == bins)
-      axes->addLabel(QString::number(smallest + b * width, 'g', 4), Coord(x, -tick, 0.f), GlPlotAxes::BELOW);
+      axes->addLabel(QString::number(smallest + b * width, 'g', 3), Coord(x, -tick, 0.f), GlPlotAxes::BELOW);
   }
   if (notANumber > 0)
     axes->addLabel("n/a", Coord(bins * columnStep + across * PITCH / 2.f, -tick, 0.f), GlPlotAxes::BELOW);

@@ -142,12 +142,12 @@ BoundingBox ScatterPlot2DView::computePlot(Graph* graph, LayoutProperty* layout,
   for (double value : niceTicks(xMin, xMax, 6)) {
     const float x = xPosition(value);
     axes->addSegment(Coord(x, axis, 0.f), Coord(x, axis - tick, 0.f));
-    axes->addLabel(QString::number(value, 'g', 4), Coord(x, axis - tick, 0.f), GlPlotAxes::BELOW);
+    axes->addLabel(QString::number(value, 'g', 6), Coord(x, axis - tick, 0.f), GlPlotAxes::BELOW);
   }
   for (double value : niceTicks(yMin, yMax, 6)) {
     const float y = yPosition(value);
     axes->addSegment(Coord(axis, y, 0.f), Coord(axis - tick, y, 0.f));
-    axes->addLabel(QString::number(value, 'g', 4), Coord(axis - tick, y, 0.f), GlPlotAxes::LEFT);
+    axes->addLabel(QString::number(value, 'g', 6), Coord(axis - tick, y, 0.f), GlPlotAxes::LEFT);
   }
   if (xGutter) axes->addLabel("n/a", Coord(gutter, axis - tick, 0.f), GlPlotAxes::BELOW);
   if (yGutter) axes->addLabel("n/a", Coord(axis - tick, gutter, 0.f), GlPlotAxes::LEFT);
