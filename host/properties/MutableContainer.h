@@ -106,7 +106,8 @@ public:
   typedef typename StoredType<TYPE>::Value StoredValue;
   typedef typename StoredType<TYPE>::ReturnedValue ReturnedValue;
   typedef typename StoredType<TYPE>::ReturnedConstValue ReturnedConstValue;
-  enum State { VECT = 0, HASH = 1 };
+  // A fixed underlying type, so that any value (even an impossible one) is a valid State.
+  enum State : int { VECT = 0, HASH = 1 };
 
   MutableContainer();
   ~MutableContainer();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <map>
 #include <random>
@@ -57,6 +59,7 @@ struct StateCase {
   int state;
   unsigned int minIndex, maxIndex, count;
 };
+void PrintTo(const StateCase& row, std::ostream* os) { *os << row.name; }
 
 class ContainerStates : public ::testing::TestWithParam<StateCase> {};
 

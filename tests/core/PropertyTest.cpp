@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -57,6 +59,7 @@ struct TextCase {
   bool converts;
   std::string readBack; // expected getNodeStringValue after a successful set
 };
+void PrintTo(const TextCase& row, std::ostream* os) { *os << row.name; }
 
 class PropertyText : public PropertyFixture, public ::testing::WithParamInterface<TextCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <set>
 
@@ -56,6 +58,7 @@ struct ReachCase {
   int direction;
   std::set<unsigned int> expected;
 };
+void PrintTo(const ReachCase& row, std::ostream* os) { *os << row.name; }
 
 class ReachableTable : public Reachable, public ::testing::WithParamInterface<ReachCase> {};
 
