@@ -1,12 +1,122 @@
 #include "app/Commands.h"
 
+#include "host/core/DotImport.h"
+#include "host/core/Graph.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
+#include "host/core/SizeProperty.h"
+#include "host/core/StringProperty.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <charconv>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace zavora {
 
-int graphCommand(int, char**) {
-  std::fprintf(stderr, "zavora: the 'graph' command is not available in this build yet\n");
-  return 1;
+namespace {
+
+// A float as the double with its shortest decimal form, so that 0.1f prints as 0.1.
+double jsonNumber(float value) {
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof(text), value);
+  return std::strtod(std::string(text, result.ptr).c_str(), nullptr);
+}
+
+QJsonArray jsonVector(const zvr::Coord& v) { return QJsonArray{jsonNumber(v[0]), jsonNumber(v[1]), jsonNumber(v[2])}; }
+
+QJsonObject graphToJson(zvr::Graph* graph, bool directed) {
+  auto* names = dynamic_cast<zvr::StringProperty*>(graph->getProperty("name"));
+  auto* layout = dynamic_cast<zvr::LayoutProperty*>(graph->getProperty(zvr::propertyNames::LAYOUT));
+  auto* sizes = dynamic_cast<zvr::SizeProperty*>(graph->getProperty(zvr::propertyNames::SIZE));
+  QJsonArray nodes;
+  for (zvr::node n : zvr::iterate(graph->getNodes())) {
+    QJsonObject object;
+    object["id"] = static_cast<qint64>(n.id);
+    object["name"] = QString::fromStdString(names ? names->getNodeValue(n) : std::string());
+    object["position"] = jsonVector(layout ? layout->getNodeValue(n) : zvr::Coord());
+    object["size"] = jsonVector(sizes ? sizes->getNodeValue(n) : zvr::SizeType::defaultValue());
+    nodes.append(object);
+  }
+  QJsonArray edges;
+  for (zvr::edge e : zvr::iterate(graph->getEdges())) {
+    QJsonObject object;
+    object["id"] = static_cast<qint64>(e.id);
+    object["source"] = static_cast<qint64>(graph->source(e).id);
+    object["target"] = static_cast<qint64>(graph->target(e).id);
+    QJsonArray bends;
+    if (layout)
+      for (const zvr::Coord& bend : layout->getEdgeValue(e)) bends.append(jsonVector(bend));
+    object["bends"] = bends;
+    edges.append(object);
+  }
+  QJsonObject document;
+  document["directed"] = directed;
+  document["nodes"] = nodes;
+  document["edges"] = edges;
+  return document;
+}
+
+void printListing(zvr::Graph* graph, bool directed) {
+  auto* names = dynamic_cast<zvr::StringProperty*>(graph->getProperty("name"));
+  auto* layout = dynamic_cast<zvr::LayoutProperty*>(graph->getProperty(zvr::propertyNames::LAYOUT));
+  auto nameOf = [&](zvr::node n) { return names ? names->getNodeValue(n) : std::to_string(n.id); };
+  std::printf("%s graph '%s': %u nodes, %u edges\n", directed ? "directed" : "undirected", graph->getName().c_str(),
+              graph->numberOfNodes(), graph->numberOfEdges());
+  for (zvr::node n : zvr::iterate(graph->getNodes())) {
+    zvr::Coord p = layout ? layout->getNodeValue(n) : zvr::Coord();
+    std::printf("node %u %s at (%g, %g, %g)\n", n.id, nameOf(n).c_str(), p[0], p[1], p[2]);
+  }
+  for (zvr::edge e : zvr::iterate(graph->getEdges()))
+    std::printf("edge %u %s -> %s\n", e.id, nameOf(graph->source(e)).c_str(), nameOf(graph->target(e)).c_str());
+}
+
+} // namespace
+
+int graphCommand(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("zavora graph");
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Prints the nodes and edges of a DOT file as the viewer reads them.");
+  parser.addPositionalArgument("file", "The DOT file to read.");
+  QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
+  QCommandLineOption jsonOption("json", "Prints JSON: directed, nodes (id, name, position, size), edges (id, source, "
+                                        "target, bends), in the graph's order; positions and sizes in inches.");
+  parser.addOption(helpOption);
+  parser.addOption(jsonOption);
+  if (!parser.parse(app.arguments())) {
+    std::fprintf(stderr, "zavora graph: %s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(helpOption)) {
+    std::printf("%s", qPrintable(parser.helpText()));
+    return 0;
+  }
+  if (parser.positionalArguments().size() != 1) {
+    std::fprintf(stderr, "zavora graph: give exactly one DOT file (see --help)\n");
+    return 2;
+  }
+  std::string error;
+  zvr::DotGraphInfo info;
+  std::unique_ptr<zvr::Graph> graph(zvr::importDotFile(parser.positionalArguments().front().toStdString(), error, &info));
+  if (!graph) {
+    std::fprintf(stderr, "zavora graph: %s\n", error.c_str());
+    return 1;
+  }
+  if (parser.isSet(jsonOption)) {
+    QByteArray text = QJsonDocument(graphToJson(graph.get(), info.directed)).toJson(QJsonDocument::Compact);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fputc('\n', stdout);
+  } else {
+    printListing(graph.get(), info.directed);
+  }
+  return 0;
 }
 
 } // namespace zavora

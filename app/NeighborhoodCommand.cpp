@@ -1,12 +1,239 @@
 #include "app/Commands.h"
 
+#include "host/core/DotImport.h"
+#include "host/core/Graph.h"
+#include "host/core/StringProperty.h"
+#include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zavora {
 
-int neighborhoodCommand(int, char**) {
-  std::fprintf(stderr, "zavora: the 'neighborhood' command is not available in this build yet\n");
-  return 1;
+namespace {
+
+/// What the command line asks for.
+struct NeighborhoodRequest {
+  std::string file;
+  std::string centreName;
+  long long centreId = -1; // -1: by name
+  unsigned int distance = 1;
+  NodeNeighborhoodView::NeighborNodesType direction = NodeNeighborhoodView::IN_OUT_NEIGHBORS;
+  bool reachable = false;
+  std::string property;
+  int count = 0;
+  std::vector<unsigned int> then;
+  bool json = false;
+};
+
+bool readDistance(const QString& text, unsigned int& distance) {
+  bool ok = false;
+  qlonglong value = text.trimmed().toLongLong(&ok);
+  if (!ok || value < 1 || value > 1000000) return false;
+  distance = static_cast<unsigned int>(value);
+  return true;
+}
+
+/// Reads the arguments; on a bad one, fills `error` (one line) and returns false.
+bool parseRequest(QCommandLineParser& parser, NeighborhoodRequest& request, std::string& error) {
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != 1) {
+    error = "give exactly one DOT file (see --help)";
+    return false;
+  }
+  request.file = files.front().toStdString();
+  const bool byName = parser.isSet("center"), byId = parser.isSet("center-id");
+  if (byName == byId) {
+    error = "give the centre with either --center NAME or --center-id ID";
+    return false;
+  }
+  if (byName) request.centreName = parser.value("center").toStdString();
+  if (byId) {
+    bool ok = false;
+    request.centreId = parser.value("center-id").toLongLong(&ok);
+    if (!ok || request.centreId < 0) {
+      error = "--center-id wants a node id (a number from 0), not '" + parser.value("center-id").toStdString() + "'";
+      return false;
+    }
+  }
+  if (parser.isSet("distance") && !readDistance(parser.value("distance"), request.distance)) {
+    error = "--distance wants a whole number of at least 1, not '" + parser.value("distance").toStdString() + "'";
+    return false;
+  }
+  if (parser.isSet("direction")) {
+    const QString direction = parser.value("direction");
+    if (direction == "out")
+      request.direction = NodeNeighborhoodView::OUT_NEIGHBORS;
+    else if (direction == "in")
+      request.direction = NodeNeighborhoodView::IN_NEIGHBORS;
+    else if (direction == "all")
+      request.direction = NodeNeighborhoodView::IN_OUT_NEIGHBORS;
+    else {
+      error = "--direction is out, in or all, not '" + direction.toStdString() + "'";
+      return false;
+    }
+  }
+  request.reachable = parser.isSet("reachable");
+  request.property = parser.value("property").toStdString();
+  if (parser.isSet("count")) {
+    bool ok = false;
+    int count = parser.value("count").trimmed().toInt(&ok);
+    if (!ok || count < 0 || count > 99) {
+      error = "--count is a number of nodes from 0 to 99, not '" + parser.value("count").toStdString() + "'";
+      return false;
+    }
+    request.count = count;
+  }
+  if (parser.isSet("then")) {
+    for (const QString& part : parser.value("then").split(',')) {
+      unsigned int d = 0;
+      if (!readDistance(part, d)) {
+        error = "--then wants distances of at least 1 separated by commas, not '" + parser.value("then").toStdString() + "'";
+        return false;
+      }
+      request.then.push_back(d);
+    }
+  }
+  request.json = parser.isSet("json");
+  return true;
+}
+
+template <class T> QJsonArray idsOf(const std::vector<T>& elements) {
+  QJsonArray ids;
+  for (const T& x : elements) ids.append(static_cast<qint64>(x.id));
+  return ids;
+}
+
+template <class T> QJsonObject ringsOf(const std::map<unsigned int, std::vector<T>>& rings) {
+  QJsonObject object;
+  for (const auto& ring : rings) object[QString::number(ring.first)] = idsOf(ring.second);
+  return object;
+}
+
+/// One step of the JSON output: the view as it stands after a construction or a distance change.
+QJsonObject stepToJson(const NodeNeighborhoodView& view) {
+  QJsonObject step;
+  step["distance"] = static_cast<qint64>(view.getCurrentDist());
+  step["nodes"] = idsOf(view.nodes());
+  step["edges"] = idsOf(view.edges());
+  step["nodesAtDist"] = ringsOf(view.ringsOfNodes());
+  step["edgesAtDist"] = ringsOf(view.ringsOfEdges());
+  return step;
+}
+
+void printStep(const NodeNeighborhoodView& view, zvr::Graph* graph, zvr::StringProperty* names) {
+  auto nameOf = [&](zvr::node n) { return names ? names->getNodeValue(n) : std::to_string(n.id); };
+  auto nodeText = [&](const std::vector<zvr::node>& nodes) {
+    std::string text;
+    for (zvr::node n : nodes) text += " " + nameOf(n);
+    return text;
+  };
+  auto edgeText = [&](const std::vector<zvr::edge>& edges) {
+    std::string text;
+    for (zvr::edge e : edges) text += " " + nameOf(graph->source(e)) + "->" + nameOf(graph->target(e));
+    return text;
+  };
+  std::printf("distance %u: %zu nodes, %zu edges\n", view.getCurrentDist(), view.nodes().size(), view.edges().size());
+  std::printf("  nodes:%s\n", nodeText(view.nodes()).c_str());
+  std::printf("  edges:%s\n", edgeText(view.edges()).c_str());
+  for (const auto& ring : view.ringsOfNodes()) std::printf("  level %u nodes:%s\n", ring.first, nodeText(ring.second).c_str());
+  for (const auto& ring : view.ringsOfEdges()) std::printf("  level %u edges:%s\n", ring.first, edgeText(ring.second).c_str());
+}
+
+} // namespace
+
+int neighborhoodCommand(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("zavora neighborhood");
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Prints the neighbourhood of a node as the highlighter collects it: built at --distance, then changed to each "
+      "distance of --then in turn. Rings are the levels at which nodes and edges were first found.");
+  parser.addPositionalArgument("file", "The DOT file to read.");
+  QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
+  parser.addOption(helpOption);
+  parser.addOption({"center", "The central node, by name.", "name"});
+  parser.addOption({"center-id", "The central node, by id.", "id"});
+  parser.addOption({"distance", "The distance to build at (default 1).", "d"});
+  parser.addOption({"direction", "out, in or all (default all).", "direction"});
+  parser.addOption({"reachable", "Let the host's reachable-subgraph algorithm decide the neighbourhood."});
+  parser.addOption({"property", "The numeric node property that ranks the nodes for --count.", "name"});
+  parser.addOption({"count", "Keep only this many nodes besides the centre, 0 to 99 (0: all).", "k"});
+  parser.addOption({"then", "Distances to change to in turn, separated by commas.", "d2,d3,..."});
+  parser.addOption({"json", "Prints JSON: center, steps (distance, nodes, edges, nodesAtDist, edgesAtDist)."});
+  if (!parser.parse(app.arguments())) {
+    std::fprintf(stderr, "zavora neighborhood: %s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(helpOption)) {
+    std::printf("%s", qPrintable(parser.helpText()));
+    return 0;
+  }
+  NeighborhoodRequest request;
+  std::string error;
+  if (!parseRequest(parser, request, error)) {
+    std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+    return 2;
+  }
+
+  std::unique_ptr<zvr::Graph> graph(zvr::importDotFile(request.file, error));
+  if (!graph) {
+    std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+    return 1;
+  }
+  auto* names = dynamic_cast<zvr::StringProperty*>(graph->getProperty("name"));
+  zvr::node centre;
+  if (request.centreId >= 0) {
+    if (request.centreId < static_cast<long long>(UINT_MAX)) centre = zvr::node(static_cast<unsigned int>(request.centreId));
+    if (!graph->isElement(centre)) {
+      std::fprintf(stderr, "zavora neighborhood: %s has no node of id %lld\n", request.file.c_str(), request.centreId);
+      return 2;
+    }
+  } else {
+    for (zvr::node n : zvr::iterate(graph->getNodes()))
+      if (names != nullptr && names->getNodeValue(n) == request.centreName) {
+        centre = n;
+        break;
+      }
+    if (!centre.isValid()) {
+      std::fprintf(stderr, "zavora neighborhood: %s has no node named '%s'\n", request.file.c_str(),
+                   request.centreName.c_str());
+      return 2;
+    }
+  }
+
+  NodeNeighborhoodView view(graph.get(), centre, request.direction, request.distance, request.reachable, request.property,
+                            request.count);
+  if (request.json) {
+    QJsonArray steps;
+    steps.append(stepToJson(view));
+    for (unsigned int d : request.then) {
+      view.updateWithDistance(d);
+      steps.append(stepToJson(view));
+    }
+    QJsonObject document;
+    document["center"] = static_cast<qint64>(centre.id);
+    document["steps"] = steps;
+    QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fputc('\n', stdout);
+  } else {
+    std::printf("centre %s (id %u)\n", names ? names->getNodeValue(centre).c_str() : "", centre.id);
+    printStep(view, graph.get(), names);
+    for (unsigned int d : request.then) {
+      view.updateWithDistance(d);
+      printStep(view, graph.get(), names);
+    }
+  }
+  return 0;
 }
 
 } // namespace zavora
