@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QWindow>
 
@@ -38,15 +39,16 @@ bool parseSize(const QString& text, QSize& size) {
   return size.width() >= 64 && size.height() >= 64 && size.width() <= 8192 && size.height() <= 8192;
 }
 
-/// Processes events until `widget`'s window is on screen and the widget has its size, or two
-/// seconds have passed.
+/// Processes events until `widget`'s window is on screen and the widget has `size` (any size
+/// when invalid), or two seconds have passed.
 bool waitUntilShown(QWidget* widget, const QSize& size) {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 2000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QWindow* window = widget->window()->windowHandle();
-    if (window && window->isExposed() && widget->isVisible() && widget->size() == size) return true;
+    if (window && window->isExposed() && widget->isVisible() && (!size.isValid() || widget->size() == size))
+      return true;
   }
   return false;
 }
@@ -59,6 +61,16 @@ QStringList interactorNames(ViewPanel* panel) {
     names << name;
   }
   return names;
+}
+
+/// The whole window as the user sees it: the toolkit draws the widgets, the GL view is pasted in
+/// from its own frame (a GL widget does not draw through the widget painter).
+QImage windowPicture(QWidget& window, zvr::GlMainWidget* widget) {
+  QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QPainter painter(&image);
+  const qreal ratio = image.devicePixelRatio();
+  painter.drawImage(QPointF(widget->mapTo(&window, QPoint(0, 0))) * (1 / ratio) * ratio, widget->renderToImage());
+  return image;
 }
 
 } // namespace
@@ -84,6 +96,7 @@ int renderCommand(int argc, char** argv) {
                     "hover-empty, click-empty, set direction out|in|all, set animation 1|2.",
                     "ACTIONS"});
   parser.addOption({"frames", "Also save one picture after each action into DIR (frame-001.png, ...).", "DIR"});
+  parser.addOption({"window", "Save the whole viewer window (menus, interactor bar, settings) instead of the GL view."});
   addViewerOptions(parser);
   if (!parser.parse(QCoreApplication::arguments())) return fail(2, parser.errorText());
   if (parser.isSet("help")) {
@@ -102,17 +115,24 @@ int renderCommand(int argc, char** argv) {
   zvr::registerHostInteractors();
   ViewerOptions options;
   if (!readViewerOptions(parser, options, error)) return fail(2, error);
-  loadViewerPlugins(options); // failures are in the log
+  const zvr::PluginLoader::Result plugins = loadViewerPlugins(options); // failures are in the log
 
   MainWindow window(options, false);
+  window.reportPlugins(plugins);
   if (!window.openFile(parser.positionalArguments().front(), &error)) return fail(1, error);
   ViewPanel* panel = window.currentPanel();
   auto* view = panel ? dynamic_cast<zvr::GlMainView*>(panel->view()) : nullptr;
   if (!view) return fail(1, "the view has no GL widget to draw");
   zvr::GlMainWidget* widget = view->getGlMainWidget();
-  widget->setFixedSize(size);
+  const bool wholeWindow = parser.isSet("window");
+  // The size is the picture's: the GL view's, or the window's with --window.
+  if (wholeWindow)
+    window.resize(size);
+  else
+    widget->setFixedSize(size);
   window.show();
-  if (!waitUntilShown(widget, size)) return fail(1, "the window could not be shown");
+  if (!waitUntilShown(widget, wholeWindow ? QSize() : size))
+    return fail(1, "the window could not be shown");
   view->centerView();
 
   if (parser.isSet("interactor") && !panel->activateInteractor(parser.value("interactor").toStdString()))
@@ -125,18 +145,19 @@ int renderCommand(int argc, char** argv) {
   const QString framesDir = parser.value("frames");
   if (!framesDir.isEmpty() && !QDir().mkpath(framesDir))
     return fail(1, QStringLiteral("cannot create the folder %1").arg(framesDir));
+  auto picture = [&window, widget, wholeWindow] { return wholeWindow ? windowPicture(window, widget) : widget->renderToImage(); };
   int frame = 0;
   for (const RenderAction& action : actions) {
     bool badArgument = false;
     if (!runner.run(action, error, badArgument)) return fail(badArgument ? 2 : 1, error);
     if (!framesDir.isEmpty()) {
       const QString path = QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(++frame, 3, 10, QChar('0')));
-      if (!widget->renderToImage().save(path, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(path));
+      if (!picture().save(path, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(path));
     }
   }
 
   const QString out = parser.value("out");
-  if (!widget->renderToImage().save(out, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(out));
+  if (!picture().save(out, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(out));
   return 0;
 }
 

@@ -1,0 +1,294 @@
+// Runs the built `zavora` as a user would and checks its exit codes, its messages and the
+// pictures it saves.
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct ZavoraRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+ZavoraRun runZavora(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(ZAVORA_EXECUTABLE, arguments);
+  ZavoraRun run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    run.err = "timed out";
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+bool writeFile(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Four nodes at known DOT positions (points), each filled with its own colour; the pixels of
+// each colour must form a blob whose centre is where the framing puts the node.
+const char* const POSITIONED_GRAPH = R"(digraph positioned {
+  node [shape=ellipse, style=filled, width=0.6, height=0.6];
+  red    [pos="0,0",     fillcolor="#d02020"];
+  green  [pos="360,0",   fillcolor="#20a030"];
+  blue   [pos="0,216",   fillcolor="#2040c0"];
+  yellow [pos="360,216", fillcolor="#e0c000"];
+  red -> green; red -> blue; green -> yellow; blue -> yellow;
+}
+)";
+
+struct Blob {
+  int count = 0;
+  double x = 0, y = 0;
+};
+
+/// The pixels within `tolerance` of `color`, with their centre.
+Blob findColor(const QImage& image, QRgb color, int tolerance = 6) {
+  Blob blob;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(color)) <= tolerance && std::abs(qGreen(p) - qGreen(color)) <= tolerance &&
+          std::abs(qBlue(p) - qBlue(color)) <= tolerance) {
+        ++blob.count;
+        blob.x += x;
+        blob.y += y;
+      }
+    }
+  if (blob.count) {
+    blob.x /= blob.count;
+    blob.y /= blob.count;
+  }
+  return blob;
+}
+
+int distinctColors(const QImage& image) {
+  std::map<QRgb, int> colors;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      ++colors[image.pixel(x, y)];
+  return int(colors.size());
+}
+
+class Render : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    graphFile = dir.filePath("positioned.dot");
+    ASSERT_TRUE(writeFile(graphFile, POSITIONED_GRAPH));
+    shot = dir.filePath("shot.png");
+  }
+  QTemporaryDir dir;
+  QString graphFile;
+  QString shot;
+};
+
+TEST_F(Render, NodesAreDrawnInTheirColoursWhereTheLayoutPutsThem) {
+  const ZavoraRun run = runZavora({"render", graphFile, "--out", shot, "--size", "640x480"});
+  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  const QImage image(shot);
+  ASSERT_EQ(image.size(), QSize(640, 480));
+
+  const Blob red = findColor(image, qRgb(0xd0, 0x20, 0x20));
+  const Blob green = findColor(image, qRgb(0x20, 0xa0, 0x30));
+  const Blob blue = findColor(image, qRgb(0x20, 0x40, 0xc0));
+  const Blob yellow = findColor(image, qRgb(0xe0, 0xc0, 0x00));
+  for (const Blob* b : {&red, &green, &blue, &yellow})
+    ASSERT_GT(b->count, 200) << "a node colour is missing";
+
+  // One scale for both axes, y pointing down on screen (up in DOT): the layout's 360 by 216
+  // points rectangle is seen undistorted.
+  const double scaleX = (green.x - red.x) / 360.0;
+  const double scaleY = (red.y - blue.y) / 216.0;
+  EXPECT_GT(scaleX, 0);
+  EXPECT_NEAR(scaleY / scaleX, 1.0, 0.03);
+  EXPECT_NEAR(yellow.x - blue.x, green.x - red.x, 2.0);
+  EXPECT_NEAR(green.y, red.y, 2.0);
+  EXPECT_NEAR(yellow.y, blue.y, 2.0);
+  // The framing centres the graph and uses most of the picture's width.
+  EXPECT_NEAR((red.x + green.x) / 2, 320, 3);
+  EXPECT_NEAR((red.y + blue.y) / 2, 240, 3);
+  EXPECT_GT(green.x - red.x, 640 * 0.6);
+
+  // The background is white.
+  EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+}
+
+TEST_F(Render, SampleGraphGivesANonBlankPictureWithItsNodeColours) {
+  if (!QFile::exists(ZAVORA_SAMPLE_GRAPH)) GTEST_SKIP() << "no examples/sample.dot";
+  const ZavoraRun run = runZavora({"render", ZAVORA_SAMPLE_GRAPH, "--out", shot});
+  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  const QImage image(shot);
+  ASSERT_EQ(image.size(), QSize(800, 600));
+  EXPECT_GT(distinctColors(image), 8);
+
+  // Every fill colour the file gives its nodes shows up in the picture.
+  QFile sample(ZAVORA_SAMPLE_GRAPH);
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(sample.readAll());
+  QRegularExpression fill("fillcolor\\s*=\\s*\"(#[0-9a-fA-F]{6})\"");
+  int checked = 0;
+  for (auto it = fill.globalMatch(text); it.hasNext();) {
+    const QColor color(it.next().captured(1));
+    EXPECT_GT(findColor(image, color.rgb()).count, 20) << qPrintable(color.name());
+    ++checked;
+  }
+  RecordProperty("fill colours checked", checked);
+}
+
+TEST_F(Render, WindowShotShowsTheWholeViewer) {
+  const ZavoraRun run = runZavora({"render", graphFile, "--out", shot, "--window", "--size", "1000x700"});
+  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  const QImage image(shot);
+  EXPECT_EQ(image.size(), QSize(1000, 700));
+  EXPECT_GT(findColor(image, qRgb(0xd0, 0x20, 0x20)).count, 100);
+}
+
+TEST_F(Render, ActionsOfTheNavigatorZoomAndFramesAreSavedAfterEachAction) {
+  const QString frames = dir.filePath("frames");
+  const ZavoraRun run = runZavora({"render", graphFile, "--out", shot, "--size", "640x480", "--interactor",
+                             "InteractorNavigation", "--actions", "wheel red +2; hover-empty; click-empty", "--frames",
+                             frames});
+  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  const QStringList saved = QDir(frames).entryList({"*.png"}, QDir::Files, QDir::Name);
+  EXPECT_EQ(saved, (QStringList{"frame-001.png", "frame-002.png", "frame-003.png"}));
+
+  const ZavoraRun plain = runZavora({"render", graphFile, "--out", dir.filePath("plain.png"), "--size", "640x480"});
+  ASSERT_EQ(plain.exitCode, 0);
+  const Blob before = findColor(QImage(dir.filePath("plain.png")), qRgb(0xd0, 0x20, 0x20));
+  const Blob after = findColor(QImage(QDir(frames).filePath("frame-001.png")), qRgb(0xd0, 0x20, 0x20));
+  // Two notches of 1.25 each: the node's area grows by 1.25^4, and it stays under the pointer.
+  EXPECT_NEAR(double(after.count) / before.count, std::pow(1.25, 4), 0.25);
+  EXPECT_NEAR(after.x, before.x, 3);
+  EXPECT_NEAR(after.y, before.y, 3);
+}
+
+TEST_F(Render, GraphWithoutPositionsIsLaidOut) {
+  const QString file = dir.filePath("plain.dot");
+  ASSERT_TRUE(writeFile(file, "graph { a -- b; b -- c; c -- a; c -- d; }\n"));
+  for (const QStringList& extra : {QStringList{}, QStringList{"--layout", "circo"}}) {
+    const ZavoraRun run = runZavora(QStringList{"render", file, "--out", shot} + extra);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_GT(distinctColors(QImage(shot)), 3);
+  }
+}
+
+struct ErrorCase {
+  const char* name;
+  QStringList arguments; // FILE is replaced by the positioned graph, OUT by the picture path
+  int exitCode;
+  const char* message;
+};
+
+class RenderErrors : public Render, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(RenderErrors, ExitCodeAndOneLineMessage) {
+  const ErrorCase& c = GetParam();
+  QStringList arguments;
+  for (const QString& a : c.arguments)
+    arguments << (a == "FILE" ? graphFile : a == "OUT" ? shot : a == "BROKEN" ? dir.filePath("broken.dot") : a);
+  ASSERT_TRUE(writeFile(dir.filePath("broken.dot"), "digraph { a -> ; }\n"));
+  const ZavoraRun run = runZavora(arguments);
+  EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
+  EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
+  EXPECT_FALSE(QFile::exists(shot)) << "no picture after an error";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderErrors,
+    ::testing::Values(
+        ErrorCase{"MissingFile", {"render", "no-such-file.dot", "--out", "OUT"}, 1, "no-such-file.dot"},
+        ErrorCase{"MalformedFile", {"render", "BROKEN", "--out", "OUT"}, 1, "broken.dot"},
+        ErrorCase{"NoOut", {"render", "FILE"}, 2, "--out"},
+        ErrorCase{"NoFile", {"render", "--out", "OUT"}, 2, "FILE"},
+        ErrorCase{"BadSize", {"render", "FILE", "--out", "OUT", "--size", "12"}, 2, "--size"},
+        ErrorCase{"TinySize", {"render", "FILE", "--out", "OUT", "--size", "10x10"}, 2, "--size"},
+        ErrorCase{"UnknownAction", {"render", "FILE", "--out", "OUT", "--actions", "hover red; jump"}, 2, "jump"},
+        ErrorCase{"WheelWithoutAmount", {"render", "FILE", "--out", "OUT", "--actions", "wheel red"}, 2, "wheel red"},
+        ErrorCase{"BadDirection", {"render", "FILE", "--out", "OUT", "--actions", "set direction up"}, 2, "direction"},
+        ErrorCase{"UnknownNode", {"render", "FILE", "--out", "OUT", "--actions", "hover red; click purple"}, 2,
+                  "purple"},
+        ErrorCase{"UnknownInteractor", {"render", "FILE", "--out", "OUT", "--interactor", "Nothing"}, 2, "Nothing"},
+        ErrorCase{"ControlTheToolLacks",
+                  {"render", "FILE", "--out", "OUT", "--interactor", "InteractorNavigation", "--actions",
+                   "set animation 2"},
+                  2, "bagAnimation2"},
+        ErrorCase{"UnknownView", {"render", "FILE", "--out", "OUT", "--view", "Pie chart view"}, 2, "Pie chart view"},
+        ErrorCase{"UnknownLayout", {"render", "FILE", "--out", "OUT", "--layout", "scribble"}, 2, "scribble"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+TEST_F(Render, EveryRegisteredViewCanBeOpenedFirst) {
+  for (const char* view : {"Node Link Diagram view", "Histogram view", "Scatter Plot 2D view"}) {
+    QFile::remove(shot);
+    const ZavoraRun run = runZavora({"render", graphFile, "--out", shot, "--view", view});
+    ASSERT_EQ(run.exitCode, 0) << view << ": " << qPrintable(run.err);
+    EXPECT_GT(distinctColors(QImage(shot)), 3) << view;
+  }
+}
+
+TEST_F(Render, BrokenPluginFileIsReportedAndSkipped) {
+  const QString plugins = dir.filePath("plugins");
+  ASSERT_TRUE(QDir().mkpath(plugins));
+  ASSERT_TRUE(writeFile(plugins + "/libbroken.so", QByteArray(2048, '\x5a')));
+  const ZavoraRun run = runZavora({"render", graphFile, "--out", shot, "--plugins", plugins});
+  EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  EXPECT_TRUE(run.err.contains("libbroken.so")) << qPrintable(run.err);
+  EXPECT_TRUE(QFile::exists(shot));
+}
+
+TEST_F(Render, HighlighterPluginDimsTheSceneAroundTheHoveredNode) {
+  if (QDir(ZAVORA_PLUGIN_FOLDER).entryList({"*.so"}, QDir::Files).isEmpty()) GTEST_SKIP() << "no plug-in built";
+  const QString frames = dir.filePath("frames");
+  const ZavoraRun run = runZavora({"render", graphFile, "--out", shot, "--size", "640x480", "--interactor",
+                             "NeighborhoodHighlighterInteractor", "--actions", "hover red; hover-empty", "--frames",
+                             frames});
+  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  // Hovering: a translucent black disc (alpha 200 over white gives grey 55) lies under the
+  // neighbourhood; the node keeps its colour on top.
+  const QImage hovered(QDir(frames).filePath("frame-001.png"));
+  EXPECT_GT(findColor(hovered, qRgb(55, 55, 55), 3).count, 2000);
+  EXPECT_GT(findColor(hovered, qRgb(0xd0, 0x20, 0x20)).count, 200);
+  // Moving to empty space leaves no node under the pointer: the disc goes.
+  EXPECT_LT(findColor(QImage(shot), qRgb(55, 55, 55), 3).count, 50);
+}
+
+TEST(View, WithoutADisplayItSaysSoAndExitsCleanly) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.remove("QT_QPA_PLATFORM");
+  const ZavoraRun run = runZavora({"view"}, environment);
+  EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  EXPECT_TRUE(run.out.contains("No display available")) << qPrintable(run.out);
+}
+
+TEST(View, BadArgumentsAreRefusedBeforeAnyWindowOpens) {
+  const ZavoraRun run = runZavora({"view", "a.dot", "b.dot"});
+  EXPECT_EQ(run.exitCode, 2);
+  const ZavoraRun view = runZavora({"view", "--view", "Pie chart view"});
+  EXPECT_EQ(view.exitCode, 2);
+  EXPECT_TRUE(view.err.contains("Pie chart view")) << qPrintable(view.err);
+}
+
+} // namespace
