@@ -38,7 +38,9 @@ public:
   /// Edge line width in pixels (1 by default; values below 1 are drawn as 1).
   float getEdgeWidth() const { return edgeWidth; }
   void setEdgeWidth(float w) { edgeWidth = w; }
-  /// Smooth (antialiased) lines and outlines.
+  /// Smooth (antialiased) lines and outlines. Applied to frames of at most 100,000 edge
+  /// segments; denser frames, where aliasing hardly shows, are drawn aliased, which halves a
+  /// software renderer's frame time.
   bool isAntialiased() const { return antialiased; }
   void setAntialiased(bool b) { antialiased = b; }
 

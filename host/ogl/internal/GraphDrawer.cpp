@@ -31,6 +31,11 @@ constexpr float pointNodePixels = 3.f;
 constexpr float outlineNodePixels = 5.f;
 // Extremities shorter than this many pixels are not drawn.
 constexpr float minExtremityPixels = 3.f;
+// How far beyond its node a label is looked for, in pixels.
+constexpr double labelReachPixels = 300.0;
+// Smooth lines cost software renderers about double: beyond this many edge segments in a frame
+// (a dense view, where aliasing hardly shows) lines are drawn aliased.
+constexpr std::size_t maxSmoothSegments = 100000;
 // Gap between a node and a label beside it, in pixels.
 constexpr float labelGapPixels = 2.f;
 
@@ -122,12 +127,13 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible) {
   // returns where the line should end instead of `tip`.
   auto extremity = [&](int shape, const Size& size, const Coord& from, Coord tip, node endNode, const Color& c) {
     if (shape == EdgeExtremityShape::NONE) return tip;
+    const float arrowLength = std::abs(size[0]), arrowWidth = std::abs(size[1]);
+    if (arrowLength * zoom < minExtremityPixels) return tip; // too small to see: skip the geometry
     const NodeGeometry end = nodeGeometry(data, endNode);
     tip = shapeBoundaryTowards(end, from);
     const float dx = tip[0] - from[0], dy = tip[1] - from[1];
     const float length = std::sqrt(dx * dx + dy * dy);
-    const float arrowLength = std::abs(size[0]), arrowWidth = std::abs(size[1]);
-    if (length <= 0.f || arrowLength * zoom < minExtremityPixels || arrowLength > 0.5f * length) return tip;
+    if (length <= 0.f || arrowLength > 0.5f * length) return tip;
     const float ux = dx / length, uy = dy / length;
     const Coord center(tip[0] - ux * arrowLength * 0.5f, tip[1] - uy * arrowLength * 0.5f, tip[2]);
     const NodeGeometry g = orientedGeometry(center, arrowWidth * 0.5f, arrowLength * 0.5f, ux, uy, shape);
@@ -210,6 +216,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible) {
   const bool selection = params.isDisplaySelection();
   const Color selectionColor = params.getSelectionColor();
   const bool labelsOn = params.isViewNodeLabel() && GlTextAtlas::available();
+  const float labelMargin = float(labelReachPixels / zoom);
 
   for (node n : iterate(graph->getNodes())) {
     const NodeGeometry g = nodeGeometry(data, n);
@@ -234,7 +241,9 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible) {
         }
       }
     }
-    if (labelsOn && 2.f * ey * zoom >= params.getLabelMinNodePixelSize()) {
+    // A label may reach beyond its node: look a little past the visible box.
+    if (labelsOn && 2.f * ey * zoom >= params.getLabelMinNodePixelSize() &&
+        overlaps(visible, g.center[0], g.center[1], ex + labelMargin, ey + labelMargin)) {
       const std::string& text = labels->getNodeValue(n);
       if (text.empty()) continue;
       LabelJob job;
@@ -382,7 +391,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_STENCIL_TEST);
   glStencilMask(0xFFFF);
-  if (params.isAntialiased()) {
+  if (params.isAntialiased() && (edgeLines.count() + selectedEdgeLines.count()) / 2 <= maxSmoothSegments) {
     glEnable(GL_LINE_SMOOTH);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
   } else {

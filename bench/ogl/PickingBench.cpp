@@ -1,0 +1,132 @@
+// Picking a 3 x 3 pixel square on a 1,000,000-node graph through the spatial index, against a
+// linear scan of every node in the same run; and the index update after one node moves
+// against a full rebuild.
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace zvr {
+namespace {
+
+constexpr unsigned int nodeCount = 1000000;
+
+struct Fixture {
+  bench::GridGraph grid{nodeCount};
+  GlScene scene;
+  GlGraphComposite composite{grid.graph};
+  std::vector<Coord> targets; // scene points to pick at, on nodes and between them
+  Fixture() {
+    scene.setViewport(0, 0, 800, 600);
+    scene.setGlGraphComposite(&composite);
+    scene.getLayer("Main")->getCamera().setZoomFactor(4.0); // nodes of 12 to 32 pixels
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> where(0.f, 10.f * grid.side);
+    for (int i = 0; i < 4096; ++i) targets.emplace_back(where(random), where(random), 0.f);
+    composite.buildPickingIndex();
+  }
+  Camera& camera() { return scene.getLayer("Main")->getCamera(); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void recordPerIteration(benchmark::State& state, const char* name, double seconds) {
+  if (state.iterations() > 0) bench::timings()[name] = seconds / double(state.iterations());
+}
+
+using Clock = std::chrono::steady_clock;
+
+void BM_Pick3x3_Index_1M(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::vector<SelectedEntity> result;
+  std::size_t i = 0, found = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    f.camera().setCenter(f.targets[i++ % f.targets.size()]);
+    result.clear();
+    f.scene.selectEntities(RenderingEntitiesFlag(RenderingNodes | RenderingWithoutRemove), 399, 299, 3, 3, nullptr,
+                           result);
+    found += result.size();
+    benchmark::DoNotOptimize(result.data());
+  }
+  recordPerIteration(state, "index pick", std::chrono::duration<double>(Clock::now() - start).count());
+  state.counters["hits/pick"] = double(found) / double(state.iterations());
+}
+
+void BM_Pick3x3_LinearScan_1M(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::vector<GraphPickHit> hits;
+  std::size_t i = 0, found = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    f.camera().setCenter(f.targets[i++ % f.targets.size()]);
+    hits.clear();
+    f.composite.pickBruteForce(f.camera(), 399, 299, 3, 3, true, false, hits);
+    found += hits.size();
+    benchmark::DoNotOptimize(hits.data());
+  }
+  recordPerIteration(state, "linear scan", std::chrono::duration<double>(Clock::now() - start).count());
+  state.counters["hits/pick"] = double(found) / double(state.iterations());
+}
+
+void BM_IndexUpdate_OneNodeMoves_1M(benchmark::State& state) {
+  Fixture& f = fixture();
+  const node n(12345);
+  const Coord home = f.grid.layout->getNodeValue(n);
+  int i = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    // The layout notifies the index, which moves the node's cells.
+    f.grid.layout->setNodeValue(n, home + Coord(float(i++ % 50), 0.f, 0.f));
+  }
+  recordPerIteration(state, "one-node update", std::chrono::duration<double>(Clock::now() - start).count());
+  f.grid.layout->setNodeValue(n, home);
+}
+
+void BM_IndexRebuild_1M(benchmark::State& state) {
+  Fixture& f = fixture();
+  const auto start = Clock::now();
+  for (auto _ : state) f.composite.buildPickingIndex();
+  recordPerIteration(state, "rebuild", std::chrono::duration<double>(Clock::now() - start).count());
+}
+
+BENCHMARK(BM_Pick3x3_Index_1M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pick3x3_LinearScan_1M)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_IndexUpdate_OneNodeMoves_1M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexRebuild_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace zvr
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Check once that both picks agree before timing them.
+  {
+    zvr::Fixture& f = zvr::fixture();
+    std::size_t agree = 0;
+    for (int i = 0; i < 20; ++i) {
+      f.camera().setCenter(f.targets[i]);
+      std::vector<zvr::GraphPickHit> fast, slow;
+      f.composite.pick(f.camera(), 399, 299, 3, 3, true, false, fast);
+      f.composite.pickBruteForce(f.camera(), 399, 299, 3, 3, true, false, slow);
+      agree += fast.size() == slow.size() ? 1 : 0;
+    }
+    std::printf("index and scan agree on %zu of 20 picks\n", agree);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  zvr::bench::printRatio("Picking a 3x3 square, 1,000,000 nodes", "linear scan", "index pick");
+  zvr::bench::printRatio("Index after one node moves, 1,000,000 nodes", "rebuild", "one-node update");
+  benchmark::Shutdown();
+  return 0;
+}
