@@ -102,7 +102,12 @@ Interactor* NeighborhoodHighlighterInteractorWrapper::getComponent() const {
   if (_component != nullptr) return _component;
   Plugin* plugin = PluginLister::instance()->getPluginObject(MAIN_INTERACTOR_NAME, nullptr);
   _component = dynamic_cast<Interactor*>(plugin);
-  if (_component == nullptr) delete plugin;
+  if (_component == nullptr) {
+    delete plugin;
+    return nullptr;
+  }
+  // A child, so that it can be found from the wrapper (findChild) and goes with it.
+  _component->setParent(const_cast<NeighborhoodHighlighterInteractorWrapper*>(this));
   return _component;
 }
 

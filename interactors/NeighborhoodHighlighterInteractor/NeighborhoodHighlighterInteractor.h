@@ -53,8 +53,8 @@ private:
 
 /// Common forwarding part of the tools offered in the other views: it owns no component and
 /// forwards the interactor operations to a NeighborhoodHighlighterInteractor of its own,
-/// created by name through the plug-in lister on the first forwarded call and deleted with the
-/// wrapper. Its plug-in information (but group()) and isCompatible() are its own and never
+/// created by name through the plug-in lister on the first forwarded call, kept as the
+/// wrapper's child and deleted with it. Its plug-in information (but group()) and isCompatible() are its own and never
 /// create the wrapped interactor.
 ///
 /// When the lister yields no interactor of that name, every forwarded call answers a neutral

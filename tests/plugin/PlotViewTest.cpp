@@ -1,0 +1,388 @@
+// The histogram and scatter-plot views: where they put the graph's nodes, their choices, what
+// they do when the graph changes, and that their axes are drawn but never picked.
+#include "host/core/ColorProperty.h"
+#include "host/core/DoubleProperty.h"
+#include "host/core/Graph.h"
+#include "host/core/IntegerProperty.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
+#include "host/core/SizeProperty.h"
+#include "host/core/StringProperty.h"
+#include "host/gui/GlMainWidget.h"
+#include "host/gui/GlPlotAxes.h"
+#include "host/gui/HistogramView.h"
+#include "host/gui/NavigationInteractor.h"
+#include "host/gui/ScatterPlot2DView.h"
+#include "host/gui/ViewRegistry.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+#include "host/ogl/SelectedEntity.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace zvr {
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+/// A graph whose nodes carry the values of one double property "value" (and whatever else a
+/// test adds), with the drawing-role colour so that pixels can be checked.
+struct ValuedGraph {
+  std::unique_ptr<Graph> graph{newGraph()};
+  std::vector<node> nodes;
+
+  explicit ValuedGraph(const std::vector<double>& values, const std::string& name = "value") {
+    auto* property = graph->getLocalProperty<DoubleProperty>(name);
+    auto* colors = graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
+    colors->setAllNodeValue(Color(30, 90, 220));
+    for (double value : values) {
+      nodes.push_back(graph->addNode());
+      property->setNodeValue(nodes.back(), value);
+    }
+  }
+};
+
+/// A shown view of a fixed size; the graph is declared first so that it outlives the view.
+template <class VIEW> class ShownView {
+public:
+  explicit ShownView(Graph* graph) {
+    view.widget()->resize(500, 420);
+    view.widget()->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.widget()));
+    view.setGraph(graph);
+  }
+  GlMainWidget* gl() { return view.getGlMainWidget(); }
+  QPoint screenOf(node n) {
+    QPointF p;
+    EXPECT_TRUE(gl()->nodeLayoutScreenPosition(n, p));
+    return p.toPoint();
+  }
+  VIEW view;
+};
+
+Coord positionOf(PlotView& view, node n) { return view.plotLayout()->getNodeValue(n); }
+
+// ---- registry -------------------------------------------------------------------------------
+
+TEST(PlotViewRegistry, BothViewsAreRegisteredUnderTheirExactNames) {
+  ViewRegistry* registry = ViewRegistry::instance();
+  for (const char* name : {"Histogram view", "Scatter Plot 2D view"}) {
+    std::unique_ptr<View> view(registry->createView(name));
+    ASSERT_NE(view, nullptr) << name;
+    EXPECT_EQ(view->name(), name);
+    EXPECT_NE(dynamic_cast<GlMainView*>(view.get()), nullptr) << name;
+  }
+  EXPECT_EQ(registry->viewNames().front(), "Node Link Diagram view");
+}
+
+// ---- histogram bins ------------------------------------------------------------------------
+
+struct BinCase {
+  const char* name;
+  std::vector<double> values;
+  int bins;
+  std::vector<int> expectedBins;
+};
+
+class HistogramBins : public ::testing::TestWithParam<BinCase> {};
+
+TEST_P(HistogramBins, EachNodeFallsInTheBinOfItsValue) {
+  const BinCase& c = GetParam();
+  ValuedGraph data(c.values);
+  HistogramView view;
+  view.setBinCount(c.bins);
+  view.setGraph(data.graph.get());
+  ASSERT_EQ(view.propertyName(), "value");
+  std::vector<unsigned int> expectedCounts(c.bins, 0);
+  for (size_t i = 0; i < c.values.size(); ++i) {
+    EXPECT_EQ(view.binOf(data.nodes[i]), c.expectedBins[i]) << "value " << c.values[i];
+    if (c.expectedBins[i] >= 0) ++expectedCounts[c.expectedBins[i]];
+  }
+  EXPECT_EQ(view.binSizes(), expectedCounts);
+}
+
+constexpr int NA = HistogramView::NOT_A_NUMBER_BIN;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistogramBins,
+    ::testing::Values(BinCase{"OnePerBin", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                      BinCase{"LargestClosesTheLastBin", {0, 10, 5, 7.5}, 4, {0, 3, 2, 3}},
+                      BinCase{"NegativeValues", {-3, -1, 1, 3}, 2, {0, 0, 1, 1}},
+                      BinCase{"OneValueSitsInTheMiddleBin", {3, 3, 3}, 10, {5, 5, 5}},
+                      BinCase{"SingleBin", {1, 100, 50}, 1, {0, 0, 0}},
+                      BinCase{"NotANumberAndInfinitiesGoToNa", {1, NaN, 2, INF, -INF}, 2, {0, NA, 1, NA, NA}},
+                      BinCase{"OnlyNaN", {NaN, NaN}, 3, {NA, NA}}),
+    [](const ::testing::TestParamInfo<BinCase>& info) { return info.param.name; });
+
+TEST(HistogramView, IntegerPropertiesAreBinnedLikeDoubles) {
+  std::unique_ptr<Graph> graph(newGraph());
+  auto* counts = graph->getLocalProperty<IntegerProperty>("degree");
+  std::vector<node> nodes;
+  for (int value : {1, 2, 3, 4}) {
+    nodes.push_back(graph->addNode());
+    counts->setNodeValue(nodes.back(), value);
+  }
+  HistogramView view;
+  view.setBinCount(3);
+  view.setGraph(graph.get());
+  EXPECT_EQ(view.propertyName(), "degree");
+  EXPECT_EQ(view.binOf(nodes[0]), 0);
+  EXPECT_EQ(view.binOf(nodes[3]), 2);
+}
+
+// A hub-like distribution: most nodes in one bin. Marks must not overlap, and columns must keep
+// the bins' order from left to right.
+TEST(HistogramView, MarksNeitherOverlapNorLeaveTheirColumn) {
+  std::vector<double> values;
+  for (int i = 0; i < 300; ++i) values.push_back(i % 10 == 0 ? i : 1.0);
+  ValuedGraph data(values);
+  HistogramView view;
+  view.setGraph(data.graph.get());
+  const float mark = view.plotSizes()->getNodeValue(data.nodes[0]).getW();
+  for (size_t i = 0; i < data.nodes.size(); ++i)
+    for (size_t j = i + 1; j < data.nodes.size(); ++j) {
+      const Coord a = positionOf(view, data.nodes[i]), b = positionOf(view, data.nodes[j]);
+      ASSERT_TRUE(std::fabs(a[0] - b[0]) >= mark || std::fabs(a[1] - b[1]) >= mark) << i << " and " << j;
+    }
+  for (size_t i = 0; i < data.nodes.size(); ++i)
+    for (size_t j = 0; j < data.nodes.size(); ++j) {
+      if (view.binOf(data.nodes[i]) < view.binOf(data.nodes[j])) {
+        ASSERT_LT(positionOf(view, data.nodes[i])[0], positionOf(view, data.nodes[j])[0]);
+      }
+    }
+  // The tallest column was widened: it is no taller than the plot is wide.
+  const BoundingBox box = view.plotBoundingBox();
+  EXPECT_LE(box.height(), box.width());
+}
+
+TEST(HistogramView, BinCountIsKeptInRangeAndFollowsTheSpinBox) {
+  ValuedGraph data({0, 1, 2});
+  HistogramView view;
+  view.setGraph(data.graph.get());
+  EXPECT_EQ(view.binCount(), HistogramView::DEFAULT_BIN_COUNT);
+  view.setBinCount(0);
+  EXPECT_EQ(view.binCount(), 1);
+  view.setBinCount(100000);
+  EXPECT_EQ(view.binCount(), HistogramView::MAX_BIN_COUNT);
+  auto* spin = view.controlBar()->findChild<QSpinBox*>("binsBox");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->value(), HistogramView::MAX_BIN_COUNT);
+  spin->setValue(2);
+  EXPECT_EQ(view.binCount(), 2);
+  EXPECT_EQ(view.binOf(data.nodes[2]), 1);
+}
+
+// ---- choices and graph changes ---------------------------------------------------------------
+
+TEST(PlotView, CandidatesAreTheNumericDataPropertiesInGraphOrder) {
+  ValuedGraph data({1, 2}, "weight");
+  data.graph->getLocalProperty<IntegerProperty>("rank");
+  data.graph->getLocalProperty<StringProperty>("name");
+  data.graph->getLocalProperty<DoubleProperty>(propertyNames::ROTATION);
+  data.graph->getLocalProperty<IntegerProperty>(propertyNames::SHAPE);
+  HistogramView view;
+  view.setGraph(data.graph.get());
+  std::vector<std::string> names = view.numericPropertyNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"rank", "weight"}));
+  EXPECT_EQ(view.propertyName(), view.numericPropertyNames().front());
+  EXPECT_FALSE(view.setPropertyName("name"));
+  EXPECT_FALSE(view.setPropertyName(propertyNames::ROTATION));
+  EXPECT_FALSE(view.setPropertyName("Weight"));
+  EXPECT_TRUE(view.setPropertyName("rank"));
+  EXPECT_EQ(view.propertyName(), "rank");
+  auto* box = view.controlBar()->findChild<QComboBox*>("propertyBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->currentText(), "rank");
+  box->setCurrentText("weight");
+  EXPECT_EQ(view.propertyName(), "weight");
+}
+
+TEST(PlotView, AGraphWithoutNumericPropertyShowsAMessageUntilOneIsAdded) {
+  std::unique_ptr<Graph> graph(newGraph());
+  const node a = graph->addNode();
+  graph->getLocalProperty<StringProperty>("name");
+  ShownView<HistogramView> shown(graph.get());
+  EXPECT_EQ(shown.view.message(), PlotView::NO_PROPERTY_MESSAGE);
+  EXPECT_EQ(shown.gl()->getGraph(), nullptr);
+  EXPECT_EQ(shown.view.graph(), graph.get());
+  ASSERT_EQ(shown.view.axes()->labels().size(), 1u);
+  EXPECT_EQ(shown.view.axes()->labels()[0].text, PlotView::NO_PROPERTY_MESSAGE);
+  shown.gl()->redraw();
+
+  graph->getLocalProperty<DoubleProperty>("value")->setNodeValue(a, 4.0);
+  QTest::qWait(0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(shown.view.message().isEmpty());
+  EXPECT_EQ(shown.gl()->getGraph(), graph.get());
+  EXPECT_EQ(shown.view.propertyName(), "value");
+  EXPECT_EQ(shown.gl()->getGraphComposite()->getInputData()->getElementLayout(), shown.view.plotLayout());
+}
+
+TEST(PlotView, FollowsValueChangesAddedNodesAndDeletedProperties) {
+  ValuedGraph data({0, 10});
+  data.graph->getLocalProperty<DoubleProperty>("other")->setAllNodeValue(1.0);
+  HistogramView view;
+  view.setBinCount(2);
+  view.setGraph(data.graph.get());
+  ASSERT_TRUE(view.setPropertyName("value"));
+  EXPECT_EQ(view.binOf(data.nodes[0]), 0);
+
+  auto* values = dynamic_cast<DoubleProperty*>(data.graph->getProperty("value"));
+  values->setNodeValue(data.nodes[0], 30.0);
+  const node added = data.graph->addNode();
+  values->setNodeValue(added, 0.0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.binOf(data.nodes[0]), 1);
+  EXPECT_EQ(view.binOf(data.nodes[1]), 0);
+  EXPECT_EQ(view.binOf(added), 0);
+
+  data.graph->delLocalProperty("value");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.propertyName(), "other");
+  data.graph->delLocalProperty("other");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.message(), PlotView::NO_PROPERTY_MESSAGE);
+}
+
+TEST(PlotView, AGraphDeletedBeforeTheViewLeavesItEmpty) {
+  auto data = std::make_unique<ValuedGraph>(std::vector<double>{1, 2, 3});
+  ShownView<ScatterPlot2DView> shown(data->graph.get());
+  data.reset();
+  EXPECT_EQ(shown.view.graph(), nullptr);
+  EXPECT_EQ(shown.gl()->getGraph(), nullptr);
+  shown.gl()->redraw();
+}
+
+TEST(PlotView, TheGraphsOwnLayoutIsLeftAlone) {
+  ValuedGraph data({5, 6});
+  auto* own = data.graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
+  own->setNodeValue(data.nodes[0], Coord(-7, 3, 0));
+  ScatterPlot2DView view;
+  view.setGraph(data.graph.get());
+  EXPECT_EQ(own->getNodeValue(data.nodes[0]), Coord(-7, 3, 0));
+  EXPECT_NE(view.plotLayout(), own);
+  EXPECT_EQ(view.plotLayout()->getName(), "");
+  EXPECT_FALSE(data.graph->existProperty(""));
+}
+
+// ---- scatter plot positions ---------------------------------------------------------------
+
+struct ScatterCase {
+  const char* name;
+  std::vector<double> xs, ys;
+  std::vector<Coord> expected; // in units of the plot's side; NaN: the gutter
+};
+
+class ScatterPositions : public ::testing::TestWithParam<ScatterCase> {};
+
+TEST_P(ScatterPositions, NodesSitAtTheirScaledValues) {
+  const ScatterCase& c = GetParam();
+  ValuedGraph data(c.xs, "x");
+  auto* ys = data.graph->getLocalProperty<DoubleProperty>("y");
+  for (size_t i = 0; i < c.ys.size(); ++i) ys->setNodeValue(data.nodes[i], c.ys[i]);
+  ScatterPlot2DView view;
+  view.setGraph(data.graph.get());
+  ASSERT_EQ(view.xPropertyName(), "x");
+  ASSERT_EQ(view.yPropertyName(), "y");
+  const float side = ScatterPlot2DView::PLOT_SIDE;
+  for (size_t i = 0; i < c.expected.size(); ++i) {
+    const Coord p = positionOf(view, data.nodes[i]);
+    for (int axis = 0; axis < 2; ++axis) {
+      const float want = std::isnan(c.expected[i][axis]) ? view.gutterPosition() : c.expected[i][axis] * side;
+      EXPECT_NEAR(p[axis], want, 1e-3) << "node " << i << " axis " << axis;
+    }
+  }
+}
+
+constexpr float G = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScatterPositions,
+    ::testing::Values(ScatterCase{"Corners", {0, 10, 5}, {-1, 1, 0}, {Coord(0, 0), Coord(1, 1), Coord(0.5, 0.5)}},
+                      ScatterCase{"ConstantXIsCentred", {2, 2}, {0, 4}, {Coord(0.5, 0), Coord(0.5, 1)}},
+                      ScatterCase{"NonFiniteGoesToTheGutter", {0, NaN, 1}, {0, 1, INF}, {Coord(0, 0), Coord(G, 1), Coord(1, G)}}),
+    [](const ::testing::TestParamInfo<ScatterCase>& info) { return info.param.name; });
+
+TEST(ScatterPlot2DView, DefaultsToTheFirstTwoCandidatesOrTheOnlyOne) {
+  ValuedGraph one({1, 2}, "only");
+  ScatterPlot2DView view;
+  view.setGraph(one.graph.get());
+  EXPECT_EQ(view.xPropertyName(), "only");
+  EXPECT_EQ(view.yPropertyName(), "only");
+  const Coord p = positionOf(view, one.nodes[1]);
+  EXPECT_FLOAT_EQ(p[0], p[1]); // on the diagonal
+  EXPECT_FALSE(view.setYPropertyName("missing"));
+  auto* yBox = view.controlBar()->findChild<QComboBox*>("yPropertyBox");
+  ASSERT_NE(yBox, nullptr);
+  EXPECT_EQ(yBox->count(), 1);
+}
+
+// ---- drawing and picking ------------------------------------------------------------------
+
+template <class VIEW> class PlotPicking : public ::testing::Test {};
+using PlotViews = ::testing::Types<HistogramView, ScatterPlot2DView>;
+TYPED_TEST_SUITE(PlotPicking, PlotViews);
+
+// A node is drawn and picked where the view's layout puts it; the axes are drawn but neither
+// a node pick nor a pick of simple entities ever returns them.
+TYPED_TEST(PlotPicking, MarksArePickedAndDrawnAxesAreNot) {
+  ValuedGraph data({0, 3, 7, 10});
+  ShownView<TypeParam> shown(data.graph.get());
+  GlMainWidget* gl = shown.gl();
+  gl->redraw();
+  const QImage frame = gl->grabFrameBuffer();
+  for (node n : data.nodes) {
+    const QPoint at = shown.screenOf(n);
+    SelectedEntity picked;
+    ASSERT_TRUE(gl->pickNodesEdges(at.x(), at.y(), picked)) << "node " << n.id;
+    EXPECT_EQ(picked.getEntityType(), NODE_SELECTED);
+    EXPECT_EQ(picked.getComplexEntityId(), n.id);
+    const QRgb pixel = frame.pixel(at);
+    EXPECT_LT(qRed(pixel), 120) << "node " << n.id << " is not drawn in its colour";
+    EXPECT_GT(qBlue(pixel), 150) << "node " << n.id << " is not drawn in its colour";
+  }
+  GlPlotAxes* axes = shown.view.axes();
+  ASSERT_FALSE(axes->segments().empty());
+  ASSERT_FALSE(axes->labels().empty());
+  EXPECT_EQ(gl->getScene()->getLayer("Main")->findGlEntity("axes"), axes);
+  // The middle of the first axis segment, on screen: dark axis pixels, no pick.
+  const auto& segment = axes->segments().front();
+  const QPoint onAxis = gl->sceneToScreen((segment.first + segment.second) / 2.f).toPoint();
+  bool dark = false;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) dark |= qGray(frame.pixel(onAxis + QPoint(dx, dy))) < 150;
+  EXPECT_TRUE(dark) << "no axis drawn at " << onAxis.x() << "," << onAxis.y();
+  SelectedEntity picked;
+  EXPECT_FALSE(gl->pickNodesEdges(onAxis.x(), onAxis.y(), picked));
+  std::vector<SelectedEntity> hits;
+  gl->getScene()->selectEntities(RenderingAll, onAxis.x() - 3, onAxis.y() - 3, 7, 7, nullptr, hits);
+  for (const SelectedEntity& hit : hits) EXPECT_NE(hit.getSimpleEntity(), axes);
+}
+
+// Interactors of the view go on the GL widget, and a view dies cleanly with one installed.
+TYPED_TEST(PlotPicking, InteractorsAreInstalledOnTheGlWidget) {
+  ValuedGraph data({1, 2});
+  auto shown = std::make_unique<ShownView<TypeParam>>(data.graph.get());
+  EXPECT_EQ(shown->view.interactorTarget(), shown->gl());
+  EXPECT_NE(shown->view.widget(), static_cast<QWidget*>(shown->gl()));
+  EXPECT_TRUE(shown->view.widget()->isAncestorOf(shown->gl()));
+  auto* navigation = new NavigationInteractor(nullptr);
+  navigation->construct();
+  shown->view.addInteractor(navigation);
+  shown->view.setActiveInteractor(navigation);
+  EXPECT_EQ(navigation->installedTarget(), shown->gl());
+  shown.reset();
+}
+
+} // namespace
+} // namespace zvr
