@@ -62,6 +62,9 @@ public:
     setData(name, &data);
   }
 
+  /// A string literal is stored as a std::string.
+  void set(const std::string& name, const char* value) { set<std::string>(name, std::string(value)); }
+
   /// Copies the value stored under `name` into `value` when there is one of type T; otherwise
   /// leaves `value` alone and returns false.
   template <typename T> bool get(const std::string& name, T& value) const {

@@ -127,6 +127,8 @@ public:
   /// The nodes holding a non-default value. An unnamed property always keeps only the elements
   /// of `g` (of its own graph when `g` is null); a named one filters only when `g` is given and
   /// is not its own graph. Linear in the stored range (dense) or values (sparse).
+  /// The walk reads the storage live: while it runs, this property may be reset to its default
+  /// values but must not receive other values (collect the elements first).
   Iterator<node>* getNonDefaultValuatedNodes(const Graph* g = nullptr) const override;
   Iterator<edge>* getNonDefaultValuatedEdges(const Graph* g = nullptr) const override;
 

@@ -16,6 +16,7 @@ TEST(DataSet, StoresTypedCopies) {
   text = "changed";
   set.set("count", 3u);
   set.set("direction", -2);
+  set.set("literal", "text");
   std::string readText;
   unsigned int count = 0;
   int direction = 0;
@@ -32,14 +33,16 @@ TEST(DataSet, StoresTypedCopies) {
   EXPECT_EQ(wrong, 99);
   EXPECT_EQ(set.getTypeName("count"), "j");
   EXPECT_EQ(set.getTypeName("direction"), "i");
-  EXPECT_EQ(set.names(), (std::vector<std::string>{"text", "count", "direction"}));
+  EXPECT_TRUE(set.get("literal", readText));
+  EXPECT_EQ(readText, "text");
+  EXPECT_EQ(set.names(), (std::vector<std::string>{"text", "count", "direction", "literal"}));
 
   set.set("count", 4u); // replaces, keeps the place
-  EXPECT_EQ(set.size(), 3u);
+  EXPECT_EQ(set.size(), 4u);
   EXPECT_EQ(set.names()[1], "count");
   set.remove("text");
   EXPECT_FALSE(set.exist("text"));
-  EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(set.size(), 3u);
 }
 
 TEST(DataSet, CopiesAreDeep) {
