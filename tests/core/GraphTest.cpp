@@ -211,6 +211,14 @@ TYPED_TEST(GraphQueries, HubOfThousandsOfEdges) {
       ASSERT_TRUE(g->isElement(g->existEdge(hub, leaves[i])));
   }
   EXPECT_EQ(g->existEdge(leaves[1], hub, false), firstEdges[1]);
+
+  // Deleting the hub itself takes every remaining edge with it.
+  g->delNode(hub);
+  EXPECT_EQ(g->numberOfEdges(), 0u);
+  for (int i = 1; i < count; i += 7) {
+    ASSERT_EQ(g->deg(leaves[i]), 0u) << i;
+    ASSERT_EQ(g->existEdge(hub, leaves[i], false), edge());
+  }
 }
 
 // Brute force: on random small multigraphs with deletions, every adjacency answer equals

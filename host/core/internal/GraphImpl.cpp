@@ -117,15 +117,41 @@ void GraphImpl::addNode(const node n) {
 
 void GraphImpl::delNode(const node n, bool) {
   if (!isElement(n)) return;
-  // Sub-graphs first: their observers see the node leave while the root still has it.
+  // Sub-graphs first: their observers see the node leave while the root still has it. This also
+  // takes every edge of n out of the sub-graphs.
   for (GraphAbstract* sub : std::vector<GraphAbstract*>(subGraphList())) sub->removeNodeHere(n);
-  std::vector<edge> incident(nodeRecords[n.id].in);
-  incident.insert(incident.end(), nodeRecords[n.id].out.begin(), nodeRecords[n.id].out.end());
-  std::unordered_set<unsigned int> done;
-  for (edge e : incident)
-    if (done.insert(e.id).second) delEdge(e, true);
   if (!isElement(n)) return; // an observer may have deleted it meanwhile
-  nodeRecords[n.id] = NodeRecord();
+
+  // Detach every edge of n first, touching only the other end's list (n's own lists are dropped
+  // whole), so that deleting a hub is linear in its degree; observers are told afterwards, when
+  // the structure is consistent again.
+  std::vector<edge> incident;
+  std::unordered_set<unsigned int> done;
+  for (const std::vector<edge>* list : {&nodeRecords[n.id].in, &nodeRecords[n.id].out})
+    for (edge e : *list)
+      if (done.insert(e.id).second) incident.push_back(e);
+  for (edge e : incident) {
+    const std::pair<node, node> ends = edgeRecords[e.id].ends;
+    if (ends.first != n) {
+      std::vector<edge>& out = nodeRecords[ends.first.id].out;
+      out.erase(std::find(out.begin(), out.end(), e));
+    }
+    if (ends.second != n) {
+      std::vector<edge>& in = nodeRecords[ends.second.id].in;
+      in.erase(std::find(in.begin(), in.end(), e));
+    }
+    firstEdge.erase(pairKey(ends.first, ends.second)); // every edge of that pair goes
+    edgeRecords[e.id].alive = false;
+    --nbEdges;
+  }
+  nodeRecords[n.id].in = std::vector<edge>();
+  nodeRecords[n.id].out = std::vector<edge>();
+  for (edge e : incident) {
+    eraseInProperties(e);
+    notifyGraphEvent(GraphEvent::DEL_EDGE, e.id);
+  }
+  if (!isElement(n)) return;
+  nodeRecords[n.id].alive = false;
   --nbNodes;
   eraseInProperties(n);
   notifyGraphEvent(GraphEvent::DEL_NODE, n.id);

@@ -15,7 +15,8 @@ namespace zvr {
 /// Each node keeps its output and input edges in order (a self-loop appears once in each),
 /// so adjacency walks are linear in the degree and start in constant time. existEdge(a, b)
 /// reads a hash map from the pair (a, b) to its first edge in a's order: expected constant time.
-/// Node and edge walks are linear in the largest id (holes included).
+/// Node and edge walks are linear in the largest id (holes included). Deleting an edge is linear
+/// in the degrees of its ends; deleting a node, in its degree plus its neighbours' degrees.
 class GraphImpl : public GraphAbstract {
 public:
   GraphImpl();
