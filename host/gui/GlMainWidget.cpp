@@ -68,24 +68,29 @@ void GlMainWidget::redraw() { updateGL(); }
 void GlMainWidget::draw() { updateGL(); }
 
 void GlMainWidget::centerScene() {
+  frameGraph();
+  redraw();
+}
+
+void GlMainWidget::frameGraph() {
   scene->setViewport(0, 0, std::max(1, width()), std::max(1, height()));
+  framed = false;
   GlLayer* layer = scene->getLayer(MAIN_LAYER);
   GlGraphComposite* composite = scene->getGlGraphComposite();
-  if (layer && composite) {
-    BoundingBox box = composite->getBoundingBox();
-    if (box.isValid()) {
-      const float marginX = std::max(box.width(), box.height() * 0.01f) * FRAME_MARGIN;
-      const float marginY = std::max(box.height(), box.width() * 0.01f) * FRAME_MARGIN;
-      box[0][0] -= marginX;
-      box[1][0] += marginX;
-      box[0][1] -= marginY;
-      box[1][1] += marginY;
-      layer->getCamera().frame(box);
-    }
-  }
-  // Until the widget has its final size the framing is redone at each resize.
-  framePending = !isVisible();
-  redraw();
+  if (!layer || !composite) return;
+  BoundingBox box = composite->getBoundingBox();
+  if (!box.isValid()) return;
+  const float marginX = std::max(box.width(), box.height() * 0.01f) * FRAME_MARGIN;
+  const float marginY = std::max(box.height(), box.width() * 0.01f) * FRAME_MARGIN;
+  box[0][0] -= marginX;
+  box[1][0] += marginX;
+  box[0][1] -= marginY;
+  box[1][1] += marginY;
+  Camera& camera = layer->getCamera();
+  camera.frame(box);
+  framed = true;
+  framedCenter = camera.getCenter();
+  framedZoom = camera.getZoomFactor();
 }
 
 bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer*) {
@@ -167,7 +172,12 @@ void GlMainWidget::initializeGL() {}
 
 void GlMainWidget::resizeGL(int width, int height) {
   scene->setViewport(0, 0, std::max(1, width), std::max(1, height));
-  if (framePending) centerScene();
+  // Still framed as centerScene() left it (nobody panned or zoomed since): frame again for the
+  // new size, so that a graph opened before the window got its size fits once it has.
+  GlLayer* layer = scene->getLayer(MAIN_LAYER);
+  if (framed && layer && layer->getCamera().getCenter() == framedCenter &&
+      layer->getCamera().getZoomFactor() == framedZoom)
+    frameGraph();
 }
 
 void GlMainWidget::paintGL() {

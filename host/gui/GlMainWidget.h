@@ -64,8 +64,8 @@ public:
   /// Repaints everything now; the same as redraw() (the scene is not cached between frames).
   void draw();
   /// Moves the camera of the layer "Main" so that the whole graph is in view, with a small
-  /// margin, then repaints. While the widget is not shown yet, the framing is redone at each
-  /// resize until the first show, so it fits the final size.
+  /// margin, then repaints. Until the camera is moved by someone else, each resize of the
+  /// widget frames the graph again, so that it fits the widget's final size.
   void centerScene();
   /// Paints one frame (scene and overlay) into the back buffer and returns it as an opaque
   /// image of the widget's size. The screen is not updated. Cost: one frame and a read-back.
@@ -116,6 +116,7 @@ protected:
 
 private:
   void forgetLocatorOwner(QObject* owner);
+  void frameGraph();
 
   struct LocatorEntry {
     QObject* owner;
@@ -126,7 +127,10 @@ private:
   View* view;
   QPointer<GLInteractorComposite> drawer;
   std::vector<LocatorEntry> locators; // registration order; the last one wins
-  bool framePending = false;
+  // The camera of "Main" as the last framing left it, to tell whether it moved since.
+  bool framed = false;
+  Coord framedCenter;
+  double framedZoom = 0;
 };
 
 } // namespace zvr

@@ -54,6 +54,26 @@ TEST_F(GlMainWidgetTest, FramedGraphIsInsideTheWidget) {
   EXPECT_GT(screenOf(0).y(), screenOf(2).y());
 }
 
+TEST_F(GlMainWidgetTest, ResizeKeepsTheGraphFramedUntilTheCameraIsMoved) {
+  showGraph();
+  const double zoom = camera().getZoomFactor();
+  widget->resize(WIDTH / 2, HEIGHT / 2);
+  QTest::qWait(50);
+  ASSERT_EQ(widget->size(), QSize(WIDTH / 2, HEIGHT / 2));
+  EXPECT_NEAR(camera().getZoomFactor(), zoom / 2, zoom * 0.01); // framed again for the new size
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(widget->rect().contains(screenOf(i))) << "node " << i;
+
+  // Once the user has moved the camera, a resize leaves it where it is.
+  camera().translate(10, 0);
+  const Coord center = camera().getCenter();
+  const double movedZoom = camera().getZoomFactor();
+  widget->resize(WIDTH, HEIGHT);
+  QTest::qWait(50);
+  EXPECT_EQ(camera().getCenter(), center);
+  EXPECT_EQ(camera().getZoomFactor(), movedZoom);
+}
+
 TEST_F(GlMainWidgetTest, FrameShowsEachNodeInItsColourOnTheBackground) {
   showGraph();
   const QImage image = widget->renderToImage();

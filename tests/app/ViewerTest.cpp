@@ -1,0 +1,323 @@
+// The viewer's window and render script, driven in-process: the View menu and the interactor
+// bars, errors on opening, replacing a graph under an active tool, and the action parser.
+#include "app/GraphFile.h"
+#include "app/MainWindow.h"
+#include "app/RenderScript.h"
+#include "app/ViewPanel.h"
+#include "host/core/Graph.h"
+#include "host/core/PluginLister.h"
+#include "host/gui/GlMainView.h"
+#include "host/gui/GlMainWidget.h"
+#include "host/gui/Interactor.h"
+#include "host/gui/NavigationInteractor.h"
+#include "host/gui/PluginLoader.h"
+#include "host/gui/ViewRegistry.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace zavora {
+namespace {
+
+// ---- the action parser ------------------------------------------------------------------------
+
+struct ParseCase {
+  const char* name;
+  const char* script;
+  std::vector<std::tuple<RenderAction::Kind, std::string, int, QString>> expected; // kind, node, notches, value
+  const char* error;                                                            // expected in the message
+};
+
+class ActionParsing : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ActionParsing, ReadsEachActionOrNamesTheFaultyOne) {
+  const ParseCase& c = GetParam();
+  std::vector<RenderAction> actions;
+  QString error;
+  const bool ok = parseRenderActions(c.script, actions, error);
+  if (c.error) {
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.contains(c.error)) << qPrintable(error);
+    return;
+  }
+  ASSERT_TRUE(ok) << qPrintable(error);
+  ASSERT_EQ(actions.size(), c.expected.size());
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    EXPECT_EQ(actions[i].kind, std::get<0>(c.expected[i])) << i;
+    EXPECT_EQ(actions[i].node, std::get<1>(c.expected[i])) << i;
+    EXPECT_EQ(actions[i].notches, std::get<2>(c.expected[i])) << i;
+    EXPECT_EQ(actions[i].value, std::get<3>(c.expected[i])) << i;
+  }
+}
+
+using K = RenderAction;
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, ActionParsing,
+    ::testing::Values(
+        ParseCase{"Empty", "", {}, nullptr}, ParseCase{"OnlySeparators", " ; ;; ", {}, nullptr},
+        ParseCase{"EveryKind",
+                  "hover a; click b ;wheel c +2; wheel c -1; hover-empty; click-empty; set direction in; set animation 2",
+                  {{K::HOVER, "a", 0, ""},
+                   {K::CLICK, "b", 0, ""},
+                   {K::WHEEL, "c", 2, ""},
+                   {K::WHEEL, "c", -1, ""},
+                   {K::HOVER_EMPTY, "", 0, ""},
+                   {K::CLICK_EMPTY, "", 0, ""},
+                   {K::SET_DIRECTION, "", 0, "in"},
+                   {K::SET_ANIMATION, "", 0, "2"}},
+                  nullptr},
+        ParseCase{"QuotedNameWithSpaces", "hover \"New York\"; wheel \"New York\" +1",
+                  {{K::HOVER, "New York", 0, ""}, {K::WHEEL, "New York", 1, ""}}, nullptr},
+        ParseCase{"UnknownVerb", "hover a; fly a", {}, "fly a"},
+        ParseCase{"HoverWithoutNode", "hover", {}, "node name"},
+        ParseCase{"WheelWithoutSign", "wheel a 2", {}, "wheel a 2"},
+        ParseCase{"WheelOfZero", "wheel a +0", {}, "at least one notch"},
+        ParseCase{"WheelWithoutNode", "wheel +1", {}, "wheel +1"},
+        ParseCase{"EmptyWithArgument", "click-empty now", {}, "no argument"},
+        ParseCase{"BadDirection", "set direction sideways", {}, "out, in or all"},
+        ParseCase{"BadAnimation", "set animation 3", {}, "1 or 2"},
+        ParseCase{"UnknownSetting", "set speed 2", {}, "direction"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+// ---- the window -------------------------------------------------------------------------------
+
+const char* const GRAPH = R"(digraph g {
+  node [style=filled];
+  a [pos="0,0", fillcolor="#d02020", weight=1];
+  b [pos="200,0", fillcolor="#20a030", weight=2];
+  c [pos="0,150", fillcolor="#2040c0", weight=3];
+  d [pos="200,150", weight=4];
+  a -> b; a -> c; b -> d; c -> d;
+})";
+
+class ViewerWindow : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    zvr::registerHostInteractors();
+    zvr::PluginLoader::loadDirectory(ZAVORA_PLUGIN_FOLDER);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    file = dir.filePath("g.dot");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(GRAPH);
+  }
+  static bool highlighterLoaded() {
+    return zvr::PluginLister::instance()->pluginExists("NeighborhoodHighlighterInteractor");
+  }
+  static std::set<std::string> interactorsAccepting(const std::string& viewName) {
+    std::set<std::string> names;
+    zvr::PluginLister* lister = zvr::PluginLister::instance();
+    for (const std::string& name : lister->availablePlugins(zvr::INTERACTOR_CATEGORY)) {
+      std::unique_ptr<zvr::Plugin> plugin(lister->getPluginObject(name, nullptr));
+      auto* interactor = dynamic_cast<zvr::Interactor*>(plugin.get());
+      if (interactor && interactor->isCompatible(viewName)) names.insert(name);
+    }
+    return names;
+  }
+  QTemporaryDir dir;
+  QString file;
+};
+
+QAction* menuAction(QMainWindow& window, const QString& menuTitle, const QString& text) {
+  for (QAction* menu : window.menuBar()->actions())
+    if (menu->text().remove('&') == menuTitle && menu->menu())
+      for (QAction* action : menu->menu()->actions())
+        if (action->text() == text) return action;
+  return nullptr;
+}
+
+TEST_F(ViewerWindow, ViewMenuOpensEveryViewWithItsOwnBarAndSettings) {
+  MainWindow window(ViewerOptions{}, false);
+  window.show();
+  ASSERT_TRUE(window.openFile(file));
+  std::set<QWidget*> docks;
+  for (const std::string& name : zvr::ViewRegistry::instance()->viewNames()) {
+    QAction* open = menuAction(window, "View", QString::fromStdString(name));
+    ASSERT_NE(open, nullptr) << name;
+    open->trigger();
+    ViewPanel* panel = window.currentPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->view()->name(), name);
+    EXPECT_EQ(panel->view()->graph(), window.graph());
+
+    // The bar holds one action per interactor that accepts this exact name.
+    std::set<std::string> offered;
+    for (zvr::Interactor* interactor : panel->view()->interactors()) {
+      EXPECT_TRUE(interactor->isCompatible(name)) << interactor->name();
+      EXPECT_TRUE(panel->interactorBar()->actions().contains(interactor->action())) << interactor->name();
+      offered.insert(interactor->name());
+    }
+    EXPECT_EQ(offered, interactorsAccepting(name)) << name;
+    EXPECT_NE(panel->view()->activeInteractor(), nullptr);
+    docks.insert(panel->configurationDock());
+  }
+  EXPECT_EQ(docks.size(), window.panels().size());
+  EXPECT_EQ(window.panels().size(), zvr::ViewRegistry::instance()->viewNames().size());
+
+  // Opening a view kind again shows the open one.
+  const std::size_t count = window.panels().size();
+  menuAction(window, "View", "Node Link Diagram view")->trigger();
+  EXPECT_EQ(window.panels().size(), count);
+  EXPECT_EQ(window.currentPanel()->view()->name(), "Node Link Diagram view");
+}
+
+TEST_F(ViewerWindow, HighlighterIsOfferedInEachOfTheThreeViews) {
+  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  const std::pair<const char*, const char*> expected[] = {
+      {"Node Link Diagram view", "NeighborhoodHighlighterInteractor"},
+      {"Histogram view", "HistogramNeighborhoodHighlighterInteractor"},
+      {"Scatter Plot 2D view", "ScatterPlotNeighborhoodHighlighterInteractor"}};
+  ViewerOptions options;
+  MainWindow window(options, false);
+  ASSERT_TRUE(window.openFile(file));
+  for (const auto& [view, interactor] : expected) {
+    ViewPanel* panel = window.openView(view);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->activateInteractor(interactor)) << view;
+    EXPECT_EQ(panel->view()->activeInteractor()->name(), interactor);
+    // Its panel is shown in this view's dock.
+    QWidget* settings = panel->view()->activeInteractor()->configurationWidget();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(panel->configurationDock()->isAncestorOf(settings)) << view;
+  }
+}
+
+TEST_F(ViewerWindow, UnreadableFileIsExplainedInADialogAndTheGraphStays) {
+  MainWindow window(ViewerOptions{}, true);
+  window.show();
+  ASSERT_TRUE(window.openFile(file));
+  zvr::Graph* shown = window.graph();
+
+  const QString broken = dir.filePath("broken.dot");
+  QFile out(broken);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("digraph { a -> ; }");
+  out.close();
+
+  for (const QString& path : {dir.filePath("missing.dot"), broken}) {
+    QString dialogText;
+    QTimer::singleShot(0, [&dialogText] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      dialogText = box->text();
+      box->close();
+    });
+    QString error;
+    EXPECT_FALSE(window.openFile(path, &error));
+    EXPECT_TRUE(error.contains(QFileInfo(path).fileName())) << qPrintable(error);
+    EXPECT_EQ(dialogText, error);
+    EXPECT_EQ(window.graph(), shown);
+    EXPECT_EQ(window.panels().size(), 1u);
+  }
+}
+
+TEST_F(ViewerWindow, AnotherFileReplacesTheViewsEvenWithANeighbourhoodShown) {
+  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  MainWindow window(ViewerOptions{}, false);
+  window.show();
+  ASSERT_TRUE(window.openFile(file));
+  ViewPanel* panel = window.currentPanel();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(panel->activateInteractor("NeighborhoodHighlighterInteractor"));
+  std::vector<RenderAction> actions;
+  QString error;
+  ASSERT_TRUE(parseRenderActions("hover a; click a", actions, error));
+  RenderScriptRunner runner(panel);
+  for (const RenderAction& action : actions) {
+    bool bad = false;
+    ASSERT_TRUE(runner.run(action, error, bad)) << qPrintable(error);
+  }
+  window.openView("Histogram view");
+
+  ASSERT_TRUE(window.openFile(file)); // the same file again: a new graph object
+  ASSERT_EQ(window.panels().size(), 2u);
+  EXPECT_EQ(window.panels()[0]->view()->name(), "Node Link Diagram view");
+  EXPECT_EQ(window.panels()[1]->view()->name(), "Histogram view");
+  for (ViewPanel* p : window.panels())
+    EXPECT_EQ(p->view()->graph(), window.graph());
+}
+
+TEST_F(ViewerWindow, RunnerAimsAtNodesAndRefusesOnesOutOfSight) {
+  MainWindow window(ViewerOptions{}, false);
+  ASSERT_TRUE(window.openFile(file));
+  ViewPanel* panel = window.currentPanel();
+  auto* view = dynamic_cast<zvr::GlMainView*>(panel->view());
+  ASSERT_NE(view, nullptr);
+  view->getGlMainWidget()->setFixedSize(400, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  view->centerView();
+  ASSERT_TRUE(panel->activateInteractor(zvr::NavigationInteractor::NAME));
+
+  RenderScriptRunner runner(panel);
+  std::vector<RenderAction> actions;
+  QString error;
+  ASSERT_TRUE(parseRenderActions("hover zz", actions, error));
+  EXPECT_FALSE(runner.checkNodes(actions, error));
+  EXPECT_TRUE(error.contains("zz"));
+
+  // Zoomed far into node a, node d is off screen.
+  zvr::Camera& camera = view->getGlMainWidget()->getScene()->getLayer("Main")->getCamera();
+  ASSERT_TRUE(parseRenderActions("wheel a +12; hover d", actions, error));
+  ASSERT_TRUE(runner.checkNodes(actions, error));
+  const double zoom = camera.getZoomFactor();
+  bool bad = false;
+  ASSERT_TRUE(runner.run(actions[0], error, bad)) << qPrintable(error);
+  EXPECT_GT(camera.getZoomFactor(), zoom * 10);
+  EXPECT_FALSE(runner.run(actions[1], error, bad));
+  EXPECT_FALSE(bad);
+  EXPECT_TRUE(error.contains("outside the view")) << qPrintable(error);
+}
+
+TEST(GraphFile, NodesAreFoundByTheirDotNames) {
+  GraphFileResult result = readGraphText(GRAPH, "g.dot", QString(), nullptr);
+  ASSERT_NE(result.graph, nullptr) << qPrintable(result.error);
+  EXPECT_TRUE(result.layoutEngine.isEmpty()); // the file has positions
+  EXPECT_TRUE(nodeNamed(result.graph.get(), "c").isValid());
+  EXPECT_FALSE(nodeNamed(result.graph.get(), "C").isValid());
+  EXPECT_FALSE(nodeNamed(result.graph.get(), "").isValid());
+  EXPECT_FALSE(nodeNamed(nullptr, "c").isValid());
+}
+
+TEST(GraphFile, GraphWithoutPositionsIsLaidOutWithTheChosenEngine) {
+  struct Case {
+    const char* text;
+    const char* engine;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"digraph { a -> b; b -> c; }", "", "dot"}, Case{"graph { a -- b; b -- c; }", "", "neato"},
+                        Case{"digraph { a -> b; b -> c; }", "circo", "circo"}}) {
+    GraphFileResult result = readGraphText(c.text, "t.dot", c.engine, nullptr);
+    ASSERT_NE(result.graph, nullptr) << qPrintable(result.error);
+    EXPECT_EQ(result.layoutEngine, c.expected) << c.text;
+  }
+  EXPECT_TRUE(layoutEngines().contains("sfdp"));
+}
+
+} // namespace
+} // namespace zavora
+
+int main(int argc, char** argv) {
+  QStandardPaths::setTestModeEnabled(true); // recent files go to a test location
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
