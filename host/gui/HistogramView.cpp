@@ -82,7 +82,7 @@ int HistogramView::binOf(node n) const {
 
 void HistogramView::updateChoices(const std::vector<std::string>& candidates) {
   if (std::find(candidates.begin(), candidates.end(), chosenProperty) == candidates.end())
-    chosenProperty = candidates.front();
+    chosenProperty = defaultOrder(candidates).front();
   const QSignalBlocker blocker(propertyBox);
   if (candidates != listedCandidates) {
     listedCandidates = candidates;

@@ -25,6 +25,22 @@
 namespace zvr {
 
 namespace {
+
+// Owns the plot's properties. A child of the GL widget: it is destroyed after the widget has
+// deleted its graph composite, and after the view has deleted its interactors, whose overlays
+// may share the size property.
+class PropertyKeeper : public QObject {
+public:
+  explicit PropertyKeeper(QObject* parent) : QObject(parent) {}
+  template <class PROPERTY> PROPERTY* keep(PROPERTY* property) {
+    properties.emplace_back(property);
+    return property;
+  }
+
+private:
+  std::vector<std::unique_ptr<PropertyInterface>> properties;
+};
+
 const char* const MAIN_LAYER = "Main";
 const char* const AXES_ENTITY = "axes";
 // Names of the drawing-role properties (host/core/PropertyNames.h): not data to plot.
@@ -32,7 +48,8 @@ const char* const ROLE_PREFIX = "zavora.";
 } // namespace
 
 PlotView::PlotView() : panel(new QWidget()), bar(new QWidget(panel)), barLayout(new QHBoxLayout(bar)),
-      messageLabel(new QLabel(bar)), axesEntity(new GlPlotAxes()) {
+      messageLabel(new QLabel(bar)), propertyKeeper(new PropertyKeeper(getGlMainWidget())),
+      axesEntity(new GlPlotAxes()) {
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -60,11 +77,10 @@ PlotView::~PlotView() {
     const QSignalBlocker blocker(this);
     setActiveInteractor(nullptr);
   }
-  // GlMainView deletes the GL widget: take it out of the panel first.
+  // GlMainView deletes the GL widget (and with it the composite, then our properties): take it
+  // out of the panel first.
   glWidget->setParent(nullptr);
   delete panel;
-  // The composite draws with our layout and sizes, which go with this object.
-  glWidget->setGraph(nullptr);
 }
 
 QWidget* PlotView::widget() { return panel; }
@@ -73,10 +89,8 @@ QObject* PlotView::interactorTarget() { return getGlMainWidget(); }
 
 void PlotView::setGraph(Graph* graph) {
   stopObserving();
-  // The old composite draws with the old layout: drop it before the layout.
   getGlMainWidget()->setGraph(nullptr);
-  layout.reset(graph ? new LayoutProperty(graph) : nullptr);
-  sizes.reset(graph ? new SizeProperty(graph) : nullptr);
+  replaceProperties(graph);
   GlMainView::setGraph(graph);
   observe(graph);
   refresh();
@@ -129,6 +143,30 @@ std::vector<std::string> PlotView::numericPropertyNames() const {
   return names;
 }
 
+std::vector<std::string> PlotView::defaultOrder(const std::vector<std::string>& candidates) const {
+  Graph* g = graph();
+  if (g == nullptr) return candidates;
+  std::vector<std::string> varying, constant;
+  for (const std::string& name : candidates) {
+    PropertyInterface* property = g->getProperty(name);
+    bool first = true, varies = false;
+    double firstValue = 0.0, value = 0.0;
+    for (node n : iterate(g->getNodes())) {
+      if (!numericValue(property, n, value)) break;
+      if (first) {
+        firstValue = value;
+        first = false;
+      } else if (value != firstValue) {
+        varies = true;
+        break;
+      }
+    }
+    (varies ? varying : constant).push_back(name);
+  }
+  varying.insert(varying.end(), constant.begin(), constant.end());
+  return varying;
+}
+
 bool PlotView::numericValue(PropertyInterface* property, node n, double& value) {
   if (auto* doubles = dynamic_cast<DoubleProperty*>(property)) {
     value = doubles->getNodeValue(n);
@@ -174,7 +212,7 @@ void PlotView::refresh() {
       property->addObserver(this);
       observedProperties.push_back(property);
     }
-    plotBox = computePlot(g, layout.get(), sizes.get(), axesEntity.get());
+    plotBox = computePlot(g, layout, sizes, axesEntity.get());
     showPlotGraph(true);
   }
 
@@ -224,14 +262,20 @@ void PlotView::showPlotGraph(bool show) {
   GlGraphComposite* composite = glWidget->getGraphComposite();
   if (composite == nullptr) return;
   GlGraphInputData* input = composite->getInputData();
-  if (input->getElementLayout() != layout.get()) input->setElementLayout(layout.get());
-  if (input->getElementSize() != sizes.get()) input->setElementSize(sizes.get());
+  if (input->getElementLayout() != layout) input->setElementLayout(layout);
+  if (input->getElementSize() != sizes) input->setElementSize(sizes);
   // Marks only: edges across a plot and a label on every mark would hide the plot. An
   // interactor's overlay draws its own edges and labels.
   GlGraphRenderingParameters parameters = composite->getRenderingParameters();
   parameters.setDisplayEdges(false);
   parameters.setViewNodeLabel(false);
   composite->setRenderingParameters(parameters);
+}
+
+void PlotView::replaceProperties(Graph* graph) {
+  auto* keeper = static_cast<PropertyKeeper*>(propertyKeeper);
+  layout = graph ? keeper->keep(new LayoutProperty(graph)) : nullptr;
+  sizes = graph ? keeper->keep(new SizeProperty(graph)) : nullptr;
 }
 
 void PlotView::observe(Graph* g) {
@@ -258,8 +302,7 @@ void PlotView::treatEvent(const Event& event) {
       // The graph goes before the view: show nothing rather than a dangling graph.
       stopObserving();
       getGlMainWidget()->setGraph(nullptr);
-      layout.reset();
-      sizes.reset();
+      replaceProperties(nullptr);
       GlMainView::setGraph(nullptr);
       refresh();
     }

@@ -33,7 +33,8 @@ class SizeProperty;
 /// GlPlotAxes registered as "axes" in the layer "Main"; they are never picked.
 ///
 /// Candidates: the graph's properties of type "double" or "int", in the graph's order, except
-/// the drawing-role properties ("zavora." names). A graph without any shows the message
+/// the drawing-role properties ("zavora." names). Default choices prefer candidates whose values
+/// vary. A graph without any shows the message
 /// NO_PROPERTY_MESSAGE in the control bar and in the scene, and no graph.
 ///
 /// The view follows the graph: an added or removed node or property, or a changed value of a
@@ -71,8 +72,8 @@ public:
   void refresh();
 
   /// The view's layout of the graph's nodes (read by tests and interactors as any layout).
-  LayoutProperty* plotLayout() const { return layout.get(); }
-  SizeProperty* plotSizes() const { return sizes.get(); }
+  LayoutProperty* plotLayout() const { return layout; }
+  SizeProperty* plotSizes() const { return sizes; }
   GlPlotAxes* axes() const { return axesEntity.get(); }
   /// The scene box of the plot and its axes, as framed by centerView().
   BoundingBox plotBoundingBox() const { return plotBox; }
@@ -95,6 +96,10 @@ protected:
   /// before the call) and returns the box to frame. The graph is set and has candidates.
   virtual BoundingBox computePlot(Graph* graph, LayoutProperty* layout, SizeProperty* sizes, GlPlotAxes* axes) = 0;
 
+  /// `candidates` reordered for default choices: those whose values differ between nodes
+  /// first, each group in its original order (a constant property makes a poor default plot).
+  /// Linear in the numbers of nodes and candidates.
+  std::vector<std::string> defaultOrder(const std::vector<std::string>& candidates) const;
   /// Adds `control` to the control bar, after those added before (the bar takes it).
   void addControl(QWidget* control);
   /// About `count` evenly spaced round values (1, 2 or 5 times a power of ten apart) from
@@ -110,6 +115,9 @@ private:
   void observe(Graph* graph);
   void stopObserving();
   void showPlotGraph(bool show);
+  // New layout and size properties for `graph` (none when null); the old ones are kept alive
+  // until the GL widget goes, since a composite or an overlay may still draw with them.
+  void replaceProperties(Graph* graph);
   // Sets the scene's viewport to width x height and frames plotBox with room for the labels.
   void frame(int width, int height);
 
@@ -119,8 +127,9 @@ private:
   QLabel* messageLabel;
   Graph* observedGraph = nullptr;
   std::vector<PropertyInterface*> observedProperties;
-  std::unique_ptr<LayoutProperty> layout;
-  std::unique_ptr<SizeProperty> sizes;
+  QObject* propertyKeeper; // child of the GL widget; owns every layout and size made here
+  LayoutProperty* layout = nullptr;
+  SizeProperty* sizes = nullptr;
   std::unique_ptr<GlPlotAxes> axesEntity;
   BoundingBox plotBox;
   QString currentMessage;

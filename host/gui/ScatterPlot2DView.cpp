@@ -86,8 +86,14 @@ void ScatterPlot2DView::updateChoices(const std::vector<std::string>& candidates
   auto known = [&candidates](const std::string& name) {
     return std::find(candidates.begin(), candidates.end(), name) != candidates.end();
   };
-  if (!known(xProperty)) xProperty = candidates.front();
-  if (!known(yProperty)) yProperty = candidates.size() > 1 ? candidates[1] : candidates.front();
+  if (!known(xProperty) || !known(yProperty)) {
+    const std::vector<std::string> preferred = defaultOrder(candidates);
+    if (!known(xProperty)) xProperty = preferred.front() != yProperty || preferred.size() == 1 ? preferred.front() : preferred[1];
+    if (!known(yProperty)) {
+      auto other = std::find_if(preferred.begin(), preferred.end(), [this](const std::string& n) { return n != xProperty; });
+      yProperty = other != preferred.end() ? *other : preferred.front();
+    }
+  }
   const QSignalBlocker xBlocker(xBox);
   const QSignalBlocker yBlocker(yBox);
   if (candidates != listedCandidates) {

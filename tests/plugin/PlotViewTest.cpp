@@ -94,6 +94,7 @@ struct BinCase {
   int bins;
   std::vector<int> expectedBins;
 };
+void PrintTo(const BinCase& c, std::ostream* out) { *out << c.name; }
 
 class HistogramBins : public ::testing::TestWithParam<BinCase> {};
 
@@ -195,7 +196,7 @@ TEST(PlotView, CandidatesAreTheNumericDataPropertiesInGraphOrder) {
   std::vector<std::string> names = view.numericPropertyNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"rank", "weight"}));
-  EXPECT_EQ(view.propertyName(), view.numericPropertyNames().front());
+  EXPECT_EQ(view.propertyName(), "weight"); // "rank" holds one value for every node
   EXPECT_FALSE(view.setPropertyName("name"));
   EXPECT_FALSE(view.setPropertyName(propertyNames::ROTATION));
   EXPECT_FALSE(view.setPropertyName("Weight"));
@@ -283,6 +284,7 @@ struct ScatterCase {
   std::vector<double> xs, ys;
   std::vector<Coord> expected; // in units of the plot's side; NaN: the gutter
 };
+void PrintTo(const ScatterCase& c, std::ostream* out) { *out << c.name; }
 
 class ScatterPositions : public ::testing::TestWithParam<ScatterCase> {};
 
@@ -293,8 +295,8 @@ TEST_P(ScatterPositions, NodesSitAtTheirScaledValues) {
   for (size_t i = 0; i < c.ys.size(); ++i) ys->setNodeValue(data.nodes[i], c.ys[i]);
   ScatterPlot2DView view;
   view.setGraph(data.graph.get());
-  ASSERT_EQ(view.xPropertyName(), "x");
-  ASSERT_EQ(view.yPropertyName(), "y");
+  ASSERT_TRUE(view.setXPropertyName("x"));
+  ASSERT_TRUE(view.setYPropertyName("y"));
   const float side = ScatterPlot2DView::PLOT_SIDE;
   for (size_t i = 0; i < c.expected.size(); ++i) {
     const Coord p = positionOf(view, data.nodes[i]);
@@ -312,6 +314,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ScatterCase{"ConstantXIsCentred", {2, 2}, {0, 4}, {Coord(0.5, 0), Coord(0.5, 1)}},
                       ScatterCase{"NonFiniteGoesToTheGutter", {0, NaN, 1}, {0, 1, INF}, {Coord(0, 0), Coord(G, 1), Coord(1, G)}}),
     [](const ::testing::TestParamInfo<ScatterCase>& info) { return info.param.name; });
+
+TEST(ScatterPlot2DView, DefaultsPreferPropertiesWhoseValuesVary) {
+  ValuedGraph data({1, 2, 3}, "a");
+  data.graph->getLocalProperty<DoubleProperty>("b")->setAllNodeValue(7.0);
+  auto* c = data.graph->getLocalProperty<IntegerProperty>("c");
+  auto* d = data.graph->getLocalProperty<DoubleProperty>("d");
+  for (size_t i = 0; i < data.nodes.size(); ++i) {
+    c->setNodeValue(data.nodes[i], int(10 - i));
+    d->setNodeValue(data.nodes[i], i * 0.5);
+  }
+  ScatterPlot2DView scatter;
+  scatter.setGraph(data.graph.get());
+  EXPECT_EQ(scatter.xPropertyName(), "a");
+  EXPECT_EQ(scatter.yPropertyName(), "c");
+  data.graph->delLocalProperty("a");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(scatter.xPropertyName(), "d"); // "c" is taken by y
+  EXPECT_EQ(scatter.yPropertyName(), "c");
+  HistogramView histogram;
+  histogram.setGraph(data.graph.get());
+  EXPECT_EQ(histogram.propertyName(), "c");
+}
 
 TEST(ScatterPlot2DView, DefaultsToTheFirstTwoCandidatesOrTheOnlyOne) {
   ValuedGraph one({1, 2}, "only");

@@ -158,6 +158,8 @@ struct Information {
   const char* acceptedView;
 };
 
+void PrintTo(const Information& i, std::ostream* out) { *out << i.name; }
+
 class PluginInformation : public PluginLibrary, public ::testing::WithParamInterface<Information> {};
 
 TEST_P(PluginInformation, IsExactlyAsPublished) {
