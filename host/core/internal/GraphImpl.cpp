@@ -96,7 +96,7 @@ GraphImpl::~GraphImpl() { destroyHierarchy(); }
 node GraphImpl::addNode() {
   node n(static_cast<unsigned int>(nodeRecords.size()));
   nodeRecords.emplace_back();
-  nodeRecords.back().alive = true;
+  nodeAlive.push_back(1);
   ++nbNodes;
   notifyGraphEvent(GraphEvent::ADD_NODE, n.id);
   return n;
@@ -105,6 +105,7 @@ node GraphImpl::addNode() {
 void GraphImpl::addNodes(unsigned int nb, std::vector<node>* addedNodes) {
   if (addedNodes != nullptr) addedNodes->reserve(addedNodes->size() + nb);
   nodeRecords.reserve(nodeRecords.size() + nb);
+  nodeAlive.reserve(nodeAlive.size() + nb);
   for (unsigned int i = 0; i < nb; ++i) {
     node n = addNode();
     if (addedNodes != nullptr) addedNodes->push_back(n);
@@ -151,7 +152,7 @@ void GraphImpl::delNode(const node n, bool) {
     notifyGraphEvent(GraphEvent::DEL_EDGE, e.id);
   }
   if (!isElement(n)) return;
-  nodeRecords[n.id].alive = false;
+  nodeAlive[n.id] = 0;
   --nbNodes;
   eraseInProperties(n);
   notifyGraphEvent(GraphEvent::DEL_NODE, n.id);
@@ -321,7 +322,10 @@ void GraphImpl::swapEdgeOrder(const node n, const edge e1, const edge e2) {
   setEdgeOrder(n, {e2, e1});
 }
 
-void GraphImpl::reserveNodes(unsigned int nb) { nodeRecords.reserve(nb); }
+void GraphImpl::reserveNodes(unsigned int nb) {
+  nodeRecords.reserve(nb);
+  nodeAlive.reserve(nb);
+}
 void GraphImpl::reserveEdges(unsigned int nb) {
   edgeRecords.reserve(nb);
   firstEdge.reserve(nb);
@@ -337,7 +341,7 @@ void GraphImpl::clear() {
 
 node GraphImpl::getOneNode() const {
   for (unsigned int i = 0; i < nodeRecords.size(); ++i)
-    if (nodeRecords[i].alive) return node(i);
+    if (nodeAlive[i]) return node(i);
   return node();
 }
 

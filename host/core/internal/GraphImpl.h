@@ -17,7 +17,7 @@ namespace zvr {
 /// reads a hash map from the pair (a, b) to its first edge in a's order: expected constant time.
 /// Node and edge walks are linear in the largest id (holes included). Deleting an edge is linear
 /// in the degrees of its ends; deleting a node, in its degree plus its neighbours' degrees.
-class GraphImpl : public GraphAbstract {
+class GraphImpl final : public GraphAbstract {
 public:
   GraphImpl();
   ~GraphImpl() override;
@@ -62,7 +62,7 @@ public:
   unsigned int outdeg(const node n) const override;
   unsigned int numberOfNodes() const override { return nbNodes; }
   unsigned int numberOfEdges() const override { return nbEdges; }
-  bool isElement(const node n) const override { return n.id < nodeRecords.size() && nodeRecords[n.id].alive; }
+  bool isElement(const node n) const override { return n.id < nodeAlive.size() && nodeAlive[n.id]; }
   bool isElement(const edge e) const override { return e.id < edgeRecords.size() && edgeRecords[e.id].alive; }
   node source(const edge e) const override { return ends(e).first; }
   node target(const edge e) const override { return ends(e).second; }
@@ -85,7 +85,6 @@ private:
   struct NodeRecord {
     std::vector<edge> out;
     std::vector<edge> in;
-    bool alive = false;
   };
   struct EdgeRecord {
     std::pair<node, node> ends;
@@ -106,6 +105,7 @@ private:
   void dropEdgeWhereEndsMissing(GraphAbstract* g, const edge e);
 
   std::vector<NodeRecord> nodeRecords;
+  std::vector<unsigned char> nodeAlive; // per node id, apart from the records: membership tests stay in cache
   std::vector<EdgeRecord> edgeRecords;
   unsigned int nbNodes = 0;
   unsigned int nbEdges = 0;

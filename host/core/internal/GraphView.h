@@ -11,7 +11,7 @@ namespace zvr {
 /// in an order that deletions may change). Adjacency walks filter the root's ordered lists by
 /// membership: linear in the node's degree in the root. Every structure change is made in the
 /// root and the ancestors first.
-class GraphView : public GraphAbstract {
+class GraphView final : public GraphAbstract {
 public:
   GraphView(GraphImpl* root, Graph* super, unsigned int id);
   ~GraphView() override;
