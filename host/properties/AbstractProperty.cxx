@@ -37,12 +37,20 @@ AbstractProperty<Tnode, Tedge>::AbstractProperty(Graph* sg, std::string n) {
 }
 
 template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setNodeValue(const node n, const NodeValue& v) {
+  if (!n.isValid()) {
+    qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid node";
+    return;
+  }
   notifyBeforeSetNodeValue(n);
   nodeProperties.set(n.id, v);
   notifyAfterSetNodeValue(n);
 }
 
 template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setEdgeValue(const edge e, const EdgeValue& v) {
+  if (!e.isValid()) {
+    qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid edge";
+    return;
+  }
   notifyBeforeSetEdgeValue(e);
   edgeProperties.set(e.id, v);
   notifyAfterSetEdgeValue(e);

@@ -85,6 +85,8 @@ public:
   NodeConstValue getNodeValue(const node n) const { return nodeProperties.get(n.id); }
   EdgeConstValue getEdgeValue(const edge e) const { return edgeProperties.get(e.id); }
 
+  /// Notifies, stores, notifies. The invalid node (or edge) is refused with a warning and no
+  /// notification.
   virtual void setNodeValue(const node n, const NodeValue& v);
   virtual void setEdgeValue(const edge e, const EdgeValue& v);
   /// Makes `v` the default of every node and forgets every node value. Linear in the number of

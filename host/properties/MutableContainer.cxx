@@ -70,6 +70,12 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
+  if (i == UINT_MAX) {
+    // All bits set is the id of no element and the container's "empty" mark: storing it would
+    // corrupt the range, so the write is refused.
+    qWarning() << internal::functionSignature(__PRETTY_FUNCTION__).c_str() << "ignored a write to the invalid index";
+    return;
+  }
   const bool toDefault = StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue));
 
   if (!compressing && !toDefault) {

@@ -117,7 +117,8 @@ public:
   /// Forgets every value and makes `value` the default. Linear in the number of stored values.
   void setAll(const TYPE& value);
   /// Gives index `i` the value (the default erases the index's own value). Amortised constant
-  /// time, plus a one-off linear conversion when the representation switches.
+  /// time, plus a one-off linear conversion when the representation switches. The index with all
+  /// bits set (the invalid node or edge) is refused with a warning.
   void set(unsigned int i, const TYPE& value);
   /// The value of index `i`. Constant time (expected, in HASH).
   ReturnedConstValue get(unsigned int i) const {

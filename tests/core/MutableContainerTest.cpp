@@ -199,6 +199,20 @@ TEST(MutableContainer, NextValueHandsOutTheValues) {
   EXPECT_FALSE(it->hasNext());
 }
 
+// All bits set is both the invalid id and the container's empty mark: a write there would make the
+// container take index 5 for it afterwards.
+TEST(MutableContainer, WritesToTheInvalidIndexAreRefused) {
+  MutableContainer<int> c;
+  test::MessageCapture messages;
+  c.set(UINT_MAX, 9);
+  EXPECT_EQ(messages.lines().size(), 1u);
+  EXPECT_EQ(c.numberOfNonDefaultValues(), 0u);
+  c.set(5, 1);
+  EXPECT_EQ(c.get(5), 1);
+  EXPECT_EQ(c.get(UINT_MAX), 0);
+  EXPECT_EQ(c.numberOfNonDefaultValues(), 1u);
+}
+
 // Pointer-stored values: reads are references into the container, writes own their copies.
 TEST(MutableContainer, PointerStoredValuesAreOwnedCopies) {
   MutableContainer<std::vector<Coord>> c;

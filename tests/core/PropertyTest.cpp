@@ -141,6 +141,21 @@ TEST_F(PropertyFixture, EveryWriteIsNotifiedAndDestructionToo) {
                                       "BEFORE_SET_NODE_VALUE 3", "AFTER_SET_NODE_VALUE 3", "DELETE"}));
 }
 
+TEST_F(PropertyFixture, TheInvalidElementTakesNoValue) {
+  DoubleProperty metric(graph.get());
+  EventRecorder recorder;
+  metric.addObserver(&recorder);
+  test::MessageCapture messages;
+  metric.setNodeValue(node(), 3.0);
+  metric.setEdgeValue(edge(), 3.0);
+  EXPECT_TRUE(recorder.events.empty());
+  EXPECT_EQ(messages.lines().size(), 2u);
+  EXPECT_EQ(metric.getNodeValue(node()), 0.0);
+  metric.setNodeValue(nodes[0], 1.0);
+  EXPECT_EQ(metric.getNodeValue(nodes[0]), 1.0);
+  metric.removeObserver(&recorder);
+}
+
 // ---- copy ----------------------------------------------------------------------------------
 
 TEST_F(PropertyFixture, CopyOfOneElement) {
