@@ -100,30 +100,36 @@ void PlotView::setGraph(Graph* graph) {
 void PlotView::centerView() {
   GlMainWidget* glWidget = getGlMainWidget();
   frame(glWidget->width(), glWidget->height());
-  // Until the widget has its final size, the framing is redone at each resize.
-  framePending = !glWidget->isVisible();
   draw();
 }
 
 void PlotView::frame(int width, int height) {
   GlScene* scene = getGlMainWidget()->getScene();
   scene->setViewport(0, 0, std::max(1, width), std::max(1, height));
-  if (!plotBox.isValid()) return;
-  BoundingBox box = plotBox;
-  // Room for the tick labels, drawn at a fixed pixel size below and left of the axes.
-  const float margin = std::max(box.width(), box.height()) * 0.08f;
-  box[0][0] -= 1.5f * margin;
-  box[0][1] -= 1.5f * margin;
-  box[1][0] += margin;
-  box[1][1] += margin;
-  scene->getLayer(MAIN_LAYER)->getCamera().frame(box);
+  Camera& camera = scene->getLayer(MAIN_LAYER)->getCamera();
+  if (plotBox.isValid()) {
+    BoundingBox box = plotBox;
+    // Room for the tick labels, drawn at a fixed pixel size below and left of the axes.
+    const float margin = std::max(box.width(), box.height()) * 0.08f;
+    box[0][0] -= 1.5f * margin;
+    box[0][1] -= 1.5f * margin;
+    box[1][0] += margin;
+    box[1][1] += margin;
+    camera.frame(box);
+  }
+  framedCenter = camera.getCenter();
+  framedZoom = camera.getZoomFactor();
 }
 
 bool PlotView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == getGlMainWidget() && event->type() == QEvent::Resize && framePending) {
-    const QSize size = static_cast<QResizeEvent*>(event)->size();
-    frame(size.width(), size.height());
-    framePending = !getGlMainWidget()->isVisible();
+  // A resize keeps the plot framed as long as the camera is where the last framing put it;
+  // once the user pans or zooms, the camera is theirs.
+  if (watched == getGlMainWidget() && event->type() == QEvent::Resize) {
+    const Camera& camera = getGlMainWidget()->getScene()->getLayer(MAIN_LAYER)->getCamera();
+    if (camera.getCenter() == framedCenter && camera.getZoomFactor() == framedZoom) {
+      const QSize size = static_cast<QResizeEvent*>(event)->size();
+      frame(size.width(), size.height());
+    }
   }
   return GlMainView::eventFilter(watched, event);
 }

@@ -58,7 +58,8 @@ public:
   /// Shows `graph` (not owned; null shows nothing), plotted with the default choices kept
   /// where the new graph has the same property names, and frames the plot.
   void setGraph(Graph* graph) override;
-  /// Frames the plot with its axes.
+  /// Frames the plot with its axes; the framing is kept through resizes of the GL widget until
+  /// the camera is moved.
   void centerView() override;
 
   /// The candidate properties of the graph (see the class comment); empty without a graph.
@@ -108,7 +109,7 @@ protected:
   /// Recomputes at the next return to the event loop; several calls make one refresh.
   void scheduleRefresh();
 
-  /// Reframes on resizes of the GL widget until it is shown (see centerView()).
+  /// Reframes on resizes of the GL widget until the user moves the camera.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -135,7 +136,9 @@ private:
   QString currentMessage;
   QTimer refreshTimer;
   bool refreshing = false;
-  bool framePending = false;
+  // The camera as the last framing left it.
+  Coord framedCenter;
+  double framedZoom = 0.0;
 };
 
 } // namespace zvr

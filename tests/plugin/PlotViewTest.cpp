@@ -17,6 +17,7 @@
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlLayer.h"
+#include "host/ogl/Camera.h"
 #include "host/ogl/GlScene.h"
 #include "host/ogl/SelectedEntity.h"
 
@@ -391,6 +392,32 @@ TYPED_TEST(PlotPicking, MarksArePickedAndDrawnAxesAreNot) {
   std::vector<SelectedEntity> hits;
   gl->getScene()->selectEntities(RenderingAll, onAxis.x() - 3, onAxis.y() - 3, 7, 7, nullptr, hits);
   for (const SelectedEntity& hit : hits) EXPECT_NE(hit.getSimpleEntity(), axes);
+}
+
+// The plot stays framed when the widget is resized, until the user moves the camera.
+TYPED_TEST(PlotPicking, ResizesKeepThePlotFramedUntilTheCameraIsMoved) {
+  ValuedGraph data({0, 3, 7, 10});
+  ShownView<TypeParam> shown(data.graph.get());
+  Camera& camera = shown.gl()->getScene()->getLayer("Main")->getCamera();
+  auto plotFits = [&] {
+    const BoundingBox box = shown.view.plotBoundingBox();
+    for (const Coord& corner : {box[0], box[1]}) {
+      const QPointF p = shown.gl()->sceneToScreen(corner);
+      if (p.x() < 0 || p.y() < 0 || p.x() > shown.gl()->width() || p.y() > shown.gl()->height()) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(plotFits());
+  shown.view.widget()->resize(260, 420);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(plotFits());
+  camera.zoom(3.0);
+  const double zoomed = camera.getZoomFactor();
+  shown.view.widget()->resize(400, 300);
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(camera.getZoomFactor(), zoomed);
+  shown.view.centerView();
+  EXPECT_TRUE(plotFits());
 }
 
 // Interactors of the view go on the GL widget, and a view dies cleanly with one installed.
