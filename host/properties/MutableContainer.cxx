@@ -44,6 +44,8 @@ template <typename TYPE> void MutableContainer<TYPE>::warnUnexpectedState(const 
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) {
+  // Copied first: `value` may be a reference to one of the values released below.
+  StoredValue newDefault = StoredType<TYPE>::clone(value);
   switch (state) {
   case VECT:
     for (StoredValue& v : *vData)
@@ -57,11 +59,12 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
     vData = new DenseSequence<StoredValue>();
     break;
   default:
+    StoredType<TYPE>::destroy(newDefault);
     warnUnexpectedState(__PRETTY_FUNCTION__);
     return;
   }
   StoredType<TYPE>::destroy(defaultValue);
-  defaultValue = StoredType<TYPE>::clone(value);
+  defaultValue = newDefault;
   state = VECT;
   minIndex = UINT_MAX;
   maxIndex = UINT_MAX;

@@ -231,6 +231,13 @@ TEST(MutableContainer, PointerStoredValuesAreOwnedCopies) {
   c.setAll(std::vector<Coord>{Coord(1, 1, 1)});
   EXPECT_EQ(c.get(1), std::vector<Coord>{Coord(1, 1, 1)});
 
+  // Values read from the container and written back into it, as references into its storage.
+  c.set(5, std::vector<Coord>{Coord(5, 5, 5)});
+  c.set(6, c.get(5));
+  c.set(5, c.get(5));
+  c.setAll(c.get(6));
+  EXPECT_EQ(c.get(123), std::vector<Coord>{Coord(5, 5, 5)});
+
   MutableContainer<std::string> strings;
   strings.set(3, "three");
   strings.set(3, "");
