@@ -77,6 +77,11 @@ public:
     shift = 64;
   }
 
+  /// Hints that `key` is about to be looked up (the memory is fetched meanwhile).
+  void prefetch(uint32_t key) const {
+    if (!cells.empty()) __builtin_prefetch(&cells[home(key)]);
+  }
+
   size_t size() const { return used; }
   size_t bytes() const { return cells.capacity() * sizeof(Slot); }
 
@@ -216,10 +221,17 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
   if (graph == nullptr) return;
   if (!propertyName.empty()) property = graph->getProperty<zvr::DoubleProperty>(propertyName);
 
+  // A centre that is not in the graph has no neighbourhood (and must not be walked from).
+  const bool inGraph = graph->isElement(n);
+  if (inGraph && !computeReachableSubGraph) {
+    // The direct neighbours at least: fewer reallocations for the small neighbourhoods of a hover.
+    size_t degree = (neighborsType != OUT_NEIGHBORS ? graph->indeg(n) : 0) + (neighborsType != IN_NEIGHBORS ? graph->outdeg(n) : 0);
+    graphViewNodes.reserve(degree + 1);
+    graphViewEdges.reserve(degree);
+  }
   graphViewNodes.push_back(n);
   index->addNode(n);
-  // A centre that is not in the graph has no neighbourhood (and must not be walked from).
-  if (!graph->isElement(n)) return;
+  if (!inGraph) return;
 
   bool trackOuter = !computeReachableSubGraph && neighborsType == IN_OUT_NEIGHBORS;
   if (computeReachableSubGraph) {
@@ -354,16 +366,29 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   met.clear();
   bool severalEdges = false;
 
+  // Three passes, each in adjacency order, so that the memory reads of consecutive neighbours
+  // (the edges' ends, then the table cells) overlap instead of waiting for one another.
   zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
   while (it->hasNext()) {
     edge e = it->next();
     const std::pair<node, node>& ends = g->ends(e);
-    node y = input ? ends.first : ends.second;
+    met.emplace_back(input ? ends.first : ends.second, e);
+  }
+  delete it;
+
+  constexpr size_t AHEAD = 8;
+  size_t kept = 0;
+  for (size_t i = 0; i < met.size(); ++i) {
+    if (i + AHEAD < met.size()) ix.nodes.prefetch(met[i + AHEAD].first.id);
+    const node y = met[i].first;
     NodeSlot* slot = ix.nodes.insert(y.id);
     if (countOf(slot) == 0) {
       ++slot->countAndFlags;
       graphViewNodes.push_back(y);
-      if (nodeRing == nullptr) nodeRing = &nodesAtDist[level];
+      if (nodeRing == nullptr) {
+        nodeRing = &nodesAtDist[level];
+        if (nodeRing->empty()) nodeRing->reserve(met.size() - i);
+      }
       nodeRing->push_back(y);
     }
     if (slot->stamp == stamp) { // met before in this scan: x and y are joined by several edges
@@ -383,9 +408,9 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       if (inserted) ix.outerCandidates.push_back(y);
     }
     if (children != nullptr) children->push_back(y);
-    met.emplace_back(y, e);
+    met[kept++] = met[i]; // the first edge met towards y
   }
-  delete it;
+  met.resize(kept);
 
   if (severalEdges) {
     IdTable<KeySlot> several;
@@ -396,14 +421,18 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   }
 
   std::vector<edge>* edgeRing = nullptr;
-  for (const auto& m : met) {
-    edge e = m.second;
+  for (size_t i = 0; i < met.size(); ++i) {
+    if (i + AHEAD < met.size()) ix.edges.prefetch(met[i + AHEAD].second.id);
+    edge e = met[i].second;
     if (!e.isValid()) continue;
     EdgeSlot* es = ix.edges.insert(e.id);
     if (es->count != 0) continue;
     es->count = 1;
     graphViewEdges.push_back(e);
-    if (edgeRing == nullptr) edgeRing = &edgesAtDist[level];
+    if (edgeRing == nullptr) {
+      edgeRing = &edgesAtDist[level];
+      if (edgeRing->empty()) edgeRing->reserve(met.size() - i);
+    }
     edgeRing->push_back(e);
     ix.edgesMayDangle = true;
   }
