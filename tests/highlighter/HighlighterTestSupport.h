@@ -168,7 +168,7 @@ public:
 /// a settings panel. Events go either straight to eventFilter() (filter()) or through the widget
 /// (send()).
 class HighlighterFixture : public ::testing::Test {
-protected:
+public:
   static constexpr int WIDTH = 400;
   static constexpr int HEIGHT = 400;
 
