@@ -72,7 +72,8 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
   syncDense();
 }
 
-template <typename TYPE> void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
+// set(): the inline part in the header handles in-range dense writes that keep the state.
+template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsigned int i, const TYPE& value) {
   if (i == UINT_MAX) {
     // All bits set is the id of no element and the container's "empty" mark: storing it would
     // corrupt the range, so the write is refused.

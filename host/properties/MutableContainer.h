@@ -119,7 +119,23 @@ public:
   /// Gives index `i` the value (the default erases the index's own value). Amortised constant
   /// time, plus a one-off linear conversion when the representation switches. The index with all
   /// bits set (the invalid node or edge) is refused with a warning.
-  void set(unsigned int i, const TYPE& value);
+  void set(unsigned int i, const TYPE& value) {
+    // Inline the common case: a non-default value over an index of the dense range, when the
+    // density test of compress() keeps the dense state (the same test, on the same numbers).
+    const unsigned int k = i - minIndex;
+    if (k < denseSize && !compressing && !StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue)) &&
+        (maxIndex - minIndex < 10 || !(double(elementInserted) < ratio * (double(maxIndex) - double(minIndex) + 1.0)))) {
+      StoredValue copy = StoredType<TYPE>::clone(value);
+      StoredValue& slot = denseData[k];
+      if (isDefault(slot))
+        ++elementInserted;
+      else
+        StoredType<TYPE>::destroy(slot);
+      slot = copy;
+      return;
+    }
+    setOutsideDenseRange(i, value);
+  }
   /// The value of index `i`. Constant time (expected, in HASH).
   ReturnedConstValue get(unsigned int i) const {
     // denseSize is 0 unless the state is VECT, and one unsigned comparison covers "empty",
@@ -150,6 +166,8 @@ public:
 protected:
   /// get() in the states other than VECT; out of line so that the dense read stays small.
   __attribute__((noinline)) ReturnedConstValue getOutsideVect(unsigned int i) const;
+  /// set() in every case its inline part does not take.
+  void setOutsideDenseRange(unsigned int i, const TYPE& value);
   void vectset(unsigned int i, StoredValue value);
   void vecttohash();
   void hashtovect();
@@ -172,7 +190,7 @@ protected:
   bool compressing;
   // A copy of the dense storage's start and length (0 when empty or not dense), refreshed by
   // syncDense() after every change of `vData`, so that a dense read costs one indirection.
-  const StoredValue* denseData = nullptr;
+  StoredValue* denseData = nullptr;
   unsigned int denseSize = 0;
   void syncDense() {
     if (state == VECT && vData != nullptr && maxIndex != UINT_MAX) {
