@@ -39,8 +39,9 @@ class StringProperty;
 /// replaced by a setter (another input data may share them).
 class GlGraphInputData : public Observer {
 public:
-  /// The drawing roles; the values are fixed.
-  enum PropertyName {
+  /// The drawing roles; the values are fixed. The underlying type is int so that any int cast
+  /// to a role is a valid value (the operations refuse those out of range).
+  enum PropertyName : int {
     VIEW_COLOR = 0,
     VIEW_LABELCOLOR = 1,
     VIEW_SIZE = 2,

@@ -4,8 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
 #include <memory>
+
+namespace {
+// Keeps a loaded library loaded until the process ends. The GL driver allocates memory it
+// never frees and is unloaded when the display closes; pinned, LeakSanitizer can still name it
+// at exit, so that the suppressions file (which lists the driver's libraries only) applies.
+int pinLibrary(dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+} // namespace
 
 int main(int argc, char** argv) {
   bool listing = false;
@@ -13,5 +26,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<QGuiApplication> application;
   if (!listing) application = std::make_unique<QGuiApplication>(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  dl_iterate_phdr(pinLibrary, nullptr);
+  return status;
 }
