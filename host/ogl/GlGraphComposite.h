@@ -43,7 +43,8 @@ struct GraphDrawStatistics {
 /// properties of its input data and its rendering parameters. Edges first, then nodes, then
 /// labels.
 ///
-/// The graph is not owned and must outlive the composite. `renderer` is accepted for callers
+/// The graph is not owned and should outlive the composite; a composite whose graph is
+/// destroyed first forgets it and then draws and picks nothing. `renderer` is accepted for callers
 /// that pass one and may be null; the composite draws with its own code in both cases.
 ///
 /// Picking goes through a spatial index over the nodes' and edges' scene boxes, built at the
@@ -94,6 +95,7 @@ public:
   void buildPickingIndex();
 
 private:
+  friend class GraphPicker; // tells the composite that its graph is gone
   Graph* graph;
   GlGraphRenderer* renderer;
   std::unique_ptr<GlGraphInputData> inputData;

@@ -290,3 +290,25 @@ TEST(PickingIndex, AgreesWithABruteForceScan) {
 
 } // namespace
 } // namespace zvr
+
+namespace zvr {
+namespace {
+
+TEST(GlGraphCompositeLifetime, AGraphDestroyedFirstLeavesAnInertComposite) {
+  auto* g = new test::DrawnGraph();
+  g->addNode(0, 0);
+  GlScene scene;
+  scene.setViewport(0, 0, 100, 100);
+  GlGraphComposite composite(g->graph.get());
+  scene.setGlGraphComposite(&composite);
+  std::vector<SelectedEntity> hits;
+  ASSERT_TRUE(scene.selectEntities(RenderingNodes, 49, 49, 3, 3, nullptr, hits));
+  delete g;
+  EXPECT_EQ(composite.getGraph(), nullptr);
+  hits.clear();
+  EXPECT_FALSE(scene.selectEntities(RenderingAll, 49, 49, 3, 3, nullptr, hits));
+  EXPECT_FALSE(composite.getBoundingBox().isValid());
+}
+
+} // namespace
+} // namespace zvr

@@ -27,9 +27,11 @@ struct GlTextAtlas::Font {
 
 namespace {
 // One atlas per GL context: textures cannot be shared with contexts outside a share group.
+// Never destroyed: a context may announce its end after static destruction began; the atlases
+// still held at exit go with the process (their textures with their contexts).
 std::map<QOpenGLContext*, std::unique_ptr<GlTextAtlas>>& atlases() {
-  static std::map<QOpenGLContext*, std::unique_ptr<GlTextAtlas>> map;
-  return map;
+  static auto* map = new std::map<QOpenGLContext*, std::unique_ptr<GlTextAtlas>>();
+  return *map;
 }
 } // namespace
 

@@ -22,7 +22,13 @@ BoundingBox nodeBox(const NodeGeometry& g) {
 }
 } // namespace
 
-GraphPicker::GraphPicker(GlGraphComposite* c) : composite(c), graph(c->getGraph()) {}
+GraphPicker::GraphPicker(GlGraphComposite* c) : composite(c), graph(c->getGraph()) {
+  // Observed from the start, so that the composite hears of the graph's destruction.
+  if (graph) {
+    graph->addObserver(this);
+    graphObserved = true;
+  }
+}
 
 GraphPicker::~GraphPicker() { detach(); }
 
@@ -128,6 +134,7 @@ void GraphPicker::treatEvent(const Event& event) {
       if (size && size != layout) size->removeObserver(this);
       layout = size = nullptr;
       graph = nullptr;
+      composite->graph = nullptr;
       built = false;
       return;
     }
