@@ -33,6 +33,13 @@ std::vector<std::string> enginesOf(GVC_t* gvc) {
   return names;
 }
 
+/// The process's one layout context, made on first use and kept: Graphviz's text-size cache
+/// outlives a context and refers to freed memory in the next one. Call under a GraphvizSession.
+GVC_t* sharedContext() {
+  static GVC_t* context = gvContext();
+  return context;
+}
+
 // Graphviz's C interface takes non-const strings it does not change.
 char* text(const char* s) { return const_cast<char*>(s); }
 
@@ -50,10 +57,7 @@ bool hasPositions(Graph* graph) {
 
 std::vector<std::string> graphvizLayoutEngines() {
   internal::GraphvizSession session;
-  GVC_t* gvc = gvContext();
-  std::vector<std::string> names = enginesOf(gvc);
-  gvFreeContext(gvc);
-  return names;
+  return enginesOf(sharedContext());
 }
 
 std::string defaultGraphvizEngine(unsigned int numberOfNodes, bool directed) {
@@ -80,13 +84,12 @@ bool layoutWithGraphviz(Graph* graph, const std::string& engine, std::string& er
   }
 
   internal::GraphvizSession session;
-  GVC_t* gvc = gvContext();
+  GVC_t* gvc = sharedContext();
   std::vector<std::string> engines = enginesOf(gvc);
   if (std::find(engines.begin(), engines.end(), chosen) == engines.end()) {
     errorMessage = "Unknown layout engine '" + chosen + "' (known:";
     for (const std::string& name : engines) errorMessage += " " + name;
     errorMessage += ")";
-    gvFreeContext(gvc);
     return false;
   }
 
@@ -123,7 +126,6 @@ bool layoutWithGraphviz(Graph* graph, const std::string& engine, std::string& er
     std::string reason = session.firstError();
     errorMessage = "The layout engine '" + chosen + "' failed" + (reason.empty() ? std::string() : ": " + reason);
     agclose(g);
-    gvFreeContext(gvc);
     return false;
   }
 
@@ -157,7 +159,6 @@ bool layoutWithGraphviz(Graph* graph, const std::string& engine, std::string& er
 
   gvFreeLayout(gvc, g);
   agclose(g);
-  gvFreeContext(gvc);
   return true;
 }
 
