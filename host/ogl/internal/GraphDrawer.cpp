@@ -81,6 +81,16 @@ void setStencil(int value) {
 GraphDrawer::GraphDrawer(GlGraphComposite* c) : composite(c) {}
 GraphDrawer::~GraphDrawer() = default;
 
+const std::vector<UnitPoint>& GraphDrawer::shapeOf(int shape, int circleSegments) {
+  if (isRoundShape(shape)) shape = NodeShape::CIRCLE;
+  else circleSegments = 0;
+  if (shape < 0 || shape >= cachedShapes || circleSegments < 0 || circleSegments >= cachedSegments)
+    return unitShape(shape, circleSegments);
+  const std::vector<UnitPoint>*& cached = shapeCache[shape][circleSegments];
+  if (!cached) cached = &unitShape(shape, circleSegments);
+  return *cached;
+}
+
 void GraphDrawer::addShape(Vertices& fill, const std::vector<UnitPoint>& poly, const NodeGeometry& g, const Color& c) {
   // A fan as separate triangles, so that every shape goes in one array.
   const Coord first = g.toScene(poly[0].x, poly[0].y);
@@ -137,7 +147,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible) {
     const float ux = dx / length, uy = dy / length;
     const Coord center(tip[0] - ux * arrowLength * 0.5f, tip[1] - uy * arrowLength * 0.5f, tip[2]);
     const NodeGeometry g = orientedGeometry(center, arrowWidth * 0.5f, arrowLength * 0.5f, ux, uy, shape);
-    addShape(extremityFills, unitShape(shape, 12), g, c);
+    addShape(extremityFills, shapeOf(shape, 12), g, c);
     return Coord(tip[0] - ux * arrowLength, tip[1] - uy * arrowLength, tip[2]);
   };
 
@@ -231,7 +241,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible) {
         Vertices& points = diameter < 1.5f ? smallPoints : largePoints;
         points.add(g.center[0], g.center[1], isSelected ? selectionColor : fill);
       } else {
-        const std::vector<UnitPoint>& poly = unitShape(g.shape, circleSegmentsFor(diameter));
+        const std::vector<UnitPoint>& poly = shapeOf(g.shape, circleSegmentsFor(diameter));
         addShape(nodeFills, poly, g, fill);
         if (isSelected) {
           addOutline(std::max(2.f, float(borderWidths->getNodeValue(n)) + 1.f), poly, g, selectionColor);

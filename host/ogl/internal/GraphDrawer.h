@@ -70,6 +70,8 @@ private:
   void addOutline(float widthPixels, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
                   const Color& c);
   void drawArrays(unsigned int mode, const Vertices& v);
+  /// unitShape() without its lock, for the shapes and circle side counts drawn most.
+  const std::vector<UnitPoint>& shapeOf(int shape, int circleSegments);
 
   GlGraphComposite* composite;
   Vertices edgeLines, selectedEdgeLines, extremityFills, nodeFills, smallPoints, largePoints;
@@ -79,6 +81,8 @@ private:
   std::vector<Coord> polyline;
   bool warnedNoText = false;
   unsigned int nodeCount = 0, edgeCount = 0;
+  static constexpr int cachedShapes = 6, cachedSegments = 65;
+  const std::vector<UnitPoint>* shapeCache[cachedShapes][cachedSegments] = {};
 };
 
 } // namespace zvr
