@@ -96,6 +96,7 @@ public:
 
 private:
   friend class GraphPicker; // tells the composite that its graph is gone
+  friend class GraphDrawer; // culls zoomed-in views through the picker's index
   Graph* graph;
   GlGraphRenderer* renderer;
   std::unique_ptr<GlGraphInputData> inputData;

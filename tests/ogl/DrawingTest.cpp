@@ -315,6 +315,32 @@ INSTANTIATE_TEST_SUITE_P(Table, DrawingStencil,
                                            StencilCase{"lower_draws", 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Drawing, AZoomedInViewOfALargeGraphDrawsWhatItShows) {
+  // 22,500 nodes on a grid of spacing 20: large enough for the drawer to cull through the
+  // picking index when the view shows a small part.
+  std::vector<node> nodes;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 150; ++x) nodes.push_back(g.addNode(20.f * x, 20.f * y, 8, 8));
+  // A long edge across the view whose ends both lie far outside it.
+  const edge across = g.graph->addEdge(nodes[75 * 150 + 0], nodes[75 * 150 + 149]);
+  g.color->setEdgeValue(across, blue);
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  camera.setCenter(Coord(1500.5f, 1510.5f)); // between grid rows: the edge's row 1500 shows
+  const QImage image = draw();
+  for (const Coord& p : {Coord(1500, 1520), Coord(1420, 1440), Coord(1580, 1600)}) {
+    const Coord s = camera.worldTo2DScreen(p);
+    EXPECT_TRUE(test::pixelNear(image, int(s[0]), int(s[1]), 255, 0, 0, 2)) << p;
+  }
+  const Coord onEdge = camera.worldTo2DScreen(Coord(1510, 1500));
+  EXPECT_GT(test::countNear(image, int(onEdge[0]) - 1, int(onEdge[1]) - 1, int(onEdge[0]) + 1, int(onEdge[1]) + 1, 0, 0,
+                            255, 90),
+            0);
+  // A node half in the view, at its left border.
+  const Coord edgeNode = camera.worldTo2DScreen(Coord(1400, 1520));
+  EXPECT_NEAR(edgeNode[0], 0.f, 1.f);
+  EXPECT_TRUE(test::pixelNear(image, 1, int(edgeNode[1]), 255, 0, 0, 2));
+}
+
 TEST_F(Drawing, TheCameraDecidesWhereTheGraphShows) {
   const node n = g.addNode(500, 500, 10, 10);
   (void)n;

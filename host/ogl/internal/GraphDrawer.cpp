@@ -7,6 +7,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlyphShapes.h"
 #include "host/ogl/internal/GlTextAtlas.h"
+#include "host/ogl/internal/GraphPicker.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -116,7 +117,7 @@ void GraphDrawer::addOutline(float widthPixels, const std::vector<UnitPoint>& po
   }
 }
 
-void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible) {
+void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIndex) {
   const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
   const GlGraphInputData& data = *composite->getInputData();
   Graph* graph = composite->getGraph();
@@ -151,7 +152,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible) {
     return Coord(tip[0] - ux * arrowLength, tip[1] - uy * arrowLength, tip[2]);
   };
 
-  for (edge e : iterate(graph->getEdges())) {
+  auto drawEdge = [&](edge e) {
     edgePolyline(data, *graph, e, polyline);
     float minX = polyline[0][0], maxX = minX, minY = polyline[0][1], maxY = minY;
     for (const Coord& p : polyline) {
@@ -160,7 +161,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible) {
       minY = std::min(minY, p[1]);
       maxY = std::max(maxY, p[1]);
     }
-    if (maxX < visible[0][0] || minX > visible[1][0] || maxY < visible[0][1] || minY > visible[1][1]) continue;
+    if (maxX < visible[0][0] || minX > visible[1][0] || maxY < visible[0][1] || minY > visible[1][1]) return;
     const bool isSelected = selection && selected->getEdgeValue(e);
     const Color c = isSelected ? selectionColor : colors->getEdgeValue(e);
     // Edges shorter than a pixel on screen are a dot under their nodes: skip their extremities.
@@ -211,10 +212,16 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible) {
         edgeLabels.push_back(job);
       }
     }
+  };
+  if (useIndex) {
+    for (unsigned int id : visibleEdges)
+      if (graph->isElement(edge(id))) drawEdge(edge(id));
+  } else {
+    for (edge e : iterate(graph->getEdges())) drawEdge(e);
   }
 }
 
-void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible) {
+void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIndex) {
   const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
   const GlGraphInputData& data = *composite->getInputData();
   Graph* graph = composite->getGraph();
@@ -228,7 +235,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible) {
   const bool labelsOn = params.isViewNodeLabel() && GlTextAtlas::available();
   const float labelMargin = float(labelReachPixels / zoom);
 
-  for (node n : iterate(graph->getNodes())) {
+  auto drawNode = [&](node n) {
     const NodeGeometry g = nodeGeometry(data, n);
     const float ex = g.extentX(), ey = g.extentY();
     const bool onScreen = overlaps(visible, g.center[0], g.center[1], ex, ey);
@@ -255,7 +262,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible) {
     if (labelsOn && 2.f * ey * zoom >= params.getLabelMinNodePixelSize() &&
         overlaps(visible, g.center[0], g.center[1], ex + labelMargin, ey + labelMargin)) {
       const std::string& text = labels->getNodeValue(n);
-      if (text.empty()) continue;
+      if (text.empty()) return;
       LabelJob job;
       job.text = QString::fromStdString(text);
       job.family = QString::fromStdString(data.getElementFont()->getNodeValue(n));
@@ -268,6 +275,12 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible) {
       job.color = data.getElementLabelColor()->getNodeValue(n);
       nodeLabels.push_back(job);
     }
+  };
+  if (useIndex) {
+    for (unsigned int id : visibleNodes)
+      if (graph->isElement(node(id))) drawNode(node(id));
+  } else {
+    for (node n : iterate(graph->getNodes())) drawNode(n);
   }
 }
 
@@ -385,8 +398,14 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     qWarning("GlGraphComposite: no QGuiApplication in this process; labels are not drawn");
     warnedNoText = true;
   }
-  if (params.isDisplayEdges()) buildEdges(zoom, visible);
-  if (params.isDisplayNodes()) buildNodes(zoom, visible);
+  // A zoomed-in view of a large graph: only the elements the picking index finds in the view
+  // (with a margin for labels beside their nodes) are looked at.
+  const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
+  const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
+                          Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
+  const bool useIndex = composite->picker->elementsIn(reach, visibleNodes, visibleEdges);
+  if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
+  if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
   stats.buildSeconds = secondsSince(start);
 
   const Clock::time_point glStart = Clock::now();

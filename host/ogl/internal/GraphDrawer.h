@@ -63,8 +63,8 @@ private:
     Color color;
   };
 
-  void buildEdges(double zoom, const BoundingBox& visible);
-  void buildNodes(double zoom, const BoundingBox& visible);
+  void buildEdges(double zoom, const BoundingBox& visible, bool useIndex);
+  void buildNodes(double zoom, const BoundingBox& visible, bool useIndex);
   void buildLabels(double zoom, const BoundingBox& visible);
   void addShape(Vertices& fill, const std::vector<UnitPoint>& poly, const NodeGeometry& g, const Color& c);
   void addOutline(float widthPixels, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
@@ -79,6 +79,7 @@ private:
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
   std::vector<LabelJob> nodeLabels, edgeLabels;
   std::vector<Coord> polyline;
+  std::vector<unsigned int> visibleNodes, visibleEdges; // from the picking index
   bool warnedNoText = false;
   unsigned int nodeCount = 0, edgeCount = 0;
   static constexpr int cachedShapes = 6, cachedSegments = 65;

@@ -33,6 +33,12 @@ public:
   /// Rebuilds the index now. Linear in the graph's size.
   void rebuild();
 
+  /// For drawing a zoomed-in view of a large graph: writes the ids of the nodes and edges that
+  /// may lie in `box` (a superset), in increasing order, and returns true. Returns false,
+  /// writing nothing, when scanning the graph is as good: a graph of fewer than 20,000
+  /// elements, or a box covering more than a quarter of the graph's extent. May build the index.
+  bool elementsIn(const BoundingBox& box, std::vector<unsigned int>& nodes, std::vector<unsigned int>& edges);
+
   void treatEvent(const Event& event) override;
 
 private:
@@ -52,6 +58,7 @@ private:
   bool built = false;
   bool dirty = true;
   unsigned int indexedNodes = 0, indexedEdges = 0;
+  BoundingBox extent; // of the node centres at the last build
   SpatialGrid nodeGrid, edgeGrid;
   std::vector<Coord> polyline;
   std::vector<unsigned int> candidates;
