@@ -189,6 +189,12 @@ struct NodeNeighborhoodView::Index {
   std::vector<node> outerOfInputWalk;
   std::vector<node> outerOfOutputWalk;
 
+  // The rings of the level last appended to by a scan (map entries are never erased, so the
+  // pointers stay valid).
+  unsigned int nodeRingLevel = 0, edgeRingLevel = 0;
+  std::vector<node>* nodeRing = nullptr;
+  std::vector<edge>* edgeRing = nullptr;
+
   uint32_t nextStamp() {
     if (++stamp == 0) {
       nodes.visitAll([](NodeSlot& s) { s.stamp = 0; });
@@ -386,7 +392,11 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       ++slot->countAndFlags;
       graphViewNodes.push_back(y);
       if (nodeRing == nullptr) {
-        nodeRing = &nodesAtDist[level];
+        if (ix.nodeRing == nullptr || ix.nodeRingLevel != level) {
+          ix.nodeRing = &nodesAtDist[level];
+          ix.nodeRingLevel = level;
+        }
+        nodeRing = ix.nodeRing;
         if (nodeRing->empty()) nodeRing->reserve(met.size() - i);
       }
       nodeRing->push_back(y);
@@ -430,7 +440,11 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     es->count = 1;
     graphViewEdges.push_back(e);
     if (edgeRing == nullptr) {
-      edgeRing = &edgesAtDist[level];
+      if (ix.edgeRing == nullptr || ix.edgeRingLevel != level) {
+        ix.edgeRing = &edgesAtDist[level];
+        ix.edgeRingLevel = level;
+      }
+      edgeRing = ix.edgeRing;
       if (edgeRing->empty()) edgeRing->reserve(met.size() - i);
     }
     edgeRing->push_back(e);
@@ -571,9 +585,17 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   if (neighborsType != IN_OUT_NEIGHBORS) {
     // One step from each node of the outer ring; a limit step with a ranking property may
     // replace that ring meanwhile, hence the fresh look-up each time.
-    for (size_t i = 0; i < nodesAtDist[currentDist].size(); ++i) {
-      node x = nodesAtDist[currentDist][i];
-      collect(x, newLevel, newLevel, true);
+    std::vector<node>& ring = nodesAtDist[currentDist];
+    if (nbNodes > 0 && property != nullptr) {
+      for (size_t i = 0; i < ring.size(); ++i) collect(ring[i], newLevel, newLevel, true);
+    } else {
+      // Nothing replaces the ring meanwhile: no copy, no look-up per node.
+      const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
+      zvr::Graph* g = graph_component;
+      for (size_t i = 0; i < ring.size(); ++i) {
+        if (g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
+        if (nbNodes > 0) limitStep();
+      }
     }
     return;
   }
