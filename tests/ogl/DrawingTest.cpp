@@ -326,7 +326,9 @@ TEST_F(Drawing, AZoomedInViewOfALargeGraphDrawsWhatItShows) {
   g.color->setEdgeValue(across, blue);
   Camera& camera = scene.getLayer("Main")->getCamera();
   camera.setCenter(Coord(1500.5f, 1510.5f)); // between grid rows: the edge's row 1500 shows
-  const QImage image = draw();
+  GlGraphComposite composite(g.graph.get());
+  draw(composite); // a first frame scans everything and learns the graph's extent
+  const QImage image = draw(composite);
   for (const Coord& p : {Coord(1500, 1520), Coord(1420, 1440), Coord(1580, 1600)}) {
     const Coord s = camera.worldTo2DScreen(p);
     EXPECT_TRUE(test::pixelNear(image, int(s[0]), int(s[1]), 255, 0, 0, 2)) << p;

@@ -280,7 +280,12 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
     for (unsigned int id : visibleNodes)
       if (graph->isElement(node(id))) drawNode(node(id));
   } else {
-    for (node n : iterate(graph->getNodes())) drawNode(n);
+    // A full scan also learns where the nodes lie, for deciding when culling pays.
+    scannedExtent = BoundingBox();
+    for (node n : iterate(graph->getNodes())) {
+      drawNode(n);
+      scannedExtent.expand(data.getElementLayout()->getNodeValue(n));
+    }
   }
 }
 
@@ -403,7 +408,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
   const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
                           Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
-  const bool useIndex = composite->picker->elementsIn(reach, visibleNodes, visibleEdges);
+  const bool useIndex = composite->picker->elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
   if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
   if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
   stats.buildSeconds = secondsSince(start);

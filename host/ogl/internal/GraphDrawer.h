@@ -80,6 +80,7 @@ private:
   std::vector<LabelJob> nodeLabels, edgeLabels;
   std::vector<Coord> polyline;
   std::vector<unsigned int> visibleNodes, visibleEdges; // from the picking index
+  BoundingBox scannedExtent; // node centres seen by the last full scan
   bool warnedNoText = false;
   unsigned int nodeCount = 0, edgeCount = 0;
   static constexpr int cachedShapes = 6, cachedSegments = 65;

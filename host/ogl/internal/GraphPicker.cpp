@@ -75,7 +75,6 @@ void GraphPicker::rebuild() {
     maxNodeId = std::max(maxNodeId, n.id);
     if (radii.size() < 4096) radii.push_back(g.boundingRadius());
   }
-  extent = all;
   float cell = 1.f;
   if (!nodes.empty()) {
     std::nth_element(radii.begin(), radii.begin() + long(radii.size() / 2), radii.end());
@@ -197,22 +196,16 @@ void GraphPicker::treatEvent(const Event& event) {
   }
 }
 
-bool GraphPicker::elementsIn(const BoundingBox& box, std::vector<unsigned int>& nodes,
+bool GraphPicker::elementsIn(const BoundingBox& box, const BoundingBox& graphExtent, std::vector<unsigned int>& nodes,
                              std::vector<unsigned int>& edges) {
   constexpr unsigned int minElements = 20000;
-  if (!graph || graph->numberOfNodes() + graph->numberOfEdges() < minElements) return false;
-  if (built && extent.isValid()) {
-    const double whole = double(std::max(extent.width(), 1e-6f)) * double(std::max(extent.height(), 1e-6f));
-    const double seen = double(std::max(0.f, std::min(box[1][0], extent[1][0]) - std::max(box[0][0], extent[0][0]))) *
-                        double(std::max(0.f, std::min(box[1][1], extent[1][1]) - std::max(box[0][1], extent[0][1])));
-    if (seen > whole / 4) return false;
-  }
-  ensureCurrent();
-  if (!extent.isValid()) return false;
-  const double whole = double(std::max(extent.width(), 1e-6f)) * double(std::max(extent.height(), 1e-6f));
-  const double seen = double(std::max(0.f, std::min(box[1][0], extent[1][0]) - std::max(box[0][0], extent[0][0]))) *
-                      double(std::max(0.f, std::min(box[1][1], extent[1][1]) - std::max(box[0][1], extent[0][1])));
+  if (!graph || !graphExtent.isValid() || graph->numberOfNodes() + graph->numberOfEdges() < minElements) return false;
+  const BoundingBox& e = graphExtent;
+  const double whole = double(std::max(e.width(), 1e-6f)) * double(std::max(e.height(), 1e-6f));
+  const double seen = double(std::max(0.f, std::min(box[1][0], e[1][0]) - std::max(box[0][0], e[0][0]))) *
+                      double(std::max(0.f, std::min(box[1][1], e[1][1]) - std::max(box[0][1], e[0][1])));
   if (seen > whole / 4) return false;
+  ensureCurrent();
   nodes.clear();
   edges.clear();
   nodeGrid.query(box, nodes);

@@ -36,8 +36,10 @@ public:
   /// For drawing a zoomed-in view of a large graph: writes the ids of the nodes and edges that
   /// may lie in `box` (a superset), in increasing order, and returns true. Returns false,
   /// writing nothing, when scanning the graph is as good: a graph of fewer than 20,000
-  /// elements, or a box covering more than a quarter of the graph's extent. May build the index.
-  bool elementsIn(const BoundingBox& box, std::vector<unsigned int>& nodes, std::vector<unsigned int>& edges);
+  /// elements, or a box covering more than a quarter of `graphExtent` (the caller's idea of
+  /// where the nodes lie; invalid when it has none). May build the index.
+  bool elementsIn(const BoundingBox& box, const BoundingBox& graphExtent, std::vector<unsigned int>& nodes,
+                  std::vector<unsigned int>& edges);
 
   void treatEvent(const Event& event) override;
 
@@ -58,7 +60,6 @@ private:
   bool built = false;
   bool dirty = true;
   unsigned int indexedNodes = 0, indexedEdges = 0;
-  BoundingBox extent; // of the node centres at the last build
   SpatialGrid nodeGrid, edgeGrid;
   std::vector<Coord> polyline;
   std::vector<unsigned int> candidates;
