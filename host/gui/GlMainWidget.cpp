@@ -3,6 +3,7 @@
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/gui/InteractorComponent.h"
+#include "host/gui/internal/GlDriverPinning.h"
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlLayer.h"
@@ -168,7 +169,11 @@ QImage GlMainWidget::renderToImage() {
   return image.mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
-void GlMainWidget::initializeGL() {}
+void GlMainWidget::initializeGL() {
+#ifdef ZAVORA_PIN_GL_DRIVERS
+  internal::pinGlDriverLibraries();
+#endif
+}
 
 void GlMainWidget::resizeGL(int width, int height) {
   scene->setViewport(0, 0, std::max(1, width), std::max(1, height));
