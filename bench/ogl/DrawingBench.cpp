@@ -83,6 +83,10 @@ using Clock = std::chrono::steady_clock;
 
 void frames(benchmark::State& state, Fixture& f, const char* name) {
   double build = 0.0, gl = 0.0, total = 0.0;
+  // One frame first, untimed: the steady state of a view (glyphs rasterised, culling index
+  // built once the view is known to show a small part of the graph).
+  f.scene.draw();
+  glFinish();
   for (auto _ : state) {
     const auto start = Clock::now();
     f.scene.draw();

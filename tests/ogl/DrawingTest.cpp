@@ -185,13 +185,40 @@ TEST_F(Drawing, ADirectedEdgeGetsAnArrowAtItsTarget) {
 }
 
 TEST_F(Drawing, SelectedElementsAreMarked) {
-  const node n = g.addNode(0, 0, 30, 30);
+  const node n = g.addNode(0, 0, 30, 30), far = g.addNode(0, -90, 10, 10);
+  const edge e = g.graph->addEdge(n, far);
   const QImage plain = draw();
   selected->setNodeValue(n, true);
+  selected->setEdgeValue(e, true);
   const QImage marked = draw();
   const Color s = GlGraphRenderingParameters().getSelectionColor();
+  // The node: a ring in the selection colour.
   EXPECT_EQ(test::countNear(plain, 70, 70, 130, 130, s[0], s[1], s[2], 30), 0);
   EXPECT_GT(test::countNear(marked, 70, 70, 130, 130, s[0], s[1], s[2], 30), 40);
+  // The edge: drawn in the selection colour instead of its own.
+  EXPECT_TRUE(test::pixelNear(plain, px(0), py(-50), 0, 160, 0, 40));
+  EXPECT_TRUE(test::pixelNear(marked, px(0), py(-50), s[0], s[1], s[2], 40));
+}
+
+TEST_F(Drawing, EdgeLabelsShowAtTheMiddleOfTheirPolylineWhenAskedFor) {
+  const node a = g.addNode(-90, -60, 6, 6), b = g.addNode(90, -60, 6, 6);
+  const edge e = g.graph->addEdge(a, b);
+  g.layout->setEdgeValue(e, {Coord(-90, 40), Coord(90, 40)});
+  label->setEdgeValue(e, "Wxy");
+  labelColor->setAllEdgeValue(black);
+  fontSize->setAllEdgeValue(16);
+  for (bool shown : {false, true}) {
+    GlGraphComposite composite(g.graph.get());
+    GlGraphRenderingParameters p = composite.getRenderingParameters();
+    p.setViewEdgeLabel(shown);
+    composite.setRenderingParameters(p);
+    const QImage image = draw(composite);
+    const int around = test::countNear(image, px(-30), py(55), px(30), py(25), 0, 0, 0, 90);
+    if (shown)
+      EXPECT_GT(around, 25);
+    else
+      EXPECT_EQ(around, 0);
+  }
 }
 
 struct LabelCase {
