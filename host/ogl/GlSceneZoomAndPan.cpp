@@ -116,7 +116,10 @@ void GlSceneZoomAndPan::zoomAndPanAnimationStep(int step) {
       camera.setZoomFactor(c.getZoomFactor());
     }
   }
-  if (step >= 1 && additionalAnimation) additionalAnimation->animationStep(step);
+  if (step >= 1 && additionalAnimation) {
+    if (additionalAnimation->getNbAnimationSteps() != nbSteps) additionalAnimation->setNbAnimationSteps(nbSteps);
+    additionalAnimation->animationStep(step);
+  }
 }
 
 } // namespace zvr

@@ -463,6 +463,9 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     const Clock::time_point labelGl = Clock::now();
     if (GlTextAtlas* atlas = GlTextAtlas::current()) {
       glEnable(GL_TEXTURE_2D);
+      // Empty texels of the glyph quads neither blend nor mark the stencil buffer.
+      glEnable(GL_ALPHA_TEST);
+      glAlphaFunc(GL_GREATER, 0.f);
       atlas->bind();
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
