@@ -229,7 +229,7 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 
   // A centre that is not in the graph has no neighbourhood (and must not be walked from).
   const bool inGraph = graph->isElement(n);
-  if (inGraph && !computeReachableSubGraph) {
+  if (inGraph && !computeReachableSubGraph && nbNodes <= 0) {
     // The direct neighbours at least: fewer reallocations for the small neighbourhoods of a hover.
     size_t degree = (neighborsType != OUT_NEIGHBORS ? graph->indeg(n) : 0) + (neighborsType != IN_NEIGHBORS ? graph->outdeg(n) : 0);
     graphViewNodes.reserve(degree + 1);
