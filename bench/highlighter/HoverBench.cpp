@@ -1,0 +1,195 @@
+// The highlighter on a 1,000,000-node graph (each node joined to 3 random earlier nodes, plus two
+// hubs joined to 2,000 nodes each; nodes on a 1,000 by 1,000 grid):
+// - Hover: a mouse move onto a new node (pick, build of the neighbourhood, filling of its
+//   layouts and colours, GL composite) against the neighbourhood view's construction alone for
+//   the same centre, and against that construction plus the pick (measured alone); moving
+//   between the two hubs, and between two nodes of ordinary degree (about 6 neighbours), where
+//   the fixed cost of a new composite and five properties dominates;
+// - Wheel: one wheel step over the locked hub (distance 1 to 2: overlay pick, the view's
+//   update, refill, new GL composite) against the view's own updateWithDistance(2).
+// The GL widget is not shown, so that a move's redraw costs nothing: only the work the move does
+// is measured.
+#include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighter.h"
+#include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighterConfigWidget.h"
+#include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
+
+#include "host/core/Graph.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
+#include "host/core/SizeProperty.h"
+#include "host/gui/GlMainWidget.h"
+#include "host/gui/NodeLinkDiagramView.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace zvr {
+
+struct NeighborhoodHighlighterTestAccess {
+  static node centre(NeighborhoodHighlighter* h) { return h->neighborhoodGraphCentralNode; }
+  static unsigned int dist(NeighborhoodHighlighter* h) { return h->neighborhoodDist; }
+  static node pick(NeighborhoodHighlighter* h, int x, int y) { return h->selectNodeInOriginalGraph(h->glWidget, x, y); }
+};
+using Access = NeighborhoodHighlighterTestAccess;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+constexpr unsigned int nodeCount = 1000000;
+constexpr unsigned int side = 1000;
+constexpr int width = 800, height = 800;
+
+struct Fixture {
+  std::unique_ptr<Graph> graph{newGraph()};
+  NodeLinkDiagramView view;
+  NeighborhoodHighlighterConfigWidget panel{nullptr};
+  NeighborhoodHighlighter highlighter;
+  node hub, otherHub, first, second;
+
+  Fixture() {
+    graph->reserveNodes(nodeCount);
+    graph->addNodes(nodeCount);
+    std::vector<node> nodes;
+    nodes.reserve(nodeCount);
+    for (node n : iterate(graph->getNodes())) nodes.push_back(n);
+    std::mt19937 rng(17);
+    std::vector<std::pair<node, node>> ends;
+    ends.reserve(3 * nodeCount + 2000);
+    for (unsigned int i = 1; i < nodeCount; ++i)
+      for (int k = 0; k < 3; ++k) ends.emplace_back(nodes[i], nodes[std::uniform_int_distribution<unsigned int>(0, i - 1)(rng)]);
+    hub = nodes[side * (side / 2) + side / 2];
+    otherHub = nodes[side * (side / 2) + side / 2 + 5];
+    for (int k = 0; k < 2000; ++k) ends.emplace_back(hub, nodes[rng() % nodeCount]);
+    for (int k = 0; k < 2000; ++k) ends.emplace_back(otherHub, nodes[rng() % nodeCount]);
+    graph->addEdges(ends);
+    auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
+    for (unsigned int i = 0; i < nodeCount; ++i) layout->setNodeValue(nodes[i], Coord(float(i % side) * 2.f, float(i / side) * 2.f, 0));
+    graph->getLocalProperty<SizeProperty>(propertyNames::SIZE)->setAllNodeValue(Size(1, 1, 1));
+    first = nodes[side * (side / 2) + side / 2 + 3];
+    second = nodes[side * (side / 2) + side / 2 - 3];
+
+    GlMainWidget* widget = view.getGlMainWidget();
+    widget->resize(width, height);
+    view.setGraph(graph.get());
+    widget->getScene()->setViewport(0, 0, width, height);
+    // About 40 nodes across: each node is 20 pixels wide.
+    const Coord c = layout->getNodeValue(hub);
+    widget->getScene()->getLayer("Main")->getCamera().frame(BoundingBox(c - Coord(40, 40, 0), c + Coord(40, 40, 0)));
+    highlighter.setConfigWidget(&panel);
+    highlighter.viewChanged(&view);
+    QEvent any(QEvent::Enter); // reads the shown graph
+    highlighter.eventFilter(widget, &any);
+  }
+  GlMainWidget* widget() { return view.getGlMainWidget(); }
+  QPoint screenOf(node n) {
+    QPointF p;
+    widget()->nodeLayoutScreenPosition(n, p);
+    return p.toPoint();
+  }
+  bool move(node n) {
+    QMouseEvent e(QEvent::MouseMove, screenOf(n), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    return highlighter.eventFilter(widget(), &e);
+  }
+  bool press(node n) {
+    QMouseEvent e(QEvent::MouseButtonPress, screenOf(n), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    return highlighter.eventFilter(widget(), &e);
+  }
+  bool wheel(node n, int delta) {
+    const QPointF p(screenOf(n));
+    QWheelEvent e(p, p, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    return highlighter.eventFilter(widget(), &e);
+  }
+};
+
+Fixture* fixture = nullptr;
+
+void hover(benchmark::State& state, node a, node b, const char* what) {
+  Fixture& f = *fixture;
+  f.move(a); // also builds the picking index
+  double move = 0, viewOnly = 0, pick = 0;
+  bool toSecond = true;
+  for (auto _ : state) {
+    const node target = toSecond ? b : a;
+    toSecond = !toSecond;
+    auto start = Clock::now();
+    f.move(target);
+    move += since(start);
+    if (Access::centre(&f.highlighter) != target) state.SkipWithError("the move did not pick the node");
+    start = Clock::now();
+    const QPoint p = f.screenOf(target);
+    benchmark::DoNotOptimize(Access::pick(&f.highlighter, p.x(), p.y()));
+    pick += since(start);
+    start = Clock::now();
+    NodeNeighborhoodView* alone = new NodeNeighborhoodView(f.graph.get(), target, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
+    viewOnly += since(start);
+    delete alone;
+  }
+  const double n = double(state.iterations());
+  state.counters["move_us"] = 1e6 * move / n;
+  state.counters["view_us"] = 1e6 * viewOnly / n;
+  state.counters["pick_us"] = 1e6 * pick / n;
+  state.counters["ratio_to_view"] = move / viewOnly;
+  state.counters["ratio_to_view_plus_pick"] = move / (viewOnly + pick);
+  std::printf("hover onto a new %s: %.1f us; the view alone %.1f us, the pick %.1f us: %.2fx the view, %.2fx view plus pick\n",
+              what, 1e6 * move / n, 1e6 * viewOnly / n, 1e6 * pick / n, move / viewOnly, move / (viewOnly + pick));
+}
+
+void BM_Hover_Hub_1MNodes(benchmark::State& state) { hover(state, fixture->hub, fixture->otherHub, "hub"); }
+void BM_Hover_OrdinaryNode_1MNodes(benchmark::State& state) { hover(state, fixture->first, fixture->second, "ordinary node"); }
+
+void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
+  Fixture& f = *fixture;
+  f.move(f.hub);
+  f.press(f.hub); // locked on the hub
+  NodeNeighborhoodView alone(f.graph.get(), f.hub, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
+  double wheel = 0, update = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    f.wheel(f.hub, 120);
+    wheel += since(start);
+    if (Access::dist(&f.highlighter) != 2) state.SkipWithError("the wheel did not widen");
+    f.wheel(f.hub, -120);
+    start = Clock::now();
+    alone.updateWithDistance(2);
+    update += since(start);
+    alone.updateWithDistance(1);
+  }
+  const double n = double(state.iterations());
+  state.counters["wheel_us"] = 1e6 * wheel / n;
+  state.counters["update_us"] = 1e6 * update / n;
+  state.counters["ratio"] = wheel / update;
+  std::printf("wheel step over the hub (%zu nodes at distance 2): %.1f us against the view's update %.1f us: %.2fx\n",
+              alone.nodes().size(), 1e6 * wheel / n, 1e6 * update / n, wheel / update);
+}
+
+BENCHMARK(BM_Hover_Hub_1MNodes)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_Hover_OrdinaryNode_1MNodes)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_Wheel_Hub_1MNodes)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+} // namespace
+} // namespace zvr
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  QApplication application(argc, argv);
+  zvr::Fixture f;
+  zvr::fixture = &f;
+  benchmark::RunSpecifiedBenchmarks();
+  zvr::fixture = nullptr;
+  benchmark::Shutdown();
+  return 0;
+}
