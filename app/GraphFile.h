@@ -29,7 +29,9 @@ struct GraphFileResult {
 QStringList layoutEngines();
 
 /// Reads the DOT file `path`. A graph without positions is laid out with Graphviz: with
-/// `engine` when not empty, otherwise with the engine chosen for its size and kind. When the
+/// `engine` when not empty, otherwise with the engine chosen for its size and kind, and given
+/// readable sizes: nodes larger than the typical space between them shrink to fit it, and a
+/// graph of 1000 nodes or more draws no node outlines. When the
 /// layout takes more than half a second a progress dialog is shown over `progressParent`
 /// (nothing is shown when it is null). The layout runs on a worker thread while the graph is
 /// not shown anywhere, so nothing else touches it meanwhile.

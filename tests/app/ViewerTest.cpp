@@ -4,7 +4,11 @@
 #include "app/MainWindow.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
+#include "host/core/DoubleProperty.h"
 #include "host/core/Graph.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
+#include "host/core/SizeProperty.h"
 #include "host/core/PluginLister.h"
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
@@ -30,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace zavora {
@@ -310,6 +315,47 @@ TEST(GraphFile, GraphWithoutPositionsIsLaidOutWithTheChosenEngine) {
     EXPECT_EQ(result.layoutEngine, c.expected) << c.text;
   }
   EXPECT_TRUE(layoutEngines().contains("sfdp"));
+}
+
+TEST(GraphFile, LargeLaidOutGraphGetsNodesThatFitAndNoOutlines) {
+  QByteArray text = "graph big {\n";
+  for (int i = 1; i < 1500; ++i)
+    text += QByteArray("  n") + QByteArray::number(i) + " -- n" + QByteArray::number((i * 7919) % i) + ";\n";
+  text += "}\n";
+  GraphFileResult result = readGraphText(text, "big.dot", "sfdp", nullptr);
+  ASSERT_NE(result.graph, nullptr) << qPrintable(result.error);
+  zvr::Graph* graph = result.graph.get();
+  auto* layout = dynamic_cast<zvr::LayoutProperty*>(graph->getProperty(zvr::propertyNames::LAYOUT));
+  auto* sizes = dynamic_cast<zvr::SizeProperty*>(graph->getProperty(zvr::propertyNames::SIZE));
+  auto* outlines = dynamic_cast<zvr::DoubleProperty*>(graph->getProperty(zvr::propertyNames::BORDER_WIDTH));
+  ASSERT_NE(layout, nullptr);
+  ASSERT_NE(sizes, nullptr);
+  ASSERT_NE(outlines, nullptr);
+
+  // Most nodes do not overlap their nearest neighbour (brute force over all pairs).
+  std::vector<zvr::node> nodes;
+  for (zvr::node n : zvr::iterate(graph->getNodes()))
+    nodes.push_back(n);
+  int overlapping = 0;
+  for (zvr::node a : nodes) {
+    float nearest = std::numeric_limits<float>::max();
+    for (zvr::node b : nodes)
+      if (a != b) nearest = std::min(nearest, layout->getNodeValue(a).dist(layout->getNodeValue(b)));
+    const zvr::Size s = sizes->getNodeValue(a);
+    if (std::max(s.getW(), s.getH()) > nearest) ++overlapping;
+    EXPECT_EQ(outlines->getNodeValue(a), 0.0);
+  }
+  EXPECT_LT(overlapping, int(nodes.size()) / 2);
+}
+
+TEST(GraphFile, SmallLaidOutGraphKeepsItsSizesAndOutlines) {
+  GraphFileResult result = readGraphText("digraph { a -> b; a -> c; b -> d; }", "small.dot", QString(), nullptr);
+  ASSERT_NE(result.graph, nullptr) << qPrintable(result.error);
+  EXPECT_FALSE(result.graph->existProperty(zvr::propertyNames::BORDER_WIDTH));
+  auto* sizes = dynamic_cast<zvr::SizeProperty*>(result.graph->getProperty(zvr::propertyNames::SIZE));
+  ASSERT_NE(sizes, nullptr);
+  for (zvr::node n : zvr::iterate(result.graph->getNodes()))
+    EXPECT_GE(sizes->getNodeValue(n).getH(), 0.5f - 1e-4f); // Graphviz's own minimum height
 }
 
 } // namespace
