@@ -134,6 +134,16 @@ TEST_F(Drawing, ASmallNodeStillShows) {
   EXPECT_GT(test::countNear(image, px(10) - 1, py(10) - 1, px(10) + 1, py(10) + 1, 255, 0, 0, 60), 0);
 }
 
+TEST_F(Drawing, DegenerateNodesLeaveTheOthersAlone) {
+  const node nan = g.addNode(std::nanf(""), 0.f), flat = g.addNode(-50, 0, 0, 0);
+  const node normal = g.addNode(50, 50, 20, 20);
+  g.graph->addEdge(nan, normal);
+  g.graph->addEdge(flat, normal);
+  g.addNode(1e30f, 1e30f, 1e30f, 1e30f);
+  const QImage image = draw();
+  EXPECT_TRUE(test::pixelNear(image, px(50), py(50), 255, 0, 0, 2));
+}
+
 TEST_F(Drawing, RotationTurnsTheShape) {
   const node n = g.addNode(0, 0, 80, 10);
   g.shape->setNodeValue(n, NodeShape::SQUARE);

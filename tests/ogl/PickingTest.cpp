@@ -312,3 +312,37 @@ TEST(GlGraphCompositeLifetime, AGraphDestroyedFirstLeavesAnInertComposite) {
 
 } // namespace
 } // namespace zvr
+
+namespace zvr {
+namespace {
+
+TEST(PickingIndex, DegenerateValuesAreHandled) {
+  test::DrawnGraph g;
+  const node nan = g.addNode(std::nanf(""), 0.f);
+  const node huge = g.addNode(1e30f, -1e30f, 1e30f, 1e30f);
+  const node flat = g.addNode(0.f, 0.f, 0.f, 0.f);
+  const node normal = g.addNode(50.f, 50.f);
+  g.graph->addEdge(nan, normal);
+  g.graph->addEdge(huge, flat);
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 300);
+  GlGraphComposite composite(g.graph.get());
+  scene.setGlGraphComposite(&composite);
+  for (const Coord& at : {Coord(50, 50), Coord(0, 0), Coord(-120, 80)}) {
+    const Coord p = scene.getLayer("Main")->getCamera().worldTo2DScreen(at);
+    std::vector<SelectedEntity> hits;
+    scene.selectEntities(RenderingAll, int(p[0]) - 1, int(p[1]) - 1, 3, 3, nullptr, hits);
+    for (const SelectedEntity& h : hits)
+      if (h.getEntityType() == NODE_SELECTED) EXPECT_NE(h.getComplexEntityId(), nan.id);
+  }
+  std::vector<GraphPickHit> fast, slow;
+  const Camera& camera = scene.getLayer("Main")->getCamera();
+  composite.pick(camera, 0, 0, 400, 300, true, true, fast);
+  composite.pickBruteForce(camera, 0, 0, 400, 300, true, true, slow);
+  EXPECT_EQ(fast.size(), slow.size());
+  (void)huge;
+  (void)flat;
+}
+
+} // namespace
+} // namespace zvr

@@ -142,7 +142,15 @@ NodeGeometry orientedGeometry(const Coord& center, float halfWidth, float halfHe
   return g;
 }
 
+namespace {
+bool finite(const NodeGeometry& g) {
+  return std::isfinite(g.center[0]) && std::isfinite(g.center[1]) && std::isfinite(g.halfWidth) &&
+         std::isfinite(g.halfHeight) && std::isfinite(g.cosRotation) && std::isfinite(g.sinRotation);
+}
+} // namespace
+
 bool shapeIntersectsBox(const NodeGeometry& g, const BoundingBox& box) {
+  if (!finite(g)) return false; // a node at no real place is drawn nowhere
   // Quick rejection on the shape's axis-aligned box.
   if (box[1][0] < g.center[0] - g.extentX() || box[0][0] > g.center[0] + g.extentX() ||
       box[1][1] < g.center[1] - g.extentY() || box[0][1] > g.center[1] + g.extentY())
@@ -168,6 +176,7 @@ bool shapeIntersectsBox(const NodeGeometry& g, const BoundingBox& box) {
 }
 
 float distanceToShape(const NodeGeometry& g, const Coord& p) {
+  if (!finite(g)) return INFINITY;
   if (g.halfWidth <= 0.f || g.halfHeight <= 0.f) {
     const Coord a = g.toScene(-1.f, -1.f), b = g.toScene(1.f, 1.f);
     return distanceToSegment(p, a, b);

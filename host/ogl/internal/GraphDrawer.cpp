@@ -156,12 +156,14 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     edgePolyline(data, *graph, e, polyline);
     float minX = polyline[0][0], maxX = minX, minY = polyline[0][1], maxY = minY;
     for (const Coord& p : polyline) {
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return; // an end at no real place
       minX = std::min(minX, p[0]);
       maxX = std::max(maxX, p[0]);
       minY = std::min(minY, p[1]);
       maxY = std::max(maxY, p[1]);
     }
-    if (maxX < visible[0][0] || minX > visible[1][0] || maxY < visible[0][1] || minY > visible[1][1]) return;
+    // Written so that coordinates that are not numbers cull the edge.
+    if (!(maxX >= visible[0][0] && minX <= visible[1][0] && maxY >= visible[0][1] && minY <= visible[1][1])) return;
     const bool isSelected = selection && selected->getEdgeValue(e);
     const Color c = isSelected ? selectionColor : colors->getEdgeValue(e);
     // Edges shorter than a pixel on screen are a dot under their nodes: skip their extremities.

@@ -18,6 +18,7 @@ void SpatialGrid::clear(float baseCell) {
   cells.clear();
   items.clear();
   levelCounts.assign(maxLevel + 1, 0);
+  everywhere.clear();
   itemCount = 0;
   stamps.clear();
   stamp = 0;
@@ -63,6 +64,10 @@ void SpatialGrid::insertBox(unsigned int id, const BoundingBox& box) {
   while (level < maxLevel && std::ldexp(double(base), level) < extent) ++level;
   const std::int64_t x0 = cellIndex(box[0][0], level), x1 = cellIndex(box[1][0], level);
   const std::int64_t y0 = cellIndex(box[0][1], level), y1 = cellIndex(box[1][1], level);
+  if (!std::isfinite(extent) || (x1 - x0 + 1) * (y1 - y0 + 1) > 16) {
+    placeEverywhere(id, slot);
+    return;
+  }
   for (std::int64_t ix = x0; ix <= x1; ++ix)
     for (std::int64_t iy = y0; iy <= y1; ++iy) {
       const std::uint64_t k = key(level, ix, iy);
@@ -71,8 +76,19 @@ void SpatialGrid::insertBox(unsigned int id, const BoundingBox& box) {
     }
 }
 
+void SpatialGrid::placeEverywhere(unsigned int id, Slot& slot) {
+  if (slot.everywhere) return;
+  slot.everywhere = true;
+  everywhere.push_back(id);
+}
+
 void SpatialGrid::placeSegment(unsigned int id, const Coord& a, const Coord& b, Slot& slot) {
   const float length = std::max(std::abs(b[0] - a[0]), std::abs(b[1] - a[1]));
+  if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(b[0]) || !std::isfinite(b[1]) ||
+      !(std::ldexp(double(base), maxLevel) * segmentCellsPerLength >= length)) {
+    placeEverywhere(id, slot);
+    return;
+  }
   int level = 0;
   while (level < maxLevel && std::ldexp(double(base), level) * segmentCellsPerLength < length) ++level;
   const double c = std::ldexp(double(base), level);
@@ -138,6 +154,14 @@ void SpatialGrid::remove(unsigned int id) {
     }
     if (v.empty()) cells.erase(it);
   }
+  if (slot.everywhere) {
+    auto pos = std::find(everywhere.begin(), everywhere.end(), id);
+    if (pos != everywhere.end()) {
+      *pos = everywhere.back();
+      everywhere.pop_back();
+    }
+    slot.everywhere = false;
+  }
   slot.keys.clear();
   slot.keys.shrink_to_fit();
   slot.present = false;
@@ -158,6 +182,7 @@ void SpatialGrid::query(const BoundingBox& box, std::vector<unsigned int>& out) 
         out.push_back(id);
       }
   };
+  take(everywhere);
   for (int level = 0; level <= maxLevel; ++level) {
     if (levelCounts[level] == 0) continue;
     const std::int64_t x0 = cellIndex(box[0][0], level), x1 = cellIndex(box[1][0], level);
