@@ -140,12 +140,13 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   }
   zvr::View* view = zvr::ViewRegistry::instance()->createView(name);
   if (!view) return nullptr;
+  // The graph first, so that the interactors the panel installs see it from their first event.
+  view->setGraph(currentGraph.get());
   auto* panel = new ViewPanel(view);
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   openPanels.push_back(panel);
   tabs->addTab(panel, QString::fromStdString(name));
   tabs->setCurrentWidget(panel);
-  view->setGraph(currentGraph.get());
   return panel;
 }
 

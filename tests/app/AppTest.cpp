@@ -194,6 +194,17 @@ TEST_F(Render, GraphWithoutPositionsIsLaidOut) {
   }
 }
 
+TEST_F(Render, EmptyGraphGivesABlankPicture) {
+  const QString file = dir.filePath("empty.dot");
+  ASSERT_TRUE(writeFile(file, "digraph empty {}\n"));
+  const ZavoraRun run = runZavora({"render", file, "--out", shot, "--size", "200x100"});
+  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  const QImage image(shot);
+  ASSERT_EQ(image.size(), QSize(200, 100));
+  EXPECT_EQ(distinctColors(image), 1);
+  EXPECT_EQ(image.pixel(100, 50), qRgb(255, 255, 255));
+}
+
 struct ErrorCase {
   const char* name;
   QStringList arguments; // FILE is replaced by the positioned graph, OUT by the picture path
