@@ -41,7 +41,8 @@ struct GraphDrawStatistics {
 /// An entity that draws a graph: exactly the nodes and edges the graph lists (getNodes,
 /// getEdges), so a composite over a decorator view or a sub-graph draws only those, with the
 /// properties of its input data and its rendering parameters. Edges first, then nodes, then
-/// labels.
+/// labels. A node whose texture role names an image file shows that image on its shape (upright
+/// in the node's frame), tinted by its colour; an unreadable file is reported once and ignored.
 ///
 /// The graph is not owned and should outlive the composite; a composite whose graph is
 /// destroyed first forgets it and then draws and picks nothing. `renderer` is accepted for callers

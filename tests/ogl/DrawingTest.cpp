@@ -9,6 +9,8 @@
 
 #include "OglTestSupport.h"
 
+#include <QTemporaryDir>
+
 #include <GL/gl.h>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,28 @@ TEST_F(Drawing, DegenerateNodesLeaveTheOthersAlone) {
   g.addNode(1e30f, 1e30f, 1e30f, 1e30f);
   const QImage image = draw();
   EXPECT_TRUE(test::pixelNear(image, px(50), py(50), 255, 0, 0, 2));
+}
+
+TEST_F(Drawing, ATextureShowsOnTheNodeUpright) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(QColor(0, 200, 0));
+  for (int y = 8; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) picture.setPixel(x, y, qRgb(0, 0, 200)); // bottom half blue
+  const QString file = folder.filePath("icon.png");
+  ASSERT_TRUE(picture.save(file));
+  auto* textures = g.graph->getLocalProperty<StringProperty>(propertyNames::TEXTURE);
+  const node a = g.addNode(-40, 0, 40, 40), b = g.addNode(40, 0, 40, 40);
+  g.shape->setAllNodeValue(NodeShape::SQUARE);
+  g.color->setAllNodeValue(Color(255, 255, 255));
+  textures->setNodeValue(a, file.toStdString());
+  textures->setNodeValue(b, "no such image.png");
+  g.color->setNodeValue(b, red);
+  const QImage image = draw();
+  EXPECT_TRUE(test::pixelNear(image, px(-40), py(10), 0, 200, 0, 4));
+  EXPECT_TRUE(test::pixelNear(image, px(-40), py(-10), 0, 0, 200, 4));
+  EXPECT_TRUE(test::pixelNear(image, px(40), py(0), 255, 0, 0, 2)); // unreadable: its colour
 }
 
 TEST_F(Drawing, RotationTurnsTheShape) {

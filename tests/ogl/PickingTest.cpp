@@ -333,7 +333,9 @@ TEST(PickingIndex, DegenerateValuesAreHandled) {
     std::vector<SelectedEntity> hits;
     scene.selectEntities(RenderingAll, int(p[0]) - 1, int(p[1]) - 1, 3, 3, nullptr, hits);
     for (const SelectedEntity& h : hits)
-      if (h.getEntityType() == NODE_SELECTED) EXPECT_NE(h.getComplexEntityId(), nan.id);
+      if (h.getEntityType() == NODE_SELECTED) {
+        EXPECT_NE(h.getComplexEntityId(), nan.id);
+      }
   }
   std::vector<GraphPickHit> fast, slow;
   const Camera& camera = scene.getLayer("Main")->getCamera();

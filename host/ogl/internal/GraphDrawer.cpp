@@ -7,6 +7,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlyphShapes.h"
 #include "host/ogl/internal/GlTextAtlas.h"
+#include "host/ogl/internal/GlTextureCache.h"
 #include "host/ogl/internal/GraphPicker.h"
 
 #include <QStringList>
@@ -102,6 +103,22 @@ void GraphDrawer::addShape(Vertices& fill, const std::vector<UnitPoint>& poly, c
     fill.add(previous[0], previous[1], c);
     fill.add(next[0], next[1], c);
     previous = next;
+  }
+}
+
+void GraphDrawer::addTexturedShape(TexturedVertices& fill, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
+                                   const Color& c) {
+  // The image covers the node's box, upright in the node's frame (top of the image at +y).
+  auto vertex = [&](const UnitPoint& u) {
+    const Coord p = g.toScene(u.x, u.y);
+    fill.xy.insert(fill.xy.end(), {p[0], p[1]});
+    fill.uv.insert(fill.uv.end(), {(u.x + 1.f) * 0.5f, (1.f - u.y) * 0.5f});
+    fill.rgba.insert(fill.rgba.end(), {c[0], c[1], c[2], c[3]});
+  };
+  for (std::size_t i = 2; i < poly.size(); ++i) {
+    vertex(poly[0]);
+    vertex(poly[i - 1]);
+    vertex(poly[i]);
   }
 }
 
@@ -232,6 +249,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
   const DoubleProperty* borderWidths = data.getElementBorderWidth();
   const BooleanProperty* selected = data.getElementSelected();
   const StringProperty* labels = data.getElementLabel();
+  const StringProperty* textures = data.getElementTexture();
   const bool selection = params.isDisplaySelection();
   const Color selectionColor = params.getSelectionColor();
   const bool labelsOn = params.isViewNodeLabel() && GlTextAtlas::available();
@@ -251,7 +269,11 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
         points.add(g.center[0], g.center[1], isSelected ? selectionColor : fill);
       } else {
         const std::vector<UnitPoint>& poly = shapeOf(g.shape, circleSegmentsFor(diameter));
-        addShape(nodeFills, poly, g, fill);
+        const std::string& texture = textures->getNodeValue(n);
+        if (texture.empty())
+          addShape(nodeFills, poly, g, fill);
+        else
+          addTexturedShape(texturedFills[texture], poly, g, fill);
         if (isSelected) {
           addOutline(std::max(2.f, float(borderWidths->getNodeValue(n)) + 1.f), poly, g, selectionColor);
         } else if (diameter >= outlineNodePixels) {
@@ -377,6 +399,32 @@ void GraphDrawer::drawArrays(unsigned int mode, const Vertices& v) {
   glDrawArrays(mode, 0, GLsizei(v.count()));
 }
 
+void GraphDrawer::drawTexturedFills() {
+  bool any = false;
+  for (const auto& t : texturedFills) any = any || !t.second.xy.empty();
+  if (!any) return;
+  GlTextureCache* cache = GlTextureCache::current();
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  for (const auto& t : texturedFills) {
+    if (t.second.xy.empty()) continue;
+    const GLuint id = cache->texture(t.first);
+    if (id) {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, id);
+    }
+    glVertexPointer(2, GL_FLOAT, 0, t.second.xy.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, t.second.uv.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, t.second.rgba.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(t.second.xy.size() / 2));
+    if (id) {
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+    }
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
 void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   stats = GraphDrawStatistics();
   Graph* graph = composite->getGraph();
@@ -395,6 +443,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   smallPoints.clear();
   largePoints.clear();
   for (auto& o : outlines) o.second.clear();
+  for (auto& t : texturedFills) t.second.clear();
   nodeLabelQuads.clear();
   edgeLabelQuads.clear();
   nodeLabels.clear();
@@ -448,6 +497,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
 
   setStencil(params.getNodesStencil());
   drawArrays(GL_TRIANGLES, nodeFills);
+  drawTexturedFills();
   for (const auto& o : outlines) {
     glLineWidth(o.first);
     drawArrays(GL_LINES, o.second);

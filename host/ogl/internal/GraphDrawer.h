@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace zvr {
@@ -67,9 +68,12 @@ private:
   void buildNodes(double zoom, const BoundingBox& visible, bool useIndex);
   void buildLabels(double zoom, const BoundingBox& visible);
   void addShape(Vertices& fill, const std::vector<UnitPoint>& poly, const NodeGeometry& g, const Color& c);
+  void addTexturedShape(TexturedVertices& fill, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
+                        const Color& c);
   void addOutline(float widthPixels, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
                   const Color& c);
   void drawArrays(unsigned int mode, const Vertices& v);
+  void drawTexturedFills();
   /// unitShape() without its lock, for the shapes and circle side counts drawn most.
   const std::vector<UnitPoint>& shapeOf(int shape, int circleSegments);
 
@@ -77,6 +81,7 @@ private:
   Vertices edgeLines, selectedEdgeLines, extremityFills, nodeFills, smallPoints, largePoints;
   std::map<float, Vertices> outlines; // by width in pixels
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
+  std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file
   std::vector<LabelJob> nodeLabels, edgeLabels;
   std::vector<Coord> polyline;
   std::vector<unsigned int> visibleNodes, visibleEdges; // from the picking index
