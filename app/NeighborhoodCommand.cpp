@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/NeighborhoodBring.h"
 
 #include "host/core/DotImport.h"
 #include "host/core/Graph.h"
@@ -169,6 +170,8 @@ int neighborhoodCommand(int argc, char** argv) {
   parser.addOption({"count", "Keep only this many nodes besides the centre, 0 to 99 (0: all).", "k"});
   parser.addOption({"then", "Distances to change to in turn, separated by commas.", "d2,d3,..."});
   parser.addOption({"json", "Prints JSON: center, steps (distance, nodes, edges, nodesAtDist, edgesAtDist)."});
+  parser.addOption({"bring", "Also gives where the highlighter brings the neighbours (distance 1 only): JSON "
+                              "\"bring\" (positions, bends, radius, boxes) with --json, else one line per node."});
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -181,6 +184,11 @@ int neighborhoodCommand(int argc, char** argv) {
   std::string error;
   if (!parseRequest(parser, request, error)) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+    return 2;
+  }
+  const bool bring = parser.isSet("bring");
+  if (bring && request.distance != 1) {
+    std::fprintf(stderr, "zavora neighborhood: --bring works at distance 1 only, as the highlighter brings\n");
     return 2;
   }
 
@@ -212,6 +220,8 @@ int neighborhoodCommand(int argc, char** argv) {
 
   NodeNeighborhoodView view(graph.get(), centre, request.direction, request.distance, request.reachable, request.property,
                             request.count);
+  // Computed on the view as built, before any --then step.
+  const QJsonObject brought = bring ? bringToJson(graph.get(), view) : QJsonObject();
   if (request.json) {
     QJsonArray steps;
     steps.append(stepToJson(view));
@@ -222,12 +232,22 @@ int neighborhoodCommand(int argc, char** argv) {
     QJsonObject document;
     document["center"] = static_cast<qint64>(centre.id);
     document["steps"] = steps;
+    if (bring) document["bring"] = brought;
     QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Compact);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     std::fputc('\n', stdout);
   } else {
     std::printf("centre %s (id %u)\n", names ? names->getNodeValue(centre).c_str() : "", centre.id);
     printStep(view, graph.get(), names);
+    if (bring) {
+      const QJsonObject positions = brought["positions"].toObject();
+      for (auto it = positions.begin(); it != positions.end(); ++it) {
+        const QJsonArray p = it.value().toArray();
+        const zvr::node n(it.key().toUInt());
+        std::printf("  brought %s to (%g, %g, %g)\n", names ? names->getNodeValue(n).c_str() : qPrintable(it.key()),
+                    p[0].toDouble(), p[1].toDouble(), p[2].toDouble());
+      }
+    }
     for (unsigned int d : request.then) {
       view.updateWithDistance(d);
       printStep(view, graph.get(), names);
