@@ -1,10 +1,13 @@
 // The plug-in library as the host sees it: loaded from its file, its exported symbols, what it
 // registers and in which order, the three interactors' information and behaviour, the wrappers'
 // lazily created interactor, the icon resource, and the release of what they create.
+#include "host/core/Graph.h"
 #include "host/core/Plugin.h"
 #include "host/core/PluginLister.h"
 #include "host/gui/InteractorComposite.h"
 #include "host/gui/PluginLoader.h"
+#include "host/gui/View.h"
+#include "host/gui/ViewRegistry.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighter.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighterConfigWidget.h"
 
@@ -15,6 +18,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QResource>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -391,6 +395,43 @@ TEST_F(PluginLibrary, AWrapperReleasesTheInteractorItCreated) {
     w.reset();
     EXPECT_TRUE(component.isNull()) << symbol;
     EXPECT_TRUE(panel.isNull()) << symbol;
+  }
+}
+
+// ---- in the views ----------------------------------------------------------------------------
+
+// Each view offers exactly its own tool, with the tool's action; hovering and clicking a view
+// that shows no plot (no numeric property) neither crashes nor builds anything.
+TEST_F(PluginLibrary, EachViewOffersItsOwnToolWhichSurvivesAViewWithoutPlot) {
+  const struct {
+    const char* view;
+    const char* tool;
+  } cases[] = {{"Node Link Diagram view", MAIN}, {"Histogram view", HISTOGRAM}, {"Scatter Plot 2D view", SCATTER}};
+  std::unique_ptr<Graph> graph(newGraph());
+  graph->addNode();
+  graph->addNode();
+  for (const auto& c : cases) {
+    std::unique_ptr<View> view(ViewRegistry::instance()->createView(c.view));
+    ASSERT_NE(view, nullptr) << c.view;
+    view->widget()->resize(300, 200);
+    view->widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->widget()));
+    view->setGraph(graph.get());
+    view->loadInteractors();
+    std::vector<Interactor*> tools;
+    for (Interactor* interactor : view->interactors())
+      if (interactor->action() && interactor->action()->text() == "Highlight node neighborhood") tools.push_back(interactor);
+    ASSERT_EQ(tools.size(), 1u) << c.view;
+    EXPECT_EQ(tools[0]->name(), c.tool);
+    ASSERT_NE(tools[0]->configurationWidget(), nullptr) << c.view;
+    view->setActiveInteractor(tools[0]);
+    auto* target = qobject_cast<QWidget*>(view->interactorTarget());
+    ASSERT_NE(target, nullptr);
+    for (const QPoint& at : {QPoint(150, 100), QPoint(10, 10)}) {
+      QTest::mouseMove(target, at);
+      QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    view->draw();
   }
 }
 
