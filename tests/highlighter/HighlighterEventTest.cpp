@@ -3,6 +3,7 @@
 // the animations' effect on input.
 #include "HighlighterTestSupport.h"
 
+#include "host/gui/MousePanNZoomNavigator.h"
 #include "host/gui/QtGlSceneZoomAndPanAnimator.h"
 #include "interactors/NeighborhoodHighlighterInteractor/GraphLayoutMorphing.h"
 
@@ -556,6 +557,86 @@ TEST_F(Flight, TheHighlighterIgnoresEventsAndApplyWhileItAnimates) {
   EXPECT_EQ(access.centre(), nodeOf(C));
   checkInvariants();
 }
+
+} // namespace
+} // namespace zvr::test
+
+namespace zvr::test {
+namespace {
+
+// ---- end to end: real events through the widget, with the navigator installed first --------
+
+class EndToEnd : public Events {
+public:
+  void SetUp() override {
+    Events::SetUp();
+    // As the plug-in's interactor is made: the navigator first, the highlighter on top of it.
+    view->setActiveInteractor(nullptr);
+    composite->push_front(new MousePanNZoomNavigator());
+    view->setActiveInteractor(composite);
+  }
+  void send(QEvent::Type type, const QPoint& p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, p, widget->mapToGlobal(p), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+  }
+  /// A user's click where the node is seen: a move there, a press, a release.
+  void clickOn(int index) {
+    const QPoint p = seenAt(index);
+    send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  }
+  QRgb pixelAtScene(const Coord& c) {
+    const QImage image = widget->renderToImage();
+    return image.pixel(widget->sceneToScreen(c).toPoint());
+  }
+};
+
+TEST_F(EndToEnd, TwoClicksBringTheNeighboursOntoTheCircleAndAThirdSendsThemBack) {
+  clickOn(C); // hover and lock
+  ASSERT_TRUE(access.locked());
+  clickOn(C); // bring
+  ASSERT_TRUE(access.brought());
+  for (int i : {A, B, D}) {
+    const Coord brought = access.circleLayout()->getNodeValue(nodeOf(i));
+    EXPECT_NE(brought, graph.layout->getNodeValue(nodeOf(i)));
+    EXPECT_TRUE(sameColor(pixelAtScene(brought), graph.colors->getNodeValue(nodeOf(i)), 6)) << "node " << i;
+  }
+  clickOn(C); // back
+  EXPECT_FALSE(access.brought());
+  EXPECT_TRUE(access.locked());
+  for (int i : {A, B, D})
+    EXPECT_TRUE(sameColor(pixelAtScene(graph.layout->getNodeValue(nodeOf(i))), graph.colors->getNodeValue(nodeOf(i)), 6))
+        << "node " << i;
+  // A wheel away from the centre is the navigator's: it zooms.
+  const double zoomBefore = widget->getScene()->getLayer("Main")->getCamera().getZoomFactor();
+  QWheelEvent wheelEvent(QPointF(emptyPoint()), QPointF(widget->mapToGlobal(emptyPoint())), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheelEvent);
+  EXPECT_NE(widget->getScene()->getLayer("Main")->getCamera().getZoomFactor(), zoomBefore);
+  EXPECT_EQ(access.dist(), 1u);
+}
+
+class EndToEndBringAndGo : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndToEndBringAndGo, EndsBroughtAroundTheNewCentreAtDistanceOne) {
+  (GetParam() == 1 ? panel->bagAnimation1 : panel->bagAnimation2)->setChecked(true);
+  clickOn(C);
+  clickOn(C);
+  ASSERT_TRUE(access.brought());
+  clickOn(A); // a brought neighbour
+  EXPECT_EQ(access.centre(), nodeOf(A));
+  EXPECT_TRUE(access.brought());
+  EXPECT_TRUE(access.locked());
+  EXPECT_EQ(access.dist(), 1u);
+  // E, A's other neighbour, is drawn where A's circle layout puts it.
+  const Coord e = access.circleLayout()->getNodeValue(nodeOf(E));
+  EXPECT_TRUE(sameColor(pixelAtScene(e), graph.colors->getNodeValue(nodeOf(E)), 6));
+  EXPECT_EQ(seenAt(E), widget->sceneToScreen(e).toPoint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, EndToEndBringAndGo, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "animation" + std::to_string(info.param); });
 
 } // namespace
 } // namespace zvr::test
