@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <unordered_map>
@@ -88,8 +89,10 @@ double medianNearestDistance(zvr::Graph* graph, zvr::LayoutProperty* layout) {
     box.expand(p);
   const double area = std::max(double(box.width()) * box.height(), 1e-12);
   const double cell = std::max(std::sqrt(area / points.size()), 1e-6);
-  std::unordered_map<long long, std::vector<std::size_t>> grid;
-  auto key = [](long long x, long long y) { return (x << 32) ^ (y & 0xffffffffLL); };
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+  auto key = [](long long x, long long y) {
+    return (std::uint64_t(x) << 32) ^ std::uint64_t(std::uint32_t(y)); // cells may be negative
+  };
   auto cellOf = [&](double v, double origin) { return (long long)std::floor((v - origin) / cell); };
   for (std::size_t i = 0; i < points.size(); ++i)
     grid[key(cellOf(points[i][0], box[0][0]), cellOf(points[i][1], box[0][1]))].push_back(i);

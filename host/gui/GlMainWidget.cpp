@@ -35,6 +35,9 @@ GlMainWidget::GlMainWidget(QWidget* parent, View* view)
     : QGLWidget(glFormat(), parent), scene(new GlScene()), view(view) {
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(64, 64);
+#ifdef ZAVORA_PIN_GL_DRIVERS
+  internal::pinGlDriverLibraries(); // the context made above may have loaded the driver
+#endif
 }
 
 GlMainWidget::~GlMainWidget() {

@@ -31,8 +31,9 @@ struct SelectedEntity;
 /// and alpha. Mouse tracking is off, as for any widget; an interactor that needs moves without
 /// a pressed button turns it on (setMouseTracking(true)).
 ///
-/// Before a pick, callers make the widget's GL context current with makeCurrent() (QGLWidget's
-/// virtual); pickNodesEdges() does it too.
+/// Before a pick, callers may make the widget's GL context current with makeCurrent()
+/// (QGLWidget's virtual); pickNodesEdges() does it too, although the picking index itself needs
+/// no context.
 class GlMainWidget : public QGLWidget {
   Q_OBJECT
 public:
@@ -75,7 +76,7 @@ public:
   /// 3 by 3 pixel square centred on (x, y) (widget coordinates, origin top-left). Returns true
   /// and fills `selectedEntity` with the first hit; returns false and leaves `selectedEntity`
   /// untouched when there is none. `layer` is accepted for compatibility and not used: the
-  /// pick always looks at "Main". Draws into the pick buffer, not on screen.
+  /// pick always looks at "Main". Answered by the scene's picking index; nothing is drawn.
   bool pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer = nullptr);
 
   /// Where the main composite draws `n`, in widget coordinates (origin top-left): its layout

@@ -27,9 +27,6 @@ int collect(dl_phdr_info* info, size_t, void* data) {
 } // namespace
 
 void pinGlDriverLibraries() {
-  static bool pinned = false;
-  if (pinned) return;
-  pinned = true;
   std::vector<std::string> libraries;
   dl_iterate_phdr(collect, &libraries);
   // RTLD_NOLOAD: only what is loaded already; RTLD_NODELETE marks it never to be unloaded.
