@@ -79,6 +79,8 @@ int renderCommand(int argc, char** argv) {
   QString reason;
   if (!displayAvailable(reason))
     return fail(1, QStringLiteral("No display available: %1; render needs one (try xvfb-run)").arg(reason));
+  // Event positions and the GL viewport are both in device pixels only without scaling.
+  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
   QApplication application(argc, argv);
   QCoreApplication::setOrganizationName("Zavora");
   QCoreApplication::setApplicationName("zavora");

@@ -18,6 +18,8 @@ int viewCommand(int argc, char** argv) {
     std::printf("No display available: %s. Nothing to show; exiting.\n", qPrintable(reason));
     return 0;
   }
+  // Event positions and the GL viewport are both in device pixels only without scaling.
+  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
   QApplication application(argc, argv);
   QCoreApplication::setOrganizationName("Zavora");
   QCoreApplication::setApplicationName("zavora");
