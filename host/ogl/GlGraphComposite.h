@@ -52,6 +52,8 @@ struct GraphDrawStatistics {
 /// first pick and kept current by observing the graph and the layout and size properties: a
 /// moved node or changed size updates its cells (and its edges') in time proportional to its
 /// degree, a setAll or a change of the layout or size property rebuilds at the next pick.
+/// Drawing uses the same index for zoomed-in views of large graphs (at least 20,000 elements,
+/// a view of at most a quarter of the graph): only the elements found in view are looked at.
 class GlGraphComposite : public GlSimpleEntity {
 public:
   explicit GlGraphComposite(Graph* graph, GlGraphRenderer* renderer = nullptr);

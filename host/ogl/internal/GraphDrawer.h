@@ -19,7 +19,7 @@ struct GraphDrawStatistics;
 
 /// Draws a composite's graph with client-side vertex arrays (OpenGL 1.1): one array per kind
 /// of primitive (edge lines, shape fills, outlines by width, points for nodes under three
-/// pixels, label glyph quads), refilled on every draw and kept between draws to avoid
+/// pixels, textured shapes by image, label glyph quads), refilled on every draw and kept between draws to avoid
 /// reallocation. Level of detail: circles get more sides as they grow on screen, outlines are
 /// drawn on nodes of at least five pixels, labels only when legible.
 class GraphDrawer {
