@@ -122,14 +122,11 @@ void BM_Frame_Overview_100kNodes_500kEdges(benchmark::State& state) {
   frames(state, *fixture, "overview frame");
 }
 
-void BM_Frame_Overview_NoAntialiasing(benchmark::State& state) {
+void BM_Frame_MidZoom_NinthOfTheGraph(benchmark::State& state) {
+  // About a ninth of the graph in view: under 100,000 edge segments, so lines are smooth.
   fixture->scene.centerScene();
-  GlGraphRenderingParameters p = fixture->composite->getRenderingParameters();
-  p.setAntialiased(false);
-  fixture->composite->setRenderingParameters(p);
-  frames(state, *fixture, "overview frame, aliased");
-  p.setAntialiased(true);
-  fixture->composite->setRenderingParameters(p);
+  fixture->camera().zoom(3.0);
+  frames(state, *fixture, "mid-zoom frame");
 }
 
 void BM_Frame_ZoomedIn_WithLabels(benchmark::State& state) {
@@ -140,7 +137,7 @@ void BM_Frame_ZoomedIn_WithLabels(benchmark::State& state) {
 
 BENCHMARK(BM_Frame_EmptyScene)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Frame_Overview_100kNodes_500kEdges)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_Frame_Overview_NoAntialiasing)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Frame_MidZoom_NinthOfTheGraph)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_Frame_ZoomedIn_WithLabels)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
