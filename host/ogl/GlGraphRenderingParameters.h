@@ -52,7 +52,7 @@ public:
   bool isLabelsFixedSize() const { return labelsFixedSize; }
   void setLabelsFixedSize(bool b) { labelsFixedSize = b; }
   /// A node's label is drawn only when the node is at least this many pixels high on screen,
-  /// so that overviews of large graphs stay readable (6 by default; 0 draws every label).
+  /// so that overviews of large graphs stay readable (10 by default; 0 draws every label).
   float getLabelMinNodePixelSize() const { return labelMinNodePixelSize; }
   void setLabelMinNodePixelSize(float s) { labelMinNodePixelSize = s; }
 
@@ -77,7 +77,7 @@ private:
   bool antialiased = true;
   float minLabelPixelSize = 4.0f;
   bool labelsFixedSize = true;
-  float labelMinNodePixelSize = 6.0f;
+  float labelMinNodePixelSize = 10.0f;
   int nodesStencil = 0xFFFF;
   int edgesStencil = 0xFFFF;
   int nodesLabelStencil = 0xFFFF;
