@@ -121,14 +121,21 @@ BoundingBox HistogramView::computePlot(Graph* graph, LayoutProperty* layout, Siz
     largest += 0.5;
   }
   lowest = smallest;
-  width = (largest - smallest) / bins;
+  highest = largest;
 
   unsigned int notANumber = 0;
   for (const auto& entry : values) {
     int bin = NOT_A_NUMBER_BIN;
     if (std::isfinite(entry.second)) {
-      bin = static_cast<int>(std::floor((entry.second - smallest) / width));
-      bin = std::max(0, std::min(bins - 1, bin)); // the largest value closes the last bin
+      // An estimate in double, clamped before the conversion, then settled against the bounds
+      // themselves so that a value equal to a bound is in the bin it opens; the largest value
+      // closes the last bin.
+      const double position = std::floor(fractionOf(entry.second, smallest, largest) * bins);
+      bin = position <= 0.0 ? 0 : position >= bins - 1 ? bins - 1 : int(position);
+      if (largest > smallest) {
+        while (bin + 1 < bins && entry.second >= binLowerBound(bin + 1)) ++bin;
+        while (bin > 0 && entry.second < binLowerBound(bin)) --bin;
+      }
       ++counts[bin];
     } else {
       ++notANumber;
@@ -169,7 +176,7 @@ BoundingBox HistogramView::computePlot(Graph* graph, LayoutProperty* layout, Siz
     const float x = b * columnStep - gap / 2.f;
     axes->addSegment(Coord(x, 0.f, 0.f), Coord(x, -tick, 0.f));
     if (b % labelStep == 0 || b == bins)
-      axes->addLabel(QString::number(smallest + b * width, 'g', 3), Coord(x, -tick, 0.f), GlPlotAxes::BELOW);
+      axes->addLabel(QString::number(binLowerBound(b), 'g', 3), Coord(x, -tick, 0.f), GlPlotAxes::BELOW);
   }
   if (notANumber > 0)
     axes->addLabel("n/a", Coord(bins * columnStep + across * PITCH / 2.f, -tick, 0.f), GlPlotAxes::BELOW);

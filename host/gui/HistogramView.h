@@ -52,9 +52,9 @@ public:
   int binOf(node n) const;
   /// The number of nodes in each bin, in bin order.
   const std::vector<unsigned int>& binSizes() const { return counts; }
-  /// The interval of bin `bin`: [lower, lower + width) (the last one closed).
-  double binLowerBound(int bin) const { return lowest + bin * width; }
-  double binWidth() const { return width; }
+  /// The lower bound of bin `bin` (0 to binCount(); binCount() gives the upper bound of the
+  /// last bin): bin b holds the values from its bound up to the next one, the last one closed.
+  double binLowerBound(int bin) const { return valueAt(double(bin) / bins, lowest, highest); }
 
 protected:
   void updateChoices(const std::vector<std::string>& candidates) override;
@@ -69,8 +69,9 @@ private:
   int bins = DEFAULT_BIN_COUNT;
   std::unordered_map<unsigned int, int> nodeBins;
   std::vector<unsigned int> counts;
+  // The binned range.
   double lowest = 0.0;
-  double width = 1.0;
+  double highest = 1.0;
 };
 
 } // namespace zvr

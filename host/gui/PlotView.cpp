@@ -73,7 +73,8 @@ PlotView::~PlotView() {
   GlMainWidget* glWidget = getGlMainWidget();
   glWidget->removeEventFilter(this);
   {
-    // Stop the interactor before its graph composite goes; nobody is told (we are going).
+    // Stop the tool first: taking the widget out of the panel hides it, and no interactor should
+    // handle events of a view being destroyed. Nobody is told.
     const QSignalBlocker blocker(this);
     setActiveInteractor(nullptr);
   }
@@ -173,6 +174,16 @@ std::vector<std::string> PlotView::defaultOrder(const std::vector<std::string>& 
   return varying;
 }
 
+double PlotView::fractionOf(double value, double min, double max) {
+  // Halves first: max - min overflows for ranges wider than the largest double.
+  const double span = 0.5 * max - 0.5 * min;
+  return span > 0.0 ? (0.5 * value - 0.5 * min) / span : 0.5;
+}
+
+double PlotView::valueAt(double fraction, double min, double max) {
+  return min * (1.0 - fraction) + max * fraction;
+}
+
 bool PlotView::numericValue(PropertyInterface* property, node n, double& value) {
   if (auto* doubles = dynamic_cast<DoubleProperty*>(property)) {
     value = doubles->getNodeValue(n);
@@ -241,16 +252,27 @@ std::vector<double> PlotView::niceTicks(double min, double max, int count) {
     return ticks;
   }
   const double rough = (max - min) / (count - 1);
-  const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+  const double exponent = std::floor(std::log10(rough));
+  const double magnitude = std::pow(10.0, exponent);
   const double fraction = rough / magnitude;
-  const double step = (fraction <= 1.5 ? 1.0 : fraction <= 3.0 ? 2.0 : fraction <= 7.0 ? 5.0 : 10.0) * magnitude;
+  const double mantissa = fraction <= 1.5 ? 1.0 : fraction <= 3.0 ? 2.0 : fraction <= 7.0 ? 5.0 : 10.0;
+  const double step = mantissa * magnitude;
+  const double first = std::ceil(min / step);
+  // A range too wide for doubles, or too narrow for the values' precision: just the ends.
+  if (!std::isfinite(step) || step <= 0.0 || !std::isfinite(first) || first * step + step == first * step)
+    return {min, max};
+  // Ticks below 1 are divided by a power of ten rather than multiplied by its inverse, which
+  // has no exact double: 3 * 2 / 10 is the double nearest 0.6, 3 * 0.2 is not.
+  const double divisor = exponent < 0 && exponent > -300 ? std::pow(10.0, -exponent) : 0.0;
+  auto tickAt = [&](double index) { return divisor > 0.0 ? index * mantissa / divisor : index * step; };
   // Tolerance for values that are round but not exactly representable.
   const double epsilon = step * 1e-9;
-  for (double i = std::ceil((min - epsilon) / step);; ++i) {
-    const double tick = i * step;
+  for (int i = 0; i <= 3 * count; ++i) { // about `count` ticks; the bound only guards rounding
+    const double tick = tickAt(first + i);
     if (tick > max + epsilon) break;
-    ticks.push_back(std::fabs(tick) < epsilon ? 0.0 : tick);
+    if (tick >= min - epsilon) ticks.push_back(std::fabs(tick) < epsilon ? 0.0 : tick);
   }
+  if (ticks.empty()) ticks.push_back(min);
   return ticks;
 }
 

@@ -87,6 +87,16 @@ public:
   /// type or a null property.
   static bool numericValue(PropertyInterface* property, node n, double& value);
 
+  /// Where `value` lies from `min` (0) to `max` (1), without overflow for any finite values;
+  /// 0.5 when the range is empty.
+  static double fractionOf(double value, double min, double max);
+  /// The value at `fraction` of the way from `min` to `max`, without overflow.
+  static double valueAt(double fraction, double min, double max);
+  /// About `count` evenly spaced round values (1, 2 or 5 times a power of ten apart) from
+  /// `min` to `max`, both included when round; just `min` when the range is empty, just the
+  /// two ends when it is too wide or too narrow for round steps.
+  static std::vector<double> niceTicks(double min, double max, int count);
+
 protected:
   /// Fills the subclass's choices from `candidates`, keeping each current choice that is still
   /// a candidate and otherwise choosing a default. Called by refresh() with a non-empty list.
@@ -103,9 +113,6 @@ protected:
   std::vector<std::string> defaultOrder(const std::vector<std::string>& candidates) const;
   /// Adds `control` to the control bar, after those added before (the bar takes it).
   void addControl(QWidget* control);
-  /// About `count` evenly spaced round values (1, 2 or 5 times a power of ten apart) from
-  /// `min` to `max`, both included when round; just `min` when the range is empty.
-  static std::vector<double> niceTicks(double min, double max, int count);
   /// Recomputes at the next return to the event loop; several calls make one refresh.
   void scheduleRefresh();
 

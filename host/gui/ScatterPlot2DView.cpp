@@ -73,11 +73,11 @@ bool ScatterPlot2DView::setXPropertyName(const std::string& name) { return choos
 bool ScatterPlot2DView::setYPropertyName(const std::string& name) { return choose(yProperty, name); }
 
 float ScatterPlot2DView::xPosition(double value) const {
-  return float((value - xMin) / (xMax - xMin)) * PLOT_SIDE;
+  return float(fractionOf(value, xMin, xMax)) * PLOT_SIDE;
 }
 
 float ScatterPlot2DView::yPosition(double value) const {
-  return float((value - yMin) / (yMax - yMin)) * PLOT_SIDE;
+  return float(fractionOf(value, yMin, yMax)) * PLOT_SIDE;
 }
 
 float ScatterPlot2DView::gutterPosition() const { return -2.f * mark - 0.04f * PLOT_SIDE; }

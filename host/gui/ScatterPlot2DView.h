@@ -57,7 +57,7 @@ private:
   std::vector<std::string> listedCandidates;
   std::string xProperty;
   std::string yProperty;
-  // Finite ranges of the plot shown: value = min + position / PLOT_SIDE * (max - min).
+  // Finite ranges of the plot shown (see fractionOf).
   double xMin = 0.0, xMax = 1.0, yMin = 0.0, yMax = 1.0;
   float mark = 1.f;
 };

@@ -123,8 +123,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BinCase{"OneValueSitsInTheMiddleBin", {3, 3, 3}, 10, {5, 5, 5}},
                       BinCase{"SingleBin", {1, 100, 50}, 1, {0, 0, 0}},
                       BinCase{"NotANumberAndInfinitiesGoToNa", {1, NaN, 2, INF, -INF}, 2, {0, NA, 1, NA, NA}},
-                      BinCase{"OnlyNaN", {NaN, NaN}, 3, {NA, NA}}),
+                      BinCase{"OnlyNaN", {NaN, NaN}, 3, {NA, NA}},
+                      BinCase{"ValuesOnTheBoundsOpenTheirBin", {0, 10, 3, 7, 1, 9}, 10, {0, 9, 3, 7, 1, 9}},
+                      BinCase{"TenthsOnTheBounds", {0, 1, 0.3, 0.7, 0.1}, 10, {0, 9, 3, 7, 1}},
+                      BinCase{"RangeWiderThanTheLargestDouble", {-1e308, 1e308, 0}, 10, {0, 9, 5}},
+                      BinCase{"HugeSingleValue", {1e300, 1e300}, 4, {2, 2}}),
     [](const ::testing::TestParamInfo<BinCase>& info) { return info.param.name; });
+
+// Round ticks for ordinary ranges; a finite, short list for any range, however wide or narrow.
+TEST(PlotView, TicksAreRoundAndAlwaysFew) {
+  EXPECT_EQ(PlotView::niceTicks(0, 10, 6), (std::vector<double>{0, 2, 4, 6, 8, 10}));
+  EXPECT_EQ(PlotView::niceTicks(0.15, 0.95, 5), (std::vector<double>{0.2, 0.4, 0.6, 0.8}));
+  EXPECT_EQ(PlotView::niceTicks(-3, 3, 3), (std::vector<double>{-2, 0, 2}));
+  EXPECT_EQ(PlotView::niceTicks(4, 4, 5), (std::vector<double>{4}));
+  const struct {
+    double min, max;
+  } ranges[] = {{-1.7e308, 1.7e308}, {1e300, 1e300 * (1 + 1e-15)}, {1.0, 1.0 + 1e-15}, {-1e-300, 1e-300},
+                {0.0, 5e-324}};
+  for (const auto& r : ranges) {
+    const std::vector<double> ticks = PlotView::niceTicks(r.min, r.max, 6);
+    EXPECT_FALSE(ticks.empty()) << r.min << " " << r.max;
+    EXPECT_LE(ticks.size(), 19u) << r.min << " " << r.max;
+    for (double t : ticks) EXPECT_TRUE(std::isfinite(t));
+  }
+  EXPECT_TRUE(PlotView::niceTicks(NaN, 1, 5).empty());
+  EXPECT_TRUE(PlotView::niceTicks(2, 1, 5).empty());
+}
 
 TEST(HistogramView, IntegerPropertiesAreBinnedLikeDoubles) {
   std::unique_ptr<Graph> graph(newGraph());
@@ -313,6 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScatterPositions,
     ::testing::Values(ScatterCase{"Corners", {0, 10, 5}, {-1, 1, 0}, {Coord(0, 0), Coord(1, 1), Coord(0.5, 0.5)}},
                       ScatterCase{"ConstantXIsCentred", {2, 2}, {0, 4}, {Coord(0.5, 0), Coord(0.5, 1)}},
+                      ScatterCase{"RangeWiderThanTheLargestDouble", {-1.5e308, 1.5e308, 0}, {0, 1, 1},
+                                  {Coord(0, 0), Coord(1, 1), Coord(0.5, 1)}},
                       ScatterCase{"NonFiniteGoesToTheGutter", {0, NaN, 1}, {0, 1, INF}, {Coord(0, 0), Coord(G, 1), Coord(1, G)}}),
     [](const ::testing::TestParamInfo<ScatterCase>& info) { return info.param.name; });
 
