@@ -268,20 +268,37 @@ TEST_F(Render, BrokenPluginFileIsReportedAndSkipped) {
   EXPECT_TRUE(QFile::exists(shot));
 }
 
-TEST_F(Render, HighlighterPluginDimsTheSceneAroundTheHoveredNode) {
+TEST_F(Render, HighlighterPluginDimsTheSceneAroundTheHoveredNodeInEachView) {
   if (QDir(ZAVORA_PLUGIN_FOLDER).entryList({"*.so"}, QDir::Files).isEmpty()) GTEST_SKIP() << "no plug-in built";
-  const QString frames = dir.filePath("frames");
-  const ZavoraRun run = runZavora({"render", graphFile, "--out", shot, "--size", "640x480", "--interactor",
-                             "NeighborhoodHighlighterInteractor", "--actions", "hover red; hover-empty", "--frames",
-                             frames});
-  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-  // Hovering: a translucent black disc (alpha 200 over white gives grey 55) lies under the
-  // neighbourhood; the node keeps its colour on top.
-  const QImage hovered(QDir(frames).filePath("frame-001.png"));
-  EXPECT_GT(findColor(hovered, qRgb(55, 55, 55), 3).count, 2000);
-  EXPECT_GT(findColor(hovered, qRgb(0xd0, 0x20, 0x20)).count, 200);
-  // Moving to empty space leaves no node under the pointer: the disc goes.
-  EXPECT_LT(findColor(QImage(shot), qRgb(55, 55, 55), 3).count, 50);
+  const std::pair<const char*, const char*> views[] = {
+      {"Node Link Diagram view", "NeighborhoodHighlighterInteractor"},
+      {"Histogram view", "HistogramNeighborhoodHighlighterInteractor"},
+      {"Scatter Plot 2D view", "ScatterPlotNeighborhoodHighlighterInteractor"}};
+  // Distinct widths and heights, so that the plots (which place nodes by numeric properties)
+  // keep the nodes apart.
+  const QString file = dir.filePath("plotted.dot");
+  ASSERT_TRUE(writeFile(file, R"(digraph plotted {
+    node [shape=ellipse, style=filled];
+    red    [pos="0,0",     width=0.5, height=0.8, fillcolor="#d02020"];
+    green  [pos="360,0",   width=0.6, height=0.5, fillcolor="#20a030"];
+    blue   [pos="0,216",   width=0.7, height=0.7, fillcolor="#2040c0"];
+    yellow [pos="360,216", width=0.8, height=0.6, fillcolor="#e0c000"];
+    red -> green; red -> blue; green -> yellow; blue -> yellow;
+  })"));
+  for (const auto& [view, interactor] : views) {
+    const QString frames = dir.filePath(QString("frames-%1").arg(interactor));
+    const ZavoraRun run = runZavora({"render", file, "--out", shot, "--size", "640x480", "--view", view,
+                                     "--interactor", interactor, "--actions", "hover red; hover-empty", "--frames",
+                                     frames});
+    ASSERT_EQ(run.exitCode, 0) << view << ": " << qPrintable(run.err);
+    // Hovering: a translucent black disc (alpha 200 over white gives grey 55) lies under the
+    // neighbourhood; the node keeps its colour on top.
+    const QImage hovered(QDir(frames).filePath("frame-001.png"));
+    EXPECT_GT(findColor(hovered, qRgb(55, 55, 55), 3).count, 2000) << view;
+    EXPECT_GT(findColor(hovered, qRgb(0xd0, 0x20, 0x20)).count, 20) << view;
+    // Moving to empty space leaves no node under the pointer: the disc goes.
+    EXPECT_LT(findColor(QImage(shot), qRgb(55, 55, 55), 3).count, 50) << view;
+  }
 }
 
 TEST(View, WithoutADisplayItSaysSoAndExitsCleanly) {
