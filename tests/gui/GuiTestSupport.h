@@ -20,7 +20,7 @@
 
 namespace zvr::test {
 
-struct NodeSpec {
+struct NodeLook {
   Coord position;
   Color color;
   float size = 1.f;
@@ -32,15 +32,15 @@ struct TestGraph {
   std::vector<node> nodes;
   std::vector<edge> edges;
 
-  TestGraph(const std::vector<NodeSpec>& specs, const std::vector<std::pair<int, int>>& links = {}) {
+  TestGraph(const std::vector<NodeLook>& looks, const std::vector<std::pair<int, int>>& links = {}) {
     auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
     auto* colors = graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
     auto* sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
-    for (const NodeSpec& spec : specs) {
+    for (const NodeLook& look : looks) {
       const node n = graph->addNode();
-      layout->setNodeValue(n, spec.position);
-      colors->setNodeValue(n, spec.color);
-      sizes->setNodeValue(n, Size(spec.size, spec.size, spec.size));
+      layout->setNodeValue(n, look.position);
+      colors->setNodeValue(n, look.color);
+      sizes->setNodeValue(n, Size(look.size, look.size, look.size));
       nodes.push_back(n);
     }
     for (const auto& link : links)
