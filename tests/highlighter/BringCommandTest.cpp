@@ -1,6 +1,8 @@
 // `zavora neighborhood ... --bring`: the circle layout of the highlighter on a file's own positions
 // and sizes, as JSON.
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +106,50 @@ TEST(BringCommand, TextOutputListsTheBroughtNodes) {
                           "out", "--bring"});
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.out.contains("brought b to (4, 0, 0)")) << run.out.toStdString();
+}
+
+// ---- `zavora render` driving the highlighter in the viewer's real window (needs a display)
+
+const char* const star = R"(digraph star {
+  node [style=filled, fillcolor="#dddddd"];
+  c [pos="0,0", width=1, height=1, fillcolor="#cc2222"];
+  a [pos="720,0", width=1, height=1];
+  b [pos="0,720", width=1, height=1];
+  d [pos="-720,0", width=1, height=1];
+  e [pos="1440,0", width=1, height=1];
+  c -> a; c -> b; d -> c; a -> e;
+})";
+
+int countPixels(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+  return count;
+}
+
+TEST(RenderCommand, HoverLockAndBringThroughTheViewersWindow) {
+  QTemporaryDir dir;
+  const QString frames = dir.filePath("frames");
+  const CommandRun run = zavora({"render", writeDot(dir, "star.dot", star), "--size", "500x400", "--interactor",
+                                 "NeighborhoodHighlighterInteractor", "--actions",
+                                 "hover c; click c; hover c; click c; hover a", "--frames", frames, "--out",
+                                 dir.filePath("shot.png")});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList pictures = QDir(frames).entryList({"frame-*.png"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(pictures.size(), 5);
+  const QImage hovered(QDir(frames).filePath(pictures[0]));
+  const QImage locked(QDir(frames).filePath(pictures[2]));
+  const QImage brought(QDir(frames).filePath(pictures[4]));
+  ASSERT_FALSE(hovered.isNull());
+  // Only a locked centre under the pointer is painted pure blue, a neighbour pure green.
+  EXPECT_EQ(countPixels(hovered, qRgb(0, 0, 255)), 0);
+  EXPECT_GT(countPixels(locked, qRgb(0, 0, 255)), 20);
+  EXPECT_GT(countPixels(brought, qRgb(0, 255, 0)), 20); // the brought neighbour a, under the pointer
+  // The disc dims the white background: about 55 under alpha 200.
+  EXPECT_GT(countPixels(hovered, qRgb(55, 55, 55)) + countPixels(hovered, qRgb(54, 54, 54)) +
+                countPixels(hovered, qRgb(56, 56, 56)),
+            1000);
+  EXPECT_FALSE(QImage(dir.filePath("shot.png")).isNull());
 }
 
 } // namespace

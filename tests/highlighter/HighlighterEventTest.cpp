@@ -571,9 +571,9 @@ public:
   void SetUp() override {
     Events::SetUp();
     // As the plug-in's interactor is made: the navigator first, the highlighter on top of it.
-    view->setActiveInteractor(nullptr);
+    composite->uninstall();
     composite->push_front(new MousePanNZoomNavigator());
-    view->setActiveInteractor(composite);
+    composite->install(widget);
   }
   void send(QEvent::Type type, const QPoint& p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, p, widget->mapToGlobal(p), button, held, Qt::NoModifier);

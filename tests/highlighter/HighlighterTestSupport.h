@@ -186,7 +186,10 @@ public:
     highlighter->setConfigWidget(panel.get());
     composite->push_back(highlighter);
     view->addInteractor(composite);
-    view->setActiveInteractor(composite);
+    // Installed as the view would, without the cursor change (the toolkit loads the X cursor
+    // library for it, whose allocations the sanitizer cannot attribute once it is unloaded).
+    composite->setView(view.get());
+    composite->install(widget);
     access.h = highlighter;
     frames = std::make_unique<QSignalSpy>(widget, &GlMainWidget::frameDrawn);
   }
