@@ -574,6 +574,11 @@ public:
     composite->uninstall();
     composite->push_front(new MousePanNZoomNavigator());
     composite->install(widget);
+    // The pointer enters the widget: the highlighter's first event turns mouse tracking on, so
+    // that moves without a button reach it.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(widget, &enter);
+    ASSERT_TRUE(widget->hasMouseTracking());
   }
   void send(QEvent::Type type, const QPoint& p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, p, widget->mapToGlobal(p), button, held, Qt::NoModifier);
