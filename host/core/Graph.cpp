@@ -29,6 +29,8 @@ Graph* Graph::getNthSubGraph(unsigned int n) const {
   return nullptr;
 }
 
+bool Graph::adjacencyEntries(const node, bool, const AdjacencyEntry*&, const AdjacencyEntry*&) const { return false; }
+
 bool Graph::canDeleteProperty(Graph* g, PropertyInterface* prop) {
   Graph* root = getRoot();
   if (root != nullptr && root != this) return root->canDeleteProperty(g, prop);

@@ -16,6 +16,13 @@ class BooleanProperty;
 class DataSet;
 class PluginProgress;
 
+/// One entry of a node's adjacency as a graph may store it: an edge and its end other than the
+/// node (the node itself for a self-loop). See Graph::adjacencyEntries.
+struct AdjacencyEntry {
+  edge e;
+  node opposite;
+};
+
 /// A directed multigraph behind virtual operations: the root graph (newGraph()), its
 /// sub-graphs, and decorators over either. Node and edge ids are shared by a root graph and
 /// all its descendants.
@@ -97,6 +104,14 @@ public:
   virtual Iterator<edge>* getOutEdges(const node n) const = 0;
   virtual Iterator<edge>* getInOutEdges(const node n) const = 0;
   virtual Iterator<edge>* getInEdges(const node n) const = 0;
+  /// Direct read of n's output (`out` true) or input edges, each with its other end, in the
+  /// order getOutEdges(n) or getInEdges(n) yields them, for a graph that stores them so
+  /// contiguously (the root graph): sets [begin, end) and returns true; a node that is not in
+  /// the graph gives an empty range. The range stays valid until the graph's structure next
+  /// changes. A graph that does not store its adjacency so (sub-graphs, decorators, unless they
+  /// override this) returns false and leaves begin and end alone: the caller then uses the
+  /// iterators. Constant time; no allocation.
+  virtual bool adjacencyEntries(const node n, bool out, const AdjacencyEntry*& begin, const AdjacencyEntry*& end) const;
 
   // ---- counts, membership, ends ----------------------------------------------------------
   virtual unsigned int deg(const node n) const = 0;

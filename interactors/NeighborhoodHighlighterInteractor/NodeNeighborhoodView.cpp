@@ -175,11 +175,11 @@ struct NodeNeighborhoodView::Index {
   std::vector<node> outerCandidates;
   // Scratch of one scan: the neighbours met (once each) with their edge, and the neighbours
   // joined to the scanned node by several edges.
-  std::vector<std::pair<node, edge>> metInScan;
+  std::vector<zvr::AdjacencyEntry> metInScan;
   std::vector<node> pairsWithSeveralEdges;
 
   void releaseScratch() {
-    std::vector<std::pair<node, edge>>().swap(metInScan);
+    std::vector<zvr::AdjacencyEntry>().swap(metInScan);
     std::vector<node>().swap(pairsWithSeveralEdges);
   }
 
@@ -368,25 +368,36 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   const uint32_t stamp = ix.nextStamp();
   const uint32_t walkFlag = input ? REACHED_BY_INPUT_WALK : REACHED_BY_OUTPUT_WALK;
   std::vector<node>* nodeRing = nullptr;
-  std::vector<std::pair<node, edge>>& met = ix.metInScan;
-  met.clear();
+  std::vector<zvr::AdjacencyEntry>& met = ix.metInScan;
   bool severalEdges = false;
 
   // Three passes, each in adjacency order, so that the memory reads of consecutive neighbours
-  // (the edges' ends, then the table cells) overlap instead of waiting for one another.
-  zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
-  while (it->hasNext()) {
-    edge e = it->next();
-    const std::pair<node, node>& ends = g->ends(e);
-    met.emplace_back(input ? ends.first : ends.second, e);
+  // (the adjacency, then the table cells) overlap instead of waiting for one another. A graph
+  // that stores its adjacency with the other ends (the root graph) is read in place; any other
+  // through its iterators and the edges' ends, into `met`.
+  const zvr::AdjacencyEntry* adjacent = nullptr;
+  const zvr::AdjacencyEntry* adjacentEnd = nullptr;
+  if (g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) {
+    met.resize(static_cast<size_t>(adjacentEnd - adjacent));
+  } else {
+    met.clear();
+    zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
+    while (it->hasNext()) {
+      edge e = it->next();
+      const std::pair<node, node>& ends = g->ends(e);
+      met.push_back(zvr::AdjacencyEntry{e, input ? ends.first : ends.second});
+    }
+    delete it;
+    adjacent = met.data();
+    adjacentEnd = adjacent + met.size();
   }
-  delete it;
+  const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
 
   constexpr size_t AHEAD = 8;
-  size_t kept = 0;
-  for (size_t i = 0; i < met.size(); ++i) {
-    if (i + AHEAD < met.size()) ix.nodes.prefetch(met[i + AHEAD].first.id);
-    const node y = met[i].first;
+  size_t kept = 0; // met[0, kept): the first entry towards each neighbour (in place when read from met)
+  for (size_t i = 0; i < degree; ++i) {
+    if (i + AHEAD < degree) ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
+    const node y = adjacent[i].opposite;
     NodeSlot* slot = ix.nodes.insert(y.id);
     if (countOf(slot) == 0) {
       ++slot->countAndFlags;
@@ -397,7 +408,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
           ix.nodeRingLevel = level;
         }
         nodeRing = ix.nodeRing;
-        if (nodeRing->empty()) nodeRing->reserve(met.size() - i);
+        if (nodeRing->empty()) nodeRing->reserve(degree - i);
       }
       nodeRing->push_back(y);
     }
@@ -418,7 +429,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       if (inserted) ix.outerCandidates.push_back(y);
     }
     if (children != nullptr) children->push_back(y);
-    met[kept++] = met[i]; // the first edge met towards y
+    met[kept++] = adjacent[i]; // the first edge met towards y
   }
   met.resize(kept);
 
@@ -426,14 +437,14 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     IdTable<KeySlot> several;
     for (node y : ix.pairsWithSeveralEdges) several.insert(y.id);
     ix.pairsWithSeveralEdges.clear();
-    for (auto& m : met)
-      if (several.find(m.first.id) != nullptr) m.second = input ? g->existEdge(m.first, x, true) : g->existEdge(x, m.first, true);
+    for (zvr::AdjacencyEntry& m : met)
+      if (several.find(m.opposite.id) != nullptr) m.e = input ? g->existEdge(m.opposite, x, true) : g->existEdge(x, m.opposite, true);
   }
 
   std::vector<edge>* edgeRing = nullptr;
   for (size_t i = 0; i < met.size(); ++i) {
-    if (i + AHEAD < met.size()) ix.edges.prefetch(met[i + AHEAD].second.id);
-    edge e = met[i].second;
+    if (i + AHEAD < met.size()) ix.edges.prefetch(met[i + AHEAD].e.id);
+    edge e = met[i].e;
     if (!e.isValid()) continue;
     EdgeSlot* es = ix.edges.insert(e.id);
     if (es->count != 0) continue;
@@ -728,6 +739,6 @@ size_t NodeNeighborhoodView::memoryBytes() const {
   bytes += index->nodes.bytes() + index->edges.bytes() + index->descents.bytes();
   bytes += (index->outerOfInputWalk.capacity() + index->outerOfOutputWalk.capacity() +
             index->outerCandidates.capacity() + index->pairsWithSeveralEdges.capacity()) * sizeof(node);
-  bytes += index->metInScan.capacity() * sizeof(std::pair<node, edge>);
+  bytes += index->metInScan.capacity() * sizeof(zvr::AdjacencyEntry);
   return bytes;
 }

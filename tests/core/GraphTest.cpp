@@ -272,6 +272,64 @@ TYPED_TEST(GraphQueries, MatchesBruteForceOnRandomGraphs) {
   }
 }
 
+// The contiguous adjacency read: offered by the root graph only, and then entry for entry what
+// the iterators give (edge and other end, in the node's order) through deletions, reordering,
+// reversal and moved ends; a graph that does not offer it leaves the pointers alone.
+TYPED_TEST(GraphQueries, AdjacencyEntriesMatchTheIteratorsWhereOffered) {
+  std::mt19937 random(77);
+  Graph* g = this->g();
+  const bool offered = g == this->root();
+  for (int round = 0; round < 30; ++round) {
+    g->clear();
+    std::vector<node> nodes;
+    for (int i = 0; i < 7; ++i) nodes.push_back(g->addNode());
+    std::vector<edge> edges;
+    for (int i = 0; i < 30; ++i) edges.push_back(this->addEdge(nodes[random() % 7], nodes[random() % 7]));
+    for (int i = 0; i < 4; ++i) g->delEdge(edges[random() % edges.size()]);
+    for (int i = 0; i < 3; ++i) {
+      edge e = edges[random() % edges.size()];
+      if (!g->isElement(e)) continue;
+      if (i == 0)
+        g->reverse(e);
+      else
+        g->setEnds(e, nodes[random() % 7], nodes[random() % 7]);
+    }
+    node reordered = nodes[random() % 7];
+    std::vector<edge> around = listOf(g->getInOutEdges(reordered));
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    std::shuffle(around.begin(), around.end(), random);
+    if (!around.empty()) g->setEdgeOrder(reordered, around);
+    if (round % 3 == 0) g->delNode(nodes[random() % 7]);
+
+    for (node n : nodes) {
+      for (bool out : {true, false}) {
+        const AdjacencyEntry* sentinel = reinterpret_cast<const AdjacencyEntry*>(&random);
+        const AdjacencyEntry* begin = sentinel;
+        const AdjacencyEntry* end = sentinel;
+        ASSERT_EQ(g->adjacencyEntries(n, out, begin, end), offered);
+        if (!offered) {
+          EXPECT_EQ(begin, sentinel);
+          EXPECT_EQ(end, sentinel);
+          continue;
+        }
+        std::vector<edge> edgesRead;
+        std::vector<node> endsRead;
+        for (const AdjacencyEntry* a = begin; a != end; ++a) {
+          edgesRead.push_back(a->e);
+          endsRead.push_back(a->opposite);
+        }
+        ASSERT_EQ(edgesRead, listOf(out ? g->getOutEdges(n) : g->getInEdges(n))) << round;
+        ASSERT_EQ(endsRead, listOf(out ? g->getOutNodes(n) : g->getInNodes(n))) << round;
+      }
+    }
+  }
+  // A node that is not in the graph has no entries.
+  const AdjacencyEntry* begin = nullptr;
+  const AdjacencyEntry* end = nullptr;
+  if (g->adjacencyEntries(node(12345), true, begin, end)) EXPECT_EQ(begin, end);
+}
+
 TYPED_TEST(GraphQueries, IterationSurvivesChangesDuringTheWalk) {
   Graph* g = this->g();
   node a = g->addNode();

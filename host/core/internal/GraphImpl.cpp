@@ -66,7 +66,7 @@ public:
   AdjacentEdgeIterator(const GraphImpl* g, node n, bool out)
       : graph(g), n(n), out(out), bound(static_cast<unsigned int>(g->adjacency(n, out).size())) {}
   bool hasNext() override { return pos < std::min(bound, size()); }
-  edge next() override { return graph->adjacency(n, out)[pos++]; }
+  edge next() override { return graph->adjacency(n, out)[pos++].e; }
 
 private:
   unsigned int size() const {
@@ -128,25 +128,19 @@ void GraphImpl::delNode(const node n, bool) {
   // the structure is consistent again.
   std::vector<edge> incident;
   std::unordered_set<unsigned int> done;
-  for (const std::vector<edge>* list : {&nodeRecords[n.id].in, &nodeRecords[n.id].out})
-    for (edge e : *list)
-      if (done.insert(e.id).second) incident.push_back(e);
+  for (const std::vector<AdjacencyEntry>* list : {&nodeRecords[n.id].in, &nodeRecords[n.id].out})
+    for (const AdjacencyEntry& entry : *list)
+      if (done.insert(entry.e.id).second) incident.push_back(entry.e);
   for (edge e : incident) {
     const std::pair<node, node> ends = edgeRecords[e.id].ends;
-    if (ends.first != n) {
-      std::vector<edge>& out = nodeRecords[ends.first.id].out;
-      out.erase(std::find(out.begin(), out.end(), e));
-    }
-    if (ends.second != n) {
-      std::vector<edge>& in = nodeRecords[ends.second.id].in;
-      in.erase(std::find(in.begin(), in.end(), e));
-    }
+    if (ends.first != n) eraseEntry(nodeRecords[ends.first.id].out, e);
+    if (ends.second != n) eraseEntry(nodeRecords[ends.second.id].in, e);
     firstEdge.erase(pairKey(ends.first, ends.second)); // every edge of that pair goes
     edgeRecords[e.id].alive = false;
     --nbEdges;
   }
-  nodeRecords[n.id].in = std::vector<edge>();
-  nodeRecords[n.id].out = std::vector<edge>();
+  nodeRecords[n.id].in = std::vector<AdjacencyEntry>();
+  nodeRecords[n.id].out = std::vector<AdjacencyEntry>();
   for (edge e : incident) {
     eraseInProperties(e);
     notifyGraphEvent(GraphEvent::DEL_EDGE, e.id);
@@ -212,35 +206,36 @@ void GraphImpl::delEdges(Iterator<edge>* itE, bool deleteInAllGraphs) {
 
 void GraphImpl::attachEdge(const edge e) {
   const std::pair<node, node>& ends = edgeRecords[e.id].ends;
-  nodeRecords[ends.first.id].out.push_back(e);
-  nodeRecords[ends.second.id].in.push_back(e);
+  nodeRecords[ends.first.id].out.push_back(AdjacencyEntry{e, ends.second});
+  nodeRecords[ends.second.id].in.push_back(AdjacencyEntry{e, ends.first});
   firstEdge.emplace(pairKey(ends.first, ends.second), e); // kept when an earlier edge exists
 }
 
 void GraphImpl::detachEdge(const edge e) {
   const std::pair<node, node> ends = edgeRecords[e.id].ends;
-  std::vector<edge>& out = nodeRecords[ends.first.id].out;
-  out.erase(std::find(out.begin(), out.end(), e));
-  std::vector<edge>& in = nodeRecords[ends.second.id].in;
-  in.erase(std::find(in.begin(), in.end(), e));
+  std::vector<AdjacencyEntry>& out = nodeRecords[ends.first.id].out;
+  eraseEntry(out, e);
+  eraseEntry(nodeRecords[ends.second.id].in, e);
   auto found = firstEdge.find(pairKey(ends.first, ends.second));
   if (found != firstEdge.end() && found->second == e) {
     // The next edge with the same ends in the source's order takes over.
-    auto next = std::find_if(out.begin(), out.end(), [&](edge o) { return edgeRecords[o.id].ends.second == ends.second; });
+    auto next = std::find_if(out.begin(), out.end(), [&](const AdjacencyEntry& o) { return o.opposite == ends.second; });
     if (next != out.end())
-      found->second = *next;
+      found->second = next->e;
     else
       firstEdge.erase(found);
   }
 }
 
+void GraphImpl::eraseEntry(std::vector<AdjacencyEntry>& list, const edge e) {
+  list.erase(std::find_if(list.begin(), list.end(), [e](const AdjacencyEntry& entry) { return entry.e == e; }));
+}
+
 void GraphImpl::refreshFirstEdges(const node n) {
-  const std::vector<edge>& out = nodeRecords[n.id].out;
+  const std::vector<AdjacencyEntry>& out = nodeRecords[n.id].out;
   std::unordered_set<unsigned int> seen;
-  for (edge e : out) {
-    node t = edgeRecords[e.id].ends.second;
-    if (seen.insert(t.id).second) firstEdge[pairKey(n, t)] = e;
-  }
+  for (const AdjacencyEntry& entry : out)
+    if (seen.insert(entry.opposite.id).second) firstEdge[pairKey(n, entry.opposite)] = entry.e;
 }
 
 void GraphImpl::notifyEdgeEverywhere(GraphAbstract* g, GraphEvent::GraphEventType type, const edge e) {
@@ -299,7 +294,7 @@ void GraphImpl::setEdgeOrder(const node n, const std::vector<edge>& edges) {
   // The slots that the given edges hold in n's output and input lists are refilled in the
   // given order; `edges` may list all of n's edges or only some of them.
   for (bool out : {true, false}) {
-    std::vector<edge>& list = out ? nodeRecords[n.id].out : nodeRecords[n.id].in;
+    std::vector<AdjacencyEntry>& list = out ? nodeRecords[n.id].out : nodeRecords[n.id].in;
     std::unordered_set<unsigned int> wanted;
     std::vector<edge> order;
     for (edge e : edges) {
@@ -311,8 +306,11 @@ void GraphImpl::setEdgeOrder(const node n, const std::vector<edge>& edges) {
       if ((out ? ends.first : ends.second) == n && wanted.insert(e.id).second) order.push_back(e);
     }
     std::size_t k = 0;
-    for (edge& slot : list)
-      if (wanted.count(slot.id)) slot = order[k++];
+    for (AdjacencyEntry& slot : list)
+      if (wanted.count(slot.e.id)) {
+        const edge e = order[k++];
+        slot = AdjacencyEntry{e, out ? edgeRecords[e.id].ends.second : edgeRecords[e.id].ends.first};
+      }
   }
   refreshFirstEdges(n);
 }
@@ -353,12 +351,12 @@ edge GraphImpl::getOneEdge() const {
 
 node GraphImpl::getInNode(const node n, unsigned int i) const {
   if (!isElement(n) || i == 0 || i > nodeRecords[n.id].in.size()) return node();
-  return edgeRecords[nodeRecords[n.id].in[i - 1].id].ends.first;
+  return nodeRecords[n.id].in[i - 1].opposite;
 }
 
 node GraphImpl::getOutNode(const node n, unsigned int i) const {
   if (!isElement(n) || i == 0 || i > nodeRecords[n.id].out.size()) return node();
-  return edgeRecords[nodeRecords[n.id].out[i - 1].id].ends.second;
+  return nodeRecords[n.id].out[i - 1].opposite;
 }
 
 Iterator<node>* GraphImpl::getNodes() const { return new NodeScanIterator(this); }
@@ -377,6 +375,17 @@ Iterator<edge>* GraphImpl::getInEdges(const node n) const {
 Iterator<edge>* GraphImpl::getInOutEdges(const node n) const {
   if (!isElement(n)) return emptyIterator<edge>();
   return new ConcatIterator<edge>(getInEdges(n), getOutEdges(n));
+}
+
+bool GraphImpl::adjacencyEntries(const node n, bool out, const AdjacencyEntry*& begin, const AdjacencyEntry*& end) const {
+  if (!isElement(n)) {
+    begin = end = nullptr;
+    return true;
+  }
+  const std::vector<AdjacencyEntry>& list = adjacency(n, out);
+  begin = list.data();
+  end = begin + list.size();
+  return true;
 }
 
 Iterator<node>* GraphImpl::getOutNodes(const node n) const { return new EndIterator(this, getOutEdges(n), true); }

@@ -12,8 +12,9 @@ namespace zvr {
 /// The root graph: owns node and edge storage for the whole hierarchy.
 ///
 /// Ids grow from 0 and are never reused while the graph lives; a deleted id leaves a hole.
-/// Each node keeps its output and input edges in order (a self-loop appears once in each),
-/// so adjacency walks are linear in the degree and start in constant time. existEdge(a, b)
+/// Each node keeps its output and input edges in order (a self-loop appears once in each), each
+/// beside its other end, so adjacency walks are linear in the degree, start in constant time and
+/// read no edge record (adjacencyEntries exposes the lists themselves). existEdge(a, b)
 /// reads a hash map from the pair (a, b) to its first edge in a's order: expected constant time.
 /// Node and edge walks are linear in the largest id (holes included). Deleting an edge is linear
 /// in the degrees of its ends; deleting a node, in its degree plus its neighbours' degrees.
@@ -56,6 +57,7 @@ public:
   Iterator<edge>* getOutEdges(const node n) const override;
   Iterator<edge>* getInOutEdges(const node n) const override;
   Iterator<edge>* getInEdges(const node n) const override;
+  bool adjacencyEntries(const node n, bool out, const AdjacencyEntry*& begin, const AdjacencyEntry*& end) const override;
 
   unsigned int deg(const node n) const override;
   unsigned int indeg(const node n) const override;
@@ -75,21 +77,23 @@ public:
   // ---- storage access for sub-graphs and iterators ---------------------------------------
   unsigned int nodeIdBound() const { return static_cast<unsigned int>(nodeRecords.size()); }
   unsigned int edgeIdBound() const { return static_cast<unsigned int>(edgeRecords.size()); }
-  /// The ordered output (`out` true) or input edges of a node of this graph.
-  const std::vector<edge>& adjacency(const node n, bool out) const {
+  /// The ordered output (`out` true) or input edges of a node of this graph, with their other ends.
+  const std::vector<AdjacencyEntry>& adjacency(const node n, bool out) const {
     return out ? nodeRecords[n.id].out : nodeRecords[n.id].in;
   }
   unsigned int allocateSubGraphId() { return nextSubGraphId++; }
 
 private:
   struct NodeRecord {
-    std::vector<edge> out;
-    std::vector<edge> in;
+    std::vector<AdjacencyEntry> out; // other end: the target
+    std::vector<AdjacencyEntry> in;  // other end: the source
   };
   struct EdgeRecord {
     std::pair<node, node> ends;
     bool alive = false;
   };
+  /// Removes the entry of e from one of the lists.
+  static void eraseEntry(std::vector<AdjacencyEntry>& list, const edge e);
   static std::uint64_t pairKey(node source, node target) {
     return (std::uint64_t(source.id) << 32) | std::uint64_t(target.id);
   }

@@ -27,7 +27,7 @@ public:
   }
   bool hasNext() override { return pos < limit(); }
   edge next() override {
-    edge e = root->adjacency(n, out)[pos++];
+    edge e = root->adjacency(n, out)[pos++].e;
     skip();
     return e;
   }
@@ -39,7 +39,7 @@ private:
   }
   void skip() {
     const unsigned int end = limit();
-    while (pos < end && !view->isElement(root->adjacency(n, out)[pos])) ++pos;
+    while (pos < end && !view->isElement(root->adjacency(n, out)[pos].e)) ++pos;
   }
   const GraphImpl* root;
   const GraphView* view;
@@ -214,8 +214,8 @@ edge GraphView::getOneEdge() const { return edgeList.empty() ? edge() : edgeList
 node GraphView::nthNeighbour(const node n, unsigned int i, bool out) const {
   if (!isElement(n) || i == 0) return node();
   unsigned int k = 0;
-  for (edge e : root->adjacency(n, out))
-    if (isElement(e) && ++k == i) return out ? root->target(e) : root->source(e);
+  for (const AdjacencyEntry& entry : root->adjacency(n, out))
+    if (isElement(entry.e) && ++k == i) return entry.opposite;
   return node();
 }
 
@@ -244,14 +244,14 @@ Iterator<node>* GraphView::getInOutNodes(const node n) const {
 unsigned int GraphView::indeg(const node n) const {
   if (!isElement(n)) return 0;
   unsigned int count = 0;
-  for (edge e : root->adjacency(n, false)) count += isElement(e) ? 1 : 0;
+  for (const AdjacencyEntry& entry : root->adjacency(n, false)) count += isElement(entry.e) ? 1 : 0;
   return count;
 }
 
 unsigned int GraphView::outdeg(const node n) const {
   if (!isElement(n)) return 0;
   unsigned int count = 0;
-  for (edge e : root->adjacency(n, true)) count += isElement(e) ? 1 : 0;
+  for (const AdjacencyEntry& entry : root->adjacency(n, true)) count += isElement(entry.e) ? 1 : 0;
   return count;
 }
 
@@ -263,8 +263,8 @@ edge GraphView::firstEdgeBetween(const node source, const node target) const {
   edge candidate = root->existEdge(source, target, true);
   if (!candidate.isValid() || isElement(candidate)) return candidate;
   // The root's first edge is not in this sub-graph: walk the source's order.
-  for (edge e : root->adjacency(source, true))
-    if (isElement(e) && root->target(e) == target) return e;
+  for (const AdjacencyEntry& entry : root->adjacency(source, true))
+    if (isElement(entry.e) && entry.opposite == target) return entry.e;
   return edge();
 }
 
