@@ -69,6 +69,14 @@ public:
     --used;
   }
 
+  /// Makes room for `count` keys in all, so that inserting up to that many rehashes nothing.
+  void reserve(size_t count) {
+    if (count * 10 <= cells.size() * 7) return;
+    size_t capacity = cells.empty() ? 16 : cells.size();
+    while (count * 10 > capacity * 7) capacity *= 2;
+    rehash(capacity);
+  }
+
   /// Empties the table and frees its memory.
   void clear() {
     std::vector<Slot>().swap(cells);
@@ -95,8 +103,9 @@ private:
     return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
   }
 
-  void grow() {
-    size_t capacity = cells.empty() ? 16 : cells.size() * 2;
+  void grow() { rehash(cells.empty() ? 16 : cells.size() * 2); }
+
+  void rehash(size_t capacity) {
     std::vector<Slot> old;
     old.swap(cells);
     cells.assign(capacity, Slot());
@@ -135,12 +144,14 @@ constexpr uint32_t REACHED_BY_OUTPUT_WALK = 1u << 30;
 constexpr uint32_t COUNT_MASK = REACHED_BY_OUTPUT_WALK - 1;
 
 inline uint32_t countOf(const NodeSlot* s) { return s ? (s->countAndFlags & COUNT_MASK) : 0; }
+inline uint32_t countOfSlot(const NodeSlot* s) { return countOf(s); }
 
 /// Per edge of the view: how many times it is in the edge list.
 struct EdgeSlot {
   uint32_t key = EMPTY_KEY;
   uint32_t count = 0;
 };
+inline uint32_t countOfSlot(const EdgeSlot* s) { return s->count; }
 
 /// Per node met by the walk in progress: the greatest remaining distance of a finished descent
 /// into it (0: met at the outer level only, not descended into yet).
@@ -178,9 +189,12 @@ struct NodeNeighborhoodView::Index {
   std::vector<zvr::AdjacencyEntry> metInScan;
   std::vector<node> pairsWithSeveralEdges;
 
+  /// Frees the scratch of the last scans unless it is small: a small one is kept, so that the
+  /// many small walks of hovering and of the wheel allocate nothing for it.
   void releaseScratch() {
-    std::vector<zvr::AdjacencyEntry>().swap(metInScan);
-    std::vector<node>().swap(pairsWithSeveralEdges);
+    constexpr size_t KEPT_SCRATCH = 256; // entries: 2 KiB at most
+    if (metInScan.capacity() > KEPT_SCRATCH) std::vector<zvr::AdjacencyEntry>().swap(metInScan);
+    if (pairsWithSeveralEdges.capacity() > KEPT_SCRATCH) std::vector<node>().swap(pairsWithSeveralEdges);
   }
 
   // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
@@ -603,6 +617,7 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
       // Nothing replaces the ring meanwhile: no copy, no look-up per node.
       const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
       zvr::Graph* g = graph_component;
+      if (nbNodes <= 0) reserveForScans(direction, ring);
       for (size_t i = 0; i < ring.size(); ++i) {
         if (g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
         if (nbNodes > 0) limitStep();
@@ -622,6 +637,10 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   }
   std::vector<node> nextInput, nextOutput;
   zvr::Graph* g = graph_component;
+  if (nbNodes <= 0) {
+    reserveForScans(INPUT_WALK, fromInput);
+    reserveForScans(OUTPUT_WALK, fromOutput);
+  }
   for (node x : fromInput) {
     if (g->isElement(x)) scan(INPUT_WALK, x, newLevel, nullptr, &nextInput, false);
     if (nbNodes > 0) limitStep();
@@ -637,36 +656,80 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   ix.outerLevel = newLevel;
 }
 
+// Grows the membership tables once for what scans of `from` may add (one node and one edge per
+// adjacency entry at most, no more nodes than the graph has), instead of doubling them step by
+// step on the way; small steps are left to the tables' own growth.
+void NodeNeighborhoodView::reserveForScans(Walk direction, const std::vector<node>& from) {
+  constexpr size_t WORTH_RESERVING = 4096;
+  if (from.size() * 4 < WORTH_RESERVING) return;
+  zvr::Graph* g = graph_component;
+  size_t entries = 0;
+  for (node x : from) entries += direction == INPUT_WALK ? g->indeg(x) : g->outdeg(x);
+  if (entries < WORTH_RESERVING) return;
+  Index& ix = *index;
+  ix.nodes.reserve(ix.nodes.size() + std::min<size_t>(entries, g->numberOfNodes()));
+  ix.edges.reserve(ix.edges.size() + entries);
+}
+
+// Removing every occurrence of a ring's elements from a list: when the ring is the list's tail,
+// in order, and each of its elements is in the list once (the usual case right after a growth),
+// that is cutting the tail, in time linear in the ring; otherwise one pass over the list.
+namespace {
+template <class T, class Table> bool ringIsTailOnce(const std::vector<T>& list, const std::vector<T>& ring, Table& table) {
+  if (ring.size() > list.size()) return false;
+  const size_t start = list.size() - ring.size();
+  for (size_t i = 0; i < ring.size(); ++i)
+    if (list[start + i] != ring[i]) return false;
+  for (const T& x : ring) {
+    const auto* slot = table.find(x.id);
+    if (slot == nullptr || countOfSlot(slot) != 1) return false;
+  }
+  return true;
+}
+} // namespace
+
 void NodeNeighborhoodView::shrinkOneLevel() {
   Index& ix = *index;
   std::vector<node>& ring = nodesAtDist[currentDist];
   std::vector<edge>& edgeRing = edgesAtDist[currentDist];
   if (!ring.empty()) {
-    IdTable<KeySlot> leaving;
-    for (node n : ring) leaving.insert(n.id);
-    size_t kept = 0;
-    for (node n : graphViewNodes)
-      if (leaving.find(n.id) == nullptr) graphViewNodes[kept++] = n;
-    graphViewNodes.resize(kept);
-    leaving.visitAll([&](KeySlot& k) {
-      NodeSlot* s = ix.nodes.find(k.key);
+    auto leave = [&](uint32_t key) {
+      NodeSlot* s = ix.nodes.find(key);
       if (s == nullptr) return;
       s->countAndFlags &= ~COUNT_MASK;
       if (s->countAndFlags == 0) ix.nodes.erase(s);
-    });
+    };
+    if (ringIsTailOnce(graphViewNodes, ring, ix.nodes)) {
+      graphViewNodes.resize(graphViewNodes.size() - ring.size());
+      for (node n : ring) leave(n.id);
+    } else {
+      IdTable<KeySlot> leaving;
+      for (node n : ring) leaving.insert(n.id);
+      size_t kept = 0;
+      for (node n : graphViewNodes)
+        if (leaving.find(n.id) == nullptr) graphViewNodes[kept++] = n;
+      graphViewNodes.resize(kept);
+      leaving.visitAll([&](KeySlot& k) { leave(k.key); });
+    }
     ix.edgesMayDangle = true;
   }
   if (!edgeRing.empty()) {
-    IdTable<KeySlot> leaving;
-    for (edge e : edgeRing) leaving.insert(e.id);
-    size_t kept = 0;
-    for (edge e : graphViewEdges)
-      if (leaving.find(e.id) == nullptr) graphViewEdges[kept++] = e;
-    graphViewEdges.resize(kept);
-    leaving.visitAll([&](KeySlot& k) {
-      EdgeSlot* s = ix.edges.find(k.key);
+    auto leave = [&](uint32_t key) {
+      EdgeSlot* s = ix.edges.find(key);
       if (s != nullptr) ix.edges.erase(s);
-    });
+    };
+    if (ringIsTailOnce(graphViewEdges, edgeRing, ix.edges)) {
+      graphViewEdges.resize(graphViewEdges.size() - edgeRing.size());
+      for (edge e : edgeRing) leave(e.id);
+    } else {
+      IdTable<KeySlot> leaving;
+      for (edge e : edgeRing) leaving.insert(e.id);
+      size_t kept = 0;
+      for (edge e : graphViewEdges)
+        if (leaving.find(e.id) == nullptr) graphViewEdges[kept++] = e;
+      graphViewEdges.resize(kept);
+      leaving.visitAll([&](KeySlot& k) { leave(k.key); });
+    }
   }
   --currentDist;
 }

@@ -124,6 +124,7 @@ private:
   void growOneLevel();
   void shrinkOneLevel();
   void expandOneLevel(unsigned int newLevel);
+  void reserveForScans(Walk direction, const std::vector<zvr::node>& from);
   void rebuildIndex();
 
   zvr::node centralNode;
