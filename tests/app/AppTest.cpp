@@ -1,5 +1,7 @@
 // Runs the built `zavora` as a user would and checks its exit codes, its messages and the
 // pictures it saves.
+#include "tests/app/AppTestSupport.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -18,33 +20,7 @@
 
 namespace {
 
-struct ZavoraRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-ZavoraRun runZavora(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(ZAVORA_EXECUTABLE, arguments);
-  ZavoraRun run;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    run.err = "timed out";
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
-}
-
-bool writeFile(const QString& path, const QByteArray& text) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
+using namespace zvr::test;
 
 // Four nodes at known DOT positions (points), each filled with its own colour; the pixels of
 // each colour must form a blob whose centre is where the framing puts the node.
@@ -57,31 +33,6 @@ const char* const POSITIONED_GRAPH = R"(digraph positioned {
   red -> green; red -> blue; green -> yellow; blue -> yellow;
 }
 )";
-
-struct Blob {
-  int count = 0;
-  double x = 0, y = 0;
-};
-
-/// The pixels within `tolerance` of `color`, with their centre.
-Blob findColor(const QImage& image, QRgb color, int tolerance = 6) {
-  Blob blob;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = image.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(color)) <= tolerance && std::abs(qGreen(p) - qGreen(color)) <= tolerance &&
-          std::abs(qBlue(p) - qBlue(color)) <= tolerance) {
-        ++blob.count;
-        blob.x += x;
-        blob.y += y;
-      }
-    }
-  if (blob.count) {
-    blob.x /= blob.count;
-    blob.y /= blob.count;
-  }
-  return blob;
-}
 
 int distinctColors(const QImage& image) {
   std::map<QRgb, int> colors;

@@ -1,10 +1,10 @@
 // The highlighter plug-in in each of the viewer's three views, end to end through
 // `zavora render`: the tool is offered, a hover draws the neighbourhood on its dark disc, and a
 // click on the locked centre brings the neighbours around it.
+#include "tests/app/AppTestSupport.h"
+
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include <cmath>
 
 namespace {
+
+using namespace zvr::test;
 
 // A hub with three neighbours and one unrelated node. The numeric attributes place them apart
 // in the histogram (x) and the scatter plot (x, y) as the positions do in the node-link view.
@@ -27,30 +29,6 @@ const char* const STAR_GRAPH = R"(digraph star {
 }
 )";
 
-struct Blob {
-  int count = 0;
-  double x = 0, y = 0;
-};
-
-Blob findColor(const QImage& image, QRgb color, int tolerance) {
-  Blob blob;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = image.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(color)) <= tolerance && std::abs(qGreen(p) - qGreen(color)) <= tolerance &&
-          std::abs(qBlue(p) - qBlue(color)) <= tolerance) {
-        ++blob.count;
-        blob.x += x;
-        blob.y += y;
-      }
-    }
-  if (blob.count) {
-    blob.x /= blob.count;
-    blob.y /= blob.count;
-  }
-  return blob;
-}
-
 class PluginInView : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
@@ -58,21 +36,12 @@ protected:
       GTEST_SKIP() << "the highlighter plug-in is not built";
     ASSERT_TRUE(dir.isValid());
     graphFile = dir.filePath("star.dot");
-    QFile file(graphFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(STAR_GRAPH);
+    ASSERT_TRUE(writeFile(graphFile, STAR_GRAPH));
   }
   int render(const QStringList& arguments, QString& err) {
-    QProcess process;
-    process.start(ZAVORA_EXECUTABLE, arguments);
-    if (!process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
-      err = "timed out";
-      return -1;
-    }
-    err = QString::fromUtf8(process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    const ZavoraRun run = runZavora(arguments);
+    err = run.err;
+    return run.exitCode;
   }
   QTemporaryDir dir;
   QString graphFile;
