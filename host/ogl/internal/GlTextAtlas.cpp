@@ -1,5 +1,7 @@
 #include "host/ogl/internal/GlTextAtlas.h"
 
+#include "host/ogl/internal/PerContextObject.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
@@ -25,31 +27,11 @@ struct GlTextAtlas::Font {
   std::unordered_map<ushort, Glyph> glyphs;
 };
 
-namespace {
-// One atlas per GL context: textures cannot be shared with contexts outside a share group.
-// Never destroyed: a context may announce its end after static destruction began; the atlases
-// still held at exit go with the process (their textures with their contexts).
-std::map<QOpenGLContext*, std::unique_ptr<GlTextAtlas>>& atlases() {
-  static auto* map = new std::map<QOpenGLContext*, std::unique_ptr<GlTextAtlas>>();
-  return *map;
-}
-} // namespace
-
 bool GlTextAtlas::available() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 GlTextAtlas* GlTextAtlas::current() {
   if (!available()) return nullptr;
-  QOpenGLContext* context = QOpenGLContext::currentContext();
-  auto& map = atlases();
-  auto it = map.find(context);
-  if (it != map.end()) return it->second.get();
-  GlTextAtlas* atlas = new GlTextAtlas();
-  map[context].reset(atlas);
-  if (context) {
-    // The texture goes with the context; the signal comes with the context current.
-    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context]() { atlases().erase(context); });
-  }
-  return atlas;
+  return perContextObject<GlTextAtlas>([] { return new GlTextAtlas(); });
 }
 
 GlTextAtlas::GlTextAtlas() : image(atlasSize, atlasSize, QImage::Format_Alpha8) { image.fill(0); }

@@ -1,12 +1,13 @@
 #include "host/ogl/internal/GlTextureCache.h"
 
+#include "host/ogl/internal/PerContextObject.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QtGlobal>
 
-#include <memory>
 
 #ifndef GL_GENERATE_MIPMAP
 #define GL_GENERATE_MIPMAP 0x8191
@@ -14,24 +15,8 @@
 
 namespace zvr {
 
-namespace {
-// As the glyph atlases: one cache per context, never destroyed (see GlTextAtlas.cpp).
-std::map<QOpenGLContext*, std::unique_ptr<GlTextureCache>>& caches() {
-  static auto* map = new std::map<QOpenGLContext*, std::unique_ptr<GlTextureCache>>();
-  return *map;
-}
-} // namespace
-
 GlTextureCache* GlTextureCache::current() {
-  QOpenGLContext* context = QOpenGLContext::currentContext();
-  auto& map = caches();
-  auto it = map.find(context);
-  if (it != map.end()) return it->second.get();
-  GlTextureCache* cache = new GlTextureCache();
-  map[context].reset(cache);
-  if (context)
-    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context]() { caches().erase(context); });
-  return cache;
+  return perContextObject<GlTextureCache>([] { return new GlTextureCache(); });
 }
 
 GlTextureCache::~GlTextureCache() {
