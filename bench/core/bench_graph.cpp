@@ -3,15 +3,15 @@
 // Prints the time ratios at the end ("hub existEdge ratio: 1.4x").
 #include "host/core/Graph.h"
 
+#include "bench/support/PairedBenchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -83,58 +83,13 @@ void BM_HubOutEdges_Vector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * h.edges.size());
 }
 
-struct Pair {
-  const char* label;
-  const char* ours;
-  void (*oursFunction)(benchmark::State&);
-  const char* baseline;
-  void (*baselineFunction)(benchmark::State&);
-};
-const Pair pairs[] = {
+const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"hub existEdge", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_Map", BM_HubExistEdge_Map},
     {"hub out-edge walk", "HubOutEdges_Graph", BM_HubOutEdges_Graph, "HubOutEdges_Vector", BM_HubOutEdges_Vector},
-};
-constexpr int ROUNDS = 3;
-
-/// The console output, plus the best time of each benchmark for the summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      const std::string family = name.substr(0, name.find('/'));
-      auto found = times.find(family);
-      if (found == times.end() || run.GetAdjustedRealTime() < found->second) times[family] = run.GetAdjustedRealTime();
-    }
-  }
-  void printRatio(const Pair& pair) const {
-    auto a = times.find(pair.ours), b = times.find(pair.baseline);
-    if (a == times.end() || b == times.end() || b->second <= 0)
-      std::printf("%s ratio: not measured\n", pair.label);
-    else
-      std::printf("%s ratio: %.2fx\n", pair.label, a->second / b->second);
-  }
-
-private:
-  std::map<std::string, double> times;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-  for (int round = 0; round < ROUNDS; ++round)
-    for (const Pair& pair : pairs) {
-      benchmark::RegisterBenchmark(pair.ours, pair.oursFunction)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark(pair.baseline, pair.baselineFunction)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
-    }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  for (const Pair& pair : pairs) reporter.printRatio(pair);
-  benchmark::Shutdown();
-  return 0;
+  return zvr::bench::runPairedBenchmarks(argc, argv, pairs);
 }
