@@ -20,7 +20,8 @@ constexpr uint32_t EMPTY_KEY = UINT32_MAX; // the invalid id: never a key
 /// An open-addressing hash table (linear probing, backward-shift deletion) of cells keyed by an
 /// element id. Slots are small structs with a `key` member defaulting to EMPTY_KEY. Pointers to
 /// cells are valid until the next insert or erase. Expected constant time per operation; the
-/// load stays at most 0.7, so a slot costs sizeof(Slot) / 0.35 bytes at worst.
+/// load stays at most 0.7, and at least 0.35 once the table has grown past SMALL_TABLE slots, so
+/// a slot of a large table costs sizeof(Slot) / 0.35 bytes at worst.
 template <class Slot> class IdTable {
 public:
   Slot* find(uint32_t key) {
@@ -72,7 +73,7 @@ public:
   /// Makes room for `count` keys in all, so that inserting up to that many rehashes nothing.
   void reserve(size_t count) {
     if (count * 10 <= cells.size() * 7) return;
-    size_t capacity = cells.empty() ? 16 : cells.size();
+    size_t capacity = cells.empty() ? 32 : cells.size();
     while (count * 10 > capacity * 7) capacity *= 2;
     rehash(capacity);
   }
@@ -103,7 +104,11 @@ private:
     return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
   }
 
-  void grow() { rehash(cells.empty() ? 16 : cells.size() * 2); }
+  // Small tables grow fourfold, so that a small neighbourhood rehashes (and allocates) a few
+  // times only; from SMALL_TABLE slots on they double, which keeps the load of a large one
+  // between 0.35 and 0.7.
+  static constexpr size_t SMALL_TABLE = 1024;
+  void grow() { rehash(cells.empty() ? 32 : cells.size() * (cells.size() < SMALL_TABLE ? 4 : 2)); }
 
   void rehash(size_t capacity) {
     std::vector<Slot> old;
@@ -154,14 +159,25 @@ struct EdgeSlot {
 inline uint32_t countOfSlot(const EdgeSlot* s) { return s->count; }
 
 /// Per node met by the walk in progress: the greatest remaining distance of a finished descent
-/// into it (0: met at the outer level only, not descended into yet).
+/// into it (0: none finished yet), and whether the walk has scanned it.
 struct DescentSlot {
   uint32_t key = EMPTY_KEY;
   uint32_t dist = 0;
+  uint32_t scanned = 0;
 };
 
 struct KeySlot {
   uint32_t key = EMPTY_KEY;
+};
+
+/// A node of the current path of a recursive walk.
+struct WalkFrame {
+  node x;
+  unsigned int dist;
+  unsigned int level;
+  size_t next;  // index in the walk's `children` of the next child to descend into
+  size_t end;   // end of this frame's children
+  size_t begin;
 };
 
 /// Orders doubles with every NaN after every number and all NaNs equal, so that a NaN value
@@ -181,8 +197,11 @@ struct NodeNeighborhoodView::Index {
   // False when every edge of the list is known to have both ends in the node list.
   bool edgesMayDangle = false;
 
-  // Bookkeeping of one recursive walk; emptied when it ends.
+  // Bookkeeping of one recursive walk; emptied when it ends, the path and the children kept
+  // between walks while small.
   IdTable<DescentSlot> descents;
+  std::vector<WalkFrame> frames;
+  std::vector<node> children;
   std::vector<node> outerCandidates;
   // Scratch of one scan: the neighbours met (once each) with their edge, and the neighbours
   // joined to the scanned node by several edges.
@@ -195,6 +214,8 @@ struct NodeNeighborhoodView::Index {
     constexpr size_t KEPT_SCRATCH = 256; // entries: 2 KiB at most
     if (metInScan.capacity() > KEPT_SCRATCH) std::vector<zvr::AdjacencyEntry>().swap(metInScan);
     if (pairsWithSeveralEdges.capacity() > KEPT_SCRATCH) std::vector<node>().swap(pairsWithSeveralEdges);
+    if (frames.capacity() > KEPT_SCRATCH / 4) std::vector<WalkFrame>().swap(frames);
+    if (children.capacity() > KEPT_SCRATCH) std::vector<node>().swap(children);
   }
 
   // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
@@ -304,6 +325,8 @@ void NodeNeighborhoodView::collect(node n, unsigned int dist, unsigned int level
 //   has already finished in this walk: that one appended every node and edge this one would
 //   meet, and nothing is removed during a walk. A descent still in progress (y higher up the
 //   current path) does not count: its later part has not run yet.
+// - a node scanned before in the same walk has its neighbours and their edges in the lists
+//   already, so a descent into it again only lists its neighbours to descend into (rescan).
 // The walk is iterative (an explicit stack), so a large distance cannot overflow the call stack.
 void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, unsigned int level, bool noRecursion,
                                 bool trackOuterNodes) {
@@ -313,32 +336,34 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
     return;
   }
 
-  struct Frame {
-    node x;
-    unsigned int dist;
-    unsigned int level;
-    size_t next; // index in `children` of the next child to descend into
-    size_t end;  // end of this frame's children in `children`
-    size_t begin;
-  };
-  std::vector<Frame> frames;
-  std::vector<node> children;
+  std::vector<WalkFrame>& frames = index->frames;
+  std::vector<node>& children = index->children;
+  frames.clear();
+  children.clear();
   index->descents.clear();
   index->outerCandidates.clear();
 
   scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
-  frames.push_back(Frame{from, dist, level, 0, children.size(), 0});
+  index->descents.insert(from.id)->scanned = 1;
+  frames.push_back(WalkFrame{from, dist, level, 0, children.size(), 0});
   while (!frames.empty()) {
-    Frame& top = frames.back();
+    WalkFrame& top = frames.back();
     if (descend && top.dist > 1 && top.next < top.end) {
       node y = children[top.next++];
       unsigned int childDist = top.dist - 1;
       unsigned int childLevel = top.level + 1;
-      const DescentSlot* done = index->descents.find(y.id);
-      if (done != nullptr && done->dist >= childDist) continue;
+      DescentSlot* seen = index->descents.insert(y.id);
+      if (seen->dist >= childDist) continue;
+      const bool scannedBefore = seen->scanned != 0;
+      seen->scanned = 1; // `seen` may be invalidated from here on
       size_t begin = children.size();
-      scan(direction, y, childLevel, childDist > 1 ? &children : nullptr, nullptr, trackOuterNodes && childDist == 1);
-      frames.push_back(Frame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
+      std::vector<node>* grandChildren = childDist > 1 ? &children : nullptr;
+      const bool markDeepest = trackOuterNodes && childDist == 1;
+      if (scannedBefore)
+        rescan(direction, y, grandChildren, markDeepest);
+      else
+        scan(direction, y, childLevel, grandChildren, nullptr, markDeepest);
+      frames.push_back(WalkFrame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
     } else {
       DescentSlot* slot = index->descents.insert(top.x.id);
       if (slot->dist < top.dist) slot->dist = top.dist;
@@ -363,6 +388,47 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   }
   index->descents.clear();
   std::vector<node>().swap(index->outerCandidates);
+}
+
+// What a scan of x gives again once x has been scanned in the same walk: nothing to append, only
+// the neighbours once each in first-met order into `children`, and the outer-level marks.
+void NodeNeighborhoodView::rescan(Walk direction, node x, std::vector<node>* children, bool markDeepest) {
+  if (children == nullptr && !markDeepest) return;
+  zvr::Graph* g = graph_component;
+  Index& ix = *index;
+  const bool input = direction == INPUT_WALK;
+  const uint32_t stamp = ix.nextStamp();
+  const zvr::AdjacencyEntry* adjacent = nullptr;
+  const zvr::AdjacencyEntry* adjacentEnd = nullptr;
+  std::vector<zvr::AdjacencyEntry>& met = ix.metInScan;
+  if (!g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) {
+    met.clear();
+    zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
+    while (it->hasNext()) {
+      edge e = it->next();
+      const std::pair<node, node>& ends = g->ends(e);
+      met.push_back(zvr::AdjacencyEntry{e, input ? ends.first : ends.second});
+    }
+    delete it;
+    adjacent = met.data();
+    adjacentEnd = adjacent + met.size();
+  }
+  constexpr size_t AHEAD = 8;
+  const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
+  for (size_t i = 0; i < degree; ++i) {
+    if (i + AHEAD < degree) ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
+    const node y = adjacent[i].opposite;
+    NodeSlot* slot = ix.nodes.find(y.id); // listed by the first scan of x, and nothing left since
+    assert(slot != nullptr && countOf(slot) > 0);
+    if (slot->stamp == stamp) continue;
+    slot->stamp = stamp;
+    if (markDeepest) {
+      bool inserted = false;
+      ix.descents.insert(y.id, &inserted);
+      if (inserted) ix.outerCandidates.push_back(y);
+    }
+    if (children != nullptr) children->push_back(y);
+  }
 }
 
 // One step from x: each neighbour y of x in the walk's direction, in the wrapped graph's order,
@@ -803,5 +869,6 @@ size_t NodeNeighborhoodView::memoryBytes() const {
   bytes += (index->outerOfInputWalk.capacity() + index->outerOfOutputWalk.capacity() +
             index->outerCandidates.capacity() + index->pairsWithSeveralEdges.capacity()) * sizeof(node);
   bytes += index->metInScan.capacity() * sizeof(zvr::AdjacencyEntry);
+  bytes += index->frames.capacity() * sizeof(WalkFrame) + index->children.capacity() * sizeof(node);
   return bytes;
 }
