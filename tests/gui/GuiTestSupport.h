@@ -1,11 +1,8 @@
 #pragma once
 
 // Small fixtures shared by the GUI tests: a graph with drawing properties, and a shown GL widget.
-#include "host/core/ColorProperty.h"
-#include "host/core/Graph.h"
-#include "host/core/LayoutProperty.h"
-#include "host/core/PropertyNames.h"
-#include "host/core/SizeProperty.h"
+#include "tests/support/StyledGraph.h"
+
 #include "host/gui/GlMainWidget.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
@@ -26,25 +23,11 @@ struct NodeLook {
   float size = 1.f;
 };
 
-/// A root graph whose nodes carry a position, a colour and a size under the drawing-role names.
-struct TestGraph {
-  std::unique_ptr<Graph> graph{newGraph()};
-  std::vector<node> nodes;
-  std::vector<edge> edges;
-
+/// The GUI tests' graph: nodes given as looks, edges as pairs of node indices.
+struct TestGraph : StyledGraph {
   TestGraph(const std::vector<NodeLook>& looks, const std::vector<std::pair<int, int>>& links = {}) {
-    auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
-    auto* colors = graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
-    auto* sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
-    for (const NodeLook& look : looks) {
-      const node n = graph->addNode();
-      layout->setNodeValue(n, look.position);
-      colors->setNodeValue(n, look.color);
-      sizes->setNodeValue(n, Size(look.size, look.size, look.size));
-      nodes.push_back(n);
-    }
-    for (const auto& link : links)
-      edges.push_back(graph->addEdge(nodes[link.first], nodes[link.second]));
+    for (const NodeLook& look : looks) addNode(look.position, look.color, look.size);
+    for (const auto& link : links) addEdge(link.first, link.second);
   }
 };
 
