@@ -269,6 +269,9 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
     size_t degree = (neighborsType != OUT_NEIGHBORS ? graph->indeg(n) : 0) + (neighborsType != IN_NEIGHBORS ? graph->outdeg(n) : 0);
     graphViewNodes.reserve(degree + 1);
     graphViewEdges.reserve(degree);
+    // The tables too: a hub's neighbours then go in without a rehash on the way.
+    index->nodes.reserve(degree + 1);
+    index->edges.reserve(degree);
   }
   graphViewNodes.push_back(n);
   index->addNode(n);
@@ -343,12 +346,15 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   index->descents.clear();
   index->outerCandidates.clear();
 
+  if (trackOuterNodes && dist <= 1) // one mark per neighbour of `from`
+    index->descents.reserve(1 + (direction == INPUT_WALK ? graph_component->indeg(from) : graph_component->outdeg(from)));
   scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
   index->descents.insert(from.id)->scanned = 1;
   frames.push_back(WalkFrame{from, dist, level, 0, children.size(), 0});
   while (!frames.empty()) {
     WalkFrame& top = frames.back();
     if (descend && top.dist > 1 && top.next < top.end) {
+      prefetchScans(direction, children.data() + top.next, top.end - top.next);
       node y = children[top.next++];
       unsigned int childDist = top.dist - 1;
       unsigned int childLevel = top.level + 1;
@@ -388,6 +394,32 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   }
   index->descents.clear();
   std::vector<node>().swap(index->outerCandidates);
+}
+
+// Scans to come, started early so that their memory reads overlap the scans before them: the
+// adjacency of the node scanned PREFETCH_FAR steps later, and the table cells of the first
+// entries of the one scanned PREFETCH_NEAR steps later (its adjacency is in cache by then).
+namespace {
+constexpr size_t PREFETCH_FAR = 8;
+constexpr size_t PREFETCH_NEAR = 4;
+} // namespace
+
+void NodeNeighborhoodView::prefetchScans(Walk direction, const node* upcoming, size_t count) const {
+  const zvr::AdjacencyEntry* begin = nullptr;
+  const zvr::AdjacencyEntry* end = nullptr;
+  zvr::Graph* g = graph_component;
+  const bool out = direction == OUTPUT_WALK;
+  if (count > PREFETCH_FAR) {
+    if (!g->adjacencyEntries(upcoming[PREFETCH_FAR], out, begin, end)) return;
+    if (begin != end) __builtin_prefetch(begin);
+  }
+  if (count > PREFETCH_NEAR && g->adjacencyEntries(upcoming[PREFETCH_NEAR], out, begin, end)) {
+    const Index& ix = *index;
+    for (const zvr::AdjacencyEntry* a = begin; a != end && a != begin + 8; ++a) {
+      ix.nodes.prefetch(a->opposite.id);
+      ix.edges.prefetch(a->e.id);
+    }
+  }
 }
 
 // What a scan of x gives again once x has been scanned in the same walk: nothing to append, only
@@ -685,6 +717,7 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
       zvr::Graph* g = graph_component;
       if (nbNodes <= 0) reserveForScans(direction, ring);
       for (size_t i = 0; i < ring.size(); ++i) {
+        if (nbNodes <= 0) prefetchScans(direction, ring.data() + i, ring.size() - i);
         if (g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
         if (nbNodes > 0) limitStep();
       }
@@ -707,12 +740,14 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
     reserveForScans(INPUT_WALK, fromInput);
     reserveForScans(OUTPUT_WALK, fromOutput);
   }
-  for (node x : fromInput) {
-    if (g->isElement(x)) scan(INPUT_WALK, x, newLevel, nullptr, &nextInput, false);
+  for (size_t i = 0; i < fromInput.size(); ++i) {
+    if (nbNodes <= 0) prefetchScans(INPUT_WALK, fromInput.data() + i, fromInput.size() - i);
+    if (g->isElement(fromInput[i])) scan(INPUT_WALK, fromInput[i], newLevel, nullptr, &nextInput, false);
     if (nbNodes > 0) limitStep();
   }
-  for (node x : fromOutput) {
-    if (g->isElement(x)) scan(OUTPUT_WALK, x, newLevel, nullptr, &nextOutput, false);
+  for (size_t i = 0; i < fromOutput.size(); ++i) {
+    if (nbNodes <= 0) prefetchScans(OUTPUT_WALK, fromOutput.data() + i, fromOutput.size() - i);
+    if (g->isElement(fromOutput[i])) scan(OUTPUT_WALK, fromOutput[i], newLevel, nullptr, &nextOutput, false);
     if (nbNodes > 0) limitStep();
   }
   nextInput.shrink_to_fit();

@@ -117,6 +117,7 @@ private:
             bool trackOuterNodes);
   void scan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children,
             std::vector<zvr::node>* newNodesOfWalk, bool markDeepest);
+  void prefetchScans(Walk direction, const zvr::node* upcoming, size_t count) const;
   void rescan(Walk direction, zvr::node x, std::vector<zvr::node>* children, bool markDeepest);
   void appendNode(zvr::node n, unsigned int level);
   void limitStep();
