@@ -1,6 +1,6 @@
 // Runs the built `zavora` as a user would and checks its exit codes, its messages and the
 // pictures it saves.
-#include "tests/app/AppTestSupport.h"
+#include "tests/support/ZavoraRun.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The highlighter plug-in in each of the viewer's three views, end to end through
 // `zavora render`: the tool is offered, a hover draws the neighbourhood on its dark disc, and a
 // click on the locked centre brings the neighbours around it.
-#include "tests/app/AppTestSupport.h"
+#include "tests/support/ZavoraRun.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the tests that run the built `zavora` as a user would: running it, writing its
-// input files, and finding the nodes' colours in the pictures it saves.
+// input files, and finding the nodes' colours in the pictures it saves. Header only; a test that
+// includes it defines ZAVORA_EXECUTABLE, the program's path.
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -20,8 +21,7 @@ struct ZavoraRun {
   QString err;
 };
 
-/// Runs the built `zavora` (ZAVORA_EXECUTABLE, which the test target defines) with `arguments`
-/// and waits up to two minutes for it to end.
+/// Runs the built `zavora` with `arguments` and waits up to two minutes for it to end.
 inline ZavoraRun runZavora(const QStringList& arguments,
                            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
