@@ -229,6 +229,8 @@ struct NodeNeighborhoodView::Index {
   unsigned int nodeRingLevel = 0, edgeRingLevel = 0;
   std::vector<node>* nodeRing = nullptr;
   std::vector<edge>* edgeRing = nullptr;
+  // During a ring's expansion: the room to make in a new ring when its first element comes.
+  size_t ringCapacityHint = 0;
 
   uint32_t nextStamp() {
     if (++stamp == 0) {
@@ -520,7 +522,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
           ix.nodeRingLevel = level;
         }
         nodeRing = ix.nodeRing;
-        if (nodeRing->empty()) nodeRing->reserve(degree - i);
+        if (nodeRing->empty()) nodeRing->reserve(std::max(degree - i, ix.ringCapacityHint));
       }
       nodeRing->push_back(y);
     }
@@ -568,7 +570,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         ix.edgeRingLevel = level;
       }
       edgeRing = ix.edgeRing;
-      if (edgeRing->empty()) edgeRing->reserve(met.size() - i);
+      if (edgeRing->empty()) edgeRing->reserve(std::max(met.size() - i, ix.ringCapacityHint));
     }
     edgeRing->push_back(e);
     ix.edgesMayDangle = true;
@@ -715,12 +717,17 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
       // Nothing replaces the ring meanwhile: no copy, no look-up per node.
       const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
       zvr::Graph* g = graph_component;
-      if (nbNodes <= 0) reserveForScans(direction, ring);
+      if (nbNodes <= 0) {
+        const std::vector<node> none;
+        const std::vector<node>& walked = ring;
+        reserveForScans(direction == INPUT_WALK ? walked : none, direction == OUTPUT_WALK ? walked : none);
+      }
       for (size_t i = 0; i < ring.size(); ++i) {
         if (nbNodes <= 0) prefetchScans(direction, ring.data() + i, ring.size() - i);
         if (g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
         if (nbNodes > 0) limitStep();
       }
+      index->ringCapacityHint = 0;
     }
     return;
   }
@@ -736,10 +743,7 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   }
   std::vector<node> nextInput, nextOutput;
   zvr::Graph* g = graph_component;
-  if (nbNodes <= 0) {
-    reserveForScans(INPUT_WALK, fromInput);
-    reserveForScans(OUTPUT_WALK, fromOutput);
-  }
+  if (nbNodes <= 0) reserveForScans(fromInput, fromOutput);
   for (size_t i = 0; i < fromInput.size(); ++i) {
     if (nbNodes <= 0) prefetchScans(INPUT_WALK, fromInput.data() + i, fromInput.size() - i);
     if (g->isElement(fromInput[i])) scan(INPUT_WALK, fromInput[i], newLevel, nullptr, &nextInput, false);
@@ -750,6 +754,7 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
     if (g->isElement(fromOutput[i])) scan(OUTPUT_WALK, fromOutput[i], newLevel, nullptr, &nextOutput, false);
     if (nbNodes > 0) limitStep();
   }
+  ix.ringCapacityHint = 0;
   nextInput.shrink_to_fit();
   nextOutput.shrink_to_fit();
   ix.outerOfInputWalk.swap(nextInput);
@@ -757,18 +762,22 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   ix.outerLevel = newLevel;
 }
 
-// Grows the membership tables once for what scans of `from` may add (one node and one edge per
-// adjacency entry at most, no more nodes than the graph has), instead of doubling them step by
-// step on the way; small steps are left to the tables' own growth.
-void NodeNeighborhoodView::reserveForScans(Walk direction, const std::vector<node>& from) {
-  constexpr size_t WORTH_RESERVING = 4096;
-  if (from.size() * 4 < WORTH_RESERVING) return;
+// Makes room once for what scans of `from` may add (one node and one edge per adjacency entry at
+// most, no more nodes than the graph has) in the lists, the new rings and, for large steps, the
+// membership tables, instead of growing them step by step on the way.
+void NodeNeighborhoodView::reserveForScans(const std::vector<node>& inputFrom, const std::vector<node>& outputFrom) {
   zvr::Graph* g = graph_component;
   size_t entries = 0;
-  for (node x : from) entries += direction == INPUT_WALK ? g->indeg(x) : g->outdeg(x);
-  if (entries < WORTH_RESERVING) return;
+  for (node x : inputFrom) entries += g->indeg(x);
+  for (node x : outputFrom) entries += g->outdeg(x);
+  const size_t newNodes = std::min<size_t>(entries, g->numberOfNodes());
   Index& ix = *index;
-  ix.nodes.reserve(ix.nodes.size() + std::min<size_t>(entries, g->numberOfNodes()));
+  graphViewNodes.reserve(graphViewNodes.size() + newNodes);
+  graphViewEdges.reserve(graphViewEdges.size() + entries);
+  ix.ringCapacityHint += entries;
+  constexpr size_t WORTH_RESERVING = 4096;
+  if (entries < WORTH_RESERVING) return;
+  ix.nodes.reserve(ix.nodes.size() + newNodes);
   ix.edges.reserve(ix.edges.size() + entries);
 }
 

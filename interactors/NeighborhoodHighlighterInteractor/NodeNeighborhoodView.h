@@ -126,7 +126,7 @@ private:
   void growOneLevel();
   void shrinkOneLevel();
   void expandOneLevel(unsigned int newLevel);
-  void reserveForScans(Walk direction, const std::vector<zvr::node>& from);
+  void reserveForScans(const std::vector<zvr::node>& inputFrom, const std::vector<zvr::node>& outputFrom);
   void rebuildIndex();
 
   zvr::node centralNode;
