@@ -9,8 +9,8 @@
 // - Build: the view's construction against the search; counters view_ms, bfs_ms, ratio, and
 //   bytes_per_element (the view's containers' capacities per collected node and edge);
 // - Grow: one more ring (updateWithDistance(d + 1)) against a search of that ring alone (one more
-//   layer from the search's frontier); counters grow_ratio and, for the shrink back,
-//   shrink_ratio.
+//   layer from the search's frontier); counters grow_ratio, for the shrink back shrink_ratio,
+//   and grown_bytes_per_element (the view's memory per element after the growth).
 
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
@@ -246,7 +246,7 @@ void runGrow(benchmark::State& state, Generated& (*graphOf)(), std::string centr
   Search search(g.graph->numberOfNodes());
   auto type = static_cast<NodeNeighborhoodView::NeighborNodesType>(direction);
   double growTime = 0, shrinkTime = 0, searchTime = 0;
-  size_t added = 0;
+  size_t added = 0, grownElements = 0, grownBytes = 0;
   for (auto _ : state) {
     auto* view = new NodeNeighborhoodView(g.graph.get(), centre, type, dist);
     size_t before = view->nodes().size();
@@ -254,12 +254,15 @@ void runGrow(benchmark::State& state, Generated& (*graphOf)(), std::string centr
     auto t0 = Clock::now();
     view->updateWithDistance(dist + 1);
     auto t1 = Clock::now();
+    grownElements = view->nodes().size() + view->edges().size();
+    grownBytes = view->memoryBytes();
+    auto t1AfterCount = Clock::now();
     view->updateWithDistance(dist);
     auto t2 = Clock::now();
     size_t found = search.grow(g, direction);
     auto t3 = Clock::now();
     growTime += seconds(t0, t1);
-    shrinkTime += seconds(t1, t2);
+    shrinkTime += seconds(t1AfterCount, t2);
     searchTime += seconds(t2, t3);
     state.SetIterationTime(seconds(t0, t1));
     view->updateWithDistance(dist + 1);
@@ -276,6 +279,8 @@ void runGrow(benchmark::State& state, Generated& (*graphOf)(), std::string centr
   state.counters["layer_bfs_ms"] = searchTime / static_cast<double>(state.iterations()) * 1e3;
   state.counters["grow_ratio"] = searchTime > 0 ? growTime / searchTime : 0;
   state.counters["shrink_ratio"] = searchTime > 0 ? shrinkTime / searchTime : 0;
+  state.counters["grown_bytes_per_element"] =
+      grownElements > 0 ? static_cast<double>(grownBytes) / static_cast<double>(grownElements) : 0;
 }
 
 void registerAll() {

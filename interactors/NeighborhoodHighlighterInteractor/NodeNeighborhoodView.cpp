@@ -340,6 +340,19 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
     scan(direction, from, level, nullptr, nullptr, false);
     return;
   }
+  const uint32_t walkFlag = direction == INPUT_WALK ? REACHED_BY_INPUT_WALK : REACHED_BY_OUTPUT_WALK;
+  if (!descend && dist == 1) {
+    // One step: the nodes at the outer level are the neighbours of `from` but itself, in first-met
+    // order, which the scan reports as the nodes it is the first of this walk to reach.
+    std::vector<node>& outer = direction == INPUT_WALK ? index->outerOfInputWalk : index->outerOfOutputWalk;
+    outer.clear();
+    scan(direction, from, level, nullptr, &outer, false);
+    outer.erase(std::remove(outer.begin(), outer.end(), from), outer.end());
+    outer.shrink_to_fit();
+    NodeSlot* s = index->nodes.find(from.id);
+    if (s != nullptr) s->countAndFlags |= walkFlag;
+    return;
+  }
 
   std::vector<WalkFrame>& frames = index->frames;
   std::vector<node>& children = index->children;
@@ -388,10 +401,9 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
       if (index->descents.find(y.id)->dist == 0) outer.push_back(y);
     outer.shrink_to_fit();
     // Everything this walk met is in the node list (nothing was removed during the walk).
-    uint32_t flag = direction == INPUT_WALK ? REACHED_BY_INPUT_WALK : REACHED_BY_OUTPUT_WALK;
     index->descents.visitAll([&](DescentSlot& d) {
       NodeSlot* s = index->nodes.find(d.key);
-      if (s != nullptr) s->countAndFlags |= flag;
+      if (s != nullptr) s->countAndFlags |= walkFlag;
     });
   }
   index->descents.clear();
@@ -404,6 +416,8 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
 namespace {
 constexpr size_t PREFETCH_FAR = 8;
 constexpr size_t PREFETCH_NEAR = 4;
+// Fewer scans to come than this: not worth the extra adjacency look-ups.
+constexpr size_t PREFETCH_MIN_SCANS = 32;
 } // namespace
 
 void NodeNeighborhoodView::prefetchScans(Walk direction, const node* upcoming, size_t count) const {
@@ -411,6 +425,7 @@ void NodeNeighborhoodView::prefetchScans(Walk direction, const node* upcoming, s
   const zvr::AdjacencyEntry* end = nullptr;
   zvr::Graph* g = graph_component;
   const bool out = direction == OUTPUT_WALK;
+  if (count < PREFETCH_MIN_SCANS) return;
   if (count > PREFETCH_FAR) {
     if (!g->adjacencyEntries(upcoming[PREFETCH_FAR], out, begin, end)) return;
     if (begin != end) __builtin_prefetch(begin);
