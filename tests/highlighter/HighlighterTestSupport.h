@@ -19,6 +19,7 @@
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "tests/support/StyledGraph.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -110,32 +111,12 @@ struct EdgeSpec {
 };
 
 /// A root graph whose nodes carry a position, a colour and a size under the drawing-role names.
-struct TestGraph {
-  std::unique_ptr<Graph> graph{newGraph()};
-  std::vector<node> nodes;
-  std::vector<edge> edges;
-  LayoutProperty* layout = nullptr;
-  ColorProperty* colors = nullptr;
-  SizeProperty* sizes = nullptr;
-
+struct TestGraph : zvr::test::StyledGraph {
   TestGraph(const std::vector<NodeSpec>& specs, const std::vector<EdgeSpec>& links = {},
             const Color& edgeColor = Color(120, 120, 120)) {
-    layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
-    colors = graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
-    sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
     colors->setAllEdgeValue(edgeColor);
-    for (const NodeSpec& spec : specs) {
-      const node n = graph->addNode();
-      layout->setNodeValue(n, spec.position);
-      colors->setNodeValue(n, spec.color);
-      sizes->setNodeValue(n, Size(spec.size, spec.size, spec.size));
-      nodes.push_back(n);
-    }
-    for (const EdgeSpec& link : links) {
-      const edge e = graph->addEdge(nodes[link.source], nodes[link.target]);
-      layout->setEdgeValue(e, link.bends);
-      edges.push_back(e);
-    }
+    for (const NodeSpec& spec : specs) addNode(spec.position, spec.color, spec.size);
+    for (const EdgeSpec& link : links) layout->setEdgeValue(addEdge(link.source, link.target), link.bends);
   }
 };
 
