@@ -27,9 +27,12 @@ class DoubleProperty;
 ///
 /// Cost: a construction at distance d visits each node at most d times and each edge around a
 /// visited node once per visit (a descent already made with at least the same remaining distance
-/// is not made again), with expected constant-time membership tests; a distance change costs the
-/// size of the ring it adds (a stored ring, or one step from the outer nodes) or, to shrink, the
-/// size of the view. The memory is linear in the number of collected elements.
+/// is not made again, and a node visited again only lists its neighbours), with expected
+/// constant-time membership tests; over the root graph the adjacency is read in place
+/// (Graph::adjacencyEntries), over any other graph through its iterators. A distance change costs
+/// the size of the ring it adds (a stored ring, or one step from the outer nodes) or, to shrink,
+/// the size of the ring when it is the lists' tail (as right after a growth) and the size of the
+/// view otherwise. The memory is linear in the number of collected elements.
 ///
 /// The view keeps, never owns, the wrapped graph and the ranking property; both must outlive it.
 /// GUI thread only.
@@ -57,7 +60,8 @@ public:
   /// of the next level, or walks one step from the outer nodes and files what it finds at that
   /// level; shrinking removes the ring of the current level (its nodes and edges, wherever they
   /// sit in the lists). In the reachable mode the host's algorithm runs again, also when `dist`
-  /// equals the current distance. Cost: linear in the rings added or in the view's size.
+  /// equals the current distance. Cost: linear in the rings added or removed, or in the view's
+  /// size for a ring removed from within the lists.
   void updateWithDistance(const unsigned int dist);
 
   /// One collection step from `n` followed by the limit step: with `noRecursion`, the direct
