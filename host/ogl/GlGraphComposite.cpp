@@ -54,4 +54,6 @@ void GlGraphComposite::pickBruteForce(const Camera& camera, int x, int y, int wi
 
 void GlGraphComposite::buildPickingIndex() { picker->rebuild(); }
 
+std::size_t GlGraphComposite::getPickingIndexCapacity() const { return picker->indexCapacity(); }
+
 } // namespace zvr

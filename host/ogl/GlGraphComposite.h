@@ -96,6 +96,9 @@ public:
                       std::vector<GraphPickHit>& hits);
   /// Builds the spatial index now (it is otherwise built at the first pick). Linear.
   void buildPickingIndex();
+  /// Per-element entries the spatial index has allocated (for tests and diagnostics):
+  /// proportional to the number of nodes and edges indexed, whatever their ids.
+  std::size_t getPickingIndexCapacity() const;
 
 private:
   friend class GraphPicker; // tells the composite that its graph is gone

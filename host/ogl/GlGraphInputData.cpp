@@ -34,8 +34,6 @@ const RoleInfo roles[GlGraphInputData::NB_PROPERTY_NAMES] = {
     {propertyNames::ANIMATION_FRAME, "int"},
 };
 
-bool validRole(int role) { return role >= 0 && role < GlGraphInputData::NB_PROPERTY_NAMES; }
-
 // Typical node height of the graph's size property, to size the default arrow heads: the
 // median of the first nodes (at most 1000, so that this stays cheap on large graphs).
 float typicalNodeHeight(Graph* graph, SizeProperty* sizes) {
@@ -73,21 +71,49 @@ GlGraphInputData::GlGraphInputData(Graph* g) : graph(g) {
       }
       if (p) nameTable[roles[r].graphName] = role;
     }
-    roleTable[role] = p; // defaults below, once the graph's sizes are known
+    roleTable[role] = p; // null: the default is created when the role is first read
+    if (p) {
+      propertiesInUse.insert(p);
+      observe(p);
+    }
   }
-  for (int r = 0; r < NB_PROPERTY_NAMES; ++r)
-    if (!roleTable[PropertyName(r)]) roleTable[PropertyName(r)] = createDefault(PropertyName(r));
-  for (const auto& entry : roleTable) propertiesInUse.insert(entry.second);
-  updateObservation();
+  // The default sizes are all (1, 1, 1): a typical height of 1 without reading them.
+  defaultAnchorHeight = typicalNodeHeight(graph, dynamic_cast<SizeProperty*>(roleTable[VIEW_SIZE]));
 }
 
 GlGraphInputData::~GlGraphInputData() {
-  for (PropertyInterface* p : observed) p->removeObserver(this);
-  observed.clear();
+  // removeObserver ignores an observer already removed (a property held by two roles).
+  for (PropertyInterface* p : roleTable)
+    if (p) p->removeObserver(this);
   for (PropertyInterface* p : ownedProperties) delete p;
 }
 
-PropertyInterface* GlGraphInputData::createDefault(PropertyName role, bool readGraph) {
+bool GlGraphInputData::heldByAnotherRole(const PropertyInterface* property, int except) const {
+  for (int r = 0; r < NB_PROPERTY_NAMES; ++r)
+    if (r != except && roleTable[r] == property) return true;
+  return false;
+}
+
+void GlGraphInputData::observe(PropertyInterface* property) const {
+  // Observable::addObserver ignores an observer already there.
+  property->addObserver(const_cast<GlGraphInputData*>(this));
+}
+
+PropertyInterface* GlGraphInputData::createUnsetDefault(PropertyName role) const {
+  PropertyInterface* p = createDefault(role, defaultAnchorHeight);
+  roleTable[role] = p;
+  propertiesInUse.insert(p);
+  observe(p);
+  return p;
+}
+
+const std::set<PropertyInterface*>& GlGraphInputData::getPropertiesInUse() const {
+  for (int r = 0; r < NB_PROPERTY_NAMES; ++r)
+    if (!roleTable[r]) createUnsetDefault(PropertyName(r));
+  return propertiesInUse;
+}
+
+PropertyInterface* GlGraphInputData::createDefault(PropertyName role, float anchorHeight) const {
   PropertyInterface* result = nullptr;
   switch (role) {
   case VIEW_COLOR: {
@@ -121,7 +147,7 @@ PropertyInterface* GlGraphInputData::createDefault(PropertyName role, bool readG
   case VIEW_SRCANCHORSIZE:
   case VIEW_TGTANCHORSIZE: {
     // Arrow heads a third of the typical node, so that they read at the graph's own scale.
-    const float h = readGraph ? typicalNodeHeight(graph, dynamic_cast<SizeProperty*>(roleTable[VIEW_SIZE])) : 1.f;
+    const float h = anchorHeight;
     auto* p = new SizeProperty(graph, "");
     p->setAllNodeValue(Size(h / 3.f, h / 4.f, 0.f));
     p->setAllEdgeValue(Size(h / 3.f, h / 4.f, 0.f));
@@ -192,11 +218,6 @@ PropertyInterface* GlGraphInputData::createDefault(PropertyName role, bool readG
   return result;
 }
 
-PropertyInterface* GlGraphInputData::getProperty(PropertyName role) const {
-  auto it = roleTable.find(role);
-  return it == roleTable.end() ? nullptr : it->second;
-}
-
 std::string GlGraphInputData::getPropertyNameOf(PropertyName role) const {
   for (const auto& entry : nameTable)
     if (entry.second == role) return entry.first;
@@ -217,8 +238,8 @@ void GlGraphInputData::setProperty(PropertyName role, PropertyInterface* propert
              roles[role].type, property->getTypename().c_str());
     return;
   }
-  auto held = roleTable.find(role);
-  if (held != roleTable.end()) propertiesInUse.erase(held->second);
+  PropertyInterface* held = roleTable[role]; // null: an unset role, whose default was never made
+  if (held) propertiesInUse.erase(held);
   roleTable[role] = property;
   propertiesInUse.insert(property);
   for (auto it = nameTable.begin(); it != nameTable.end(); ++it)
@@ -227,46 +248,31 @@ void GlGraphInputData::setProperty(PropertyName role, PropertyInterface* propert
       break;
     }
   ++roleVersion;
-  updateObservation();
-}
-
-void GlGraphInputData::updateObservation() {
-  std::set<PropertyInterface*> wanted;
-  for (const auto& entry : roleTable)
-    if (entry.second) wanted.insert(entry.second);
-  for (auto it = observed.begin(); it != observed.end();) {
-    if (!wanted.count(*it)) {
-      (*it)->removeObserver(this);
-      it = observed.erase(it);
-    } else {
-      ++it;
-    }
+  if (held != property) {
+    // Observed exactly while some role holds it.
+    if (held && !heldByAnotherRole(held, role)) held->removeObserver(this);
+    observe(property);
   }
-  for (PropertyInterface* p : wanted)
-    if (observed.insert(p).second) p->addObserver(this);
 }
 
 void GlGraphInputData::treatEvent(const Event& event) {
   if (event.type() != Event::TLP_DELETE) return;
   auto* dying = dynamic_cast<PropertyInterface*>(event.sender());
   if (!dying) return;
-  observed.erase(dying);
   propertiesInUse.erase(dying);
   auto owned = std::find(ownedProperties.begin(), ownedProperties.end(), dying);
   if (owned != ownedProperties.end()) ownedProperties.erase(owned);
-  for (auto& entry : roleTable)
-    if (entry.second == dying) {
-      qWarning("GlGraphInputData: the property of role %d was destroyed while in use; using a default",
-               int(entry.first));
-      entry.second = nullptr;
-    }
-  for (auto& entry : roleTable)
-    if (!entry.second) {
-      entry.second = createDefault(entry.first, false);
-      propertiesInUse.insert(entry.second);
+  for (int r = 0; r < NB_PROPERTY_NAMES; ++r)
+    if (roleTable[r] == dying) {
+      qWarning("GlGraphInputData: the property of role %d was destroyed while in use; using a default", r);
+      // At once, not when next read: the graph may be half destroyed, so the fallback reads
+      // nothing of it (arrow heads of height 1), unlike the default of a role never set.
+      PropertyInterface* fallback = createDefault(PropertyName(r), 1.f);
+      roleTable[r] = fallback;
+      propertiesInUse.insert(fallback);
+      observe(fallback);
     }
   ++roleVersion;
-  updateObservation();
 }
 
 #define ZVR_ROLE_ACCESSORS(NAME, TYPE, ROLE)                                             \

@@ -2,6 +2,7 @@
 
 #include "host/core/Observable.h"
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -30,13 +31,20 @@ class StringProperty;
 /// UNREGISTERED property (empty name) that the input data creates, owns and deletes with itself,
 /// holding a default value (see the .cpp for the values: soft coral nodes with a dark border and
 /// black labels, grey edges, circles, node size (1, 1, 1), arrows at edge targets sized after
-/// the nodes).
+/// the nodes as they are at construction). That property is created the first time the role is
+/// read while still unset (getProperty, its getter, getPropertiesInUse), so that an input data
+/// whose roles are all set right after construction creates none; the values read are the same
+/// as if it had been created at construction.
 ///
 /// Ownership: the input data never deletes a property it did not create. A property given to a
 /// setter must outlive the input data or be replaced first; if one is destroyed while in use,
 /// its roles fall back to fresh defaults (with a warning) so that drawing never reads freed
 /// memory. The properties the input data created stay alive until it is destroyed, even when
 /// replaced by a setter (another input data may share them).
+///
+/// Cost: construction looks up the 19 role names in the graph and, when the graph has a size
+/// property, reads the sizes of its first 1,000 nodes; a setter is constant time (the set in
+/// use and the name table are small), and so is a read.
 class GlGraphInputData : public Observer {
 public:
   /// The drawing roles; the values are fixed. The underlying type is int so that any int cast
@@ -72,8 +80,13 @@ public:
 
   Graph* getGraph() const { return graph; }
 
-  /// The property of `role` (never null for a valid role; null for an invalid one).
-  PropertyInterface* getProperty(PropertyName role) const;
+  /// The property of `role` (never null for a valid role; null for an invalid one). Creates the
+  /// role's default when the role is unset.
+  PropertyInterface* getProperty(PropertyName role) const {
+    if (!validRole(role)) return nullptr;
+    PropertyInterface* p = roleTable[role];
+    return p ? p : createUnsetDefault(role);
+  }
   /// Binds `property` to `role`: removes from the set in use the property the role table held
   /// for `role` (if any), binds `property` in the role table, adds it to the set, then removes
   /// from the name table the first entry whose role is `role`. A null property or an invalid
@@ -83,7 +96,8 @@ public:
 
   /// Whether `property` is in the set of properties in use.
   bool isPropertyInUse(PropertyInterface* property) const { return propertiesInUse.count(property) != 0; }
-  const std::set<PropertyInterface*>& getPropertiesInUse() const { return propertiesInUse; }
+  /// The set of properties in use; creates the defaults of the unset roles first.
+  const std::set<PropertyInterface*>& getPropertiesInUse() const;
   /// Graph property name -> role, for the roles taken from the graph and not replaced since.
   const std::map<std::string, PropertyName>& getPropertyNameTable() const { return nameTable; }
   /// The graph property name the role was taken from, or "" when it was set or defaulted.
@@ -96,6 +110,9 @@ public:
   /// Increases on every setProperty (and fallback), so that drawing caches notice a change of
   /// the properties (not of their values).
   unsigned int getRoleVersion() const { return roleVersion; }
+  /// The number of defaults this input data has created and still owns (for tests and
+  /// diagnostics: none while every role read so far was set or taken from the graph).
+  std::size_t getNumberOfOwnedProperties() const { return ownedProperties.size(); }
 
   ColorProperty* getElementColor() const;
   void setElementColor(ColorProperty* p);
@@ -139,16 +156,27 @@ public:
   void treatEvent(const Event& event) override;
 
 private:
-  // `readGraph` false: the graph may be half destroyed; do not look at it.
-  PropertyInterface* createDefault(PropertyName role, bool readGraph = true);
-  void updateObservation();
+  static bool validRole(int role) { return role >= 0 && role < NB_PROPERTY_NAMES; }
+  /// A new owned default for `role`; the arrow-head sizes are a third and a quarter of
+  /// `anchorHeight`. Reads nothing of the graph (which may be half destroyed).
+  PropertyInterface* createDefault(PropertyName role, float anchorHeight) const;
+  /// Binds a new default to the unset `role` (in the role table, the set in use, observed).
+  PropertyInterface* createUnsetDefault(PropertyName role) const;
+  /// Whether a role other than `except` holds `property`.
+  bool heldByAnotherRole(const PropertyInterface* property, int except) const;
+  /// Observes `property` (the set of observed properties is the set of properties in the role
+  /// table).
+  void observe(PropertyInterface* property) const;
 
   Graph* graph;
-  std::map<PropertyName, PropertyInterface*> roleTable;
-  std::set<PropertyInterface*> propertiesInUse;
+  // Null for a role whose default is not created yet: the role table, the set in use and the
+  // owned properties are filled from const reads, hence mutable.
+  mutable std::array<PropertyInterface*, NB_PROPERTY_NAMES> roleTable{};
+  mutable std::set<PropertyInterface*> propertiesInUse;
   std::map<std::string, PropertyName> nameTable;
-  std::vector<PropertyInterface*> ownedProperties;
-  std::set<PropertyInterface*> observed;
+  mutable std::vector<PropertyInterface*> ownedProperties;
+  // The typical node height at construction, which sizes the default arrow heads.
+  float defaultAnchorHeight = 1.f;
   unsigned int roleVersion = 0;
 };
 

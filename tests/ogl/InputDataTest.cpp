@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <set>
 
 namespace zvr {
 namespace {
@@ -184,6 +186,120 @@ INSTANTIATE_TEST_SUITE_P(
                       ZVR_SETTER_CASE(TgtAnchorSize, VIEW_TGTANCHORSIZE, SizeProperty),
                       ZVR_SETTER_CASE(AnimationFrame, VIEW_ANIMATIONFRAME, IntegerProperty)),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// The defaults of the roles a graph lacks, created when first read: the values of every role,
+// for a node and an edge, whichever role is read first.
+struct DefaultCase {
+  const char* name;
+  Role role;
+  std::string nodeValue, edgeValue;
+};
+
+class InputDataDefaults : public ::testing::TestWithParam<DefaultCase> {};
+
+TEST_P(InputDataDefaults, HoldTheirValuesWhenFirstRead) {
+  std::unique_ptr<Graph> graph(newGraph());
+  const node n = graph->addNode();
+  const edge e = graph->addEdge(n, graph->addNode());
+  GlGraphInputData data(graph.get());
+  EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
+  PropertyInterface* p = data.getProperty(GetParam().role);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(data.getNumberOfOwnedProperties(), 1u);
+  EXPECT_EQ(data.getProperty(GetParam().role), p) << "read twice, created once";
+  EXPECT_TRUE(data.isPropertyInUse(p));
+  EXPECT_EQ(p->getNodeStringValue(n), GetParam().nodeValue);
+  EXPECT_EQ(p->getEdgeStringValue(e), GetParam().edgeValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllRoles, InputDataDefaults,
+    ::testing::Values(DefaultCase{"Color", GlGraphInputData::VIEW_COLOR, "(236,112,99,255)", "(150,150,150,255)"},
+                      DefaultCase{"LabelColor", GlGraphInputData::VIEW_LABELCOLOR, "(0,0,0,255)", "(0,0,0,255)"},
+                      DefaultCase{"Size", GlGraphInputData::VIEW_SIZE, "(1,1,1)", "(0.125,0.125,0.5)"},
+                      DefaultCase{"LabelPosition", GlGraphInputData::VIEW_LABELPOSITION, "0", "0"},
+                      DefaultCase{"Shape", GlGraphInputData::VIEW_SHAPE, std::to_string(NodeShape::CIRCLE), "0"},
+                      DefaultCase{"Rotation", GlGraphInputData::VIEW_ROTATION, "0", "0"},
+                      DefaultCase{"Selected", GlGraphInputData::VIEW_SELECTED, "false", "false"},
+                      DefaultCase{"Font", GlGraphInputData::VIEW_FONT, "", ""},
+                      DefaultCase{"FontSize", GlGraphInputData::VIEW_FONTSIZE, "12", "10"},
+                      DefaultCase{"Label", GlGraphInputData::VIEW_LABEL, "", ""},
+                      DefaultCase{"Layout", GlGraphInputData::VIEW_LAYOUT, "(0,0,0)", "()"},
+                      DefaultCase{"Texture", GlGraphInputData::VIEW_TEXTURE, "", ""},
+                      DefaultCase{"BorderColor", GlGraphInputData::VIEW_BORDERCOLOR, "(50,50,50,255)", "(50,50,50,255)"},
+                      DefaultCase{"BorderWidth", GlGraphInputData::VIEW_BORDERWIDTH, "1", "0"},
+                      DefaultCase{"SrcAnchorShape", GlGraphInputData::VIEW_SRCANCHORSHAPE,
+                                  std::to_string(EdgeExtremityShape::NONE), std::to_string(EdgeExtremityShape::NONE)},
+                      DefaultCase{"SrcAnchorSize", GlGraphInputData::VIEW_SRCANCHORSIZE, "(0.33333334,0.25,0)",
+                                  "(0.33333334,0.25,0)"},
+                      DefaultCase{"TgtAnchorShape", GlGraphInputData::VIEW_TGTANCHORSHAPE,
+                                  std::to_string(EdgeExtremityShape::ARROW), std::to_string(EdgeExtremityShape::ARROW)},
+                      DefaultCase{"TgtAnchorSize", GlGraphInputData::VIEW_TGTANCHORSIZE, "(0.33333334,0.25,0)",
+                                  "(0.33333334,0.25,0)"},
+                      DefaultCase{"AnimationFrame", GlGraphInputData::VIEW_ANIMATIONFRAME, "0", "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GlGraphInputData, RolesSetRightAfterConstructionCreateNoDefault) {
+  test::DrawnGraph g;
+  std::vector<std::unique_ptr<PropertyInterface>> mine;
+  GlGraphInputData data(g.graph.get());
+  for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r) {
+    const std::string type = GlGraphInputData::roleTypename(Role(r));
+    PropertyInterface* p = nullptr;
+    if (type == "color") p = new ColorProperty(g.graph.get(), "");
+    else if (type == "size") p = new SizeProperty(g.graph.get(), "");
+    else if (type == "int") p = new IntegerProperty(g.graph.get(), "");
+    else if (type == "double") p = new DoubleProperty(g.graph.get(), "");
+    else if (type == "bool") p = new BooleanProperty(g.graph.get(), "");
+    else if (type == "string") p = new StringProperty(g.graph.get(), "");
+    else if (type == "layout") p = new LayoutProperty(g.graph.get(), "");
+    ASSERT_NE(p, nullptr) << type;
+    mine.emplace_back(p);
+    data.setProperty(Role(r), p);
+  }
+  std::set<PropertyInterface*> expected;
+  for (auto& p : mine) expected.insert(p.get());
+  EXPECT_EQ(data.getPropertiesInUse(), expected);
+  EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
+  for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r) EXPECT_EQ(data.getProperty(Role(r)), mine[r].get());
+  EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
+  // Destroyed while in use, a role falls back to a default at once.
+  data.setElementLayout(g.layout);
+  mine[GlGraphInputData::VIEW_COLOR].reset();
+  EXPECT_EQ(data.getNumberOfOwnedProperties(), 1u);
+  EXPECT_EQ(data.getElementColor()->getTypename(), "color");
+}
+
+TEST(GlGraphInputData, TheSetInUseListsTheDefaultsOfUnsetRoles) {
+  test::DrawnGraph g; // layout, size, colour and shape come from the graph
+  GlGraphInputData data(g.graph.get());
+  const std::set<PropertyInterface*>& used = data.getPropertiesInUse();
+  EXPECT_EQ(used.size(), std::size_t(GlGraphInputData::NB_PROPERTY_NAMES));
+  EXPECT_EQ(data.getNumberOfOwnedProperties(), std::size_t(GlGraphInputData::NB_PROPERTY_NAMES - 4));
+  for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r)
+    EXPECT_EQ(used.count(data.getProperty(Role(r))), 1u) << "role " << r;
+  EXPECT_EQ(data.getNumberOfOwnedProperties(), std::size_t(GlGraphInputData::NB_PROPERTY_NAMES - 4));
+}
+
+// The arrow heads of a default are sized after the nodes as they were at construction, however
+// late the default is first read.
+TEST(GlGraphInputData, DefaultArrowHeadsFollowTheSizesAtConstruction) {
+  struct Case {
+    const char* name;
+    bool readBeforeResize;
+  };
+  for (const Case& c : {Case{"read at once", true}, Case{"read after the nodes grew", false}}) {
+    test::DrawnGraph g;
+    const node a = g.addNode(0, 0, 6, 6), b = g.addNode(10, 0, 6, 2);
+    const edge e = g.graph->addEdge(a, b);
+    GlGraphInputData data(g.graph.get());
+    if (c.readBeforeResize) data.getElementTgtAnchorSize();
+    g.size->setAllNodeValue(Size(30, 30, 1));
+    EXPECT_EQ(data.getElementTgtAnchorSize()->getEdgeValue(e), Size(2.f, 1.5f, 0.f)) << c.name;
+    EXPECT_EQ(data.getElementSrcAnchorSize()->getNodeValue(a), Size(2.f, 1.5f, 0.f)) << c.name;
+  }
+}
 
 } // namespace
 } // namespace zvr

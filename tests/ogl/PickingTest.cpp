@@ -348,3 +348,81 @@ TEST(PickingIndex, DegenerateValuesAreHandled) {
 
 } // namespace
 } // namespace zvr
+
+namespace zvr {
+namespace {
+
+// A composite over a few elements of a large graph (the highlighter's overlay): the index holds
+// entries for the elements shown, not for every id up to the largest, and answers as a scan of
+// them does, also after the shown nodes move.
+TEST(PickingIndex, AViewOfFewElementsWithLargeIdsKeepsASmallIndex) {
+  constexpr unsigned int nodeCount = 100000;
+  test::DrawnGraph g;
+  g.graph->addNodes(nodeCount);
+  std::vector<node> nodes;
+  for (node n : iterate(g.graph->getNodes())) nodes.push_back(n);
+  std::mt19937 random(99);
+  std::vector<std::pair<node, node>> ends;
+  for (unsigned int i = 1; i < nodeCount; ++i) ends.emplace_back(nodes[i], nodes[random() % i]);
+  g.graph->addEdges(ends);
+  std::uniform_real_distribution<float> position(-150.f, 150.f);
+  for (node n : nodes) g.layout->setNodeValue(n, Coord(position(random), position(random), 0));
+  g.size->setAllNodeValue(Size(8, 8, 1));
+
+  struct Case {
+    const char* name;
+    std::set<unsigned int> shown;
+  };
+  std::set<unsigned int> highIds, spread, hub;
+  for (unsigned int i = 0; i < 60; ++i) highIds.insert(nodeCount - 1 - 7 * i);
+  for (unsigned int i = 0; i < 60; ++i) spread.insert(unsigned(random() % nodeCount));
+  hub.insert(0);
+  for (edge e : iterate(g.graph->getInOutEdges(nodes[0]))) hub.insert(g.graph->opposite(e, nodes[0]).id);
+  const Case cases[] = {{"high ids", highIds}, {"spread ids", spread}, {"the first node and its neighbours", hub}};
+
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  for (const Case& c : cases) {
+    test::FilteredView view(g.graph.get(), c.shown);
+    GlGraphComposite composite(&view);
+    composite.getInputData()->setElementLayout(g.layout);
+    composite.getInputData()->setElementSize(g.size);
+    composite.buildPickingIndex();
+    const std::size_t elements = view.numberOfNodes() + view.numberOfEdges();
+    EXPECT_LE(composite.getPickingIndexCapacity(), 16 * elements + 8192) << c.name << ": " << elements << " elements";
+
+    Camera camera(&scene);
+    camera.setZoomFactor(1.5);
+    for (int pick = 0; pick < 40; ++pick) {
+      if (pick == 20) // move some shown nodes (and their edges) after the index exists
+        for (unsigned int id : c.shown)
+          if (id % 3 == 0) g.layout->setNodeValue(node(id), Coord(position(random), position(random), 0));
+      const int x = int(random() % 400), y = int(random() % 400), w = 1 + int(random() % 30), h = 1 + int(random() % 30);
+      std::vector<GraphPickHit> fast, slow;
+      composite.pick(camera, x, y, w, h, true, true, fast);
+      composite.pickBruteForce(camera, x, y, w, h, true, true, slow);
+      auto ids = [](const std::vector<GraphPickHit>& hits) {
+        std::vector<std::pair<int, unsigned int>> v;
+        for (const auto& hit : hits) v.emplace_back(hit.entity.getEntityType(), hit.entity.getComplexEntityId());
+        std::sort(v.begin(), v.end());
+        return v;
+      };
+      ASSERT_EQ(ids(fast), ids(slow)) << c.name << ", pick " << pick;
+    }
+  }
+}
+
+// The same graph drawn whole: ids are dense and the index stays proportional as well.
+TEST(PickingIndex, AWholeGraphKeepsAnIndexProportionalToItsSize) {
+  test::DrawnGraph g;
+  for (int i = 0; i < 3000; ++i) g.addNode(float(i % 60) * 12.f, float(i / 60) * 12.f);
+  for (int i = 1; i < 3000; ++i) g.graph->addEdge(node(unsigned(i)), node(unsigned(i / 2)));
+  for (int i = 0; i < 3000; i += 2) g.graph->delNode(node(unsigned(i))); // holes in the ids
+  GlGraphComposite composite(g.graph.get());
+  composite.buildPickingIndex();
+  const std::size_t elements = g.graph->numberOfNodes() + g.graph->numberOfEdges();
+  EXPECT_LE(composite.getPickingIndexCapacity(), 16 * elements + 8192);
+}
+
+} // namespace
+} // namespace zvr

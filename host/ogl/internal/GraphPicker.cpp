@@ -65,14 +65,12 @@ void GraphPicker::rebuild() {
   std::vector<NodeGeometry> geometries;
   std::vector<node> nodes;
   BoundingBox all;
-  unsigned int maxNodeId = 0;
   std::vector<float> radii;
   for (node n : iterate(graph->getNodes())) {
     const NodeGeometry g = nodeGeometry(*data, n);
     geometries.push_back(g);
     nodes.push_back(n);
     all.expand(g.center);
-    maxNodeId = std::max(maxNodeId, n.id);
     if (radii.size() < 4096) radii.push_back(g.boundingRadius());
   }
   float cell = 1.f;
@@ -85,11 +83,12 @@ void GraphPicker::rebuild() {
     if (!(cell > 0.f) || !std::isfinite(cell)) cell = std::max(all.width(), all.height()) > 0.f ? std::max(all.width(), all.height()) : 1.f;
   }
   nodeGrid.clear(cell);
-  nodeGrid.reserveItems(std::size_t(maxNodeId) + 1);
+  nodeGrid.reserveItems(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) nodeGrid.insertBox(nodes[i].id, nodeBox(geometries[i]));
   indexedNodes = unsigned(nodes.size());
 
   edgeGrid.clear(cell);
+  edgeGrid.reserveItems(graph->numberOfEdges());
   for (edge e : iterate(graph->getEdges())) {
     edgePolyline(*data, *graph, e, polyline);
     edgeGrid.insertPolyline(e.id, polyline);

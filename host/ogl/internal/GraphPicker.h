@@ -41,6 +41,9 @@ public:
   bool elementsIn(const BoundingBox& box, const BoundingBox& graphExtent, std::vector<unsigned int>& nodes,
                   std::vector<unsigned int>& edges);
 
+  /// See GlGraphComposite::getPickingIndexCapacity.
+  std::size_t indexCapacity() const { return nodeGrid.itemCapacity() + edgeGrid.itemCapacity(); }
+
   void treatEvent(const Event& event) override;
 
 private:

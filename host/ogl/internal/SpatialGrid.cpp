@@ -11,22 +11,142 @@ constexpr std::int64_t coordLimit = (std::int64_t(1) << 26) - 1; // cell indices
 constexpr int segmentCellsPerLength = 8;
 } // namespace
 
+// ---- IdTable --------------------------------------------------------------------------------
+
+void IdTable::clear() {
+  hashed = false;
+  count = expected = 0;
+  direct.clear();
+  direct.shrink_to_fit();
+  buckets.clear();
+  buckets.shrink_to_fit();
+  shift = 64;
+}
+
+void IdTable::reserve(std::size_t n) {
+  expected = std::max(expected, n);
+  if (hashed && 2 * n > buckets.size()) rehash(n);
+}
+
+std::size_t IdTable::directLimit() const { return 2 * std::max(expected, count + 1) + 1024; }
+
+unsigned int IdTable::findHashed(unsigned int id) const {
+  if (buckets.empty()) return absent;
+  const std::size_t mask = buckets.size() - 1;
+  for (std::size_t i = home(id);; i = (i + 1) & mask) {
+    const Bucket& b = buckets[i];
+    if (b.value == absent) return absent;
+    if (b.id == id) return b.value;
+  }
+}
+
+void IdTable::set(unsigned int id, unsigned int value) {
+  if (!hashed) {
+    if (id < direct.size()) {
+      if (direct[id] == absent) ++count;
+      direct[id] = value;
+      return;
+    }
+    const std::size_t limit = directLimit();
+    if (std::size_t(id) < limit) {
+      direct.resize(std::min(limit, std::max(std::size_t(id) + 1, 2 * direct.size())), absent);
+      direct[id] = value;
+      ++count;
+      return;
+    }
+    toHashed();
+  }
+  setHashed(id, value);
+}
+
+void IdTable::setHashed(unsigned int id, unsigned int value) {
+  if (2 * (count + 1) > buckets.size()) rehash(count + 1);
+  const std::size_t mask = buckets.size() - 1;
+  for (std::size_t i = home(id);; i = (i + 1) & mask) {
+    Bucket& b = buckets[i];
+    if (b.value == absent) {
+      b.id = id;
+      b.value = value;
+      ++count;
+      return;
+    }
+    if (b.id == id) {
+      b.value = value;
+      return;
+    }
+  }
+}
+
+void IdTable::erase(unsigned int id) {
+  if (!hashed) {
+    if (id < direct.size() && direct[id] != absent) {
+      direct[id] = absent;
+      --count;
+    }
+    return;
+  }
+  if (buckets.empty()) return;
+  const std::size_t mask = buckets.size() - 1;
+  std::size_t i = home(id);
+  while (buckets[i].value != absent && buckets[i].id != id) i = (i + 1) & mask;
+  if (buckets[i].value == absent) return;
+  --count;
+  // Backward-shift deletion: pull later entries of the probe run into the hole when their home
+  // does not lie cyclically in (hole, their position].
+  for (std::size_t j = (i + 1) & mask; buckets[j].value != absent; j = (j + 1) & mask) {
+    const std::size_t k = home(buckets[j].id);
+    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    buckets[i] = buckets[j];
+    i = j;
+  }
+  buckets[i].value = absent;
+}
+
+void IdTable::toHashed() {
+  std::vector<unsigned int> old;
+  old.swap(direct);
+  hashed = true;
+  rehash(std::max(expected, count + 1)); // empty buckets: starts from no entry
+  for (std::size_t id = 0; id < old.size(); ++id)
+    if (old[id] != absent) setHashed(unsigned(id), old[id]);
+}
+
+void IdTable::rehash(std::size_t entries) {
+  entries = std::max(entries, count);
+  std::size_t n = 16;
+  while (n < 2 * entries) n *= 2;
+  std::vector<Bucket> old(n, Bucket{0, absent});
+  old.swap(buckets);
+  shift = 64;
+  for (std::size_t m = n; m > 1; m /= 2) --shift;
+  count = 0;
+  for (const Bucket& b : old)
+    if (b.value != absent) setHashed(b.id, b.value);
+}
+
+// ---- SpatialGrid ------------------------------------------------------------------------------
+
 SpatialGrid::SpatialGrid(float baseCell) { clear(baseCell); }
 
 void SpatialGrid::clear(float baseCell) {
   base = (baseCell > 0.f && std::isfinite(baseCell)) ? baseCell : 1.f;
   cells.clear();
-  items.clear();
+  itemSlots.clear();
+  itemSlots.shrink_to_fit();
+  freeSlots.clear();
+  slotOf.clear();
   levelCounts.assign(maxLevel + 1, 0);
   everywhere.clear();
-  itemCount = 0;
   stamps.clear();
+  stamps.shrink_to_fit();
   stamp = 0;
 }
 
-void SpatialGrid::reserveItems(std::size_t maxId) {
-  if (items.size() < maxId) items.resize(maxId);
-  cells.reserve(maxId);
+void SpatialGrid::reserveItems(std::size_t count) {
+  itemSlots.reserve(count);
+  slotOf.reserve(count);
+  cells.reserve(count);
 }
 
 std::uint64_t SpatialGrid::key(int level, std::int64_t ix, std::int64_t iy) const {
@@ -43,50 +163,56 @@ std::int64_t SpatialGrid::cellIndex(float v, int level) const {
   return std::int64_t(i);
 }
 
-void SpatialGrid::addToCell(std::uint64_t k, unsigned int id, int level) {
-  cells[k].push_back(id);
+void SpatialGrid::addToCell(std::uint64_t k, unsigned int slot, int level) {
+  cells[k].push_back(slot);
   ++levelCounts[level];
 }
 
-SpatialGrid::Slot& SpatialGrid::prepare(unsigned int id) {
+unsigned int SpatialGrid::prepare(unsigned int id) {
   remove(id);
-  if (id >= items.size()) items.resize(std::size_t(id) + 1);
-  Slot& s = items[id];
-  s.present = true;
-  ++itemCount;
+  unsigned int s;
+  if (!freeSlots.empty()) {
+    s = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    s = unsigned(itemSlots.size());
+    itemSlots.emplace_back();
+  }
+  itemSlots[s].id = id;
+  slotOf.set(id, s);
   return s;
 }
 
 void SpatialGrid::insertBox(unsigned int id, const BoundingBox& box) {
-  Slot& slot = prepare(id);
+  const unsigned int s = prepare(id);
   const float extent = std::max(box.width(), box.height());
   int level = 0;
   while (level < maxLevel && std::ldexp(double(base), level) < extent) ++level;
   const std::int64_t x0 = cellIndex(box[0][0], level), x1 = cellIndex(box[1][0], level);
   const std::int64_t y0 = cellIndex(box[0][1], level), y1 = cellIndex(box[1][1], level);
   if (!std::isfinite(extent) || (x1 - x0 + 1) * (y1 - y0 + 1) > 16) {
-    placeEverywhere(id, slot);
+    placeEverywhere(s);
     return;
   }
   for (std::int64_t ix = x0; ix <= x1; ++ix)
     for (std::int64_t iy = y0; iy <= y1; ++iy) {
       const std::uint64_t k = key(level, ix, iy);
-      slot.keys.push_back(k);
-      addToCell(k, id, level);
+      itemSlots[s].keys.push_back(k);
+      addToCell(k, s, level);
     }
 }
 
-void SpatialGrid::placeEverywhere(unsigned int id, Slot& slot) {
-  if (slot.everywhere) return;
-  slot.everywhere = true;
-  everywhere.push_back(id);
+void SpatialGrid::placeEverywhere(unsigned int s) {
+  if (itemSlots[s].everywhere) return;
+  itemSlots[s].everywhere = true;
+  everywhere.push_back(s);
 }
 
-void SpatialGrid::placeSegment(unsigned int id, const Coord& a, const Coord& b, Slot& slot) {
+void SpatialGrid::placeSegment(unsigned int s, const Coord& a, const Coord& b) {
   const float length = std::max(std::abs(b[0] - a[0]), std::abs(b[1] - a[1]));
   if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(b[0]) || !std::isfinite(b[1]) ||
       !(std::ldexp(double(base), maxLevel) * segmentCellsPerLength >= length)) {
-    placeEverywhere(id, slot);
+    placeEverywhere(s);
     return;
   }
   int level = 0;
@@ -105,11 +231,12 @@ void SpatialGrid::placeSegment(unsigned int id, const Coord& a, const Coord& b, 
   };
   double tx = boundaryT(a[0], dx, ix, sx, c), ty = boundaryT(a[1], dy, iy, sy, c);
   const double stepX = sx ? c / std::abs(dx) : INFINITY, stepY = sy ? c / std::abs(dy) : INFINITY;
+  std::vector<std::uint64_t>& keys = itemSlots[s].keys;
   auto add = [&](std::int64_t x, std::int64_t y) {
     const std::uint64_t k = key(level, x, y);
-    if (std::find(slot.keys.begin(), slot.keys.end(), k) != slot.keys.end()) return;
-    slot.keys.push_back(k);
-    addToCell(k, id, level);
+    if (std::find(keys.begin(), keys.end(), k) != keys.end()) return;
+    keys.push_back(k);
+    addToCell(k, s, level);
   };
   add(ix, iy);
   int guard = 4 * segmentCellsPerLength + 8;
@@ -134,19 +261,20 @@ void SpatialGrid::placeSegment(unsigned int id, const Coord& a, const Coord& b, 
 }
 
 void SpatialGrid::insertPolyline(unsigned int id, const std::vector<Coord>& points) {
-  Slot& slot = prepare(id);
-  if (points.size() == 1) placeSegment(id, points[0], points[0], slot);
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) placeSegment(id, points[i], points[i + 1], slot);
+  const unsigned int s = prepare(id);
+  if (points.size() == 1) placeSegment(s, points[0], points[0]);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) placeSegment(s, points[i], points[i + 1]);
 }
 
 void SpatialGrid::remove(unsigned int id) {
-  if (id >= items.size() || !items[id].present) return;
-  Slot& slot = items[id];
+  const unsigned int s = slotOf.find(id);
+  if (s == IdTable::absent) return;
+  Slot& slot = itemSlots[s];
   for (std::uint64_t k : slot.keys) {
     auto it = cells.find(k);
     if (it == cells.end()) continue;
     std::vector<unsigned int>& v = it->second;
-    auto pos = std::find(v.begin(), v.end(), id);
+    auto pos = std::find(v.begin(), v.end(), s);
     if (pos != v.end()) {
       *pos = v.back();
       v.pop_back();
@@ -155,7 +283,7 @@ void SpatialGrid::remove(unsigned int id) {
     if (v.empty()) cells.erase(it);
   }
   if (slot.everywhere) {
-    auto pos = std::find(everywhere.begin(), everywhere.end(), id);
+    auto pos = std::find(everywhere.begin(), everywhere.end(), s);
     if (pos != everywhere.end()) {
       *pos = everywhere.back();
       everywhere.pop_back();
@@ -164,22 +292,22 @@ void SpatialGrid::remove(unsigned int id) {
   }
   slot.keys.clear();
   slot.keys.shrink_to_fit();
-  slot.present = false;
-  --itemCount;
+  slotOf.erase(id);
+  freeSlots.push_back(s);
 }
 
 void SpatialGrid::query(const BoundingBox& box, std::vector<unsigned int>& out) {
   if (!box.isValid()) return;
-  if (stamps.size() < items.size()) stamps.resize(items.size(), 0);
+  if (stamps.size() < itemSlots.size()) stamps.resize(itemSlots.size(), 0);
   if (++stamp == 0) {
     std::fill(stamps.begin(), stamps.end(), 0);
     stamp = 1;
   }
   auto take = [&](const std::vector<unsigned int>& v) {
-    for (unsigned int id : v)
-      if (stamps[id] != stamp) {
-        stamps[id] = stamp;
-        out.push_back(id);
+    for (unsigned int s : v)
+      if (stamps[s] != stamp) {
+        stamps[s] = stamp;
+        out.push_back(itemSlots[s].id);
       }
   };
   take(everywhere);

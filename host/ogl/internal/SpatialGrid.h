@@ -2,11 +2,62 @@
 
 #include "host/core/BoundingBox.h"
 
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zvr {
+
+/// A map from unsigned ids to unsigned values (not UINT_MAX) whose memory is proportional to
+/// the number of entries, whatever the ids: a direct array indexed by id while the ids stay
+/// below twice the expected number of entries (plus 1,024), an open-addressing hash table once
+/// one is larger. Find, set and erase are constant time (expected, when hashed); switching to
+/// the hash table is a one-off pass over the array.
+class IdTable {
+public:
+  static constexpr unsigned int absent = UINT_MAX;
+
+  /// Forgets every entry and returns to the direct array.
+  void clear();
+  /// Expects about `count` entries: the direct array may cover ids up to 2 * count + 1024.
+  void reserve(std::size_t count);
+  /// The value of `id`, or `absent`.
+  unsigned int find(unsigned int id) const {
+    if (!hashed) return id < direct.size() ? direct[id] : absent;
+    return findHashed(id);
+  }
+  /// Gives `id` the value `value` (which must not be `absent`).
+  void set(unsigned int id, unsigned int value);
+  /// Removes `id` (nothing when absent).
+  void erase(unsigned int id);
+  std::size_t size() const { return count; }
+  /// Entries allocated (array cells or hash buckets), for tests and diagnostics.
+  std::size_t capacity() const { return hashed ? buckets.size() : direct.size(); }
+  bool isHashed() const { return hashed; }
+
+private:
+  struct Bucket {
+    unsigned int id;
+    unsigned int value; // `absent`: an empty bucket
+  };
+  std::size_t directLimit() const;
+  std::size_t home(unsigned int id) const {
+    return std::size_t((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+  unsigned int findHashed(unsigned int id) const;
+  void setHashed(unsigned int id, unsigned int value);
+  void toHashed();
+  void rehash(std::size_t bucketCount);
+
+  bool hashed = false;
+  std::size_t count = 0;
+  std::size_t expected = 0;
+  std::vector<unsigned int> direct; // value by id, `absent` for no entry
+  std::vector<Bucket> buckets;      // a power of two of them, at most half full
+  int shift = 64;                   // 64 - log2(buckets.size())
+};
 
 /// A multi-level uniform grid of items (unsigned ids) over the scene's x-y plane.
 ///
@@ -17,13 +68,17 @@ namespace zvr {
 /// finite, are returned by every query. An item may have several parts (the segments of a polyline). Insertion and
 /// removal cost the number of cells an item lies in, times the occupancy of those cells; a query
 /// visits, on each non-empty level, the cells the query box meets.
+///
+/// Memory is proportional to the number of items (and the cells they lie in), not to their
+/// largest id: each item has a slot, and an IdTable maps ids to slots.
 class SpatialGrid {
 public:
   /// An empty grid; `baseCell` must be positive and finite (1 is used otherwise).
   explicit SpatialGrid(float baseCell = 1.f);
 
   void clear(float baseCell);
-  void reserveItems(std::size_t maxId);
+  /// Expects about `count` items (any ids).
+  void reserveItems(std::size_t count);
 
   /// Adds (or replaces) item `id` lying in `box` (x-y plane).
   void insertBox(unsigned int id, const BoundingBox& box);
@@ -31,8 +86,11 @@ public:
   void insertPolyline(unsigned int id, const std::vector<Coord>& points);
   /// Removes item `id` (nothing when absent).
   void remove(unsigned int id);
-  bool contains(unsigned int id) const { return id < items.size() && items[id].present; }
-  std::size_t size() const { return itemCount; }
+  bool contains(unsigned int id) const { return slotOf.find(id) != IdTable::absent; }
+  std::size_t size() const { return slotOf.size(); }
+  /// Per-item entries allocated (slots, id table entries, query marks), for tests and
+  /// diagnostics: proportional to the largest number of items held since the last clear.
+  std::size_t itemCapacity() const { return itemSlots.capacity() + slotOf.capacity() + stamps.capacity(); }
 
   /// Appends to `out` every item lying in a cell that meets `box`, each once (a superset of the
   /// items meeting it; the caller tests them exactly).
@@ -40,24 +98,27 @@ public:
 
 private:
   struct Slot {
-    bool present = false;
+    unsigned int id = 0;
     bool everywhere = false;         // too large (or not finite) for any level: in every query
     std::vector<std::uint64_t> keys; // the cells the item lies in
   };
   std::uint64_t key(int level, std::int64_t ix, std::int64_t iy) const;
   std::int64_t cellIndex(float v, int level) const;
-  void addToCell(std::uint64_t k, unsigned int id, int level);
-  void placeSegment(unsigned int id, const Coord& a, const Coord& b, Slot& slot);
-  void placeEverywhere(unsigned int id, Slot& slot);
-  Slot& prepare(unsigned int id);
+  void addToCell(std::uint64_t k, unsigned int slot, int level);
+  void placeSegment(unsigned int slot, const Coord& a, const Coord& b);
+  void placeEverywhere(unsigned int slot);
+  /// Removes `id` if present, then gives it a free slot.
+  unsigned int prepare(unsigned int id);
 
   float base;
+  // Cells and the `everywhere` list hold slot numbers; itemSlots[s].id is the item's id.
   std::unordered_map<std::uint64_t, std::vector<unsigned int>> cells;
-  std::vector<Slot> items;
+  std::vector<Slot> itemSlots;
+  std::vector<unsigned int> freeSlots;
+  IdTable slotOf;
   std::vector<std::size_t> levelCounts; // number of (item, cell) entries per level
-  std::vector<unsigned int> everywhere;  // items returned by every query
-  std::size_t itemCount = 0;
-  std::vector<unsigned int> stamps;
+  std::vector<unsigned int> everywhere;  // slots returned by every query
+  std::vector<unsigned int> stamps;      // by slot
   unsigned int stamp = 0;
 };
 
