@@ -87,9 +87,12 @@ void GraphPicker::rebuild() {
   for (std::size_t i = 0; i < nodes.size(); ++i) nodeGrid.insertBox(nodes[i].id, nodeBox(geometries[i]));
   indexedNodes = unsigned(nodes.size());
 
+  // Counted by listing them: a decorator view may report its underlying graph's counts.
+  std::vector<edge> edges;
+  for (edge e : iterate(graph->getEdges())) edges.push_back(e);
   edgeGrid.clear(cell);
-  edgeGrid.reserveItems(graph->numberOfEdges());
-  for (edge e : iterate(graph->getEdges())) {
+  edgeGrid.reserveItems(edges.size());
+  for (edge e : edges) {
     edgePolyline(*data, *graph, e, polyline);
     edgeGrid.insertPolyline(e.id, polyline);
     ++indexedEdges;

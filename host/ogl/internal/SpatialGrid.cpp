@@ -194,6 +194,7 @@ void SpatialGrid::insertBox(unsigned int id, const BoundingBox& box) {
     placeEverywhere(s);
     return;
   }
+  itemSlots[s].keys.reserve(std::size_t((x1 - x0 + 1) * (y1 - y0 + 1)));
   for (std::int64_t ix = x0; ix <= x1; ++ix)
     for (std::int64_t iy = y0; iy <= y1; ++iy) {
       const std::uint64_t k = key(level, ix, iy);
@@ -232,6 +233,8 @@ void SpatialGrid::placeSegment(unsigned int s, const Coord& a, const Coord& b) {
   double tx = boundaryT(a[0], dx, ix, sx, c), ty = boundaryT(a[1], dy, iy, sy, c);
   const double stepX = sx ? c / std::abs(dx) : INFINITY, stepY = sy ? c / std::abs(dy) : INFINITY;
   std::vector<std::uint64_t>& keys = itemSlots[s].keys;
+  // The cells of a walk without diagonal steps: one allocation in the common case.
+  keys.reserve(keys.size() + std::size_t(std::abs(ex - ix) + std::abs(ey - iy) + 1));
   auto add = [&](std::int64_t x, std::int64_t y) {
     const std::uint64_t k = key(level, x, y);
     if (std::find(keys.begin(), keys.end(), k) != keys.end()) return;
