@@ -55,5 +55,6 @@ void GlGraphComposite::pickBruteForce(const Camera& camera, int x, int y, int wi
 void GlGraphComposite::buildPickingIndex() { picker->rebuild(); }
 
 std::size_t GlGraphComposite::getPickingIndexCapacity() const { return picker->indexCapacity(); }
+unsigned int GlGraphComposite::getPickingIndexBuildCount() const { return picker->buildCount(); }
 
 } // namespace zvr

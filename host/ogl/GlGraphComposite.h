@@ -99,6 +99,8 @@ public:
   /// Per-element entries the spatial index has allocated (for tests and diagnostics):
   /// proportional to the number of nodes and edges indexed, whatever their ids.
   std::size_t getPickingIndexCapacity() const;
+  /// How many times the spatial index was built from scratch (for tests and diagnostics).
+  unsigned int getPickingIndexBuildCount() const;
 
 private:
   friend class GraphPicker; // tells the composite that its graph is gone

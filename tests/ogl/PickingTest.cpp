@@ -412,6 +412,32 @@ TEST(PickingIndex, AViewOfFewElementsWithLargeIdsKeepsASmallIndex) {
   }
 }
 
+// A decorator that lists a few elements but reports its underlying graph's counts, as the
+// neighbourhood view does: picking again must not rebuild the index each time, and a change of the
+// underlying graph's structure still does.
+TEST(PickingIndex, AViewReportingItsUnderlyingCountsIsIndexedOnce) {
+  test::DrawnGraph g;
+  for (int i = 0; i < 200; ++i) g.addNode(float(i % 20) * 12.f, float(i / 20) * 12.f);
+  for (int i = 1; i < 200; ++i) g.graph->addEdge(node(unsigned(i)), node(unsigned(i / 2)));
+  struct ForwardingCounts : test::FilteredView {
+    using test::FilteredView::FilteredView;
+    unsigned int numberOfNodes() const override { return graph_component->numberOfNodes(); }
+    unsigned int numberOfEdges() const override { return graph_component->numberOfEdges(); }
+  } view(g.graph.get(), {0, 1, 2, 3, 20, 21});
+  GlGraphComposite composite(&view);
+  composite.getInputData()->setElementLayout(g.layout);
+  composite.getInputData()->setElementSize(g.size);
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  Camera camera(&scene);
+  std::vector<GraphPickHit> hits;
+  for (int pick = 0; pick < 5; ++pick) composite.pick(camera, 10 * pick, 10, 20, 20, true, true, hits);
+  EXPECT_EQ(composite.getPickingIndexBuildCount(), 1u);
+  g.graph->addNode();
+  composite.pick(camera, 0, 0, 20, 20, true, true, hits);
+  EXPECT_EQ(composite.getPickingIndexBuildCount(), 2u);
+}
+
 // The same graph drawn whole: ids are dense and the index stays proportional as well.
 TEST(PickingIndex, AWholeGraphKeepsAnIndexProportionalToItsSize) {
   test::DrawnGraph g;

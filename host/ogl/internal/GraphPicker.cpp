@@ -41,6 +41,7 @@ void GraphPicker::detach() {
 }
 
 void GraphPicker::rebuild() {
+  ++builds;
   GlGraphInputData* data = composite->getInputData();
   if (layout) layout->removeObserver(this);
   if (size && size != layout) size->removeObserver(this);
@@ -97,12 +98,14 @@ void GraphPicker::rebuild() {
     edgeGrid.insertPolyline(e.id, polyline);
     ++indexedEdges;
   }
+  reportedNodes = graph->numberOfNodes();
+  reportedEdges = graph->numberOfEdges();
 }
 
 void GraphPicker::ensureCurrent() {
   GlGraphInputData* data = composite->getInputData();
   if (!built || dirty || data->getElementLayout() != layout || data->getElementSize() != size ||
-      (graph && (graph->numberOfNodes() != indexedNodes || graph->numberOfEdges() != indexedEdges)))
+      (graph && (graph->numberOfNodes() != reportedNodes || graph->numberOfEdges() != reportedEdges)))
     rebuild();
 }
 
@@ -172,18 +175,22 @@ void GraphPicker::treatEvent(const Event& event) {
     case GraphEvent::ADD_NODE:
       updateNode(ge->getNode(), false);
       ++indexedNodes;
+      ++reportedNodes;
       break;
     case GraphEvent::DEL_NODE:
       nodeGrid.remove(ge->getNode().id);
       --indexedNodes;
+      --reportedNodes;
       break;
     case GraphEvent::ADD_EDGE:
       updateEdge(ge->getEdge());
       ++indexedEdges;
+      ++reportedEdges;
       break;
     case GraphEvent::DEL_EDGE:
       edgeGrid.remove(ge->getEdge().id);
       --indexedEdges;
+      --reportedEdges;
       break;
     case GraphEvent::REVERSE_EDGE:
     case GraphEvent::AFTER_SET_ENDS:

@@ -43,6 +43,8 @@ public:
 
   /// See GlGraphComposite::getPickingIndexCapacity.
   std::size_t indexCapacity() const { return nodeGrid.itemCapacity() + edgeGrid.itemCapacity(); }
+  /// See GlGraphComposite::getPickingIndexBuildCount.
+  unsigned int buildCount() const { return builds; }
 
   void treatEvent(const Event& event) override;
 
@@ -63,6 +65,11 @@ private:
   bool built = false;
   bool dirty = true;
   unsigned int indexedNodes = 0, indexedEdges = 0;
+  // The counts the graph reported when indexed, kept current by its events: a change that no event
+  // told (a view whose lists moved) shows as a difference. A decorator view reports its underlying
+  // graph's counts, so these are not the numbers of indexed elements.
+  unsigned int reportedNodes = 0, reportedEdges = 0;
+  unsigned int builds = 0;
   SpatialGrid nodeGrid, edgeGrid;
   std::vector<Coord> polyline;
   std::vector<unsigned int> candidates;
