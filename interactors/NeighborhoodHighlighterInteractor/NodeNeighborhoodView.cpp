@@ -811,6 +811,24 @@ template <class T, class Table> bool ringIsTailOnce(const std::vector<T>& list, 
   }
   return true;
 }
+
+// Removes every occurrence of the ring's elements from the list, keeping the others' order, and
+// calls `leave` with the id of each element of the ring once.
+template <class T, class Table, class Leave>
+void removeRing(std::vector<T>& list, const std::vector<T>& ring, Table& table, Leave leave) {
+  if (ringIsTailOnce(list, ring, table)) {
+    list.resize(list.size() - ring.size());
+    for (const T& x : ring) leave(x.id);
+    return;
+  }
+  IdTable<KeySlot> leaving;
+  for (const T& x : ring) leaving.insert(x.id);
+  size_t kept = 0;
+  for (const T& x : list)
+    if (leaving.find(x.id) == nullptr) list[kept++] = x;
+  list.resize(kept);
+  leaving.visitAll([&](KeySlot& k) { leave(k.key); });
+}
 } // namespace
 
 void NodeNeighborhoodView::shrinkOneLevel() {
@@ -824,18 +842,7 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       s->countAndFlags &= ~COUNT_MASK;
       if (s->countAndFlags == 0) ix.nodes.erase(s);
     };
-    if (ringIsTailOnce(graphViewNodes, ring, ix.nodes)) {
-      graphViewNodes.resize(graphViewNodes.size() - ring.size());
-      for (node n : ring) leave(n.id);
-    } else {
-      IdTable<KeySlot> leaving;
-      for (node n : ring) leaving.insert(n.id);
-      size_t kept = 0;
-      for (node n : graphViewNodes)
-        if (leaving.find(n.id) == nullptr) graphViewNodes[kept++] = n;
-      graphViewNodes.resize(kept);
-      leaving.visitAll([&](KeySlot& k) { leave(k.key); });
-    }
+    removeRing(graphViewNodes, ring, ix.nodes, leave);
     ix.edgesMayDangle = true;
   }
   if (!edgeRing.empty()) {
@@ -843,18 +850,7 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       EdgeSlot* s = ix.edges.find(key);
       if (s != nullptr) ix.edges.erase(s);
     };
-    if (ringIsTailOnce(graphViewEdges, edgeRing, ix.edges)) {
-      graphViewEdges.resize(graphViewEdges.size() - edgeRing.size());
-      for (edge e : edgeRing) leave(e.id);
-    } else {
-      IdTable<KeySlot> leaving;
-      for (edge e : edgeRing) leaving.insert(e.id);
-      size_t kept = 0;
-      for (edge e : graphViewEdges)
-        if (leaving.find(e.id) == nullptr) graphViewEdges[kept++] = e;
-      graphViewEdges.resize(kept);
-      leaving.visitAll([&](KeySlot& k) { leave(k.key); });
-    }
+    removeRing(graphViewEdges, edgeRing, ix.edges, leave);
   }
   --currentDist;
 }
