@@ -1,5 +1,6 @@
 // The fast view against the plain reference walk on many small random graphs.
 
+#include "tests/view/ViewTestSupport.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 #include "tests/view/ReferenceNeighborhood.h"
 
@@ -23,12 +24,7 @@ using zvr::node;
 
 namespace {
 
-template <class T> std::vector<T> drain(zvr::Iterator<T>* it) {
-  std::vector<T> out;
-  while (it->hasNext()) out.push_back(it->next());
-  delete it;
-  return out;
-}
+using viewtest::drain;
 
 // A random multigraph with self-loops, deleted ids, reordered edges and, optionally, a random
 // sub-graph to walk instead of the root. Node property "rank" holds few distinct values (ties),
@@ -65,11 +61,7 @@ struct RandomGraph {
     // Reorder the edges around a few nodes, so that adjacency order is not addition order.
     for (int i = 0; i < 2; ++i) {
       node n = nodes[pick(static_cast<unsigned int>(nodes.size()))];
-      std::vector<edge> around = drain(root->getInOutEdges(n));
-      std::sort(around.begin(), around.end());
-      around.erase(std::unique(around.begin(), around.end()), around.end());
-      std::shuffle(around.begin(), around.end(), rng);
-      if (!around.empty()) root->setEdgeOrder(n, around);
+      viewtest::shuffleEdgeOrder(root.get(), n, rng);
     }
 
     auto* rank = root->getLocalProperty<zvr::DoubleProperty>("rank");

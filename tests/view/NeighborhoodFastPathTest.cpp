@@ -2,6 +2,7 @@
 // through the iterators. Both roads must collect the same thing, and the view's membership
 // answers must follow its lists through every distance change.
 
+#include "tests/view/ViewTestSupport.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
 #include "host/core/DoubleProperty.h"
@@ -21,12 +22,7 @@ using zvr::node;
 
 namespace {
 
-template <class T> std::vector<T> drain(zvr::Iterator<T>* it) {
-  std::vector<T> out;
-  while (it->hasNext()) out.push_back(it->next());
-  delete it;
-  return out;
-}
+using viewtest::drain;
 
 /// A random multigraph with self-loops, deleted ids, reversed edges, edge orders changed around
 /// some nodes (so that a node's input order and its sources' output orders disagree), and a
@@ -57,11 +53,7 @@ std::unique_ptr<Graph> randomGraph(std::mt19937& rng, unsigned int maxNodes, uns
   }
   for (int i = 0; i < 3; ++i) {
     node n = any();
-    std::vector<edge> around = drain(g->getInOutEdges(n));
-    std::sort(around.begin(), around.end());
-    around.erase(std::unique(around.begin(), around.end()), around.end());
-    std::shuffle(around.begin(), around.end(), rng);
-    if (!around.empty()) g->setEdgeOrder(n, around);
+    viewtest::shuffleEdgeOrder(g.get(), n, rng);
   }
   auto* rank = g->getLocalProperty<zvr::DoubleProperty>("rank");
   for (node n : alive) rank->setNodeValue(n, static_cast<double>(pick(3)));
