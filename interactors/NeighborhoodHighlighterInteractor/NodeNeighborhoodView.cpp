@@ -439,6 +439,27 @@ void NodeNeighborhoodView::prefetchScans(Walk direction, const node* upcoming, s
   }
 }
 
+namespace {
+// The entries around x in the walked direction, in the graph's order: in place when the graph
+// stores them with the other ends (answers true), otherwise gathered into `met` through its
+// iterators and the edges' ends (answers false).
+bool readAdjacency(zvr::Graph* g, node x, bool input, std::vector<zvr::AdjacencyEntry>& met,
+                   const zvr::AdjacencyEntry*& adjacent, const zvr::AdjacencyEntry*& adjacentEnd) {
+  if (g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) return true;
+  met.clear();
+  zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
+  while (it->hasNext()) {
+    edge e = it->next();
+    const std::pair<node, node>& ends = g->ends(e);
+    met.push_back(zvr::AdjacencyEntry{e, input ? ends.first : ends.second});
+  }
+  delete it;
+  adjacent = met.data();
+  adjacentEnd = adjacent + met.size();
+  return false;
+}
+} // namespace
+
 // What a scan of x gives again once x has been scanned in the same walk: nothing to append, only
 // the neighbours once each in first-met order into `children`, and the outer-level marks.
 void NodeNeighborhoodView::rescan(Walk direction, node x, std::vector<node>* children, bool markDeepest) {
@@ -450,18 +471,7 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, std::vector<node>* chi
   const zvr::AdjacencyEntry* adjacent = nullptr;
   const zvr::AdjacencyEntry* adjacentEnd = nullptr;
   std::vector<zvr::AdjacencyEntry>& met = ix.metInScan;
-  if (!g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) {
-    met.clear();
-    zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
-    while (it->hasNext()) {
-      edge e = it->next();
-      const std::pair<node, node>& ends = g->ends(e);
-      met.push_back(zvr::AdjacencyEntry{e, input ? ends.first : ends.second});
-    }
-    delete it;
-    adjacent = met.data();
-    adjacentEnd = adjacent + met.size();
-  }
+  readAdjacency(g, x, input, met, adjacent, adjacentEnd);
   constexpr size_t AHEAD = 8;
   const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
   for (size_t i = 0; i < degree; ++i) {
@@ -506,20 +516,8 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   // through its iterators and the edges' ends, into `met`.
   const zvr::AdjacencyEntry* adjacent = nullptr;
   const zvr::AdjacencyEntry* adjacentEnd = nullptr;
-  if (g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) {
+  if (readAdjacency(g, x, input, met, adjacent, adjacentEnd))
     met.resize(static_cast<size_t>(adjacentEnd - adjacent));
-  } else {
-    met.clear();
-    zvr::Iterator<edge>* it = input ? g->getInEdges(x) : g->getOutEdges(x);
-    while (it->hasNext()) {
-      edge e = it->next();
-      const std::pair<node, node>& ends = g->ends(e);
-      met.push_back(zvr::AdjacencyEntry{e, input ? ends.first : ends.second});
-    }
-    delete it;
-    adjacent = met.data();
-    adjacentEnd = adjacent + met.size();
-  }
   const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
 
   constexpr size_t AHEAD = 8;
