@@ -133,39 +133,23 @@ void NeighborhoodHighlighter::morphCircleAlphaAnimStep(int animStep) {
 
 // ---- the neighbourhood graph -------------------------------------------------------------------
 
+namespace {
+// Deletes an owned object through its virtual destructor and forgets it at once.
+template <class T> void release(T*& owned) {
+  delete owned;
+  owned = nullptr;
+}
+} // namespace
+
 void NeighborhoodHighlighter::cleanupNeighborhoodGraph() {
-  if (glNeighborhoodGraph) {
-    delete glNeighborhoodGraph;
-    glNeighborhoodGraph = nullptr;
-  }
-  if (neighborhoodGraph) {
-    delete neighborhoodGraph;
-    neighborhoodGraph = nullptr;
-  }
-  if (neighborhoodGraphLayout) {
-    delete neighborhoodGraphLayout;
-    neighborhoodGraphLayout = nullptr;
-  }
-  if (neighborhoodGraphCircleLayout) {
-    delete neighborhoodGraphCircleLayout;
-    neighborhoodGraphCircleLayout = nullptr;
-  }
-  if (neighborhoodGraphOriginalLayout) {
-    delete neighborhoodGraphOriginalLayout;
-    neighborhoodGraphOriginalLayout = nullptr;
-  }
-  if (neighborhoodGraphColors) {
-    delete neighborhoodGraphColors;
-    neighborhoodGraphColors = nullptr;
-  }
-  if (neighborhoodGraphBackupColors) {
-    delete neighborhoodGraphBackupColors;
-    neighborhoodGraphBackupColors = nullptr;
-  }
-  if (glNeighborhoodCamera) {
-    delete glNeighborhoodCamera;
-    glNeighborhoodCamera = nullptr;
-  }
+  release(glNeighborhoodGraph);
+  release(neighborhoodGraph);
+  release(neighborhoodGraphLayout);
+  release(neighborhoodGraphCircleLayout);
+  release(neighborhoodGraphOriginalLayout);
+  release(neighborhoodGraphColors);
+  release(neighborhoodGraphBackupColors);
+  release(glNeighborhoodCamera);
 }
 
 void NeighborhoodHighlighter::buildNeighborhoodGraph(node n, Graph* g) {
