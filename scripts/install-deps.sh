@@ -8,6 +8,10 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
   libgraphviz-dev graphviz
+  libigraph-dev libabsl-dev zlib1g-dev
+  python3 python3-networkx
+  clang libfuzzer-14-dev libclang-rt-14-dev
+  dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

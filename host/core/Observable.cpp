@@ -40,7 +40,7 @@ void Observable::sendEvent(const Event& event) {
 }
 
 void Observable::notifyDestroy() {
-  sendEvent(Event(*this, Event::TLP_DELETE));
+  sendEvent(Event(*this, Event::DELETED));
   // The object is going away: later notifications (from a base destructor) reach no one.
   if (sending_ == 0)
     observers_.clear();

@@ -12,8 +12,8 @@ class Observable;
 class Event {
 public:
   enum EventType {
-    TLP_DELETE = 0,       ///< the sender is being destroyed
-    TLP_MODIFICATION = 1, ///< the sender changed (see the subclass for what)
+    DELETED = 0, ///< the sender is being destroyed
+    MODIFIED = 1, ///< the sender changed (see the subclass for what)
   };
   Event(const Observable& sender, EventType type) : sender_(const_cast<Observable*>(&sender)), type_(type) {}
   virtual ~Event() {}
@@ -32,7 +32,7 @@ public:
                         ADD_SUBGRAPH, DEL_SUBGRAPH, ADD_LOCAL_PROPERTY, BEFORE_DEL_LOCAL_PROPERTY,
                         AFTER_DEL_LOCAL_PROPERTY, CLEAR };
   GraphEvent(const Observable& graph, GraphEventType type, unsigned int id = UINT_MAX)
-      : Event(graph, TLP_MODIFICATION), graphType_(type), id_(id) {}
+      : Event(graph, MODIFIED), graphType_(type), id_(id) {}
   GraphEventType getType() const { return graphType_; }
   node getNode() const { return node(id_); }
   edge getEdge() const { return edge(id_); }
@@ -49,7 +49,7 @@ public:
                            AFTER_SET_ALL_NODE_VALUE, BEFORE_SET_EDGE_VALUE, AFTER_SET_EDGE_VALUE,
                            BEFORE_SET_ALL_EDGE_VALUE, AFTER_SET_ALL_EDGE_VALUE };
   PropertyEvent(const Observable& prop, PropertyEventType type, unsigned int id = UINT_MAX)
-      : Event(prop, TLP_MODIFICATION), propType_(type), id_(id) {}
+      : Event(prop, MODIFIED), propType_(type), id_(id) {}
   PropertyEventType getType() const { return propType_; }
   node getNode() const { return node(id_); }
   edge getEdge() const { return edge(id_); }
@@ -80,7 +80,7 @@ public:
   void removeObserver(Observer* observer);
   unsigned int countObservers() const;
 
-  /// Tells every observer that this object is being destroyed (Event::TLP_DELETE).
+  /// Tells every observer that this object is being destroyed (Event::DELETED).
   void notifyDestroy();
 
 protected:

@@ -16,7 +16,7 @@ struct DataMem;
 /// with the empty name is never registered anywhere.
 ///
 /// Observers of a property receive a PropertyEvent before and after every write, and
-/// Event::TLP_DELETE when it is destroyed.
+/// Event::DELETED when it is destroyed.
 class PropertyInterface : public Observable, public Observer {
 public:
   /// Computes the value of a meta element; a typed property only accepts its own subclass.

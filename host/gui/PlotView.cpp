@@ -320,7 +320,7 @@ void PlotView::stopObserving() {
 
 void PlotView::treatEvent(const Event& event) {
   Observable* sender = event.sender();
-  if (event.type() == Event::TLP_DELETE) {
+  if (event.type() == Event::DELETED) {
     auto property = std::find(observedProperties.begin(), observedProperties.end(), sender);
     if (property != observedProperties.end()) {
       observedProperties.erase(property);

@@ -256,7 +256,7 @@ void GlGraphInputData::setProperty(PropertyName role, PropertyInterface* propert
 }
 
 void GlGraphInputData::treatEvent(const Event& event) {
-  if (event.type() != Event::TLP_DELETE) return;
+  if (event.type() != Event::DELETED) return;
   auto* dying = dynamic_cast<PropertyInterface*>(event.sender());
   if (!dying) return;
   propertiesInUse.erase(dying);

@@ -76,7 +76,7 @@ public:
   };
 
   AbstractProperty(Graph* sg, std::string n);
-  /// Tells the observers (Event::TLP_DELETE) while the values are still readable.
+  /// Tells the observers (Event::DELETED) while the values are still readable.
   ~AbstractProperty() override { notifyDestroy(); }
 
   NodeValue getNodeDefaultValue() const { return nodeDefaultValue; }

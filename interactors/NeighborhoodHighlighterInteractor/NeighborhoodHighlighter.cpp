@@ -508,12 +508,13 @@ bool NeighborhoodHighlighter::handleMousePress(QEvent* e) {
   const node centre = neighborhoodGraphCentralNode;
   const node target = selectedNeighborNode;
   if (!centre.isValid()) {
-    if (!target.isValid()) unlock(); // row 9
-    else recenter();                 // row 10
+    // No centre: a click on empty space unlocks, a click on a node makes it the centre.
+    if (!target.isValid()) unlock();
+    else recenter();
     return true;
   }
   if (!centralNodeLocked) {
-    lock(); // row 1
+    lock(); // hovering a centre that is not locked yet: lock it
     return true;
   }
   if (!neighborhoodBuilt()) {
@@ -522,16 +523,19 @@ bool NeighborhoodHighlighter::handleMousePress(QEvent* e) {
     return true;
   }
   if (!circleLayoutSet) {
-    if (!target.isValid()) unlock(); // row 2
+    // Locked, nothing brought: empty space unlocks; the centre at distance 1 brings its neighbours
+    // (at a larger distance it does nothing); another node becomes the centre.
+    if (!target.isValid()) unlock();
     else if (target == centre) {
-      if (neighborhoodDist == 1) bring(); // row 3; row 4 does nothing
+      if (neighborhoodDist == 1) bring();
     } else
-      recenter(); // row 5
+      recenter();
     return true;
   }
-  if (!target.isValid()) unlock(); // row 6
-  else if (target == centre) goBack(); // row 7
-  else bringAndGo();                   // row 8
+  // Neighbours brought: empty space unlocks, the centre goes back, a brought neighbour takes the focus.
+  if (!target.isValid()) unlock();
+  else if (target == centre) goBack();
+  else bringAndGo();
   return true;
 }
 

@@ -13,7 +13,7 @@ namespace test {
 class EventRecorder : public Observer {
 public:
   void treatEvent(const Event& event) override {
-    if (event.type() == Event::TLP_DELETE) {
+    if (event.type() == Event::DELETED) {
       events.push_back("DELETE");
       return;
     }

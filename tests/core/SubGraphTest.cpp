@@ -193,7 +193,7 @@ TEST_F(Hierarchy, SelectionAndCloneSubGraphs) {
 class ReadsPropertyOnDelete : public Observer {
 public:
   void treatEvent(const Event& event) override {
-    if (event.type() != Event::TLP_DELETE) return;
+    if (event.type() != Event::DELETED) return;
     auto* graph = dynamic_cast<Graph*>(event.sender());
     auto* layout = dynamic_cast<LayoutProperty*>(graph->getProperty("layout"));
     seen = layout != nullptr ? layout->getNodeValue(node(0)) : Coord(-1, -1, -1);

@@ -1,4 +1,4 @@
-// The highlighter's event handling as tables: every row of the left-press table and of the state
+// The highlighter's event handling as tables: every case of a left press and of the state
 // transitions, the wheel, hover colouring, events that are not consumed, graph replacement, and
 // the animations' effect on input.
 #include "HighlighterTestSupport.h"
@@ -116,12 +116,12 @@ TEST_P(PressRows, LeftPress) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PressRows,
     ::testing::Values(
-        PressRow{"r1_centreValidNotLocked_locks", [](Events& t) { t.hoverCentre(); }, true, false, C, 1, Redraw::NO},
-        PressRow{"r2_lockedTargetInvalid_unlocks", [](Events& t) { t.lockedOver(-1); }, false, false, -1, 1,
+        PressRow{"centreValidNotLocked_locks", [](Events& t) { t.hoverCentre(); }, true, false, C, 1, Redraw::NO},
+        PressRow{"lockedTargetInvalid_unlocks", [](Events& t) { t.lockedOver(-1); }, false, false, -1, 1,
                  Redraw::YES},
-        PressRow{"r3_lockedTargetCentreDist1_brings", [](Events& t) { t.lockedOver(C); }, true, true, C, 1,
+        PressRow{"lockedTargetCentreDist1_brings", [](Events& t) { t.lockedOver(C); }, true, true, C, 1,
                  Redraw::ANIMATION},
-        PressRow{"r4_lockedTargetCentreDist2_nothing",
+        PressRow{"lockedTargetCentreDist2_nothing",
                  [](Events& t) {
                    t.lockedOver(C);
                    ASSERT_TRUE(t.wheel(t.seenAt(C), 120));
@@ -129,22 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
                    t.pointAt(C);
                  },
                  true, false, C, 2, Redraw::NO},
-        PressRow{"r5_lockedTargetOther_recentres", [](Events& t) { t.lockedOver(A); }, true, false, A, 1,
+        PressRow{"lockedTargetOther_recentres", [](Events& t) { t.lockedOver(A); }, true, false, A, 1,
                  Redraw::YES},
-        PressRow{"r6_broughtTargetInvalid_unlocks", [](Events& t) { t.broughtOver(-1); }, false, false, -1, 1,
+        PressRow{"broughtTargetInvalid_unlocks", [](Events& t) { t.broughtOver(-1); }, false, false, -1, 1,
                  Redraw::YES},
-        PressRow{"r7_broughtTargetCentre_goesBack", [](Events& t) { t.broughtOver(C); }, true, false, C, 1,
+        PressRow{"broughtTargetCentre_goesBack", [](Events& t) { t.broughtOver(C); }, true, false, C, 1,
                  Redraw::ANIMATION},
-        PressRow{"r8_broughtTargetOther_bringsAndGoes", [](Events& t) { t.broughtOver(A); }, true, true, A, 1,
+        PressRow{"broughtTargetOther_bringsAndGoes", [](Events& t) { t.broughtOver(A); }, true, true, A, 1,
                  Redraw::ANIMATION},
-        PressRow{"r9_noCentreNoTarget_unlocks",
+        PressRow{"noCentreNoTarget_unlocks",
                  [](Events& t) {
                    t.lockedOver(-1);
                    ASSERT_TRUE(t.press(t.emptyPoint())); // unlocked: no centre, no target
                    ASSERT_FALSE(t.access.centre().isValid());
                  },
                  false, false, -1, 1, Redraw::YES},
-        PressRow{"r10_noCentreTargetValid_recentres",
+        PressRow{"noCentreTargetValid_recentres",
                  [](Events& t) {
                    // A target without a centre: what a press on empty space leaves when the
                    // target was kept; set directly, since moves while unlocked never set it.

@@ -99,24 +99,24 @@ struct NeighborhoodHighlighterTestAccess {
 
 namespace test {
 
-struct NodeSpec {
+struct NodeRow {
   Coord position;
   Color color;
   float size = 2.f;
 };
 
-struct EdgeSpec {
+struct EdgeRow {
   int source, target;
   std::vector<Coord> bends = {};
 };
 
 /// A root graph whose nodes carry a position, a colour and a size under the drawing-role names.
 struct TestGraph : zvr::test::StyledGraph {
-  TestGraph(const std::vector<NodeSpec>& specs, const std::vector<EdgeSpec>& links = {},
+  TestGraph(const std::vector<NodeRow>& rows, const std::vector<EdgeRow>& links = {},
             const Color& edgeColor = Color(120, 120, 120)) {
     colors->setAllEdgeValue(edgeColor);
-    for (const NodeSpec& spec : specs) addNode(spec.position, spec.color, spec.size);
-    for (const EdgeSpec& link : links) layout->setEdgeValue(addEdge(link.source, link.target), link.bends);
+    for (const NodeRow& row : rows) addNode(row.position, row.color, row.size);
+    for (const EdgeRow& link : links) layout->setEdgeValue(addEdge(link.source, link.target), link.bends);
   }
 };
 

@@ -24,19 +24,19 @@ std::unique_ptr<TestGraph> randomGraph(std::mt19937& rng) {
   std::uniform_real_distribution<float> coordinate(-20.f, 30.f);
   std::uniform_real_distribution<float> size(0.5f, 3.f);
   std::uniform_int_distribution<int> colour(0, 255);
-  std::vector<NodeSpec> nodes;
+  std::vector<NodeRow> nodes;
   for (int i = 0; i < n; ++i) {
-    NodeSpec spec{Coord(coordinate(rng), coordinate(rng), 0), Color(colour(rng), colour(rng), colour(rng)), size(rng)};
-    if (i > 0 && rng() % 10 == 0) spec.position = nodes[rng() % i].position; // on top of another node
-    if (rng() % 25 == 0) spec.size = 0.f;
-    nodes.push_back(spec);
+    NodeRow row{Coord(coordinate(rng), coordinate(rng), 0), Color(colour(rng), colour(rng), colour(rng)), size(rng)};
+    if (i > 0 && rng() % 10 == 0) row.position = nodes[rng() % i].position; // on top of another node
+    if (rng() % 25 == 0) row.size = 0.f;
+    nodes.push_back(row);
   }
   std::uniform_int_distribution<int> edgeCount(0, 3 * n);
   std::uniform_int_distribution<int> end(0, n - 1);
-  std::vector<EdgeSpec> edges;
+  std::vector<EdgeRow> edges;
   const int m = edgeCount(rng);
   for (int i = 0; i < m; ++i) {
-    EdgeSpec e{end(rng), end(rng)};
+    EdgeRow e{end(rng), end(rng)};
     if (rng() % 4 == 0) e.bends = {Coord(coordinate(rng), coordinate(rng), 0)};
     edges.push_back(e);
   }

@@ -131,7 +131,7 @@ void GraphPicker::updateEdge(edge e) {
 
 void GraphPicker::treatEvent(const Event& event) {
   Observable* sender = event.sender();
-  if (event.type() == Event::TLP_DELETE) {
+  if (event.type() == Event::DELETED) {
     if (sender == static_cast<Observable*>(graph)) {
       // The graph goes: the composite must not be used any more; forget everything.
       graphObserved = false;

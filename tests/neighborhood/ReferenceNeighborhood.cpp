@@ -1,4 +1,4 @@
-#include "tests/view/ReferenceNeighborhood.h"
+#include "tests/neighborhood/ReferenceNeighborhood.h"
 
 #include "host/core/BooleanProperty.h"
 #include "host/core/DataSet.h"

@@ -24,10 +24,10 @@ namespace {
 // A graph written as "c>a c>b x": an edge per "s>t" token (in that order), a node per name.
 class NamedGraph {
 public:
-  explicit NamedGraph(const std::string& spec) : graph(zvr::newGraph()) { add(spec); }
+  explicit NamedGraph(const std::string& edgeList) : graph(zvr::newGraph()) { add(edgeList); }
 
-  void add(const std::string& spec) {
-    std::istringstream in(spec);
+  void add(const std::string& edgeList) {
+    std::istringstream in(edgeList);
     std::string token;
     while (in >> token) {
       size_t arrow = token.find('>');
@@ -398,7 +398,7 @@ TEST_F(NeighborhoodViewQueries, otherOperationsActOnTheWrappedGraph) {
 class DestroyRecorder : public zvr::Observer {
 public:
   void treatEvent(const zvr::Event& event) override {
-    if (event.type() == zvr::Event::TLP_DELETE) destroyed.push_back(event.sender());
+    if (event.type() == zvr::Event::DELETED) destroyed.push_back(event.sender());
   }
   std::vector<zvr::Observable*> destroyed;
 };

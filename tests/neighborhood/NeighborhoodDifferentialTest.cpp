@@ -1,8 +1,8 @@
 // The fast view against the plain reference walk on many small random graphs.
 
-#include "tests/view/ViewTestSupport.h"
+#include "tests/neighborhood/ViewTestSupport.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
-#include "tests/view/ReferenceNeighborhood.h"
+#include "tests/neighborhood/ReferenceNeighborhood.h"
 
 #include "host/core/BooleanProperty.h"
 #include "host/core/DoubleProperty.h"

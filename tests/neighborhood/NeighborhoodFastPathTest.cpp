@@ -2,7 +2,7 @@
 // through the iterators. Both roads must collect the same thing, and the view's membership
 // answers must follow its lists through every distance change.
 
-#include "tests/view/ViewTestSupport.h"
+#include "tests/neighborhood/ViewTestSupport.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
 #include "host/core/DoubleProperty.h"
