@@ -8,6 +8,9 @@
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/GraphvizSession.h"
+#include "host/core/IntegerProperty.h"
+// Header-only values of the shape and style roles (no link to the GL library).
+#include "host/ogl/GlyphShapes.h"
 
 #include <graphviz/cgraph.h>
 #include <graphviz/color.h>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
@@ -35,8 +39,6 @@ namespace {
 constexpr float POINTS_PER_UNIT = 72.f; // DOT positions are in points; scene units are inches
 const Size DEFAULT_NODE_SIZE(0.75f, 0.5f, 0.5f);
 const Size DEFAULT_EDGE_SIZE(0.125f, 0.125f, 0.5f);
-const Color DEFAULT_NODE_COLOR(126, 176, 222, 255);
-const Color DEFAULT_EDGE_COLOR(150, 150, 150, 255);
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -51,53 +53,6 @@ bool readNumber(const char* begin, const char* end, double& value) {
 }
 
 bool readNumber(const std::string& text, double& value) { return readNumber(text.data(), text.data() + text.size(), value); }
-
-/// "x,y" or "x,y,z", optionally followed by "!", in points.
-bool readPoint(const char* begin, const char* end, Coord& point) {
-  while (end > begin && (isBlank(end[-1]) || end[-1] == '!')) --end;
-  double v[3] = {0, 0, 0};
-  int count = 0;
-  const char* start = begin;
-  for (const char* p = begin; p <= end; ++p) {
-    if (p == end || *p == ',') {
-      if (count == 3 || !readNumber(start, p, v[count])) return false;
-      ++count;
-      start = p + 1;
-    }
-  }
-  if (count < 2) return false;
-  point = Coord(static_cast<float>(v[0] / POINTS_PER_UNIT), static_cast<float>(v[1] / POINTS_PER_UNIT),
-                static_cast<float>(v[2] / POINTS_PER_UNIT));
-  return true;
-}
-
-/// The control points of an edge's spline between its two ends; the "s," and "e," arrow points
-/// and any spline after the first are left out.
-bool readBends(const std::string& text, std::vector<Coord>& bends) {
-  std::string first = text.substr(0, text.find(';'));
-  std::vector<Coord> points;
-  size_t i = 0;
-  while (i < first.size()) {
-    while (i < first.size() && isBlank(first[i])) ++i;
-    size_t j = i;
-    while (j < first.size() && !isBlank(first[j])) ++j;
-    if (j > i) {
-      const char* begin = first.data() + i;
-      const char* end = first.data() + j;
-      if ((*begin == 'e' || *begin == 's') && end - begin > 1 && begin[1] == ',') {
-        // an arrow end point: not a bend
-      } else {
-        Coord p;
-        if (!readPoint(begin, end, p)) return false;
-        points.push_back(p);
-      }
-    }
-    i = j;
-  }
-  bends.clear();
-  if (points.size() > 2) bends.assign(points.begin() + 1, points.end() - 1);
-  return true;
-}
 
 bool readColor(const std::string& text, Color& color) {
   // The first colour of a list "red;0.3:blue", without its weight.
@@ -142,6 +97,483 @@ bool isReservedName(const std::string& name) {
 }
 
 std::string cgraphText(char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+// ---- Drawing attributes, as Graphviz means them ----
+
+// The largest scene coordinate or size (inches) the drawing takes: far below what a float holds,
+// so that products with a zoom and screen positions stay finite.
+constexpr double MAX_DRAWABLE = 1e7;
+const Color WHITE(255, 255, 255, 255);
+const Color BLACK(0, 0, 0, 255);
+const Color LIGHT_GREY(211, 211, 211, 255); // Graphviz's fill of a filled node without colours
+const Color DEFAULT_DOT_EDGE_COLOR(64, 64, 64, 255);
+constexpr double DEFAULT_FONT_SIZE = 14.0; // points (drawn as pixels)
+constexpr double ARROW_LENGTH_POINTS = 10.0;
+constexpr double ARROW_WIDTH_RATIO = 0.7; // width of a head over its length
+
+enum class PointStatus { OK, UNREADABLE, UNDRAWABLE };
+/// "x,y" or "x,y,z", optionally followed by "!", in points: read when every number reads and is
+/// drawable.
+PointStatus readDrawablePoint(const char* begin, const char* end, Coord& point) {
+  while (end > begin && (isBlank(end[-1]) || end[-1] == '!')) --end;
+  double v[3] = {0, 0, 0};
+  int count = 0;
+  bool drawable = true;
+  const char* start = begin;
+  for (const char* p = begin; p <= end; ++p) {
+    if (p == end || *p == ',') {
+      if (count == 3) return PointStatus::UNREADABLE;
+      const char* b = start;
+      const char* e = p;
+      while (b < e && isBlank(*b)) ++b;
+      while (e > b && isBlank(e[-1])) --e;
+      if (b < e && *b == '+') ++b;
+      auto result = std::from_chars(b, e, v[count]);
+      if (b == e || result.ptr != e) return PointStatus::UNREADABLE;
+      // Out of range (errc::result_out_of_range), nan and inf are numbers the drawing cannot hold.
+      if (result.ec != std::errc() || !std::isfinite(v[count]) || std::abs(v[count]) / POINTS_PER_UNIT > MAX_DRAWABLE)
+        drawable = false;
+      ++count;
+      start = p + 1;
+    }
+  }
+  if (count < 2) return PointStatus::UNREADABLE;
+  if (!drawable) return PointStatus::UNDRAWABLE;
+  point = Coord(static_cast<float>(v[0] / POINTS_PER_UNIT), static_cast<float>(v[1] / POINTS_PER_UNIT),
+                static_cast<float>(v[2] / POINTS_PER_UNIT));
+  return PointStatus::OK;
+}
+
+/// The control points of an edge's spline between its two ends; the "s," and "e," arrow points
+/// and any spline after the first are left out (but must be drawable too).
+PointStatus readDrawableBends(const std::string& text, std::vector<Coord>& bends) {
+  std::string first = text.substr(0, text.find(';'));
+  std::vector<Coord> points;
+  size_t i = 0;
+  while (i < first.size()) {
+    while (i < first.size() && isBlank(first[i])) ++i;
+    size_t j = i;
+    while (j < first.size() && !isBlank(first[j])) ++j;
+    if (j > i) {
+      const char* begin = first.data() + i;
+      const char* end = first.data() + j;
+      const bool arrowPoint = (*begin == 'e' || *begin == 's') && end - begin > 1 && begin[1] == ',';
+      Coord p;
+      PointStatus status = readDrawablePoint(arrowPoint ? begin + 2 : begin, end, p);
+      if (status != PointStatus::OK) return status;
+      if (!arrowPoint) points.push_back(p);
+    }
+    i = j;
+  }
+  bends.clear();
+  if (points.size() > 2) bends.assign(points.begin() + 1, points.end() - 1);
+  return PointStatus::OK;
+}
+
+/// Node shapes by Graphviz name; `exact` is false for a shape drawn as its nearest kin.
+struct ShapeName {
+  const char* name;
+  int shape;
+  bool exact;
+};
+const ShapeName SHAPE_NAMES[] = {
+    {"ellipse", NodeShape::CIRCLE, true},       {"oval", NodeShape::CIRCLE, true},
+    {"circle", NodeShape::CIRCLE, true},        {"point", NodeShape::CIRCLE, true},
+    {"doublecircle", NodeShape::DOUBLE_CIRCLE, true}, {"box", NodeShape::SQUARE, true},
+    {"rect", NodeShape::SQUARE, true},          {"rectangle", NodeShape::SQUARE, true},
+    {"square", NodeShape::SQUARE, true},        {"plaintext", NodeShape::PLAIN, true},
+    {"plain", NodeShape::PLAIN, true},          {"none", NodeShape::PLAIN, true},
+    {"diamond", NodeShape::DIAMOND, true},      {"triangle", NodeShape::TRIANGLE, true},
+    {"invtriangle", NodeShape::INV_TRIANGLE, true}, {"pentagon", NodeShape::PENTAGON, true},
+    {"hexagon", NodeShape::HEXAGON, true},
+    // Drawn as their nearest kin.
+    {"egg", NodeShape::CIRCLE, false},          {"Mcircle", NodeShape::CIRCLE, false},
+    {"doubleoctagon", NodeShape::HEXAGON, false}, {"tripleoctagon", NodeShape::HEXAGON, false},
+    {"octagon", NodeShape::HEXAGON, false},     {"septagon", NodeShape::HEXAGON, false},
+    {"star", NodeShape::PENTAGON, false},       {"house", NodeShape::PENTAGON, false},
+    {"invhouse", NodeShape::PENTAGON, false},   {"Mdiamond", NodeShape::DIAMOND, false},
+    {"Msquare", NodeShape::SQUARE, false},      {"record", NodeShape::SQUARE, false},
+    {"Mrecord", NodeShape::ROUNDED_SQUARE, false}, {"box3d", NodeShape::SQUARE, false},
+    {"component", NodeShape::SQUARE, false},    {"folder", NodeShape::SQUARE, false},
+    {"tab", NodeShape::SQUARE, false},          {"note", NodeShape::SQUARE, false},
+    {"cylinder", NodeShape::SQUARE, false},     {"underline", NodeShape::PLAIN, false},
+    {"parallelogram", NodeShape::SQUARE, false}, {"trapezium", NodeShape::SQUARE, false},
+    {"invtrapezium", NodeShape::SQUARE, false},
+};
+
+/// Arrow heads by Graphviz name (the side modifiers l and r and the o of an open head dropped
+/// where the drawing has no such variant).
+int arrowShapeOf(std::string name, bool& known) {
+  known = true;
+  if (name == "none") return EdgeExtremityShape::NONE;
+  if (name == "normal") return EdgeExtremityShape::ARROW;
+  if (name == "empty" || name == "onormal") return EdgeExtremityShape::EMPTY_ARROW;
+  if (name == "dot" || name == "odot") return EdgeExtremityShape::DOT;
+  if (name == "vee" || name == "ovee") return EdgeExtremityShape::VEE;
+  if (name == "inv" || name == "oinv" || name == "invempty") return EdgeExtremityShape::INV;
+  if (name == "box" || name == "obox") return NodeShape::SQUARE;
+  if (name == "diamond" || name == "odiamond") return NodeShape::DIAMOND;
+  if (name.size() > 1 && (name[0] == 'l' || name[0] == 'r')) return arrowShapeOf(name.substr(1), known);
+  known = false;
+  return EdgeExtremityShape::ARROW;
+}
+
+/// The words of a Graphviz style ("filled, dashed", "setlinewidth(2)").
+struct StyleWords {
+  bool filled = false, invisible = false, dashed = false, dotted = false, bold = false, rounded = false;
+  double lineWidth = -1.0; // setlinewidth(N), when given
+};
+StyleWords readStyle(const std::string& text) {
+  StyleWords w;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    int depth = 0;
+    while (j < text.size() && (depth > 0 || (text[j] != ',' && text[j] != ' '))) {
+      if (text[j] == '(') ++depth;
+      if (text[j] == ')') --depth;
+      ++j;
+    }
+    const std::string word = text.substr(i, j - i);
+    if (word == "filled" || word == "radial" || word == "striped" || word == "wedged") w.filled = true;
+    else if (word == "invis" || word == "invisible") w.invisible = true;
+    else if (word == "dashed") w.dashed = true;
+    else if (word == "dotted") w.dotted = true;
+    else if (word == "bold") w.bold = true;
+    else if (word == "rounded") w.rounded = true;
+    else if (word.compare(0, 13, "setlinewidth(") == 0) {
+      double v;
+      if (word.back() == ')' && readNumber(word.data() + 13, word.data() + word.size() - 1, v) && v >= 0 && v <= 1000)
+        w.lineWidth = v;
+    }
+    i = j + 1;
+  }
+  return w;
+}
+
+/// Black or white, whichever reads better on `fill` (seen over a white background).
+Color contrastingText(const Color& fill) {
+  auto linear = [](double c) {
+    c /= 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double alpha = fill[3] / 255.0;
+  auto over = [&](int i) { return fill[i] * alpha + 255.0 * (1.0 - alpha); };
+  const double l = 0.2126 * linear(over(0)) + 0.7152 * linear(over(1)) + 0.0722 * linear(over(2));
+  return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? BLACK : WHITE;
+}
+
+/// Reads the drawing attributes of nodes and edges into the drawing roles, warning once per
+/// element and attribute about a value the drawing cannot hold (and using the default).
+class DrawingAttributeReader {
+public:
+  DrawingAttributeReader(Agraph_t* g, const std::string& sourceName) : g(g), sourceName(sourceName) {}
+
+  Agsym_t* symbol(int kind, const char* name) const { return agattr(g, kind, const_cast<char*>(name), nullptr); }
+  static std::string valueOf(void* object, Agsym_t* sym) {
+    if (sym == nullptr) return std::string();
+    return cgraphText(agxget(object, sym));
+  }
+  static std::string nameOf(Agnode_t* n) { return cgraphText(agnameof(n)); }
+  std::string nameOf(Agedge_t* e) const {
+    return nameOf(agtail(e)) + (agisdirected(g) ? " -> " : " -- ") + nameOf(aghead(e));
+  }
+  template <typename OBJECT>
+  void warn(OBJECT* object, const char* kind, const char* attribute, const std::string& value, const char* instead) {
+    qWarning("%s: %s '%s': %s=\"%s\" is not usable; %s", sourceName.c_str(), kind, nameOf(object).c_str(), attribute,
+             value.c_str(), instead);
+  }
+  /// A number in [low, high] of the attribute, else `fallback` (warning when the value is given but unusable).
+  template <typename OBJECT>
+  double number(OBJECT* object, Agsym_t* sym, const char* kind, const char* attribute, double low, double high,
+                double fallback) {
+    const std::string text = valueOf(object, sym);
+    if (text.empty()) return fallback;
+    double v;
+    if (readNumber(text, v) && v >= low && v <= high) return v;
+    char instead[64];
+    std::snprintf(instead, sizeof(instead), "the default %g is used", fallback);
+    warn(object, kind, attribute, text, instead);
+    return fallback;
+  }
+  void warnShapeOnce(const std::string& name, const char* drawnAs) {
+    if (!warnedShapes.insert(name).second) return;
+    qWarning("%s: the shape '%s' is drawn as %s", sourceName.c_str(), name.c_str(), drawnAs);
+  }
+  void warnArrowOnce(const std::string& name) {
+    if (!warnedShapes.insert("arrow:" + name).second) return;
+    qWarning("%s: the arrow head '%s' is drawn as 'normal'", sourceName.c_str(), name.c_str());
+  }
+
+  Agraph_t* g;
+  const std::string& sourceName;
+  std::set<std::string> warnedShapes;
+};
+
+const char* shapeWord(int shape) {
+  switch (shape) {
+  case NodeShape::SQUARE: return "a box";
+  case NodeShape::ROUNDED_SQUARE: return "a rounded box";
+  case NodeShape::DIAMOND: return "a diamond";
+  case NodeShape::PENTAGON: return "a pentagon";
+  case NodeShape::HEXAGON: return "a hexagon";
+  case NodeShape::PLAIN: return "its label alone";
+  default: return "an ellipse";
+  }
+}
+
+void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t*>& dotNodes,
+                           const std::vector<node>& nodes, const std::vector<std::string>& nodeNames,
+                           const std::vector<Agedge_t*>& dotEdges, const std::vector<edge>& edges,
+                           const std::string& graphName, const std::string& sourceName, bool& hasPositions) {
+  DrawingAttributeReader r(g, sourceName);
+  const bool directed = agisdirected(g) != 0;
+  Agsym_t* nodePos = r.symbol(AGNODE, "pos");
+  Agsym_t* nodeWidth = r.symbol(AGNODE, "width");
+  Agsym_t* nodeHeight = r.symbol(AGNODE, "height");
+  Agsym_t* nodeColor = r.symbol(AGNODE, "color");
+  Agsym_t* nodeFillColor = r.symbol(AGNODE, "fillcolor");
+  Agsym_t* nodeLabel = r.symbol(AGNODE, "label");
+  Agsym_t* nodeFontColor = r.symbol(AGNODE, "fontcolor");
+  Agsym_t* nodeFontSize = r.symbol(AGNODE, "fontsize");
+  Agsym_t* nodeFontName = r.symbol(AGNODE, "fontname");
+  Agsym_t* nodeStyle = r.symbol(AGNODE, "style");
+  Agsym_t* nodeShape = r.symbol(AGNODE, "shape");
+  Agsym_t* nodePenWidth = r.symbol(AGNODE, "penwidth");
+  Agsym_t* edgePos = r.symbol(AGEDGE, "pos");
+  Agsym_t* edgeColor = r.symbol(AGEDGE, "color");
+  Agsym_t* edgeLabel = r.symbol(AGEDGE, "label");
+  Agsym_t* edgeFontColor = r.symbol(AGEDGE, "fontcolor");
+  Agsym_t* edgeFontSize = r.symbol(AGEDGE, "fontsize");
+  Agsym_t* edgeFontName = r.symbol(AGEDGE, "fontname");
+  Agsym_t* edgeStyle = r.symbol(AGEDGE, "style");
+  Agsym_t* edgePenWidth = r.symbol(AGEDGE, "penwidth");
+  Agsym_t* edgeDir = r.symbol(AGEDGE, "dir");
+  Agsym_t* edgeArrowHead = r.symbol(AGEDGE, "arrowhead");
+  Agsym_t* edgeArrowTail = r.symbol(AGEDGE, "arrowtail");
+  Agsym_t* edgeArrowSize = r.symbol(AGEDGE, "arrowsize");
+
+  auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
+  auto* sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
+  sizes->setAllNodeValue(DEFAULT_NODE_SIZE);
+  sizes->setAllEdgeValue(DEFAULT_EDGE_SIZE);
+  auto* colors = graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
+  colors->setAllNodeValue(WHITE);
+  colors->setAllEdgeValue(DEFAULT_DOT_EDGE_COLOR);
+  auto* borderColors = graph->getLocalProperty<ColorProperty>(propertyNames::BORDER_COLOR);
+  borderColors->setAllNodeValue(BLACK);
+  borderColors->setAllEdgeValue(BLACK);
+  // Made only when the file sets a pen: a viewer leaves the outlines of large graphs off unless
+  // the file asked for them.
+  DoubleProperty* borderWidths = nullptr;
+  auto outlineWidths = [&] {
+    if (borderWidths == nullptr) {
+      borderWidths = graph->getLocalProperty<DoubleProperty>(propertyNames::BORDER_WIDTH);
+      borderWidths->setAllNodeValue(1.0);
+      borderWidths->setAllEdgeValue(1.0);
+    }
+    return borderWidths;
+  };
+  auto* labels = graph->getLocalProperty<StringProperty>(propertyNames::LABEL);
+  auto* labelColors = graph->getLocalProperty<ColorProperty>(propertyNames::LABEL_COLOR);
+  labelColors->setAllNodeValue(BLACK);
+  labelColors->setAllEdgeValue(BLACK);
+  auto* fontSizes = graph->getLocalProperty<IntegerProperty>(propertyNames::FONT_SIZE);
+  fontSizes->setAllNodeValue(int(DEFAULT_FONT_SIZE));
+  fontSizes->setAllEdgeValue(int(DEFAULT_FONT_SIZE));
+  StringProperty* fonts = nullptr;
+  if (nodeFontName != nullptr || edgeFontName != nullptr)
+    fonts = graph->getLocalProperty<StringProperty>(propertyNames::FONT);
+  auto* shapes = graph->getLocalProperty<IntegerProperty>(propertyNames::SHAPE);
+  shapes->setAllNodeValue(NodeShape::CIRCLE);
+  auto* styles = graph->getLocalProperty<IntegerProperty>(propertyNames::STYLE);
+  styles->setAllNodeValue(ElementStyle::UNFILLED);
+  styles->setAllEdgeValue(0);
+  auto* penWidths = graph->getLocalProperty<DoubleProperty>(propertyNames::PEN_WIDTH);
+  penWidths->setAllEdgeValue(1.0);
+  auto* srcShapes = graph->getLocalProperty<IntegerProperty>(propertyNames::SRC_ANCHOR_SHAPE);
+  auto* tgtShapes = graph->getLocalProperty<IntegerProperty>(propertyNames::TGT_ANCHOR_SHAPE);
+  auto* srcSizes = graph->getLocalProperty<SizeProperty>(propertyNames::SRC_ANCHOR_SIZE);
+  auto* tgtSizes = graph->getLocalProperty<SizeProperty>(propertyNames::TGT_ANCHOR_SIZE);
+  const float arrowLength = float(ARROW_LENGTH_POINTS / POINTS_PER_UNIT);
+  const Size defaultArrow(arrowLength, float(arrowLength * ARROW_WIDTH_RATIO), 0.f);
+  srcShapes->setAllEdgeValue(EdgeExtremityShape::NONE);
+  tgtShapes->setAllEdgeValue(directed ? EdgeExtremityShape::ARROW : EdgeExtremityShape::NONE);
+  srcSizes->setAllEdgeValue(defaultArrow);
+  tgtSizes->setAllEdgeValue(defaultArrow);
+
+  unsigned int badColors = 0;
+  for (unsigned int i = 0; i < dotNodes.size(); ++i) {
+    Agnode_t* n = dotNodes[i];
+    const node v = nodes[i];
+    std::string text = r.valueOf(n, nodePos);
+    if (!text.empty()) {
+      Coord p;
+      const PointStatus status = readDrawablePoint(text.data(), text.data() + text.size(), p);
+      if (status == PointStatus::OK) {
+        layout->setNodeValue(v, p);
+        hasPositions = true;
+      } else {
+        r.warn(n, "node", "pos", text, "the node is left at the origin");
+      }
+    }
+    // Shape first: it decides the default size and whether the node is regular.
+    const std::string shapeName = r.valueOf(n, nodeShape);
+    int shape = NodeShape::CIRCLE;
+    bool regular = false, point = false, plain = false;
+    if (!shapeName.empty()) {
+      bool found = false;
+      for (const ShapeName& s : SHAPE_NAMES)
+        if (shapeName == s.name) {
+          shape = s.shape;
+          found = true;
+          if (!s.exact) r.warnShapeOnce(shapeName, shapeWord(s.shape));
+          break;
+        }
+      if (!found) r.warnShapeOnce(shapeName, shapeWord(NodeShape::CIRCLE));
+      regular = shapeName == "circle" || shapeName == "doublecircle" || shapeName == "square" || shapeName == "point";
+      point = shapeName == "point";
+      plain = shape == NodeShape::PLAIN;
+    }
+    const StyleWords style = readStyle(r.valueOf(n, nodeStyle));
+    if (style.rounded && shape == NodeShape::SQUARE) shape = NodeShape::ROUNDED_SQUARE;
+    shapes->setNodeValue(v, shape);
+
+    const double defaultW = point ? 0.05 : DEFAULT_NODE_SIZE.getW(), defaultH = point ? 0.05 : DEFAULT_NODE_SIZE.getH();
+    double w = r.number(n, nodeWidth, "node", "width", 0.0, MAX_DRAWABLE, defaultW);
+    double h = r.number(n, nodeHeight, "node", "height", 0.0, MAX_DRAWABLE, defaultH);
+    if (regular) {
+      // Graphviz makes these as wide as high: the larger of the two, or the one given.
+      const bool wGiven = !r.valueOf(n, nodeWidth).empty(), hGiven = !r.valueOf(n, nodeHeight).empty();
+      const double side = wGiven && !hGiven ? w : (hGiven && !wGiven ? h : std::max(w, h));
+      w = h = side;
+    }
+    if (w != DEFAULT_NODE_SIZE.getW() || h != DEFAULT_NODE_SIZE.getH())
+      sizes->setNodeValue(v, Size(float(w), float(h), float(std::min(w, h))));
+
+    // Outline: "color"; fill: "fillcolor", else "color", only when filled (a point always is).
+    const std::string outlineText = r.valueOf(n, nodeColor), fillText = r.valueOf(n, nodeFillColor);
+    Color outline = BLACK, fill = WHITE, c;
+    bool outlineGiven = false;
+    if (!outlineText.empty()) {
+      if (readColor(outlineText, c)) {
+        outline = c;
+        outlineGiven = true;
+      } else {
+        ++badColors;
+      }
+    }
+    const bool filled = (style.filled || point) && !plain;
+    if (filled) {
+      fill = outlineGiven ? outline : (point ? BLACK : LIGHT_GREY);
+      if (!fillText.empty()) {
+        if (readColor(fillText, c)) fill = c;
+        else ++badColors;
+      }
+    }
+    if (outline != BLACK) borderColors->setNodeValue(v, outline);
+    if (fill != WHITE) colors->setNodeValue(v, fill);
+    int flags = filled ? 0 : ElementStyle::UNFILLED;
+    if (style.invisible) flags |= ElementStyle::INVISIBLE;
+    if (style.dashed) flags |= ElementStyle::DASHED;
+    if (style.dotted) flags |= ElementStyle::DOTTED;
+    if (flags != ElementStyle::UNFILLED) styles->setNodeValue(v, flags);
+    double pen = r.number(n, nodePenWidth, "node", "penwidth", 0.0, 1000.0, style.lineWidth >= 0 ? style.lineWidth : 1.0);
+    if (style.bold && r.valueOf(n, nodePenWidth).empty() && style.lineWidth < 0) pen = 2.0;
+    if (plain) pen = 0.0;
+    if (pen != 1.0) outlineWidths()->setNodeValue(v, pen);
+
+    const std::string label = r.valueOf(n, nodeLabel);
+    labels->setNodeValue(v, label.empty() ? nodeNames[i] : readLabel(label, nodeNames[i], graphName));
+    const double fontSize = r.number(n, nodeFontSize, "node", "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
+    if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setNodeValue(v, int(std::lround(fontSize)));
+    if (fonts != nullptr) {
+      const std::string family = r.valueOf(n, nodeFontName);
+      if (!family.empty()) fonts->setNodeValue(v, family);
+    }
+    // The file's font colour, else black or white, whichever reads on the fill.
+    const std::string fontColor = r.valueOf(n, nodeFontColor);
+    Color textColor = contrastingText(filled ? fill : WHITE);
+    if (!fontColor.empty()) {
+      if (readColor(fontColor, c)) textColor = c;
+      else ++badColors;
+    }
+    if (textColor != BLACK) labelColors->setNodeValue(v, textColor);
+  }
+
+  for (unsigned int i = 0; i < dotEdges.size(); ++i) {
+    Agedge_t* e = dotEdges[i];
+    const edge v = edges[i];
+    std::string text = r.valueOf(e, edgePos);
+    if (!text.empty()) {
+      std::vector<Coord> bends;
+      const PointStatus status = readDrawableBends(text, bends);
+      if (status == PointStatus::OK) layout->setEdgeValue(v, bends);
+      else r.warn(e, "edge", "pos", text, "the edge is drawn straight");
+    }
+    const std::string colorText = r.valueOf(e, edgeColor);
+    Color c;
+    if (!colorText.empty()) {
+      if (readColor(colorText, c)) colors->setEdgeValue(v, c);
+      else ++badColors;
+    }
+    const StyleWords style = readStyle(r.valueOf(e, edgeStyle));
+    int flags = 0;
+    if (style.invisible) flags |= ElementStyle::INVISIBLE;
+    if (style.dashed) flags |= ElementStyle::DASHED;
+    if (style.dotted) flags |= ElementStyle::DOTTED;
+    if (flags != 0) styles->setEdgeValue(v, flags);
+    double pen = r.number(e, edgePenWidth, "edge", "penwidth", 0.0, 1000.0, style.lineWidth >= 0 ? style.lineWidth : 1.0);
+    if (style.bold && r.valueOf(e, edgePenWidth).empty() && style.lineWidth < 0) pen = 2.0;
+    if (pen != 1.0) penWidths->setEdgeValue(v, pen);
+
+    // Which ends get heads: "dir" (forward in a digraph, none in a graph), of the shapes asked.
+    const std::string dir = r.valueOf(e, edgeDir);
+    bool head = directed, tail = false;
+    if (dir == "forward") head = true, tail = false;
+    else if (dir == "back") head = false, tail = true;
+    else if (dir == "both") head = tail = true;
+    else if (dir == "none") head = tail = false;
+    else if (!dir.empty()) r.warn(e, "edge", "dir", dir, directed ? "drawn forward" : "drawn without heads");
+    auto headShape = [&](Agsym_t* sym) {
+      const std::string name = r.valueOf(e, sym);
+      if (name.empty()) return int(EdgeExtremityShape::ARROW);
+      bool known;
+      const int shape = arrowShapeOf(name, known);
+      if (!known) r.warnArrowOnce(name);
+      return shape;
+    };
+    const int headKind = head ? headShape(edgeArrowHead) : int(EdgeExtremityShape::NONE);
+    const int tailKind = tail ? headShape(edgeArrowTail) : int(EdgeExtremityShape::NONE);
+    if (headKind != (directed ? int(EdgeExtremityShape::ARROW) : int(EdgeExtremityShape::NONE)))
+      tgtShapes->setEdgeValue(v, headKind);
+    if (tailKind != EdgeExtremityShape::NONE) srcShapes->setEdgeValue(v, tailKind);
+    // Heads scale with "arrowsize" and the pen, never with the nodes.
+    const double arrowSize = r.number(e, edgeArrowSize, "edge", "arrowsize", 0.0, 1000.0, 1.0);
+    if (arrowSize != 1.0 || pen > 1.0) {
+      const float length = float(arrowSize * (ARROW_LENGTH_POINTS + 2.0 * std::max(0.0, pen - 1.0)) / POINTS_PER_UNIT);
+      const Size s(length, float(length * ARROW_WIDTH_RATIO), 0.f);
+      srcSizes->setEdgeValue(v, s);
+      tgtSizes->setEdgeValue(v, s);
+    }
+
+    const std::string label = r.valueOf(e, edgeLabel);
+    if (!label.empty()) labels->setEdgeValue(v, readLabel(label, "", graphName));
+    const double fontSize = r.number(e, edgeFontSize, "edge", "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
+    if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setEdgeValue(v, int(std::lround(fontSize)));
+    if (fonts != nullptr) {
+      const std::string family = r.valueOf(e, edgeFontName);
+      if (!family.empty()) fonts->setEdgeValue(v, family);
+    }
+    const std::string fontColor = r.valueOf(e, edgeFontColor);
+    if (!fontColor.empty()) {
+      if (readColor(fontColor, c)) labelColors->setEdgeValue(v, c);
+      else ++badColors;
+    }
+  }
+  if (badColors > 0)
+    qWarning("%s: %u colours could not be read; the default colour was kept", sourceName.c_str(), badColors);
+}
 
 /// One attribute name of the file, with the node and edge symbols that carry it.
 struct Attribute {
@@ -199,34 +631,7 @@ Graph* convert(Agraph_t* g, const std::string& sourceName, DotGraphInfo* info) {
   for (Agsym_t* sym = agnxtattr(g, AGEDGE, nullptr); sym != nullptr; sym = agnxtattr(g, AGEDGE, sym))
     attributeNamed(sym->name).edgeSymbol = sym;
 
-  Agsym_t* nodePos = nullptr;
-  Agsym_t* nodeWidth = nullptr;
-  Agsym_t* nodeHeight = nullptr;
-  Agsym_t* nodeColor = nullptr;
-  Agsym_t* nodeFillColor = nullptr;
-  Agsym_t* nodeLabel = nullptr;
-  Agsym_t* nodeFontColor = nullptr;
-  Agsym_t* edgePos = nullptr;
-  Agsym_t* edgeColor = nullptr;
-  Agsym_t* edgeLabel = nullptr;
-  Agsym_t* edgeFontColor = nullptr;
-
   for (const Attribute& a : attributes) {
-    if (a.nodeSymbol) {
-      if (a.name == "pos") nodePos = a.nodeSymbol;
-      if (a.name == "width") nodeWidth = a.nodeSymbol;
-      if (a.name == "height") nodeHeight = a.nodeSymbol;
-      if (a.name == "color") nodeColor = a.nodeSymbol;
-      if (a.name == "fillcolor") nodeFillColor = a.nodeSymbol;
-      if (a.name == "label") nodeLabel = a.nodeSymbol;
-      if (a.name == "fontcolor") nodeFontColor = a.nodeSymbol;
-    }
-    if (a.edgeSymbol) {
-      if (a.name == "pos") edgePos = a.edgeSymbol;
-      if (a.name == "color") edgeColor = a.edgeSymbol;
-      if (a.name == "label") edgeLabel = a.edgeSymbol;
-      if (a.name == "fontcolor") edgeFontColor = a.edgeSymbol;
-    }
     if (isReservedName(a.name)) {
       qWarning("%s: the attribute '%s' is reserved and was not read", sourceName.c_str(), a.name.c_str());
       continue;
@@ -270,85 +675,9 @@ Graph* convert(Agraph_t* g, const std::string& sourceName, DotGraphInfo* info) {
     }
   }
 
-  // Drawing roles.
-  auto valueOf = [](void* object, Agsym_t* sym) -> std::string {
-    if (sym == nullptr) return std::string();
-    return cgraphText(agxget(object, sym));
-  };
-
   bool hasPositions = false;
-  auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
-  auto* sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
-  sizes->setAllNodeValue(DEFAULT_NODE_SIZE);
-  sizes->setAllEdgeValue(DEFAULT_EDGE_SIZE);
-  auto* colors = graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
-  colors->setAllNodeValue(DEFAULT_NODE_COLOR);
-  colors->setAllEdgeValue(DEFAULT_EDGE_COLOR);
-  auto* labels = graph->getLocalProperty<StringProperty>(propertyNames::LABEL);
-  ColorProperty* labelColors = nullptr;
-  if (nodeFontColor != nullptr || edgeFontColor != nullptr)
-    labelColors = graph->getLocalProperty<ColorProperty>(propertyNames::LABEL_COLOR);
-
-  unsigned int badPositions = 0, badColors = 0;
-  for (unsigned int i = 0; i < dotNodes.size(); ++i) {
-    Agnode_t* n = dotNodes[i];
-    std::string text = valueOf(n, nodePos);
-    if (!text.empty()) {
-      Coord p;
-      if (readPoint(text.data(), text.data() + text.size(), p)) {
-        layout->setNodeValue(nodes[i], p);
-        hasPositions = true;
-      } else {
-        ++badPositions;
-      }
-    }
-    std::string width = valueOf(n, nodeWidth), height = valueOf(n, nodeHeight);
-    if (!width.empty() || !height.empty()) {
-      double w = DEFAULT_NODE_SIZE.getW(), h = DEFAULT_NODE_SIZE.getH();
-      if (!width.empty() && !readNumber(width, w)) w = DEFAULT_NODE_SIZE.getW();
-      if (!height.empty() && !readNumber(height, h)) h = DEFAULT_NODE_SIZE.getH();
-      sizes->setNodeValue(nodes[i], Size(static_cast<float>(w), static_cast<float>(h), static_cast<float>(std::min(w, h))));
-    }
-    std::string fill = valueOf(n, nodeFillColor), outline = valueOf(n, nodeColor);
-    Color c;
-    if (!fill.empty() || !outline.empty()) {
-      if ((!fill.empty() && readColor(fill, c)) || (!outline.empty() && readColor(outline, c)))
-        colors->setNodeValue(nodes[i], c);
-      else
-        ++badColors;
-    }
-    std::string label = valueOf(n, nodeLabel);
-    labels->setNodeValue(nodes[i], label.empty() ? nodeNames[i] : readLabel(label, nodeNames[i], graphName));
-    std::string fontColor = valueOf(n, nodeFontColor);
-    if (labelColors && !fontColor.empty() && readColor(fontColor, c)) labelColors->setNodeValue(nodes[i], c);
-  }
-  for (unsigned int i = 0; i < dotEdges.size(); ++i) {
-    Agedge_t* e = dotEdges[i];
-    std::string text = valueOf(e, edgePos);
-    if (!text.empty()) {
-      std::vector<Coord> bends;
-      if (readBends(text, bends))
-        layout->setEdgeValue(edges[i], bends);
-      else
-        ++badPositions;
-    }
-    std::string colorText = valueOf(e, edgeColor);
-    Color c;
-    if (!colorText.empty()) {
-      if (readColor(colorText, c))
-        colors->setEdgeValue(edges[i], c);
-      else
-        ++badColors;
-    }
-    std::string label = valueOf(e, edgeLabel);
-    if (!label.empty()) labels->setEdgeValue(edges[i], readLabel(label, "", graphName));
-    std::string fontColor = valueOf(e, edgeFontColor);
-    if (labelColors && !fontColor.empty() && readColor(fontColor, c)) labelColors->setEdgeValue(edges[i], c);
-  }
-  if (badPositions > 0)
-    qWarning("%s: %u positions could not be read and were left at the origin", sourceName.c_str(), badPositions);
-  if (badColors > 0)
-    qWarning("%s: %u colours could not be read; the default colour was kept", sourceName.c_str(), badColors);
+  readDrawingAttributes(g, graph.get(), dotNodes, nodes, nodeNames, dotEdges, edges, graphName, sourceName,
+                        hasPositions);
 
   if (info != nullptr) {
     info->directed = agisdirected(g) != 0;

@@ -30,14 +30,26 @@ struct DotGraphInfo {
 /// - the drawing roles of propertyNames, in scene units of one inch (DOT positions are points,
 ///   1/72 inch; the y axis points up, as in DOT):
 ///   LAYOUT: node "pos", and edge bends (the points of an edge's "pos" between its two ends);
-///   SIZE: node "width" and "height" (Graphviz's default 0.75 by 0.5 when absent), the depth
-///   being the smaller of the two; edges get (0.125, 0.125, 0.125);
-///   COLOR: node "fillcolor", else "color"; edge "color" (X11 names, "#rrggbb", "#rrggbbaa",
-///   HSV triples; the first of a colour list); the defaults are a light blue for nodes and a
-///   grey for edges;
+///   SIZE: node "width" and "height" (Graphviz's default 0.75 by 0.5 when absent; a circle,
+///   doublecircle, square or point as wide as high), the depth being the smaller of the two;
+///   edges get (0.125, 0.125, 0.125);
+///   SHAPE: "shape" (ellipse, circle, box, point, plaintext, diamond, triangle, hexagon,
+///   doublecircle, ...; others as their nearest kin, with one warning per shape name);
+///   COLOR: the fill, white (the background) unless the node is filled ("style=filled": its
+///   "fillcolor", else "color", else light grey); edge "color" (X11 names, "#rrggbb",
+///   "#rrggbbaa", HSV triples; the first of a colour list), else a dark grey;
+///   BORDER_COLOR, BORDER_WIDTH: node "color" (black) and "penwidth" (1, 2 when bold);
+///   STYLE: ElementStyle flags from "style" (invis, dashed, dotted; UNFILLED for nodes not
+///   filled); PEN_WIDTH: edge "penwidth" (1, 2 when bold), in pixels;
+///   SRC_ANCHOR_SHAPE, TGT_ANCHOR_SHAPE: the heads "dir" asks for (forward in a digraph, none in
+///   a graph) of the "arrowhead" / "arrowtail" shapes; SRC/TGT_ANCHOR_SIZE: 10 points by 7,
+///   times "arrowsize", longer for wide pens;
 ///   LABEL: node "label" (with \N, \G replaced and \n, \l, \r made line breaks), else the name;
-///   edge "label";
-///   LABEL_COLOR: "fontcolor" when given.
+///   edge "label"; FONT_SIZE: "fontsize" (14); FONT: "fontname" when given;
+///   LABEL_COLOR: "fontcolor", else black or white, whichever contrasts with the node's fill.
+/// A number the drawing cannot hold (not finite, negative where a size is meant, or beyond
+/// 1e7 inches) is refused with one warning naming the element, the attribute and the value, and
+/// the default is used.
 ///
 /// Cost: linear in the size of the file, after Graphviz's own parse.
 Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGraphInfo* info = nullptr);

@@ -24,5 +24,9 @@ inline constexpr const char* SRC_ANCHOR_SIZE = "zavora.srcAnchorSize";   // Size
 inline constexpr const char* TGT_ANCHOR_SHAPE = "zavora.tgtAnchorShape"; // IntegerProperty
 inline constexpr const char* TGT_ANCHOR_SIZE = "zavora.tgtAnchorSize";   // SizeProperty
 inline constexpr const char* ANIMATION_FRAME = "zavora.animationFrame";  // IntegerProperty
+// Read by the drawer from the drawn graph by name (not roles of the input data, so that any
+// view of the graph, the neighbourhood overlay's included, draws them alike).
+inline constexpr const char* STYLE = "zavora.style";        // IntegerProperty, ElementStyle flags
+inline constexpr const char* PEN_WIDTH = "zavora.penWidth"; // DoubleProperty, edge line width in pixels
 } // namespace propertyNames
 } // namespace zvr

@@ -36,6 +36,9 @@ struct GraphDrawStatistics {
   unsigned int nodesDrawn = 0;
   unsigned int edgesDrawn = 0;
   unsigned int labelsDrawn = 0;
+  /// Window boxes of the labels drawn, four numbers each (x0, y0, x1, y1, pixels from the
+  /// view's bottom-left corner): no two overlap.
+  std::vector<float> labelRectangles;
 };
 
 /// An entity that draws a graph: exactly the nodes and edges the graph lists (getNodes,

@@ -13,14 +13,40 @@ enum Shape {
   DIAMOND = 3,  ///< the box's edge midpoints joined
   PENTAGON = 4,
   HEXAGON = 5,
+  DOUBLE_CIRCLE = 6,  ///< an ellipse with a second outline inside
+  ROUNDED_SQUARE = 7, ///< the box with rounded corners
+  PLAIN = 8,          ///< nothing but the label (picked as the box)
+  INV_TRIANGLE = 9,   ///< pointing down (-y)
+  VEE = 10,           ///< an arrow head with a notch at its base (an edge extremity)
+  EMPTY_TRIANGLE = 11, ///< TRIANGLE's outline only (an edge extremity)
 };
 } // namespace NodeShape
 
 /// Edge extremity shapes: NONE draws nothing; any other value is a NodeShape drawn at the
 /// extremity, pointing along the edge (TRIANGLE is the usual arrow head).
 namespace EdgeExtremityShape {
-enum Shape { NONE = -1, ARROW = NodeShape::TRIANGLE };
+enum Shape {
+  NONE = -1,
+  ARROW = NodeShape::TRIANGLE,
+  DOT = NodeShape::CIRCLE,
+  INV = NodeShape::INV_TRIANGLE,
+  VEE = NodeShape::VEE,
+  EMPTY_ARROW = NodeShape::EMPTY_TRIANGLE,
+};
 } // namespace EdgeExtremityShape
+
+/// Flags of the style property (propertyNames::STYLE) of nodes and edges; 0 is a plain solid
+/// drawing. Filling, boldness and rounding are said by the colour, the widths and the shape.
+namespace ElementStyle {
+enum Flag {
+  INVISIBLE = 1,
+  DASHED = 2,
+  DOTTED = 4,
+  /// The node is not filled (its colour is the background's): when too small on screen for its
+  /// outline it is drawn in the outline's colour, so that it still shows.
+  UNFILLED = 8,
+};
+} // namespace ElementStyle
 
 /// Values of the label position role (VIEW_LABELPOSITION): where a node's label lies with
 /// respect to the node. An unknown value centres it.

@@ -5,6 +5,9 @@
 
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"
+#include "host/core/IntegerProperty.h"
+#include "host/core/PropertyTypes.h"
+#include "host/ogl/GlyphShapes.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <cmath>
 #include <fstream>
@@ -108,19 +112,26 @@ TEST(DotImport, positionsSizesAndBendsInInches) {
   EXPECT_TRUE(zvr::hasPositions(g.get()));
 }
 
-TEST(DotImport, coloursByNameHexAndListWithDefaults) {
-  auto g = read("digraph { a [color=red]; b [fillcolor=\"#00ff0080\", color=blue]; c; d [color=\"blue:red\"]; "
-                "e [color=nosuchcolour]; a -> b [color=\"#102030\"]; b -> c }");
-  auto* colors = dynamic_cast<zvr::ColorProperty*>(g->getProperty(names::COLOR));
-  ASSERT_NE(colors, nullptr);
-  EXPECT_EQ(colors->getNodeValue(node(0)), Color(255, 0, 0, 255));
-  EXPECT_EQ(colors->getNodeValue(node(1)), Color(0, 255, 0, 128)); // the fill wins
-  EXPECT_EQ(colors->getNodeValue(node(2)), colors->getNodeDefaultValue());
-  EXPECT_EQ(colors->getNodeValue(node(3)), Color(0, 0, 255, 255));
-  EXPECT_EQ(colors->getNodeValue(node(4)), colors->getNodeDefaultValue());
-  EXPECT_EQ(colors->getEdgeValue(edge(0)), Color(16, 32, 48, 255));
-  EXPECT_EQ(colors->getEdgeValue(edge(1)), colors->getEdgeDefaultValue());
-  EXPECT_NE(colors->getNodeDefaultValue(), Color(0, 0, 0, 255)); // readable on a dark disc too
+TEST(DotImport, colourIsTheOutlineTheFillOnlyWhenFilled) {
+  auto g = read("digraph { a [color=red]; b [style=filled, fillcolor=\"#00ff0080\", color=blue]; c; "
+                "d [style=filled, color=\"blue:red\"]; e [style=filled, color=nosuchcolour]; f [style=filled]; "
+                "a -> b [color=\"#102030\"]; b -> c }");
+  auto* fill = dynamic_cast<zvr::ColorProperty*>(g->getProperty(names::COLOR));
+  auto* outline = dynamic_cast<zvr::ColorProperty*>(g->getProperty(names::BORDER_COLOR));
+  ASSERT_NE(fill, nullptr);
+  ASSERT_NE(outline, nullptr);
+  const Color white(255, 255, 255, 255), black(0, 0, 0, 255);
+  EXPECT_EQ(fill->getNodeValue(node(0)), white); // not filled: the background shows
+  EXPECT_EQ(outline->getNodeValue(node(0)), Color(255, 0, 0, 255));
+  EXPECT_EQ(fill->getNodeValue(node(1)), Color(0, 255, 0, 128)); // the fill wins
+  EXPECT_EQ(outline->getNodeValue(node(1)), Color(0, 0, 255, 255));
+  EXPECT_EQ(fill->getNodeValue(node(2)), white);
+  EXPECT_EQ(outline->getNodeValue(node(2)), black);
+  EXPECT_EQ(fill->getNodeValue(node(3)), Color(0, 0, 255, 255)); // the first of the list
+  EXPECT_EQ(fill->getNodeValue(node(4)), Color(211, 211, 211, 255));
+  EXPECT_EQ(fill->getNodeValue(node(5)), Color(211, 211, 211, 255));
+  EXPECT_EQ(fill->getEdgeValue(edge(0)), Color(16, 32, 48, 255));
+  EXPECT_EQ(fill->getEdgeValue(edge(1)), fill->getEdgeDefaultValue());
 }
 
 TEST(DotImport, labelsWithEscapesOrTheName) {
@@ -137,6 +148,172 @@ TEST(DotImport, reservedAttributeNamesAreNotTaken) {
   auto g = read("digraph { a [name=other, \"zavora.color\"=x] }");
   EXPECT_EQ(nameOf(g.get(), node(0)), "a");
   EXPECT_NE(dynamic_cast<zvr::ColorProperty*>(g->getProperty(names::COLOR)), nullptr);
+}
+
+// One element's drawing roles after reading a one-node or one-edge file.
+struct DrawnAs {
+  const char* name;
+  const char* dot;
+  const char* role;    // property name
+  bool ofEdge;         // read the value of edge 0, else of node 0
+  std::string expected; // the value as text
+};
+
+class DotDrawingAttributes : public ::testing::TestWithParam<DrawnAs> {};
+
+TEST_P(DotDrawingAttributes, readAsGraphvizMeansThem) {
+  auto g = read(GetParam().dot);
+  ASSERT_TRUE(g);
+  zvr::PropertyInterface* p = g->getProperty(GetParam().role);
+  ASSERT_NE(p, nullptr) << GetParam().role;
+  EXPECT_EQ(GetParam().ofEdge ? p->getEdgeStringValue(edge(0)) : p->getNodeStringValue(node(0)), GetParam().expected);
+}
+
+const int ARROW = zvr::EdgeExtremityShape::ARROW, NONE = zvr::EdgeExtremityShape::NONE;
+std::string number(int v) { return std::to_string(v); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DotDrawingAttributes,
+    ::testing::Values(
+        DrawnAs{"boxShape", "digraph { a [shape=box] }", names::SHAPE, false, number(zvr::NodeShape::SQUARE)},
+        DrawnAs{"roundedBox", "digraph { a [shape=box, style=rounded] }", names::SHAPE, false,
+                number(zvr::NodeShape::ROUNDED_SQUARE)},
+        DrawnAs{"plaintext", "digraph { a [shape=plaintext] }", names::SHAPE, false, number(zvr::NodeShape::PLAIN)},
+        DrawnAs{"doublecircle", "digraph { a [shape=doublecircle] }", names::SHAPE, false,
+                number(zvr::NodeShape::DOUBLE_CIRCLE)},
+        DrawnAs{"octagonFallsBackToHexagon", "digraph { a [shape=octagon] }", names::SHAPE, false,
+                number(zvr::NodeShape::HEXAGON)},
+        DrawnAs{"unknownShapeIsAnEllipse", "digraph { a [shape=blob] }", names::SHAPE, false,
+                number(zvr::NodeShape::CIRCLE)},
+        DrawnAs{"circleAsWideAsHigh", "digraph { a [shape=circle] }", names::SIZE, false, "(0.75,0.75,0.75)"},
+        DrawnAs{"pointIsSmallAndBlack", "digraph { a [shape=point] }", names::COLOR, false, "(0,0,0,255)"},
+        DrawnAs{"invisibleNode", "digraph { a [style=invis] }", names::STYLE, false,
+                number(zvr::ElementStyle::INVISIBLE | zvr::ElementStyle::UNFILLED)},
+        DrawnAs{"dashedFilledNode", "digraph { a [style=\"filled,dashed\"] }", names::STYLE, false,
+                number(zvr::ElementStyle::DASHED)},
+        DrawnAs{"boldOutline", "digraph { a [style=bold] }", names::BORDER_WIDTH, false, "2"},
+        DrawnAs{"penwidthOutline", "digraph { a [penwidth=3.5] }", names::BORDER_WIDTH, false, "3.5"},
+        DrawnAs{"plaintextHasNoOutline", "digraph { a [shape=plaintext] }", names::BORDER_WIDTH, false, "0"},
+        DrawnAs{"fontSize", "digraph { a [fontsize=20] }", names::FONT_SIZE, false, "20"},
+        DrawnAs{"fontColourWins", "digraph { a [style=filled, fillcolor=navy, fontcolor=yellow] }", names::LABEL_COLOR,
+                false, "(255,255,0,255)"},
+        DrawnAs{"whiteTextOnNavy", "digraph { a [style=filled, fillcolor=navy] }", names::LABEL_COLOR, false,
+                "(255,255,255,255)"},
+        DrawnAs{"blackTextOnYellow", "digraph { a [style=filled, fillcolor=yellow] }", names::LABEL_COLOR, false,
+                "(0,0,0,255)"},
+        DrawnAs{"blackTextOnAnUnfilledBlackOutline", "digraph { a [color=black] }", names::LABEL_COLOR, false,
+                "(0,0,0,255)"},
+        DrawnAs{"directedHead", "digraph { a -> b }", names::TGT_ANCHOR_SHAPE, true, number(ARROW)},
+        DrawnAs{"undirectedNoHead", "graph { a -- b }", names::TGT_ANCHOR_SHAPE, true, number(NONE)},
+        DrawnAs{"undirectedAskingForAHead", "graph { a -- b [dir=forward] }", names::TGT_ANCHOR_SHAPE, true,
+                number(ARROW)},
+        DrawnAs{"dirNone", "digraph { a -> b [dir=none] }", names::TGT_ANCHOR_SHAPE, true, number(NONE)},
+        DrawnAs{"dirBackHasNoHead", "digraph { a -> b [dir=back] }", names::TGT_ANCHOR_SHAPE, true, number(NONE)},
+        DrawnAs{"dirBackHasATail", "digraph { a -> b [dir=back] }", names::SRC_ANCHOR_SHAPE, true, number(ARROW)},
+        DrawnAs{"dirBothTail", "digraph { a -> b [dir=both, arrowtail=dot] }", names::SRC_ANCHOR_SHAPE, true,
+                number(zvr::EdgeExtremityShape::DOT)},
+        DrawnAs{"noTailByDefault", "digraph { a -> b }", names::SRC_ANCHOR_SHAPE, true, number(NONE)},
+        DrawnAs{"arrowheadVee", "digraph { a -> b [arrowhead=vee] }", names::TGT_ANCHOR_SHAPE, true,
+                number(zvr::EdgeExtremityShape::VEE)},
+        DrawnAs{"arrowheadEmpty", "digraph { a -> b [arrowhead=empty] }", names::TGT_ANCHOR_SHAPE, true,
+                number(zvr::EdgeExtremityShape::EMPTY_ARROW)},
+        DrawnAs{"arrowheadInv", "digraph { a -> b [arrowhead=inv] }", names::TGT_ANCHOR_SHAPE, true,
+                number(zvr::EdgeExtremityShape::INV)},
+        DrawnAs{"arrowheadNone", "digraph { a -> b [arrowhead=none] }", names::TGT_ANCHOR_SHAPE, true, number(NONE)},
+        DrawnAs{"arrowheadSideModifier", "digraph { a -> b [arrowhead=lnormal] }", names::TGT_ANCHOR_SHAPE, true,
+                number(ARROW)},
+        DrawnAs{"arrowSizeIsTenPointsByDefault", "digraph { a -> b }", names::TGT_ANCHOR_SIZE, true,
+                zvr::SizeType::toString(zvr::Size(10.f / 72, 7.f / 72, 0.f))},
+        DrawnAs{"arrowSizeScales", "digraph { a -> b [arrowsize=2] }", names::TGT_ANCHOR_SIZE, true,
+                zvr::SizeType::toString(zvr::Size(20.f / 72, 14.f / 72, 0.f))},
+        DrawnAs{"edgePenwidth", "digraph { a -> b [penwidth=4] }", names::PEN_WIDTH, true, "4"},
+        DrawnAs{"boldEdge", "digraph { a -> b [style=bold] }", names::PEN_WIDTH, true, "2"},
+        DrawnAs{"dottedEdge", "digraph { a -> b [style=dotted] }", names::STYLE, true,
+                number(zvr::ElementStyle::DOTTED)},
+        DrawnAs{"invisibleEdge", "digraph { a -> b [style=invis] }", names::STYLE, true,
+                number(zvr::ElementStyle::INVISIBLE)},
+        DrawnAs{"firstOfAnEdgeColourList", "digraph { a -> b [color=\"red:blue\"] }", names::COLOR, true,
+                "(255,0,0,255)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Messages Qt logs while a test reads a file.
+struct CapturedWarnings {
+  static std::vector<std::string>& list() {
+    static std::vector<std::string> l;
+    return l;
+  }
+  CapturedWarnings() {
+    list().clear();
+    previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+      list().push_back(m.toStdString());
+    });
+  }
+  ~CapturedWarnings() { qInstallMessageHandler(previous); }
+  QtMessageHandler previous;
+};
+
+struct Undrawable {
+  const char* name;
+  const char* dot;
+  const char* valueNamed; // the warning quotes it
+};
+
+class DotUndrawableNumbers : public ::testing::TestWithParam<Undrawable> {};
+
+// Numbers beyond what the drawing holds: one warning per element and attribute naming the
+// value, the default used, and nothing that is not finite anywhere in the drawing roles.
+TEST_P(DotUndrawableNumbers, warnAndUseTheDefault) {
+  CapturedWarnings warnings;
+  auto g = read(GetParam().dot);
+  ASSERT_TRUE(g);
+  int naming = 0;
+  for (const std::string& w : CapturedWarnings::list()) naming += w.find(GetParam().valueNamed) != std::string::npos;
+  EXPECT_EQ(naming, 1) << GetParam().valueNamed;
+  auto* layout = g->getProperty<zvr::LayoutProperty>(names::LAYOUT);
+  auto* sizes = g->getProperty<zvr::SizeProperty>(names::SIZE);
+  auto* tgt = g->getProperty<zvr::SizeProperty>(names::TGT_ANCHOR_SIZE);
+  auto finite = [](const Coord& c) { return std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]); };
+  for (node n : zvr::iterate(g->getNodes())) {
+    EXPECT_TRUE(finite(layout->getNodeValue(n)));
+    const zvr::Size s = sizes->getNodeValue(n);
+    EXPECT_TRUE(finite(s) && s[0] >= 0 && s[1] >= 0) << zvr::SizeType::toString(s);
+  }
+  for (edge e : zvr::iterate(g->getEdges())) {
+    for (const Coord& c : layout->getEdgeValue(e)) EXPECT_TRUE(finite(c));
+    EXPECT_TRUE(finite(tgt->getEdgeValue(e)));
+  }
+  EXPECT_EQ(sizes->getNodeValue(node(0)), zvr::Size(0.75f, 0.5f, 0.5f)); // every case spoils node a's size or nothing of it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DotUndrawableNumbers,
+    ::testing::Values(Undrawable{"hugePosition", "digraph { a [pos=\"3e40,0\"] }", "3e40,0"},
+                      Undrawable{"positionPastTheDrawing", "digraph { a [pos=\"1e12,5\"] }", "1e12,5"},
+                      Undrawable{"nanPosition", "digraph { a [pos=\"nan,0\"] }", "nan,0"},
+                      Undrawable{"hugeWidth", "digraph { a [width=\"1e39\"] }", "1e39"},
+                      Undrawable{"negativeHeight", "digraph { a [height=-2] }", "-2"},
+                      Undrawable{"nanWidth", "digraph { a [width=nan] }", "nan"},
+                      Undrawable{"infiniteHeight", "digraph { a [height=inf] }", "inf"},
+                      Undrawable{"hugeBend", "digraph { a -> b [pos=\"e,1,1 0,0 1e300,2 3,3 1,1\"] }", "1e300"},
+                      Undrawable{"nanArrowSize", "digraph { a -> b [arrowsize=nan] }", "nan"},
+                      Undrawable{"hugeArrowSize", "digraph { a -> b [arrowsize=\"1e30\"] }", "1e30"},
+                      Undrawable{"negativePenwidth", "digraph { a [penwidth=-1] }", "-1"},
+                      Undrawable{"infiniteFontSize", "digraph { a [fontsize=inf] }", "inf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DotImport, oneWarningPerElementAndAttribute) {
+  CapturedWarnings warnings;
+  auto g = read("digraph { a [width=nan, height=-1]; b [width=nan]; c [shape=octagon]; d [shape=octagon] }");
+  ASSERT_TRUE(g);
+  int widths = 0, heights = 0, shapes = 0;
+  for (const std::string& w : CapturedWarnings::list()) {
+    widths += w.find("width=") != std::string::npos;
+    heights += w.find("height=") != std::string::npos;
+    shapes += w.find("octagon") != std::string::npos;
+  }
+  EXPECT_EQ(widths, 2);  // a's and b's
+  EXPECT_EQ(heights, 1); // a's
+  EXPECT_EQ(shapes, 1);  // a shape drawn as another: said once
 }
 
 struct BadInput {

@@ -72,8 +72,34 @@ UnitPoint toUnit(const NodeGeometry& g, const Coord& p) {
 float NodeGeometry::boundingRadius() const { return std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight); }
 
 bool isRoundShape(int shape) {
-  return shape != NodeShape::SQUARE && shape != NodeShape::TRIANGLE && shape != NodeShape::DIAMOND &&
-         shape != NodeShape::PENTAGON && shape != NodeShape::HEXAGON;
+  switch (shape) {
+  case NodeShape::SQUARE:
+  case NodeShape::TRIANGLE:
+  case NodeShape::DIAMOND:
+  case NodeShape::PENTAGON:
+  case NodeShape::HEXAGON:
+  case NodeShape::ROUNDED_SQUARE:
+  case NodeShape::PLAIN:
+  case NodeShape::INV_TRIANGLE:
+  case NodeShape::VEE:
+  case NodeShape::EMPTY_TRIANGLE:
+    return false;
+  default:
+    return true; // the circle, the double circle and unknown values
+  }
+}
+
+static std::vector<UnitPoint> roundedSquare() {
+  // Corners of a fifth of the box, in quarter circles of four segments.
+  const float r = 0.4f;
+  std::vector<UnitPoint> pts;
+  const float cx[4] = {1.f - r, -1.f + r, -1.f + r, 1.f - r}, cy[4] = {1.f - r, 1.f - r, -1.f + r, -1.f + r};
+  for (int corner = 0; corner < 4; ++corner)
+    for (int k = 0; k <= 4; ++k) {
+      const double a = M_PI / 2 * (corner + k / 4.0);
+      pts.push_back({float(cx[corner] + r * std::cos(a)), float(cy[corner] + r * std::sin(a))});
+    }
+  return pts;
 }
 
 const std::vector<UnitPoint>& unitShape(int shape, int circleSegments) {
@@ -91,11 +117,23 @@ const std::vector<UnitPoint>& unitShape(int shape, int circleSegments) {
   if (it != cache.end()) return it->second;
   std::vector<UnitPoint> pts;
   switch (shape) {
+  case NodeShape::TRIANGLE:
+  case NodeShape::EMPTY_TRIANGLE:
+    pts = {{0.f, 1.f}, {-1.f, -1.f}, {1.f, -1.f}};
+    break;
+  case NodeShape::INV_TRIANGLE:
+    pts = {{0.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+    break;
+  case NodeShape::VEE:
+    // Not convex: drawn as a fan from its tip, which sees the whole of it.
+    pts = {{0.f, 1.f}, {-1.f, -1.f}, {0.f, -0.4f}, {1.f, -1.f}};
+    break;
   case NodeShape::SQUARE:
+  case NodeShape::PLAIN:
     pts = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
     break;
-  case NodeShape::TRIANGLE:
-    pts = {{0.f, 1.f}, {-1.f, -1.f}, {1.f, -1.f}};
+  case NodeShape::ROUNDED_SQUARE:
+    pts = roundedSquare();
     break;
   case NodeShape::DIAMOND:
     pts = {{1.f, 0.f}, {0.f, 1.f}, {-1.f, 0.f}, {0.f, -1.f}};

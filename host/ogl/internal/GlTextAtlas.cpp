@@ -64,6 +64,7 @@ void GlTextAtlas::reset() {
   penX = penY = rowHeight = 0;
   for (auto& f : fonts) f.second->glyphs.clear();
   dirty = true;
+  ++resets;
 }
 
 const GlTextAtlas::Glyph& GlTextAtlas::glyph(const QString& family, QChar c) {

@@ -42,6 +42,9 @@ public:
   void metrics(const QString& family, float& ascent, float& descent);
   /// Binds the atlas texture, uploading the glyphs added since the last bind.
   void bind();
+  /// Increases whenever the atlas is emptied to make room: texture coordinates of glyphs asked
+  /// for before are void then.
+  unsigned int generation() const { return resets; }
 
   ~GlTextAtlas();
 
@@ -56,6 +59,7 @@ private:
   bool dirty = true;
   QImage image;
   int penX = 0, penY = 0, rowHeight = 0;
+  unsigned int resets = 0;
   std::map<QString, std::unique_ptr<Font>> fonts;
 };
 

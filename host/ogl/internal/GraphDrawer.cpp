@@ -2,6 +2,7 @@
 
 #include "host/core/Graph.h"
 #include "host/core/Properties.h"
+#include "host/core/PropertyNames.h"
 #include "host/ogl/Camera.h"
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlGraphInputData.h"
@@ -16,6 +17,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -73,6 +75,53 @@ void currentView(Camera* camera, double& zoom, BoundingBox& visible) {
                         Coord(float(std::max(x0, x1)), float(std::max(y0, y1)), 1.f));
 }
 
+bool sameParameters(const GlGraphRenderingParameters& a, const GlGraphRenderingParameters& b) {
+  return a.isDisplayNodes() == b.isDisplayNodes() && a.isDisplayEdges() == b.isDisplayEdges() &&
+         a.isViewNodeLabel() == b.isViewNodeLabel() && a.isViewEdgeLabel() == b.isViewEdgeLabel() &&
+         a.isEdgeArrows() == b.isEdgeArrows() && a.isDisplaySelection() == b.isDisplaySelection() &&
+         a.getSelectionColor() == b.getSelectionColor() && a.getEdgeWidth() == b.getEdgeWidth() &&
+         a.isAntialiased() == b.isAntialiased() && a.getMinLabelPixelSize() == b.getMinLabelPixelSize() &&
+         a.isLabelsFixedSize() == b.isLabelsFixedSize() &&
+         a.getLabelMinNodePixelSize() == b.getLabelMinNodePixelSize();
+}
+
+bool sameBox(const BoundingBox& a, const BoundingBox& b) {
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 3; ++k)
+      if (!(a[i][k] == b[i][k])) return false;
+  return true;
+}
+
+// Line stipple patterns (factor 1 after scaling below) of the dashed and dotted styles.
+constexpr int DASH_PATTERN = 0x0FFF, DOT_PATTERN = 0x3333;
+int dashOf(int style) {
+  if (style & ElementStyle::DASHED) return DASH_PATTERN;
+  if (style & ElementStyle::DOTTED) return DOT_PATTERN;
+  return 0;
+}
+void setDash(int pattern) {
+  if (pattern == 0) {
+    glDisable(GL_LINE_STIPPLE);
+    return;
+  }
+  glEnable(GL_LINE_STIPPLE);
+  glLineStipple(pattern == DASH_PATTERN ? 2 : 1, GLushort(pattern));
+}
+
+// Relative luminance of a colour seen over white, and the contrast ratio of two luminances.
+double luminance(const Color& c) {
+  auto linear = [](double v) {
+    v /= 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double a = c[3] / 255.0;
+  auto over = [&](int i) { return c[i] * a + 255.0 * (1.0 - a); };
+  return 0.2126 * linear(over(0)) + 0.7152 * linear(over(1)) + 0.0722 * linear(over(2));
+}
+double contrast(double l1, double l2) { return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05); }
+// Below this contrast ratio a label is hard to read on its fill: it is drawn black or white.
+constexpr double minLabelContrast = 2.5;
+
 void setStencil(int value) {
   glStencilFunc(GL_LEQUAL, value, 0xFFFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -81,7 +130,67 @@ void setStencil(int value) {
 } // namespace
 
 GraphDrawer::GraphDrawer(GlGraphComposite* c) : composite(c) {}
-GraphDrawer::~GraphDrawer() = default;
+GraphDrawer::~GraphDrawer() { forgetAll(); }
+
+void GraphDrawer::treatEvent(const Event& event) {
+  changed = true;
+  if (event.type() == Event::DELETED) {
+    observed.erase(event.sender());
+    if (event.sender() == static_cast<Observable*>(styles)) styles = nullptr;
+    if (event.sender() == static_cast<Observable*>(penWidths)) penWidths = nullptr;
+  }
+}
+
+void GraphDrawer::forgetAll() {
+  for (Observable* o : observed) o->removeObserver(this);
+  observed.clear();
+}
+
+void GraphDrawer::observeAll() {
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const std::set<Observable*> now(wanted.begin(), wanted.end());
+  if (now == observed) return;
+  changed = true;
+  for (Observable* o : observed)
+    if (!now.count(o)) o->removeObserver(this);
+  for (Observable* o : now)
+    if (!observed.count(o)) o->addObserver(this);
+  observed = now;
+}
+
+bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox& visible) {
+  (void)camera;
+  const GlGraphInputData& data = *composite->getInputData();
+  Graph* graph = composite->getGraph();
+  styles = nullptr;
+  penWidths = nullptr;
+  if (graph->existProperty(propertyNames::STYLE))
+    styles = dynamic_cast<IntegerProperty*>(graph->getProperty(propertyNames::STYLE));
+  if (graph->existProperty(propertyNames::PEN_WIDTH))
+    penWidths = dynamic_cast<DoubleProperty*>(graph->getProperty(propertyNames::PEN_WIDTH));
+  wanted.clear();
+  wanted.push_back(graph);
+  for (PropertyInterface* p : data.getPropertiesInUse()) wanted.push_back(p);
+  if (styles) wanted.push_back(styles);
+  if (penWidths) wanted.push_back(penWidths);
+  observeAll();
+  GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
+  const bool current = prepared && !changed && zoom == preparedZoom && sameBox(visible, preparedVisible) &&
+                       sameParameters(composite->getRenderingParametersRef(), preparedParameters) &&
+                       data.getRoleVersion() == preparedRoleVersion && atlas == preparedAtlas &&
+                       (!atlas || atlas->generation() == preparedAtlasGeneration);
+  if (current) return true;
+  prepared = true;
+  changed = false;
+  preparedZoom = zoom;
+  preparedVisible = visible;
+  preparedParameters = composite->getRenderingParametersRef();
+  preparedRoleVersion = data.getRoleVersion();
+  preparedAtlas = atlas;
+  preparedAtlasGeneration = atlas ? atlas->generation() : 0;
+  return false;
+}
 
 const std::vector<UnitPoint>& GraphDrawer::shapeOf(int shape, int circleSegments) {
   if (isRoundShape(shape)) shape = NodeShape::CIRCLE;
@@ -122,9 +231,9 @@ void GraphDrawer::addTexturedShape(TexturedVertices& fill, const std::vector<Uni
   }
 }
 
-void GraphDrawer::addOutline(float widthPixels, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
+void GraphDrawer::addOutline(float widthPixels, int dash, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
                              const Color& c) {
-  Vertices& v = outlines[std::max(1.f, std::round(widthPixels * 2.f) / 2.f)];
+  Vertices& v = outlines[LineKey(std::max(1.f, std::round(widthPixels * 2.f) / 2.f), dash)];
   Coord previous = g.toScene(poly.back().x, poly.back().y);
   for (const UnitPoint& p : poly) {
     const Coord next = g.toScene(p.x, p.y);
@@ -150,26 +259,51 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   const Color selectionColor = params.getSelectionColor();
   const bool edgeLabelsOn = params.isViewEdgeLabel() && GlTextAtlas::available();
   const float pixel = float(1.0 / zoom);
+  const float baseEdgeWidth = std::max(1.f, params.getEdgeWidth());
 
-  // Places extremity `shape` at the end `tip` of the segment from `from`, pointing at `tip`;
-  // returns where the line should end instead of `tip`.
-  auto extremity = [&](int shape, const Size& size, const Coord& from, Coord tip, node endNode, const Color& c) {
-    if (shape == EdgeExtremityShape::NONE) return tip;
-    const float arrowLength = std::abs(size[0]), arrowWidth = std::abs(size[1]);
-    if (arrowLength * zoom < minExtremityPixels) return tip; // too small to see: skip the geometry
-    const NodeGeometry end = nodeGeometry(data, endNode);
-    tip = shapeBoundaryTowards(end, from);
+  // Places extremity `shape` at the end of the polyline `pts` (reversed first for the source
+  // end), its tip on the outline of `endNode` as drawn; returns where the line should end
+  // instead. The head keeps its own size (the edge's width and arrow size, never the node's)
+  // but shrinks to fit an edge shorter than twice its length, so that short edges keep theirs.
+  auto extremity = [&](int shape, const Size& size, const std::vector<Coord>& pts, bool atSource, node endNode,
+                       const Color& c, float widthPixels) -> Coord {
+    const std::size_t n = pts.size();
+    auto at = [&](std::size_t i) -> const Coord& { return atSource ? pts[i] : pts[n - 1 - i]; };
+    const Coord end = at(0);
+    float arrowLength = std::abs(size[0]), arrowWidth = std::abs(size[1]);
+    if (!(arrowLength * zoom >= minExtremityPixels)) return end; // too small to see: skip the geometry
+    const NodeGeometry g = nodeGeometry(data, endNode);
+    // Aim from the nearest point outside the end's shape (a bend may lie inside it).
+    std::size_t k = 1;
+    while (k + 1 < n && distanceToShape(g, at(k)) <= 0.f) ++k;
+    const Coord from = at(k);
+    const Coord tip = shapeBoundaryTowards(g, from);
     const float dx = tip[0] - from[0], dy = tip[1] - from[1];
     const float length = std::sqrt(dx * dx + dy * dy);
-    if (length <= 0.f || arrowLength > 0.5f * length) return tip;
+    if (!(length > 0.f)) return end;
+    if (arrowLength > 0.5f * length) {
+      const float scale = 0.5f * length / arrowLength;
+      arrowLength *= scale;
+      arrowWidth *= scale;
+      if (arrowLength * zoom < minExtremityPixels) return end;
+    }
     const float ux = dx / length, uy = dy / length;
     const Coord center(tip[0] - ux * arrowLength * 0.5f, tip[1] - uy * arrowLength * 0.5f, tip[2]);
-    const NodeGeometry g = orientedGeometry(center, arrowWidth * 0.5f, arrowLength * 0.5f, ux, uy, shape);
-    addShape(extremityFills, shapeOf(shape, 12), g, c);
-    return Coord(tip[0] - ux * arrowLength, tip[1] - uy * arrowLength, tip[2]);
+    const NodeGeometry head = orientedGeometry(center, arrowWidth * 0.5f, arrowLength * 0.5f, ux, uy, shape);
+    const std::vector<UnitPoint>& poly = shapeOf(shape, 12);
+    if (shape == EdgeExtremityShape::EMPTY_ARROW)
+      addOutline(std::max(1.f, widthPixels), 0, poly, head, c);
+    else
+      addShape(extremityFills, poly, head, c);
+    // The line stops at the head's base (a vee's notch, the far side of a dot or an inverted head).
+    float back = arrowLength;
+    if (shape == EdgeExtremityShape::VEE) back = arrowLength * 0.7f;
+    return Coord(tip[0] - ux * back, tip[1] - uy * back, tip[2]);
   };
 
   auto drawEdge = [&](edge e) {
+    const int style = styles ? styles->getEdgeValue(e) : 0;
+    if (style & ElementStyle::INVISIBLE) return;
     edgePolyline(data, *graph, e, polyline);
     float minX = polyline[0][0], maxX = minX, minY = polyline[0][1], maxY = minY;
     for (const Coord& p : polyline) {
@@ -183,22 +317,30 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     if (!(maxX >= visible[0][0] && minX <= visible[1][0] && maxY >= visible[0][1] && minY <= visible[1][1])) return;
     const bool isSelected = selection && selected->getEdgeValue(e);
     const Color c = isSelected ? selectionColor : colors->getEdgeValue(e);
+    float pen = penWidths ? float(penWidths->getEdgeValue(e)) : 1.f;
+    if (!(pen >= 0.f) || !(pen <= 1000.f)) pen = 1.f;
+    const float widthPixels = pen == 1.f ? baseEdgeWidth : std::max(1.f, std::round(baseEdgeWidth * pen * 2.f) / 2.f);
     // Edges shorter than a pixel on screen are a dot under their nodes: skip their extremities.
     if (arrows && (maxX - minX) + (maxY - minY) > 4.f * pixel) {
       const std::pair<node, node>& ends = graph->ends(e);
       const std::size_t last = polyline.size() - 1;
       if (ends.first != ends.second || last > 1) {
         const int tgtShape = tgtShapes->getEdgeValue(e);
-        if (tgtShape != EdgeExtremityShape::NONE)
-          polyline[last] = extremity(tgtShape, tgtSizes->getEdgeValue(e), polyline[last - 1], polyline[last],
-                                     ends.second, c);
         const int srcShape = srcShapes->getEdgeValue(e);
+        Coord newLast = polyline[last], newFirst = polyline[0];
+        if (tgtShape != EdgeExtremityShape::NONE)
+          newLast = extremity(tgtShape, tgtSizes->getEdgeValue(e), polyline, false, ends.second, c, widthPixels);
         if (srcShape != EdgeExtremityShape::NONE)
-          polyline[0] = extremity(srcShape, srcSizes->getEdgeValue(e), polyline[1], polyline[0], ends.first, c);
+          newFirst = extremity(srcShape, srcSizes->getEdgeValue(e), polyline, true, ends.first, c, widthPixels);
+        polyline[last] = newLast;
+        polyline[0] = newFirst;
       }
     }
     ++edgeCount;
-    Vertices& lines = isSelected ? selectedEdgeLines : edgeLines;
+    const int dash = dashOf(style);
+    Vertices& lines = isSelected ? selectedEdgeLines
+                                 : (dash == 0 && widthPixels == baseEdgeWidth ? edgeLines
+                                                                             : styledEdgeLines[LineKey(widthPixels, dash)]);
     for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
       lines.add(polyline[i][0], polyline[i][1], c);
       lines.add(polyline[i + 1][0], polyline[i + 1][1], c);
@@ -228,6 +370,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         const int fontSize = data.getElementFontSize()->getEdgeValue(e);
         job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
         job.color = data.getElementLabelColor()->getEdgeValue(e);
+        job.ofNode = false;
         edgeLabels.push_back(job);
       }
     }
@@ -256,29 +399,51 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
   const float labelMargin = float(labelReachPixels / zoom);
 
   auto drawNode = [&](node n) {
+    const int style = styles ? styles->getNodeValue(n) : 0;
+    if (style & ElementStyle::INVISIBLE) return;
     const NodeGeometry g = nodeGeometry(data, n);
     const float ex = g.extentX(), ey = g.extentY();
     const bool onScreen = overlaps(visible, g.center[0], g.center[1], ex, ey);
     const bool isSelected = selection && selected->getNodeValue(n);
     const float diameter = float(2.f * std::max(g.halfWidth, g.halfHeight) * zoom);
+    const bool plain = g.shape == NodeShape::PLAIN;
+    Color fill = colors->getNodeValue(n);
     if (onScreen) {
       ++nodeCount;
-      const Color fill = colors->getNodeValue(n);
+      float width = float(borderWidths->getNodeValue(n));
+      if (!(width >= 0.f) || !(width <= 1000.f)) width = 1.f;
+      const bool outlined = diameter >= outlineNodePixels && width > 0.f && !plain;
+      // An unfilled node shows only by its outline: without one it is drawn in the outline's colour.
+      if ((style & ElementStyle::UNFILLED) && !outlined && !plain) fill = borderColors->getNodeValue(n);
       if (diameter < pointNodePixels) {
-        Vertices& points = diameter < 1.5f ? smallPoints : largePoints;
-        points.add(g.center[0], g.center[1], isSelected ? selectionColor : fill);
+        if (!plain || isSelected) {
+          Vertices& points = diameter < 1.5f ? smallPoints : largePoints;
+          points.add(g.center[0], g.center[1], isSelected ? selectionColor : fill);
+        }
       } else {
         const std::vector<UnitPoint>& poly = shapeOf(g.shape, circleSegmentsFor(diameter));
         const std::string& texture = textures->getNodeValue(n);
-        if (texture.empty())
+        if (plain) {
+          // Only the label: nothing to fill.
+        } else if (texture.empty()) {
           addShape(nodeFills, poly, g, fill);
-        else
+        } else {
           addTexturedShape(texturedFills[texture], poly, g, fill);
+        }
+        const int dash = dashOf(style);
         if (isSelected) {
-          addOutline(std::max(2.f, float(borderWidths->getNodeValue(n)) + 1.f), poly, g, selectionColor);
-        } else if (diameter >= outlineNodePixels) {
-          const float width = float(borderWidths->getNodeValue(n));
-          if (width > 0.f) addOutline(width, poly, g, borderColors->getNodeValue(n));
+          addOutline(std::max(2.f, width + 1.f), 0, poly, g, selectionColor);
+        } else if (outlined) {
+          const Color outline = borderColors->getNodeValue(n);
+          addOutline(width, dash, poly, g, outline);
+          if (g.shape == NodeShape::DOUBLE_CIRCLE) {
+            // The inner ring, four points (pixels at 72 per inch) inside the outer one.
+            const float inset = std::max(float(4.0 / 72.0), float((width + 2.f) / zoom));
+            NodeGeometry inner = g;
+            inner.halfWidth = std::max(0.f, g.halfWidth - inset);
+            inner.halfHeight = std::max(0.f, g.halfHeight - inset);
+            if (inner.halfWidth > 0.f && inner.halfHeight > 0.f) addOutline(width, dash, poly, inner, outline);
+          }
         }
       }
     }
@@ -297,6 +462,17 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
       const int fontSize = data.getElementFontSize()->getNodeValue(n);
       job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
       job.color = data.getElementLabelColor()->getNodeValue(n);
+      // Legible on the fill it sits on (a label inside a shape that is drawn).
+      if (job.position == LabelPosition::CENTER && !plain && onScreen) {
+        const Color under = isSelected ? fill : colors->getNodeValue(n);
+        const double lu = luminance(under), lt = luminance(job.color);
+        if (contrast(lu, lt) < minLabelContrast && job.color[3] > 0) {
+          const Color ink = contrast(lu, 0.0) >= contrast(lu, 1.0) ? Color(0, 0, 0, 255) : Color(255, 255, 255, 255);
+          job.color = ink;
+        }
+      }
+      job.importance = diameter;
+      job.degree = graph->deg(n);
       nodeLabels.push_back(job);
     }
   };
@@ -322,74 +498,135 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
   auto snapX = [&](double x) { return visible[0][0] + std::round((x - visible[0][0]) * zoom) * pixel; };
   auto snapY = [&](double y) { return visible[0][1] + std::round((y - visible[0][1]) * zoom) * pixel; };
 
-  auto layout = [&](const std::vector<LabelJob>& jobs, TexturedVertices& out) {
+  // Each label's block: lines, their widths, the top-left corner and the alignment.
+  struct Block {
+    const LabelJob* job;
+    QStringList lines;
+    std::vector<double> widths;
+    double left, top, width, height, ascent, lineHeight, scale;
+    int align; // -1 left, 0 centre, 1 right
+  };
+  std::vector<Block> blocks;
+  auto measure = [&](const std::vector<LabelJob>& jobs) {
     for (const LabelJob& job : jobs) {
-      if (job.pixelHeight < minPixels || job.pixelHeight <= 0.f) continue;
+      if (!(job.pixelHeight >= minPixels) || job.pixelHeight <= 0.f || !std::isfinite(job.pixelHeight)) continue;
+      Block b;
+      b.job = &job;
       float ascent, descent;
       atlas->metrics(job.family, ascent, descent);
       // Scene units per base-size pixel.
       const double s = double(job.pixelHeight) / GlTextAtlas::basePixelSize * pixel;
-      const QStringList lines = job.text.split('\n');
-      std::vector<double> widths;
+      b.scale = s;
+      b.lines = job.text.split('\n');
       double blockWidth = 0.0;
-      for (const QString& line : lines) {
+      for (const QString& line : b.lines) {
         double w = 0.0;
         for (QChar c : line) w += atlas->glyph(job.family, c).advance;
-        widths.push_back(w * s);
+        b.widths.push_back(w * s);
         blockWidth = std::max(blockWidth, w * s);
       }
-      const double lineHeight = (ascent + descent) * s;
-      const double blockHeight = lineHeight * lines.size();
+      b.ascent = ascent * s;
+      b.lineHeight = (ascent + descent) * s;
+      const double blockHeight = b.lineHeight * b.lines.size();
       const double gap = labelGapPixels * pixel;
-      double left, top; // the block's top-left corner
-      int align = 0;    // -1 left, 0 centre, 1 right
+      b.align = 0;
       switch (job.position) {
       case LabelPosition::TOP:
-        left = job.center[0] - blockWidth / 2;
-        top = job.center[1] + job.extentY + gap + blockHeight;
+        b.left = job.center[0] - blockWidth / 2;
+        b.top = job.center[1] + job.extentY + gap + blockHeight;
         break;
       case LabelPosition::BOTTOM:
-        left = job.center[0] - blockWidth / 2;
-        top = job.center[1] - job.extentY - gap;
+        b.left = job.center[0] - blockWidth / 2;
+        b.top = job.center[1] - job.extentY - gap;
         break;
       case LabelPosition::LEFT:
-        left = job.center[0] - job.extentX - gap - blockWidth;
-        top = job.center[1] + blockHeight / 2;
-        align = 1;
+        b.left = job.center[0] - job.extentX - gap - blockWidth;
+        b.top = job.center[1] + blockHeight / 2;
+        b.align = 1;
         break;
       case LabelPosition::RIGHT:
-        left = job.center[0] + job.extentX + gap;
-        top = job.center[1] + blockHeight / 2;
-        align = -1;
+        b.left = job.center[0] + job.extentX + gap;
+        b.top = job.center[1] + blockHeight / 2;
+        b.align = -1;
         break;
       default:
-        left = job.center[0] - blockWidth / 2;
-        top = job.center[1] + blockHeight / 2;
+        b.left = job.center[0] - blockWidth / 2;
+        b.top = job.center[1] + blockHeight / 2;
         break;
       }
-      if (left > visible[1][0] || left + blockWidth < visible[0][0] || top < visible[0][1] ||
-          top - blockHeight > visible[1][1])
+      b.width = blockWidth;
+      b.height = blockHeight;
+      if (!std::isfinite(b.left) || !std::isfinite(b.top)) continue;
+      if (b.left > visible[1][0] || b.left + blockWidth < visible[0][0] || b.top < visible[0][1] ||
+          b.top - blockHeight > visible[1][1])
         continue;
-      for (int i = 0; i < lines.size(); ++i) {
-        double penX = left + (align == 0 ? (blockWidth - widths[i]) / 2 : (align == 1 ? blockWidth - widths[i] : 0.0));
-        const double baseline = snapY(top - ascent * s - i * lineHeight);
-        penX = snapX(penX);
-        for (QChar c : lines[i]) {
-          const GlTextAtlas::Glyph& g = atlas->glyph(job.family, c);
-          if (!c.isSpace()) {
-            const float x0 = float(penX + g.left * s), x1 = float(penX + (g.left + g.width) * s);
-            const float y0 = float(baseline + g.top * s), y1 = float(baseline + (g.top - g.height) * s);
-            out.xy.insert(out.xy.end(), {x0, y0, x1, y0, x1, y1, x0, y1});
-            out.uv.insert(out.uv.end(), {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1, g.u0, g.v1});
-            for (int k = 0; k < 4; ++k) out.rgba.insert(out.rgba.end(), {job.color[0], job.color[1], job.color[2], job.color[3]});
-          }
-          penX += g.advance * s;
-        }
-      }
+      blocks.push_back(std::move(b));
     }
   };
-  layout(edgeLabels, edgeLabelQuads);
-  layout(nodeLabels, nodeLabelQuads);
+  measure(nodeLabels);
+  measure(edgeLabels);
+  // Most important first: node labels by their node's size on screen, then degree; edge labels
+  // after them. A label that would overlap one placed before is left out.
+  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+    if (a.job->ofNode != b.job->ofNode) return a.job->ofNode;
+    if (a.job->importance != b.job->importance) return a.job->importance > b.job->importance;
+    return a.job->degree > b.job->degree;
+  });
+  // Placed boxes in pixels from the visible box's corner, found through a grid of cells.
+  constexpr double cell = 64.0;
+  std::map<std::pair<long, long>, std::vector<std::size_t>> grid;
+  std::vector<std::array<double, 4>> placed;
+  auto cellRange = [&](double lo, double hi, long& a, long& b) {
+    a = long(std::floor(std::max(-1e6, lo) / cell));
+    b = long(std::floor(std::min(1e6, hi) / cell));
+  };
+  labelRectangles.clear();
+  for (const Block& b : blocks) {
+    const double x0 = (b.left - visible[0][0]) * zoom, x1 = x0 + b.width * zoom;
+    const double y1 = (b.top - visible[0][1]) * zoom, y0 = y1 - b.height * zoom;
+    long cx0, cx1, cy0, cy1;
+    cellRange(x0, x1, cx0, cx1);
+    cellRange(y0, y1, cy0, cy1);
+    bool free = true;
+    for (long cx = cx0; cx <= cx1 && free; ++cx)
+      for (long cy = cy0; cy <= cy1 && free; ++cy) {
+        auto it = grid.find({cx, cy});
+        if (it == grid.end()) continue;
+        for (std::size_t k : it->second) {
+          const auto& r = placed[k];
+          if (x0 < r[2] && r[0] < x1 && y0 < r[3] && r[1] < y1) {
+            free = false;
+            break;
+          }
+        }
+      }
+    if (!free) continue;
+    placed.push_back({x0, y0, x1, y1});
+    for (long cx = cx0; cx <= cx1; ++cx)
+      for (long cy = cy0; cy <= cy1; ++cy) grid[{cx, cy}].push_back(placed.size() - 1);
+    labelRectangles.insert(labelRectangles.end(), {float(x0), float(y0), float(x1), float(y1)});
+
+    const LabelJob& job = *b.job;
+    TexturedVertices& out = job.ofNode ? nodeLabelQuads : edgeLabelQuads;
+    const double s = b.scale;
+    for (int i = 0; i < b.lines.size(); ++i) {
+      double penX = b.left + (b.align == 0 ? (b.width - b.widths[i]) / 2 : (b.align == 1 ? b.width - b.widths[i] : 0.0));
+      const double baseline = snapY(b.top - b.ascent - i * b.lineHeight);
+      penX = snapX(penX);
+      for (QChar c : b.lines[i]) {
+        const GlTextAtlas::Glyph& g = atlas->glyph(job.family, c);
+        if (!c.isSpace()) {
+          const float gx0 = float(penX + g.left * s), gx1 = float(penX + (g.left + g.width) * s);
+          const float gy0 = float(baseline + g.top * s), gy1 = float(baseline + (g.top - g.height) * s);
+          out.xy.insert(out.xy.end(), {gx0, gy0, gx1, gy0, gx1, gy1, gx0, gy1});
+          out.uv.insert(out.uv.end(), {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1, g.u0, g.v1});
+          for (int k = 0; k < 4; ++k)
+            out.rgba.insert(out.rgba.end(), {job.color[0], job.color[1], job.color[2], job.color[3]});
+        }
+        penX += g.advance * s;
+      }
+    }
+  }
 }
 
 void GraphDrawer::drawArrays(unsigned int mode, const Vertices& v) {
@@ -425,6 +662,24 @@ void GraphDrawer::drawTexturedFills() {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
+void GraphDrawer::clearGeometry() {
+  edgeLines.clear();
+  selectedEdgeLines.clear();
+  extremityFills.clear();
+  nodeFills.clear();
+  smallPoints.clear();
+  largePoints.clear();
+  for (auto& l : styledEdgeLines) l.second.clear();
+  for (auto& o : outlines) o.second.clear();
+  for (auto& t : texturedFills) t.second.clear();
+  nodeLabelQuads.clear();
+  edgeLabelQuads.clear();
+  nodeLabels.clear();
+  edgeLabels.clear();
+  labelRectangles.clear();
+  nodeCount = edgeCount = 0;
+}
+
 void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   stats = GraphDrawStatistics();
   Graph* graph = composite->getGraph();
@@ -436,32 +691,31 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   BoundingBox visible;
   currentView(camera, zoom, visible);
 
-  edgeLines.clear();
-  selectedEdgeLines.clear();
-  extremityFills.clear();
-  nodeFills.clear();
-  smallPoints.clear();
-  largePoints.clear();
-  for (auto& o : outlines) o.second.clear();
-  for (auto& t : texturedFills) t.second.clear();
-  nodeLabelQuads.clear();
-  edgeLabelQuads.clear();
-  nodeLabels.clear();
-  edgeLabels.clear();
-  nodeCount = edgeCount = 0;
-
   if ((params.isViewNodeLabel() || params.isViewEdgeLabel()) && !GlTextAtlas::available() && !warnedNoText) {
     qWarning("GlGraphComposite: no QGuiApplication in this process; labels are not drawn");
     warnedNoText = true;
   }
-  // A zoomed-in view of a large graph: only the elements the picking index finds in the view
-  // (with a margin for labels beside their nodes) are looked at.
-  const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
-  const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
-                          Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
-  const bool useIndex = composite->picker->elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
-  if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
-  if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
+  if (!geometryCurrent(camera, zoom, visible)) {
+    clearGeometry();
+    // A zoomed-in view of a large graph: only the elements the picking index finds in the view
+    // (with a margin for labels beside their nodes) are looked at.
+    const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
+    const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
+                            Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
+    const bool useIndex = composite->picker->elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
+    if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
+    if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
+    if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);
+    statNodes = nodeCount;
+    statEdges = edgeCount;
+    statLabels = unsigned(labelRectangles.size() / 4);
+    // Glyphs asked for after the atlas was emptied to make room: prepare again next frame.
+    GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
+    if (atlas && atlas->generation() != preparedAtlasGeneration) changed = true;
+    // The labels' glyphs are not needed once laid out.
+    nodeLabels.clear();
+    edgeLabels.clear();
+  }
   stats.buildSeconds = secondsSince(start);
 
   const Clock::time_point glStart = Clock::now();
@@ -476,7 +730,9 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_STENCIL_TEST);
   glStencilMask(0xFFFF);
-  if (params.isAntialiased() && (edgeLines.count() + selectedEdgeLines.count()) / 2 <= maxSmoothSegments) {
+  std::size_t segments = edgeLines.count() + selectedEdgeLines.count();
+  for (const auto& l : styledEdgeLines) segments += l.second.count();
+  if (params.isAntialiased() && segments / 2 <= maxSmoothSegments) {
     glEnable(GL_LINE_SMOOTH);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
   } else {
@@ -491,6 +747,13 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   setStencil(params.getEdgesStencil());
   glLineWidth(edgeWidth);
   drawArrays(GL_LINES, edgeLines);
+  for (const auto& l : styledEdgeLines) {
+    if (l.second.xy.empty()) continue;
+    glLineWidth(l.first.first);
+    setDash(l.first.second);
+    drawArrays(GL_LINES, l.second);
+  }
+  setDash(0);
   glLineWidth(edgeWidth + 1.f);
   drawArrays(GL_LINES, selectedEdgeLines);
   drawArrays(GL_TRIANGLES, extremityFills);
@@ -499,20 +762,18 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   drawArrays(GL_TRIANGLES, nodeFills);
   drawTexturedFills();
   for (const auto& o : outlines) {
-    glLineWidth(o.first);
+    if (o.second.xy.empty()) continue;
+    glLineWidth(o.first.first);
+    setDash(o.first.second);
     drawArrays(GL_LINES, o.second);
   }
+  setDash(0);
   glPointSize(1.f);
   drawArrays(GL_POINTS, smallPoints);
   glPointSize(2.f);
   drawArrays(GL_POINTS, largePoints);
-  stats.glSeconds = secondsSince(glStart);
 
-  if (!nodeLabels.empty() || !edgeLabels.empty()) {
-    const Clock::time_point labelStart = Clock::now();
-    buildLabels(zoom, visible);
-    stats.buildSeconds += secondsSince(labelStart);
-    const Clock::time_point labelGl = Clock::now();
+  if (!nodeLabelQuads.xy.empty() || !edgeLabelQuads.xy.empty()) {
     if (GlTextAtlas* atlas = GlTextAtlas::current()) {
       glEnable(GL_TEXTURE_2D);
       // Empty texels of the glyph quads neither blend nor mark the stencil buffer.
@@ -534,16 +795,15 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
       drawQuads(nodeLabelQuads);
       glBindTexture(GL_TEXTURE_2D, 0);
     }
-    stats.glSeconds += secondsSince(labelGl);
   }
-  stats.labelsDrawn = unsigned(nodeLabels.size() + edgeLabels.size());
-  stats.nodesDrawn = nodeCount;
-  stats.edgesDrawn = edgeCount;
+  stats.labelsDrawn = statLabels;
+  stats.nodesDrawn = statNodes;
+  stats.edgesDrawn = statEdges;
+  stats.labelRectangles = labelRectangles;
 
-  const Clock::time_point popStart = Clock::now();
   glPopClientAttrib();
   glPopAttrib();
-  stats.glSeconds += secondsSince(popStart);
+  stats.glSeconds = secondsSince(glStart);
 }
 
 } // namespace zvr

@@ -3,31 +3,45 @@
 #include "host/core/BoundingBox.h"
 #include "host/core/Color.h"
 #include "host/core/Coord.h"
+#include "host/core/Observable.h"
+#include "host/ogl/GlGraphRenderingParameters.h"
 #include "host/ogl/internal/ElementGeometry.h"
 
 #include <QString>
 
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zvr {
 
 class Camera;
 class GlGraphComposite;
+class IntegerProperty;
+class DoubleProperty;
 struct GraphDrawStatistics;
 
 /// Draws a composite's graph with client-side vertex arrays (OpenGL 1.1): one array per kind
-/// of primitive (edge lines, shape fills, outlines by width, points for nodes under three
-/// pixels, textured shapes by image, label glyph quads), refilled on every draw and kept between draws to avoid
-/// reallocation. Level of detail: circles get more sides as they grow on screen, outlines are
-/// drawn on nodes of at least five pixels, labels only when legible.
-class GraphDrawer {
+/// of primitive (edge lines by width and dash, shape fills, outlines by width and dash, points
+/// for nodes under three pixels, textured shapes by image, label glyph quads). The arrays are
+/// prepared once and kept: a frame with the same view (zoom and visible box), rendering
+/// parameters and properties only issues the draws; any change of the graph or of a property
+/// drawn (observed) prepares them again. Level of detail: circles get more sides as they grow
+/// on screen, outlines are drawn on nodes of at least five pixels, labels only when legible and
+/// where no more important label (larger node, then higher degree) took their place.
+///
+/// Besides the input data's roles, the drawn graph's properties propertyNames::STYLE
+/// (ElementStyle flags) and propertyNames::PEN_WIDTH (edge widths in pixels, times the
+/// parameters' edge width) are read when the graph has them.
+class GraphDrawer : public Observer {
 public:
   explicit GraphDrawer(GlGraphComposite* composite);
-  ~GraphDrawer();
+  ~GraphDrawer() override;
 
   void draw(Camera* camera, GraphDrawStatistics& statistics);
+  void treatEvent(const Event& event) override;
 
 private:
   struct Vertices {
@@ -62,15 +76,25 @@ private:
     int position;
     float pixelHeight;
     Color color;
+    float importance = 0.f;   // the node's size on screen
+    unsigned int degree = 0;  // ties between equal sizes
+    bool ofNode = true;
   };
+  using LineKey = std::pair<float, int>; // width in pixels, dash pattern (0: solid)
 
   void buildEdges(double zoom, const BoundingBox& visible, bool useIndex);
   void buildNodes(double zoom, const BoundingBox& visible, bool useIndex);
   void buildLabels(double zoom, const BoundingBox& visible);
+  void clearGeometry();
+  /// Observes the graph and the properties the frame reads; true when they are those observed
+  /// for the prepared geometry and none changed since.
+  bool geometryCurrent(Camera* camera, double zoom, const BoundingBox& visible);
+  void observeAll();
+  void forgetAll();
   void addShape(Vertices& fill, const std::vector<UnitPoint>& poly, const NodeGeometry& g, const Color& c);
   void addTexturedShape(TexturedVertices& fill, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
                         const Color& c);
-  void addOutline(float widthPixels, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
+  void addOutline(float widthPixels, int dash, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
                   const Color& c);
   void drawArrays(unsigned int mode, const Vertices& v);
   void drawTexturedFills();
@@ -79,7 +103,8 @@ private:
 
   GlGraphComposite* composite;
   Vertices edgeLines, selectedEdgeLines, extremityFills, nodeFills, smallPoints, largePoints;
-  std::map<float, Vertices> outlines; // by width in pixels
+  std::map<LineKey, Vertices> styledEdgeLines; // edges of their own width or dash
+  std::map<LineKey, Vertices> outlines;        // node and head outlines
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
   std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file
   std::vector<LabelJob> nodeLabels, edgeLabels;
@@ -88,7 +113,24 @@ private:
   BoundingBox scannedExtent; // node centres seen by the last full scan
   bool warnedNoText = false;
   unsigned int nodeCount = 0, edgeCount = 0;
-  static constexpr int cachedShapes = 6, cachedSegments = 65;
+  std::vector<float> labelRectangles; // pixel boxes of the labels drawn (x0, y0, x1, y1 each)
+  IntegerProperty* styles = nullptr;   // the graph's STYLE, when it has one
+  DoubleProperty* penWidths = nullptr; // the graph's PEN_WIDTH, when it has one
+
+  // The prepared geometry and what it was prepared for.
+  bool prepared = false;
+  bool changed = true; // an observed object changed since the geometry was prepared
+  double preparedZoom = 0.0;
+  BoundingBox preparedVisible;
+  GlGraphRenderingParameters preparedParameters;
+  unsigned int preparedRoleVersion = 0;
+  const void* preparedAtlas = nullptr;
+  unsigned int preparedAtlasGeneration = 0;
+  std::set<Observable*> observed;
+  std::vector<Observable*> wanted; // scratch: what this frame reads
+  unsigned int statNodes = 0, statEdges = 0, statLabels = 0;
+
+  static constexpr int cachedShapes = 12, cachedSegments = 65;
   const std::vector<UnitPoint>* shapeCache[cachedShapes][cachedSegments] = {};
 };
 
