@@ -385,6 +385,53 @@ TEST(GraphvizLayout, placesEveryNodeApartAndSizesThem) {
   EXPECT_LT(bends.front().dist(positions[3]), bends.front().dist(positions[0]));
 }
 
+// Graphviz's sizes of laid-out nodes follow what the file says of the label.
+struct FitCase {
+  const char* name;
+  const char* wider;   // node a's attributes: should come out wider (or higher) than b's
+  const char* narrower;
+  bool higher;         // compare heights instead of widths
+};
+
+class GraphvizLabelSizes : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(GraphvizLabelSizes, fitTheLabel) {
+  auto g = read(std::string("digraph { a [") + GetParam().wider + "]; b [" + GetParam().narrower + "]; a -> b }");
+  std::string error;
+  ASSERT_TRUE(zvr::layoutWithGraphviz(g.get(), "dot", error)) << error;
+  auto* sizes = g->getProperty<zvr::SizeProperty>(names::SIZE);
+  const zvr::Size a = sizes->getNodeValue(node(0)), b = sizes->getNodeValue(node(1));
+  if (GetParam().higher)
+    EXPECT_GT(a.getH(), b.getH() + 0.1f);
+  else
+    EXPECT_GT(a.getW(), b.getW() + 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GraphvizLabelSizes,
+    ::testing::Values(FitCase{"longerLabel", "label=\"a rather long label\"", "label=x", false},
+                      FitCase{"linesStackUp", "label=\"one\\ntwo\\nthree\"", "label=\"one two three\"", true},
+                      FitCase{"linesAreNotOneLongLine", "label=\"one two three four\"", "label=\"one\\ntwo\\nthree\\nfour\"",
+                              false},
+                      FitCase{"largerFont", "label=\"abcdefgh\", fontsize=40", "label=abcdefgh", false},
+                      FitCase{"givenWidthIsTheLeast", "label=x, width=3", "label=x", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GraphvizLayout, labelFitSizeGrowsWithTheTextAndKeepsTheMinimum) {
+  const zvr::Size small = zvr::labelFitSize("x", 14);
+  EXPECT_EQ(small, zvr::Size(0.75f, 0.5f, 0.5f)); // Graphviz's least node
+  const zvr::Size wide = zvr::labelFitSize("a rather long label of words", 14);
+  EXPECT_GT(wide.getW(), 2.f);
+  const zvr::Size lines = zvr::labelFitSize("one\ntwo\nthree\nfour", 14);
+  EXPECT_GT(lines.getH(), 1.f);
+  EXPECT_LT(lines.getW(), zvr::labelFitSize("one two three four", 14).getW());
+  // A box hugs its text; an ellipse goes round it.
+  EXPECT_LT(zvr::labelFitSize("a rather long label", 14, zvr::NodeShape::SQUARE).getW(),
+            zvr::labelFitSize("a rather long label", 14, zvr::NodeShape::CIRCLE).getW());
+  const zvr::Size odd = zvr::labelFitSize("abc", std::nan(""));
+  EXPECT_TRUE(std::isfinite(odd.getW()) && std::isfinite(odd.getH()));
+}
+
 TEST(GraphvizLayout, enginesAndTheDefaultChoice) {
   std::vector<std::string> engines = zvr::graphvizLayoutEngines();
   for (const char* expected : {"dot", "neato", "sfdp"})
