@@ -1,10 +1,14 @@
 // Frame time of drawing a 100,000-node, 500,000-edge graph on this machine's renderer (Mesa's
 // software rasteriser under Xvfb in CI), and the share of it spent outside OpenGL calls
-// (reading the properties and building the vertex arrays), against the same frame with nothing
-// to draw as the baseline.
+// (reading the properties and building the vertex arrays). Baselines measured in the same run:
+// the same frame with nothing to draw; the same vertices drawn from vertex buffers prepared
+// once, with no other work (the limit of this GL); the zoomed-in frame without labels.
+// Vertex buffer functions straight from the GL library (OpenGL 1.5), declared by glext.h.
+#define GL_GLEXT_PROTOTYPES 1
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/internal/GraphDrawer.h"
 
 #include "BenchSupport.h"
 
@@ -15,6 +19,7 @@
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -135,10 +140,125 @@ void BM_Frame_ZoomedIn_WithLabels(benchmark::State& state) {
   frames(state, *fixture, "zoomed-in frame");
 }
 
+void BM_Frame_ZoomedIn_WithoutLabels(benchmark::State& state) {
+  fixture->scene.centerScene();
+  fixture->camera().setZoomFactor(4.0);
+  GlGraphRenderingParameters p = fixture->composite->getRenderingParameters();
+  p.setViewNodeLabel(false);
+  fixture->composite->setRenderingParameters(p);
+  frames(state, *fixture, "zoomed-in frame without labels");
+  p.setViewNodeLabel(true);
+  fixture->composite->setRenderingParameters(p);
+}
+
+void BM_Frame_Overview_AfterAChange(benchmark::State& state) {
+  // A property drawn changes before every frame: the geometry is prepared again each time.
+  fixture->scene.centerScene();
+  auto* colors = fixture->grid.graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
+  const node first = fixture->grid.graph->getOneNode();
+  unsigned char shade = 0;
+  double total = 0.0;
+  for (auto _ : state) {
+    colors->setNodeValue(first, Color(shade++, 0, 0, 255));
+    const auto start = Clock::now();
+    fixture->scene.draw();
+    glFinish();
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  bench::timings()["overview frame after a change"] = total / double(state.iterations());
+  std::printf("overview frame after a change (prepared again): %.1f ms\n", 1e3 * total / double(state.iterations()));
+}
+
+// The baseline: the vertices of the overview frame, uploaded once into vertex buffers, drawn
+// with the same state (blending, stencil, line widths and smoothing) after the same clear.
+void BM_Baseline_Overview_FromPreparedVertexBuffers(benchmark::State& state) {
+  Fixture& f = *fixture;
+  f.scene.centerScene();
+  f.scene.draw(); // the geometry of this view, prepared
+  glFinish();
+  const std::vector<GraphDrawer::PreparedBatch> batches = GraphDrawer::preparedBatches(*f.composite);
+  struct Buffer {
+    GLuint xy = 0, rgba = 0;
+    GLsizei count = 0;
+    GraphDrawer::PreparedBatch batch;
+  };
+  std::vector<Buffer> buffers;
+  std::size_t segments = 0;
+  for (const GraphDrawer::PreparedBatch& b : batches) {
+    Buffer buffer;
+    buffer.batch = b;
+    buffer.count = GLsizei(b.xy->size() / 2);
+    if (b.mode == GL_LINES) segments += std::size_t(buffer.count) / 2;
+    glGenBuffers(1, &buffer.xy);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.xy);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.xy->size() * sizeof(float)), b.xy->data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &buffer.rgba);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.rgba);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.rgba->size()), b.rgba->data(), GL_STATIC_DRAW);
+    buffers.push_back(buffer);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  f.composite->setVisible(false);
+  const bool smooth = f.composite->getRenderingParametersRef().isAntialiased() && segments <= 100000;
+  std::size_t vertices = 0;
+  double total = 0.0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    f.scene.draw(); // the clear and the layers, the graph hidden
+    f.camera().initGl();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_LEQUAL, 0xFFFF, 0xFFFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    if (smooth) glEnable(GL_LINE_SMOOTH);
+    else glDisable(GL_LINE_SMOOTH);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    vertices = 0;
+    for (const Buffer& b : buffers) {
+      if (b.batch.mode == GL_POINTS) glPointSize(b.batch.width);
+      else glLineWidth(b.batch.width);
+      if (b.batch.dash) {
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(1, GLushort(b.batch.dash));
+      } else {
+        glDisable(GL_LINE_STIPPLE);
+      }
+      glBindBuffer(GL_ARRAY_BUFFER, b.xy);
+      glVertexPointer(2, GL_FLOAT, 0, nullptr);
+      glBindBuffer(GL_ARRAY_BUFFER, b.rgba);
+      glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+      glDrawArrays(b.batch.mode, 0, b.count);
+      vertices += std::size_t(b.count);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_LINE_SMOOTH);
+    glFinish();
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  f.composite->setVisible(true);
+  for (Buffer& b : buffers) {
+    glDeleteBuffers(1, &b.xy);
+    glDeleteBuffers(1, &b.rgba);
+  }
+  state.counters["vertices"] = double(vertices);
+  bench::timings()["baseline overview from vertex buffers"] = total / double(state.iterations());
+  std::printf("baseline overview from vertex buffers: %.1f ms, %zu vertices in %zu arrays\n",
+              1e3 * total / double(state.iterations()), vertices, buffers.size());
+}
+
 BENCHMARK(BM_Frame_EmptyScene)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Frame_Overview_100kNodes_500kEdges)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Baseline_Overview_FromPreparedVertexBuffers)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Frame_Overview_AfterAChange)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_Frame_MidZoom_NinthOfTheGraph)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_Frame_ZoomedIn_WithLabels)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Frame_ZoomedIn_WithoutLabels)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 } // namespace zvr
@@ -163,6 +283,12 @@ int main(int argc, char** argv) {
   zvr::fixture = &f;
   benchmark::RunSpecifiedBenchmarks();
   zvr::bench::printRatio("Overview frame against an empty frame", "overview frame", "empty frame");
+  zvr::bench::printRatio("Overview frame against the same vertices from prepared vertex buffers (target 1.5x)",
+                         "overview frame", "baseline overview from vertex buffers");
+  zvr::bench::printRatio("Overview frame after a change against the kept geometry", "overview frame after a change",
+                         "overview frame");
+  zvr::bench::printRatio("Zoomed-in frame with labels against the same frame without (target 2x)", "zoomed-in frame",
+                         "zoomed-in frame without labels");
   zvr::fixture = nullptr;
   benchmark::Shutdown();
   return 0;

@@ -662,6 +662,25 @@ void GraphDrawer::drawTexturedFills() {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
+std::vector<GraphDrawer::PreparedBatch> GraphDrawer::preparedBatches(const GlGraphComposite& composite) {
+  std::vector<PreparedBatch> out;
+  const GraphDrawer* d = composite.drawer.get();
+  if (!d) return out;
+  const float edgeWidth = std::max(1.f, composite.getRenderingParametersRef().getEdgeWidth());
+  auto add = [&](unsigned int mode, float width, int dash, const Vertices& v) {
+    if (!v.xy.empty()) out.push_back(PreparedBatch{mode, width, dash, &v.xy, &v.rgba});
+  };
+  add(GL_LINES, edgeWidth, 0, d->edgeLines);
+  for (const auto& l : d->styledEdgeLines) add(GL_LINES, l.first.first, l.first.second, l.second);
+  add(GL_LINES, edgeWidth + 1.f, 0, d->selectedEdgeLines);
+  add(GL_TRIANGLES, 1.f, 0, d->extremityFills);
+  add(GL_TRIANGLES, 1.f, 0, d->nodeFills);
+  for (const auto& o : d->outlines) add(GL_LINES, o.first.first, o.first.second, o.second);
+  add(GL_POINTS, 1.f, 0, d->smallPoints);
+  add(GL_POINTS, 2.f, 0, d->largePoints);
+  return out;
+}
+
 void GraphDrawer::clearGeometry() {
   edgeLines.clear();
   selectedEdgeLines.clear();

@@ -43,6 +43,18 @@ public:
   void draw(Camera* camera, GraphDrawStatistics& statistics);
   void treatEvent(const Event& event) override;
 
+  /// One untextured array of the prepared geometry, as the last draw issued it.
+  struct PreparedBatch {
+    unsigned int mode; // GL_LINES, GL_TRIANGLES or GL_POINTS
+    float width;       // line width or point size, pixels
+    int dash;          // line stipple pattern, 0 for none
+    const std::vector<float>* xy;
+    const std::vector<unsigned char>* rgba;
+  };
+  /// The untextured arrays `composite` drew last, in drawing order (for benchmarks that draw
+  /// the same vertices by other means). Valid until its next draw.
+  static std::vector<PreparedBatch> preparedBatches(const GlGraphComposite& composite);
+
 private:
   struct Vertices {
     std::vector<float> xy;
