@@ -484,7 +484,8 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
     if (pen != 1.0) outlineWidths()->setNodeValue(v, pen);
 
     const std::string label = r.valueOf(n, nodeLabel);
-    labels->setNodeValue(v, label.empty() ? nodeNames[i] : readLabel(label, nodeNames[i], graphName));
+    // A point has no label (Graphviz draws none).
+    if (!point) labels->setNodeValue(v, label.empty() ? nodeNames[i] : readLabel(label, nodeNames[i], graphName));
     const double fontSize = r.number(n, nodeFontSize, "node", "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setNodeValue(v, int(std::lround(fontSize)));
     if (fonts != nullptr) {

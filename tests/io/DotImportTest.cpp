@@ -187,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                 number(zvr::NodeShape::CIRCLE)},
         DrawnAs{"circleAsWideAsHigh", "digraph { a [shape=circle] }", names::SIZE, false, "(0.75,0.75,0.75)"},
         DrawnAs{"pointIsSmallAndBlack", "digraph { a [shape=point] }", names::COLOR, false, "(0,0,0,255)"},
+        DrawnAs{"pointHasNoLabel", "digraph { a [shape=point] }", names::LABEL, false, ""},
         DrawnAs{"invisibleNode", "digraph { a [style=invis] }", names::STYLE, false,
                 number(zvr::ElementStyle::INVISIBLE | zvr::ElementStyle::UNFILLED)},
         DrawnAs{"dashedFilledNode", "digraph { a [style=\"filled,dashed\"] }", names::STYLE, false,

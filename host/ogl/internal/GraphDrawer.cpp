@@ -92,8 +92,8 @@ bool sameBox(const BoundingBox& a, const BoundingBox& b) {
   return true;
 }
 
-// Line stipple patterns (factor 1 after scaling below) of the dashed and dotted styles.
-constexpr int DASH_PATTERN = 0x0FFF, DOT_PATTERN = 0x3333;
+// Line stipple patterns of the dashed (6 pixels on, 2 off) and dotted (2 on, 2 off) styles.
+constexpr int DASH_PATTERN = 0x3F3F, DOT_PATTERN = 0x3333;
 int dashOf(int style) {
   if (style & ElementStyle::DASHED) return DASH_PATTERN;
   if (style & ElementStyle::DOTTED) return DOT_PATTERN;
@@ -105,7 +105,7 @@ void setDash(int pattern) {
     return;
   }
   glEnable(GL_LINE_STIPPLE);
-  glLineStipple(pattern == DASH_PATTERN ? 2 : 1, GLushort(pattern));
+  glLineStipple(1, GLushort(pattern));
 }
 
 // Relative luminance of a colour seen over white, and the contrast ratio of two luminances.
