@@ -146,7 +146,7 @@ PointStatus readDrawablePoint(const char* begin, const char* end, Coord& point) 
 
 /// The control points of an edge's spline between its two ends; the "s," and "e," arrow points
 /// and any spline after the first are left out (but must be drawable too).
-PointStatus readDrawableBends(const std::string& text, std::vector<Coord>& bends) {
+PointStatus readDrawableBends(const std::string& text, std::vector<Coord>& bends, bool& spline) {
   std::string first = text.substr(0, text.find(';'));
   std::vector<Coord> points;
   size_t i = 0;
@@ -167,6 +167,8 @@ PointStatus readDrawableBends(const std::string& text, std::vector<Coord>& bends
   }
   bends.clear();
   if (points.size() > 2) bends.assign(points.begin() + 1, points.end() - 1);
+  // Graphviz's splines are cubic Bezier pieces: 3k + 1 points.
+  spline = points.size() >= 4 && (points.size() - 1) % 3 == 0;
   return PointStatus::OK;
 }
 
@@ -506,9 +508,10 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
     Agedge_t* e = dotEdges[i];
     const edge v = edges[i];
     std::string text = r.valueOf(e, edgePos);
+    bool spline = false;
     if (!text.empty()) {
       std::vector<Coord> bends;
-      const PointStatus status = readDrawableBends(text, bends);
+      const PointStatus status = readDrawableBends(text, bends, spline);
       if (status == PointStatus::OK) layout->setEdgeValue(v, bends);
       else r.warn(e, "edge", "pos", text, "the edge is drawn straight");
     }
@@ -519,7 +522,7 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
       else ++badColors;
     }
     const StyleWords style = readStyle(r.valueOf(e, edgeStyle));
-    int flags = 0;
+    int flags = spline ? int(ElementStyle::SPLINE) : 0;
     if (style.invisible) flags |= ElementStyle::INVISIBLE;
     if (style.dashed) flags |= ElementStyle::DASHED;
     if (style.dotted) flags |= ElementStyle::DOTTED;

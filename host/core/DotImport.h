@@ -40,7 +40,7 @@ struct DotGraphInfo {
 ///   "#rrggbbaa", HSV triples; the first of a colour list), else a dark grey;
 ///   BORDER_COLOR, BORDER_WIDTH: node "color" (black) and "penwidth" (1, 2 when bold);
 ///   STYLE: ElementStyle flags from "style" (invis, dashed, dotted; UNFILLED for nodes not
-///   filled); PEN_WIDTH: edge "penwidth" (1, 2 when bold), in pixels;
+///   filled; SPLINE for edges whose "pos" is a Graphviz spline); PEN_WIDTH: edge "penwidth" (1, 2 when bold), in pixels;
 ///   SRC_ANCHOR_SHAPE, TGT_ANCHOR_SHAPE: the heads "dir" asks for (forward in a digraph, none in
 ///   a graph) of the "arrowhead" / "arrowtail" shapes; SRC/TGT_ANCHOR_SIZE: 10 points by 7,
 ///   times "arrowsize", longer for wide pens;

@@ -45,6 +45,9 @@ enum Flag {
   /// The node is not filled (its colour is the background's): when too small on screen for its
   /// outline it is drawn in the outline's colour, so that it still shows.
   UNFILLED = 8,
+  /// The edge's bends are the control points of cubic Bezier pieces (3k - 1 of them, between
+  /// the two ends): the edge is drawn along the curve.
+  SPLINE = 16,
 };
 } // namespace ElementStyle
 

@@ -44,7 +44,30 @@ constexpr std::size_t maxSmoothSegments = 100000;
 constexpr float labelGapPixels = 2.f;
 
 int circleSegmentsFor(float diameterPixels) {
-  return std::max(8, std::min(64, int(diameterPixels * 0.5f) + 6));
+  // Compared before converting: a size that is not a finite number never becomes an int.
+  if (!(diameterPixels < 116.f)) return 64;
+  return std::max(8, int(diameterPixels * 0.5f) + 6);
+}
+
+// Samples per cubic piece of an edge drawn as a spline.
+constexpr int splineSamples = 8;
+
+// Replaces the polyline (ends and control points of cubic Bezier pieces: 3k + 1 points) by
+// points along the curve.
+void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch) {
+  scratch.clear();
+  scratch.push_back(polyline[0]);
+  for (std::size_t i = 0; i + 3 < polyline.size(); i += 3) {
+    const Coord& p0 = polyline[i];
+    const Coord& p1 = polyline[i + 1];
+    const Coord& p2 = polyline[i + 2];
+    const Coord& p3 = polyline[i + 3];
+    for (int k = 1; k <= splineSamples; ++k) {
+      const float t = float(k) / splineSamples, u = 1.f - t;
+      scratch.push_back(p0 * (u * u * u) + p1 * (3.f * u * u * t) + p2 * (3.f * u * t * t) + p3 * (t * t * t));
+    }
+  }
+  polyline.swap(scratch);
 }
 
 bool overlaps(const BoundingBox& visible, float cx, float cy, float ex, float ey) {
@@ -261,14 +284,16 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   const float pixel = float(1.0 / zoom);
   const float baseEdgeWidth = std::max(1.f, params.getEdgeWidth());
 
-  // Places extremity `shape` at the end of the polyline `pts` (reversed first for the source
+  // Places extremity `shape` at the end of the polyline `pts` (its first point for the source
   // end), its tip on the outline of `endNode` as drawn; returns where the line should end
-  // instead. The head keeps its own size (the edge's width and arrow size, never the node's)
-  // but shrinks to fit an edge shorter than twice its length, so that short edges keep theirs.
+  // instead, and in `drop` how many points of that end it replaces. The head keeps its own size
+  // (the edge's width and arrow size, never the node's) but shrinks to fit an edge shorter than
+  // twice its length, so that short edges keep theirs.
   auto extremity = [&](int shape, const Size& size, const std::vector<Coord>& pts, bool atSource, node endNode,
-                       const Color& c, float widthPixels) -> Coord {
+                       const Color& c, float widthPixels, std::size_t& drop) -> Coord {
     const std::size_t n = pts.size();
     auto at = [&](std::size_t i) -> const Coord& { return atSource ? pts[i] : pts[n - 1 - i]; };
+    drop = 1;
     const Coord end = at(0);
     float arrowLength = std::abs(size[0]), arrowWidth = std::abs(size[1]);
     if (!(arrowLength * zoom >= minExtremityPixels)) return end; // too small to see: skip the geometry
@@ -276,16 +301,39 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     // Aim from the nearest point outside the end's shape (a bend may lie inside it).
     std::size_t k = 1;
     while (k + 1 < n && distanceToShape(g, at(k)) <= 0.f) ++k;
-    const Coord from = at(k);
-    const Coord tip = shapeBoundaryTowards(g, from);
-    const float dx = tip[0] - from[0], dy = tip[1] - from[1];
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.f)) return end;
-    if (arrowLength > 0.5f * length) {
-      const float scale = 0.5f * length / arrowLength;
+    const Coord tip = shapeBoundaryTowards(g, at(k));
+    // The length of the path back from the tip, as far as two heads need.
+    float available = tip.dist(at(k));
+    for (std::size_t j = k; available < 2.f * arrowLength && j + 1 < n; ++j) available += at(j).dist(at(j + 1));
+    if (!(available > 0.f)) return end;
+    if (arrowLength > 0.5f * available) {
+      const float scale = 0.5f * available / arrowLength;
       arrowLength *= scale;
       arrowWidth *= scale;
       if (arrowLength * zoom < minExtremityPixels) return end;
+    }
+    // The base: the point of the path one head's length back from the tip (along the path).
+    Coord base = at(k);
+    float left = arrowLength;
+    Coord from = tip;
+    std::size_t j = k;
+    for (;;) {
+      const Coord& next = at(j);
+      const float d = from.dist(next);
+      if (d >= left || j + 1 >= n) {
+        base = d > 0.f ? from + (next - from) * std::min(1.f, left / d) : next;
+        break;
+      }
+      left -= d;
+      from = next;
+      ++j;
+    }
+    drop = j; // the points from the end up to (not including) at(j) lie within the head
+    const float dx = tip[0] - base[0], dy = tip[1] - base[1];
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.f)) {
+      drop = 1;
+      return end;
     }
     const float ux = dx / length, uy = dy / length;
     const Coord center(tip[0] - ux * arrowLength * 0.5f, tip[1] - uy * arrowLength * 0.5f, tip[2]);
@@ -296,8 +344,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     else
       addShape(extremityFills, poly, head, c);
     // The line stops at the head's base (a vee's notch, the far side of a dot or an inverted head).
-    float back = arrowLength;
-    if (shape == EdgeExtremityShape::VEE) back = arrowLength * 0.7f;
+    const float back = shape == EdgeExtremityShape::VEE ? arrowLength * 0.7f : arrowLength;
     return Coord(tip[0] - ux * back, tip[1] - uy * back, tip[2]);
   };
 
@@ -305,6 +352,8 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     const int style = styles ? styles->getEdgeValue(e) : 0;
     if (style & ElementStyle::INVISIBLE) return;
     edgePolyline(data, *graph, e, polyline);
+    if ((style & ElementStyle::SPLINE) && polyline.size() >= 4 && (polyline.size() - 1) % 3 == 0)
+      sampleSpline(polyline, splineScratch);
     float minX = polyline[0][0], maxX = minX, minY = polyline[0][1], maxY = minY;
     for (const Coord& p : polyline) {
       if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return; // an end at no real place
@@ -328,12 +377,24 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         const int tgtShape = tgtShapes->getEdgeValue(e);
         const int srcShape = srcShapes->getEdgeValue(e);
         Coord newLast = polyline[last], newFirst = polyline[0];
+        std::size_t dropLast = 1, dropFirst = 1;
         if (tgtShape != EdgeExtremityShape::NONE)
-          newLast = extremity(tgtShape, tgtSizes->getEdgeValue(e), polyline, false, ends.second, c, widthPixels);
+          newLast = extremity(tgtShape, tgtSizes->getEdgeValue(e), polyline, false, ends.second, c, widthPixels,
+                              dropLast);
         if (srcShape != EdgeExtremityShape::NONE)
-          newFirst = extremity(srcShape, srcSizes->getEdgeValue(e), polyline, true, ends.first, c, widthPixels);
-        polyline[last] = newLast;
-        polyline[0] = newFirst;
+          newFirst = extremity(srcShape, srcSizes->getEdgeValue(e), polyline, true, ends.first, c, widthPixels,
+                               dropFirst);
+        if (dropLast == 1 && dropFirst == 1) {
+          polyline[last] = newLast;
+          polyline[0] = newFirst;
+        } else {
+          // The points under a head go; the line ends at the heads' bases.
+          splineScratch.clear();
+          splineScratch.push_back(newFirst);
+          for (std::size_t i = dropFirst; i + dropLast <= last; ++i) splineScratch.push_back(polyline[i]);
+          splineScratch.push_back(newLast);
+          polyline.swap(splineScratch);
+        }
       }
     }
     ++edgeCount;
@@ -471,7 +532,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
           job.color = ink;
         }
       }
-      job.importance = diameter;
+      job.importance = std::isnan(diameter) ? 0.f : diameter; // a NaN would break the ordering
       job.degree = graph->deg(n);
       nodeLabels.push_back(job);
     }
@@ -581,12 +642,14 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     b = long(std::floor(std::min(1e6, hi) / cell));
   };
   labelRectangles.clear();
+  const double viewWidth = (visible[1][0] - visible[0][0]) * zoom, viewHeight = (visible[1][1] - visible[0][1]) * zoom;
   for (const Block& b : blocks) {
     const double x0 = (b.left - visible[0][0]) * zoom, x1 = x0 + b.width * zoom;
     const double y1 = (b.top - visible[0][1]) * zoom, y0 = y1 - b.height * zoom;
+    // Cells only where the view is: labels cut by its edges still meet there.
     long cx0, cx1, cy0, cy1;
-    cellRange(x0, x1, cx0, cx1);
-    cellRange(y0, y1, cy0, cy1);
+    cellRange(std::max(x0, -cell), std::min(x1, viewWidth + cell), cx0, cx1);
+    cellRange(std::max(y0, -cell), std::min(y1, viewHeight + cell), cy0, cy1);
     bool free = true;
     for (long cx = cx0; cx <= cx1 && free; ++cx)
       for (long cy = cy0; cy <= cy1 && free; ++cy) {

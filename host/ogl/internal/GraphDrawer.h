@@ -120,7 +120,7 @@ private:
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
   std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file
   std::vector<LabelJob> nodeLabels, edgeLabels;
-  std::vector<Coord> polyline;
+  std::vector<Coord> polyline, splineScratch;
   std::vector<unsigned int> visibleNodes, visibleEdges; // from the picking index
   BoundingBox scannedExtent; // node centres seen by the last full scan
   bool warnedNoText = false;
