@@ -207,6 +207,52 @@ TEST_F(DotDrawing, aShortEdgeKeepsItsHead) {
   EXPECT_GT(red("normal"), red("none") + 3);
 }
 
+// A horizontal edge from x = -100 to 100 between two points: its pen and style.
+struct LineCase {
+  const char* name;
+  const char* edgeAttributes;
+  int thickness; // rows tinted red at x = 0 (at least)
+  bool gaps;     // untinted columns along the line
+};
+
+class DotLines : public DotDrawing, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(DotLines, penAndStyle) {
+  auto g = read(std::string("digraph { node [shape=point, width=0.01]; a [pos=\"-100,0\"]; b [pos=\"100,0\"]; "
+                            "a -> b [arrowhead=none, color=red, ") +
+                GetParam().edgeAttributes + "] }");
+  ASSERT_TRUE(g);
+  const QImage image = draw(g.get());
+  int rows = 0;
+  for (int y = -8; y <= 8; ++y) rows += tinted(image, 0, y, 0, 255, 0, 0) > 0;
+  EXPECT_GE(rows, GetParam().thickness);
+  int empty = 0;
+  for (int x = -80; x <= 80; ++x) {
+    int column = 0;
+    for (int y = -2; y <= 2; ++y) column += tinted(image, x, y, 0, 255, 0, 0);
+    empty += column == 0;
+  }
+  EXPECT_EQ(empty > 5, GetParam().gaps) << empty << " columns without the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DotLines,
+                         ::testing::Values(LineCase{"solid", "", 1, false}, LineCase{"dashed", "style=dashed", 1, true},
+                                           LineCase{"dotted", "style=dotted", 1, true},
+                                           LineCase{"penwidth", "penwidth=5", 4, false},
+                                           LineCase{"bold", "style=bold", 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DotDrawing, aSplineIsDrawnAlongItsCurve) {
+  // One cubic piece from (-100, 0) to (100, 0) pulled up by control points at y = 100: the
+  // curve's middle is at y = 75, the control polygon's at y = 100.
+  auto g = read("digraph { node [shape=point, width=0.01]; a [pos=\"-100,0\"]; b [pos=\"100,0\"]; "
+                "a -> b [arrowhead=none, color=red, pos=\"-100,0 -100,100 100,100 100,0\"] }");
+  ASSERT_TRUE(g);
+  const QImage image = draw(g.get());
+  EXPECT_GT(tinted(image, 0, 75, 1, 255, 0, 0), 0);
+  EXPECT_EQ(tinted(image, 0, 100, 1, 255, 0, 0), 0);
+}
+
 // Black or white text, whichever reads on the fill, unless the file names the colour.
 struct ContrastCase {
   const char* name;
