@@ -92,11 +92,14 @@ void frames(benchmark::State& state, Fixture& f, const char* name) {
   // built once the view is known to show a small part of the graph).
   f.scene.draw();
   glFinish();
+  double best = 1e9;
   for (auto _ : state) {
     const auto start = Clock::now();
     f.scene.draw();
     glFinish();
-    total += std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    total += seconds;
+    best = std::min(best, seconds);
     build += f.composite->getLastDrawStatistics().buildSeconds;
     gl += f.composite->getLastDrawStatistics().glSeconds;
   }
@@ -108,9 +111,10 @@ void frames(benchmark::State& state, Fixture& f, const char* name) {
   state.counters["nodes"] = s.nodesDrawn;
   state.counters["edges"] = s.edgesDrawn;
   state.counters["labels"] = s.labelsDrawn;
-  bench::timings()[name] = total / n;
-  std::printf("%s: frame %.1f ms, outside GL %.1f ms (%.0f%%), GL calls %.1f ms, %u nodes, %u edges, %u labels\n",
-              name, 1e3 * total / n, 1e3 * build / n, 100.0 * build / total, 1e3 * gl / n, s.nodesDrawn,
+  // Ratios compare best frames: the shared machine's noise then hits both sides alike.
+  bench::timings()[name] = best;
+  std::printf("%s: best frame %.1f ms, mean %.1f ms, outside GL %.1f ms (%.0f%%), GL calls %.1f ms, %u nodes, %u edges, %u labels\n",
+              name, 1e3 * best, 1e3 * total / n, 1e3 * build / n, 100.0 * build / total, 1e3 * gl / n, s.nodesDrawn,
               s.edgesDrawn, s.labelsDrawn);
 }
 
@@ -157,16 +161,16 @@ void BM_Frame_Overview_AfterAChange(benchmark::State& state) {
   auto* colors = fixture->grid.graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
   const node first = fixture->grid.graph->getOneNode();
   unsigned char shade = 0;
-  double total = 0.0;
+  double best = 1e9;
   for (auto _ : state) {
     colors->setNodeValue(first, Color(shade++, 0, 0, 255));
     const auto start = Clock::now();
     fixture->scene.draw();
     glFinish();
-    total += std::chrono::duration<double>(Clock::now() - start).count();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
-  bench::timings()["overview frame after a change"] = total / double(state.iterations());
-  std::printf("overview frame after a change (prepared again): %.1f ms\n", 1e3 * total / double(state.iterations()));
+  bench::timings()["overview frame after a change"] = best;
+  std::printf("overview frame after a change (prepared again): best %.1f ms\n", 1e3 * best);
 }
 
 // The baseline: the vertices of the overview frame, uploaded once into vertex buffers, drawn
@@ -201,7 +205,7 @@ void BM_Baseline_Overview_FromPreparedVertexBuffers(benchmark::State& state) {
   f.composite->setVisible(false);
   const bool smooth = f.composite->getRenderingParametersRef().isAntialiased() && segments <= 100000;
   std::size_t vertices = 0;
-  double total = 0.0;
+  double best = 1e9;
   for (auto _ : state) {
     const auto start = Clock::now();
     f.scene.draw(); // the clear and the layers, the graph hidden
@@ -239,7 +243,7 @@ void BM_Baseline_Overview_FromPreparedVertexBuffers(benchmark::State& state) {
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_LINE_SMOOTH);
     glFinish();
-    total += std::chrono::duration<double>(Clock::now() - start).count();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   f.composite->setVisible(true);
   for (Buffer& b : buffers) {
@@ -247,9 +251,9 @@ void BM_Baseline_Overview_FromPreparedVertexBuffers(benchmark::State& state) {
     glDeleteBuffers(1, &b.rgba);
   }
   state.counters["vertices"] = double(vertices);
-  bench::timings()["baseline overview from vertex buffers"] = total / double(state.iterations());
-  std::printf("baseline overview from vertex buffers: %.1f ms, %zu vertices in %zu arrays\n",
-              1e3 * total / double(state.iterations()), vertices, buffers.size());
+  bench::timings()["baseline overview from vertex buffers"] = best;
+  std::printf("baseline overview from vertex buffers: best %.1f ms, %zu vertices in %zu arrays\n", 1e3 * best,
+              vertices, buffers.size());
 }
 
 BENCHMARK(BM_Frame_EmptyScene)->Unit(benchmark::kMillisecond)->Iterations(10);
