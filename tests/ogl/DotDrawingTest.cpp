@@ -318,6 +318,22 @@ TEST_F(DotDrawing, labelsOfADenseLayoutNeverOverlap) {
   EXPECT_GE(zoomed, 9u);
 }
 
+TEST_F(DotDrawing, aViewOfTheGraphDrawsItsStylesAndPens) {
+  // As the neighbourhood overlay does: a composite over a view of the graph, whose style and
+  // pen properties belong to the graph viewed.
+  auto g = read("digraph { node [shape=box, style=filled, fillcolor=red, label=\" \"]; a [pos=\"-72,0\", style=invis]; "
+                "b [pos=\"72,0\"]; c [pos=\"72,-100\"]; b -> c [arrowhead=none, color=blue, penwidth=6] }");
+  ASSERT_TRUE(g);
+  test::FilteredView view(g.get(), {0, 1, 2});
+  const QImage image = draw(&view);
+  EXPECT_TRUE(white(image, -72, 0));
+  const QPoint b = at(72, 0);
+  EXPECT_TRUE(test::pixelNear(image, b.x(), b.y(), 255, 0, 0, 12));
+  int rows = 0;
+  for (int x = 64; x <= 80; ++x) rows += tinted(image, x, -50, 0, 0, 0, 255) > 0;
+  EXPECT_GE(rows, 5);
+}
+
 // The geometry is kept between frames: each change of what is drawn shows in the next frame.
 struct ChangeCase {
   const char* name;

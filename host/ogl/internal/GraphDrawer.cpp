@@ -199,7 +199,13 @@ bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox
   if (penWidths) wanted.push_back(penWidths);
   observeAll();
   GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
-  const bool current = prepared && !changed && zoom == preparedZoom && sameBox(visible, preparedVisible) &&
+  // A view of a graph may change what it shows without telling its observers: its counts at
+  // least must be those the geometry was prepared for.
+  const unsigned int nodes = graph->numberOfNodes(), edges = graph->numberOfEdges();
+  const bool sameCounts = nodes == preparedNodes && edges == preparedEdges;
+  preparedNodes = nodes;
+  preparedEdges = edges;
+  const bool current = prepared && !changed && sameCounts && zoom == preparedZoom && sameBox(visible, preparedVisible) &&
                        sameParameters(composite->getRenderingParametersRef(), preparedParameters) &&
                        data.getRoleVersion() == preparedRoleVersion && atlas == preparedAtlas &&
                        (!atlas || atlas->generation() == preparedAtlasGeneration);

@@ -30,7 +30,9 @@ struct GraphDrawStatistics;
 /// parameters and properties only issues the draws; any change of the graph or of a property
 /// drawn (observed) prepares them again. Level of detail: circles get more sides as they grow
 /// on screen, outlines are drawn on nodes of at least five pixels, labels only when legible and
-/// where no more important label (larger node, then higher degree) took their place.
+/// where no more important label (larger node, then higher degree) took their place. A graph
+/// view that changes the elements it shows without an event (other than in their number) must
+/// be drawn by a new composite.
 ///
 /// Besides the input data's roles, the drawn graph's properties propertyNames::STYLE
 /// (ElementStyle flags) and propertyNames::PEN_WIDTH (edge widths in pixels, times the
@@ -136,6 +138,7 @@ private:
   BoundingBox preparedVisible;
   GlGraphRenderingParameters preparedParameters;
   unsigned int preparedRoleVersion = 0;
+  unsigned int preparedNodes = 0, preparedEdges = 0;
   const void* preparedAtlas = nullptr;
   unsigned int preparedAtlasGeneration = 0;
   std::set<Observable*> observed;
