@@ -155,6 +155,40 @@ void BM_Frame_ZoomedIn_WithoutLabels(benchmark::State& state) {
   fixture->composite->setRenderingParameters(p);
 }
 
+// Frames prepared again each time (a property drawn changes before each), under `name`.
+void changingFrames(benchmark::State& state, const char* name) {
+  auto* colors = fixture->grid.graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
+  const node first = fixture->grid.graph->getOneNode();
+  unsigned char shade = 0;
+  double best = 1e9;
+  for (auto _ : state) {
+    colors->setNodeValue(first, Color(shade++, 0, 0, 255));
+    const auto start = Clock::now();
+    fixture->scene.draw();
+    glFinish();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  bench::timings()[name] = best;
+  std::printf("%s: best %.1f ms, %u labels\n", name, 1e3 * best, fixture->composite->getLastDrawStatistics().labelsDrawn);
+}
+
+void BM_Frame_ZoomedIn_WithLabels_AfterAChange(benchmark::State& state) {
+  fixture->scene.centerScene();
+  fixture->camera().setZoomFactor(4.0);
+  changingFrames(state, "zoomed-in frame after a change");
+}
+
+void BM_Frame_ZoomedIn_WithoutLabels_AfterAChange(benchmark::State& state) {
+  fixture->scene.centerScene();
+  fixture->camera().setZoomFactor(4.0);
+  GlGraphRenderingParameters p = fixture->composite->getRenderingParameters();
+  p.setViewNodeLabel(false);
+  fixture->composite->setRenderingParameters(p);
+  changingFrames(state, "zoomed-in frame without labels after a change");
+  p.setViewNodeLabel(true);
+  fixture->composite->setRenderingParameters(p);
+}
+
 void BM_Frame_Overview_AfterAChange(benchmark::State& state) {
   // A property drawn changes before every frame: the geometry is prepared again each time.
   fixture->scene.centerScene();
@@ -263,6 +297,8 @@ BENCHMARK(BM_Frame_Overview_AfterAChange)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_Frame_MidZoom_NinthOfTheGraph)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_Frame_ZoomedIn_WithLabels)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_Frame_ZoomedIn_WithoutLabels)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Frame_ZoomedIn_WithLabels_AfterAChange)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Frame_ZoomedIn_WithoutLabels_AfterAChange)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 } // namespace zvr
@@ -293,6 +329,8 @@ int main(int argc, char** argv) {
                          "overview frame");
   zvr::bench::printRatio("Zoomed-in frame with labels against the same frame without (target 2x)", "zoomed-in frame",
                          "zoomed-in frame without labels");
+  zvr::bench::printRatio("The same, both prepared again (target 2x)", "zoomed-in frame after a change",
+                         "zoomed-in frame without labels after a change");
   zvr::fixture = nullptr;
   benchmark::Shutdown();
   return 0;
