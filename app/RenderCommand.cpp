@@ -14,11 +14,16 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace zavora {
 
@@ -73,17 +78,22 @@ QImage windowPicture(QWidget& window, zvr::GlMainWidget* widget) {
   return image;
 }
 
+/// True when `a` and `b` name one existing file: the same path after following links and
+/// dots, or the same file on disk (a hard link).
+bool sameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  if (!fa.exists() || !fb.exists()) return false;
+  if (fa.canonicalFilePath() == fb.canonicalFilePath()) return true;
+  struct stat sa {}, sb {};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
 int renderCommand(int argc, char** argv) {
-  QString reason;
-  if (!displayAvailable(reason))
-    return fail(1, QStringLiteral("No display available: %1; render needs one (try xvfb-run)").arg(reason));
-  // Event positions and the GL viewport are both in device pixels only without scaling.
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("Zavora");
-  QCoreApplication::setApplicationName("zavora");
+  QString noDisplay;
+  const std::unique_ptr<QCoreApplication> application = makeViewerApplication(argc, argv, noDisplay);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -107,12 +117,18 @@ int renderCommand(int argc, char** argv) {
   }
   if (parser.positionalArguments().size() != 1) return fail(2, "exactly one FILE is needed");
   if (!parser.isSet("out")) return fail(2, "--out SHOT.png is needed");
+  const QString out = parser.value("out");
+  if (out.isEmpty()) return fail(2, "--out needs a file name");
+  if (sameFile(parser.positionalArguments().front(), out))
+    return fail(2, QStringLiteral("--out %1 is the input file; refusing to overwrite it").arg(out));
   QSize size = DEFAULT_SIZE;
   if (parser.isSet("size") && !parseSize(parser.value("size"), size))
     return fail(2, QStringLiteral("bad --size '%1': expected WxH, each from 64 to 8192").arg(parser.value("size")));
   std::vector<RenderAction> actions;
   QString error;
   if (!parseRenderActions(parser.value("actions"), actions, error)) return fail(2, error);
+  if (!noDisplay.isEmpty())
+    return fail(1, QStringLiteral("No display available: %1; render needs one (try xvfb-run)").arg(noDisplay));
 
   zvr::registerHostInteractors();
   ViewerOptions options;
@@ -158,7 +174,6 @@ int renderCommand(int argc, char** argv) {
     }
   }
 
-  const QString out = parser.value("out");
   if (!picture().save(out, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(out));
   return 0;
 }

@@ -13,16 +13,8 @@
 namespace zavora {
 
 int viewCommand(int argc, char** argv) {
-  QString reason;
-  if (!displayAvailable(reason)) {
-    std::printf("No display available: %s. Nothing to show; exiting.\n", qPrintable(reason));
-    return 0;
-  }
-  // Event positions and the GL viewport are both in device pixels only without scaling.
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("Zavora");
-  QCoreApplication::setApplicationName("zavora");
+  QString noDisplay;
+  const std::unique_ptr<QCoreApplication> application = makeViewerApplication(argc, argv, noDisplay);
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Open a graph file (DOT) in the viewer; without a file, the bundled sample.");
@@ -41,6 +33,10 @@ int viewCommand(int argc, char** argv) {
     std::fprintf(stderr, "zavora view: one file at most\n");
     return 2;
   }
+  if (!noDisplay.isEmpty()) {
+    std::printf("No display available: %s. Nothing to show; exiting.\n", qPrintable(noDisplay));
+    return 0;
+  }
 
   zvr::registerHostInteractors();
   ViewerOptions options;
@@ -58,7 +54,7 @@ int viewCommand(int argc, char** argv) {
   else
     window.openFile(parser.positionalArguments().front());
   window.reportPlugins(plugins);
-  return application.exec();
+  return application->exec();
 }
 
 } // namespace zavora
