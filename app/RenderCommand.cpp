@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/FindBar.h"
 #include "app/MainWindow.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
@@ -105,7 +106,7 @@ int renderCommand(int argc, char** argv) {
   parser.addOption({"interactor", "Select this interactor (plug-in name or action text) before the actions.", "NAME"});
   parser.addOption({"actions",
                     "Actions sent to the view, separated by ';': hover NODE, click NODE, wheel NODE +N|-N, "
-                    "hover-empty, click-empty, set direction out|in|all, set animation 1|2.",
+                    "hover-empty, click-empty, set direction out|in|all, set animation 1|2, find NODE (as the find field).",
                     "ACTIONS"});
   parser.addOption({"frames", "Also save one picture after each action into DIR (frame-001.png, ...).", "DIR"});
   parser.addOption({"window", "Save the whole viewer window (menus, interactor bar, settings) instead of the GL view."});
@@ -158,16 +159,22 @@ int renderCommand(int argc, char** argv) {
                        .arg(QString::fromStdString(view->name()), parser.value("interactor"),
                             interactorNames(panel).join(", ")));
   RenderScriptRunner runner(panel);
+  runner.setFinder([&window](const std::string& node, QString& why) {
+    window.findBar()->setText(QString::fromStdString(node));
+    return window.findNodeNamed(QString::fromStdString(node), false, &why);
+  });
   if (!runner.checkNodes(actions, error)) return fail(2, error);
 
   const QString framesDir = parser.value("frames");
   if (!framesDir.isEmpty() && !QDir().mkpath(framesDir))
     return fail(1, QStringLiteral("cannot create the folder %1").arg(framesDir));
-  auto picture = [&window, widget, wholeWindow] { return wholeWindow ? windowPicture(window, widget) : widget->renderToImage(); };
+  // The same picture as File > Export image.
+  auto picture = [&window, widget, wholeWindow] { return wholeWindow ? windowPicture(window, widget) : window.viewImage(); };
   int frame = 0;
   for (const RenderAction& action : actions) {
     bool badArgument = false;
     if (!runner.run(action, error, badArgument)) return fail(badArgument ? 2 : 1, error);
+    window.flushHover();
     if (!framesDir.isEmpty()) {
       const QString path = QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(++frame, 3, 10, QChar('0')));
       if (!picture().save(path, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(path));

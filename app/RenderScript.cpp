@@ -75,8 +75,8 @@ bool parseRenderActions(const QString& script, std::vector<RenderAction>& action
       return false;
     };
 
-    if (verb == "hover" || verb == "click") {
-      action.kind = verb == "hover" ? RenderAction::HOVER : RenderAction::CLICK;
+    if (verb == "hover" || verb == "click" || verb == "find") {
+      action.kind = verb == "hover" ? RenderAction::HOVER : verb == "click" ? RenderAction::CLICK : RenderAction::FIND;
       action.node = unquote(rest).toStdString();
       if (action.node.empty()) return fail("a node name is needed");
     } else if (verb == "wheel") {
@@ -109,7 +109,7 @@ bool parseRenderActions(const QString& script, std::vector<RenderAction>& action
         return fail("only 'direction' and 'animation' can be set");
       }
     } else {
-      return fail("unknown action (hover, click, wheel, hover-empty, click-empty, set)");
+      return fail("unknown action (hover, click, wheel, hover-empty, click-empty, set, find)");
     }
     actions.push_back(action);
   }
@@ -351,6 +351,15 @@ bool RenderScriptRunner::run(const RenderAction& action, QString& error, bool& b
     badArgument = true;
     return clickPanelButton(name, error);
   }
+  case RenderAction::FIND:
+    if (!finder) {
+      error = QStringLiteral("'find' needs the viewer's window");
+      badArgument = true;
+      return false;
+    }
+    if (!finder(action.node, error)) return false;
+    settle();
+    return true;
   case RenderAction::SET_ANIMATION:
     badArgument = true;
     return clickPanelButton(action.value == "1" ? "bagAnimation1" : "bagAnimation2", error);

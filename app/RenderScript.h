@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ class ViewPanel;
 
 /// One step of `zavora render --actions`.
 struct RenderAction {
-  enum Kind { HOVER, CLICK, WHEEL, HOVER_EMPTY, CLICK_EMPTY, SET_DIRECTION, SET_ANIMATION };
+  enum Kind { HOVER, CLICK, WHEEL, HOVER_EMPTY, CLICK_EMPTY, SET_DIRECTION, SET_ANIMATION, FIND };
   Kind kind = HOVER;
-  std::string node; // HOVER, CLICK, WHEEL: the node's DOT name
+  std::string node; // HOVER, CLICK, WHEEL, FIND: the node's DOT name
   int notches = 0;  // WHEEL: signed number of wheel notches, at most MAX_NOTCHES either way
   QString value;    // SET_DIRECTION: out, in or all; SET_ANIMATION: 1 or 2
   QString text;     // the action as written, for messages
@@ -29,7 +30,7 @@ struct RenderAction {
 inline constexpr long long MAX_NOTCHES = 2147483647;
 
 /// Parses "ACTION; ACTION; ...": `hover NODE`, `click NODE`, `wheel NODE +N|-N`, `hover-empty`,
-/// `click-empty`, `set direction out|in|all`, `set animation 1|2`. A node name may be quoted
+/// `click-empty`, `set direction out|in|all`, `set animation 1|2`, `find NODE`. A node name may be quoted
 /// ("a b"). A wheel count beyond MAX_NOTCHES is refused. Empty actions are skipped. Returns false with a one-line `error` naming the faulty
 /// action.
 bool parseRenderActions(const QString& script, std::vector<RenderAction>& actions, QString& error);
@@ -50,6 +51,10 @@ public:
   explicit RenderScriptRunner(ViewPanel* panel);
 
   static constexpr int SINGLE_NOTCH_EVENTS = 64;
+
+  /// What `find NODE` does (the window's find); without one, `find` is refused.
+  using Finder = std::function<bool(const std::string& node, QString& error)>;
+  void setFinder(Finder f) { finder = std::move(f); }
 
   /// Checks that every node named by `actions` exists in the graph shown. False with `error`.
   bool checkNodes(const std::vector<RenderAction>& actions, QString& error) const;
@@ -75,6 +80,7 @@ private:
 
   ViewPanel* panel;
   zvr::GlMainWidget* widget;
+  Finder finder;
 };
 
 } // namespace zavora

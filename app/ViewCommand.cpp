@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/GraphFile.h"
 #include "app/MainWindow.h"
 #include "app/ViewerOptions.h"
 #include "host/gui/NavigationInteractor.h"
@@ -7,6 +8,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -21,6 +25,7 @@ int viewCommand(int argc, char** argv) {
   parser.addHelpOption();
   parser.addPositionalArgument("FILE", "The DOT file to open (optional).", "[FILE]");
   addViewerOptions(parser);
+  parser.addOption({"center", "Once the graph is shown, find the node NAME (as Enter in the find field does).", "NAME"});
   if (!parser.parse(QCoreApplication::arguments())) {
     std::fprintf(stderr, "zavora view: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -49,11 +54,25 @@ int viewCommand(int argc, char** argv) {
 
   MainWindow window(options);
   window.show();
-  if (parser.positionalArguments().isEmpty())
-    window.openSample();
-  else
-    window.openFile(parser.positionalArguments().front());
+  const bool opened = parser.positionalArguments().isEmpty() ? window.openSample()
+                                                              : window.openFile(parser.positionalArguments().front());
   window.reportPlugins(plugins);
+  if (parser.isSet("center")) {
+    const QString name = parser.value("center");
+    if (!opened || !nodeNamed(window.graph(), name.toStdString()).isValid()) {
+      std::fprintf(stderr, "zavora view: no node named '%s' to center on\n", qPrintable(name));
+      return 2;
+    }
+    // Once the window is on screen and laid out, so that the flight ends where the user looks.
+    QTimer::singleShot(0, &window, [&window, name] {
+      QWindow* handle = window.windowHandle();
+      QElapsedTimer clock;
+      clock.start();
+      while ((!handle || !handle->isExposed()) && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      window.findNodeNamed(name, false);
+    });
+  }
   return application->exec();
 }
 
