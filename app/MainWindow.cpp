@@ -78,6 +78,9 @@ MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* 
   hoverTimer->setSingleShot(true);
   hoverTimer->setInterval(HOVER_INTERVAL_MS);
   connect(hoverTimer, &QTimer::timeout, this, &MainWindow::updateHovered);
+  // On the application: the interactors' own filters, installed on the views later, take the
+  // moves they handle and would hide them from a filter on the view.
+  qApp->installEventFilter(this);
   resize(1280, 800);
   if (interactive) {
     QSettings settings;
@@ -252,7 +255,7 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   auto* panel = new ViewPanel(view);
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   if (interactive) panel->restoreState(QSettings().value(viewStateKey(name)).toByteArray());
-  if (auto* target = qobject_cast<QWidget*>(view->interactorTarget())) target->installEventFilter(this);
+  if (auto* target = qobject_cast<QWidget*>(view->interactorTarget())) hoverTargets.push_back(target);
   openPanels.push_back(panel);
   tabs->addTab(panel, QString::fromStdString(name));
   tabs->setCurrentWidget(panel);
@@ -266,12 +269,15 @@ void MainWindow::closeCurrentView() {
   if (!panel) return;
   if (interactive) QSettings().setValue(viewStateKey(panel->view()->name()), panel->saveState());
   openPanels.erase(std::remove(openPanels.begin(), openPanels.end(), panel), openPanels.end());
+  hoverTargets.erase(std::remove(hoverTargets.begin(), hoverTargets.end(), panel->view()->interactorTarget()),
+                     hoverTargets.end());
   tabs->removeTab(tabs->indexOf(panel));
   delete panel;
 }
 
 void MainWindow::closeAllViews() {
   hoverWidget = nullptr;
+  hoverTargets.clear();
   std::vector<ViewPanel*> panels;
   panels.swap(openPanels);
   for (ViewPanel* panel : panels) {
@@ -368,6 +374,7 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
   if (!panel || !currentGraph || !n.isValid() || !currentGraph->isElement(n)) {
     why = tr("no such node in the graph shown");
   } else {
+    hoverTimer->stop(); // a pending hover update would show another node during the flight
     panelOfNode->showNode(currentGraph.get(), n);
     zvr::GlMainWidget* widget = currentGlWidget();
     auto* layout = dynamic_cast<zvr::LayoutProperty*>(currentGraph->getProperty(zvr::propertyNames::LAYOUT));
@@ -391,6 +398,10 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
         runner.click(aim);
       else
         runner.move(aim);
+      // The node found stays in the panel; the aim point is on it anyway.
+      hoverTimer->stop();
+      panelOfNode->showNode(currentGraph.get(), n);
+      hoverLabel->setText(describe(n));
       showStatus((click ? tr("Clicked %1") : tr("Found %1")).arg(describe(n)), 6000);
       return true;
     }
@@ -401,7 +412,8 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove) {
+  if (event->type() == QEvent::MouseMove &&
+      std::find(hoverTargets.begin(), hoverTargets.end(), watched) != hoverTargets.end()) {
     hoverWidget = qobject_cast<QWidget*>(watched);
     hoverPosition = static_cast<QMouseEvent*>(event)->pos();
     if (!hoverTimer->isActive()) hoverTimer->start();

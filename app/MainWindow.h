@@ -145,6 +145,7 @@ private:
   QThread* indexThread = nullptr;
   QTimer* hoverTimer;
   QPointer<QWidget> hoverWidget;
+  std::vector<QObject*> hoverTargets; // the views' event targets, watched for pointer moves
   QPoint hoverPosition;
   bool layoutRestored = false;
 };

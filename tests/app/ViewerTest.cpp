@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         ParseCase{"QuotedNameWithSpaces", "hover \"New York\"; wheel \"New York\" +1",
                   {{K::HOVER, "New York", 0, ""}, {K::WHEEL, "New York", 1, ""}}, nullptr},
+        ParseCase{"Find", "find \"New York\"", {{K::FIND, "New York", 0, ""}}, nullptr},
+        ParseCase{"FindWithoutNode", "find", {}, "node name"},
         ParseCase{"UnknownVerb", "hover a; fly a", {}, "fly a"},
         ParseCase{"HoverWithoutNode", "hover", {}, "node name"},
         ParseCase{"WheelWithoutSign", "wheel a 2", {}, "wheel a 2"},
