@@ -68,11 +68,12 @@ void NodeSearchIndex::collect(const Graph* graph) {
     e.offset = static_cast<std::uint32_t>(folded.size());
     e.length = static_cast<std::uint32_t>(f.size());
     e.nodeId = n.id;
-    e.original = static_cast<std::uint32_t>(originals.size());
+    e.originalOffset = static_cast<std::uint32_t>(originals.size());
+    e.originalLength = static_cast<std::uint32_t>(text.size());
+    e.isLabel = isLabel;
     folded += f;
     folded += SEPARATOR;
-    originals.push_back(text);
-    originalIsLabel.push_back(isLabel);
+    originals += text;
     entries.push_back(e);
   };
   for (node n : iterate(graph->getNodes())) {
@@ -86,13 +87,22 @@ void NodeSearchIndex::collect(const Graph* graph) {
 }
 
 void NodeSearchIndex::sort() {
-  // Entries come from collect() in node order, which is also the order of their offsets.
   std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return lessThan(a, b); });
-  scanOrder.resize(entries.size());
-  for (std::uint32_t i = 0; i < entries.size(); ++i)
-    scanOrder[i] = i;
-  std::sort(scanOrder.begin(), scanOrder.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return entries[a].offset < entries[b].offset; });
+  // The texts again, in the sorted order.
+  std::string sortedFolded, sortedOriginals;
+  sortedFolded.reserve(folded.size());
+  sortedOriginals.reserve(originals.size());
+  for (Entry& e : entries) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(sortedFolded.size());
+    sortedFolded.append(folded, e.offset, e.length);
+    sortedFolded += SEPARATOR;
+    e.offset = offset;
+    const std::uint32_t originalOffset = static_cast<std::uint32_t>(sortedOriginals.size());
+    sortedOriginals.append(originals, e.originalOffset, e.originalLength);
+    e.originalOffset = originalOffset;
+  }
+  folded.swap(sortedFolded);
+  originals.swap(sortedOriginals);
 }
 
 std::vector<NodeSearchIndex::Match> NodeSearchIndex::complete(std::string_view query, std::size_t limit) const {
@@ -103,7 +113,7 @@ std::vector<NodeSearchIndex::Match> NodeSearchIndex::complete(std::string_view q
   auto add = [&](const Entry& e) {
     if (std::find(listed.begin(), listed.end(), e.nodeId) != listed.end()) return;
     listed.push_back(e.nodeId);
-    matches.push_back(Match{node(e.nodeId), originals[e.original], bool(originalIsLabel[e.original])});
+    matches.push_back(Match{node(e.nodeId), originals.substr(e.originalOffset, e.originalLength), bool(e.isLabel)});
   };
 
   // Prefix matches: the folded texts from the query on, while they start with it.
@@ -118,16 +128,16 @@ std::vector<NodeSearchIndex::Match> NodeSearchIndex::complete(std::string_view q
   }
   if (matches.size() >= limit) return matches;
 
-  // Substring matches elsewhere in a text, in node order: one search through the whole buffer.
+  // Substring matches elsewhere in a text: one search through the whole buffer.
   const std::string_view all(folded);
   std::size_t from = 0;
   while (matches.size() < limit) {
     const std::size_t at = all.find(q, from);
     if (at == std::string_view::npos) break;
     // The text holding `at`: the last one starting at or before it.
-    auto holder = std::upper_bound(scanOrder.begin(), scanOrder.end(), at,
-                                   [this](std::size_t pos, std::uint32_t i) { return pos < entries[i].offset; });
-    const Entry& e = entries[*(holder - 1)];
+    auto holder = std::upper_bound(entries.begin(), entries.end(), at,
+                                   [](std::size_t pos, const Entry& e) { return pos < e.offset; });
+    const Entry& e = *(holder - 1);
     if (at > e.offset) add(e);
     from = e.offset + e.length + 1; // on to the next text
   }

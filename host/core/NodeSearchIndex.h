@@ -13,8 +13,8 @@ class Graph;
 
 /// Completion over the nodes of a graph by their names (the "name" property) and labels (the
 /// label drawing property), case-insensitively: the nodes whose name or label starts with the
-/// query come first, in the order of the matched text, then those that contain it elsewhere, in
-/// node order. A node is listed once, for its first match.
+/// query come first, then those that contain it elsewhere, each part in the order of the matched
+/// (folded) text. A node is listed once, for its first match.
 ///
 /// The index is a snapshot: built once per graph (collect(), then sort(); sort() touches no
 /// graph and may run on another thread), it does not follow later changes. Memory: the folded
@@ -56,17 +56,19 @@ private:
     std::uint32_t offset; // of the folded text in `folded`
     std::uint32_t length;
     std::uint32_t nodeId;
-    std::uint32_t original; // index into `originals`: the text as the graph has it, and its kind
+    std::uint32_t originalOffset; // of the text as the graph has it, in `originals`
+    std::uint32_t originalLength : 31;
+    std::uint32_t isLabel : 1;
   };
   std::string_view foldedText(const Entry& e) const { return std::string_view(folded).substr(e.offset, e.length); }
   static std::uint64_t headOf(std::string_view folded);
   bool lessThan(const Entry& a, const Entry& b) const;
 
-  std::string folded;                  // every folded text, back to back
-  std::vector<Entry> entries;          // after sort(): by folded text
-  std::vector<std::uint32_t> scanOrder; // the entries in node order, for the substring scan
-  std::vector<std::string> originals;
-  std::vector<bool> originalIsLabel;
+  // After sort(), both buffers hold the texts in the entries' order, so that the matches of a
+  // prefix are read in sequence.
+  std::string folded;         // every folded text, back to back, each followed by a separator
+  std::string originals;      // the same texts as the graph has them
+  std::vector<Entry> entries; // after sort(): by folded text
 };
 
 } // namespace zvr
