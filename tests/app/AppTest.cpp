@@ -303,4 +303,11 @@ TEST(View, BadArgumentsAreRefusedBeforeAnyWindowOpens) {
   EXPECT_TRUE(view.err.contains("Pie chart view")) << qPrintable(view.err);
 }
 
+TEST(View, CenterOnAnUnknownNodeIsRefused) {
+  if (!QFile::exists(ZAVORA_SAMPLE_GRAPH)) GTEST_SKIP() << "no examples/sample.dot";
+  const ZavoraRun run = runZavora({"view", "--center", "no-such-node"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains("no node named 'no-such-node'")) << qPrintable(run.err);
+}
+
 } // namespace

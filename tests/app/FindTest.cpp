@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
@@ -110,7 +111,11 @@ TEST_P(FindCompletion, OffersPrefixMatchesFirstThenSubstringOnes) {
   show(window, NAMED_GRAPH);
   FindBar* field = window.findBar();
   field->setFocus();
-  QTest::keyClicks(field, QString::fromUtf8(GetParam().query));
+  // Typed key by key, as a keyboard sends text (letters beyond ASCII included).
+  for (const QChar c : QString::fromUtf8(GetParam().query)) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &press);
+  }
   std::vector<QString> offered;
   for (const zvr::NodeSearchIndex::Match& match : field->matches())
     offered.push_back(name(window, match.n));
