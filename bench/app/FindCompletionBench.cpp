@@ -8,6 +8,7 @@
 #include "host/core/StringProperty.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -41,7 +42,14 @@ struct Fixture {
       sorted.push_back(folded);
     }
     std::sort(sorted.begin(), sorted.end());
-    index = zvr::NodeSearchIndex::build(graph.get());
+    const auto start = std::chrono::steady_clock::now();
+    index.collect(graph.get());
+    const auto collected = std::chrono::steady_clock::now();
+    index.sort();
+    const auto sortedAt = std::chrono::steady_clock::now();
+    std::printf("index of %zu names: collected in %.3f s, sorted in %.3f s\n", index.size(),
+                std::chrono::duration<double>(collected - start).count(),
+                std::chrono::duration<double>(sortedAt - collected).count());
     for (int i = 0; i < 256; ++i) {
       std::string p(3, 'a');
       for (char& c : p) c = char('a' + rng() % 26);
