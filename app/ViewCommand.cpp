@@ -2,6 +2,8 @@
 
 #include "app/GraphFile.h"
 #include "app/MainWindow.h"
+#include "app/ViewPanel.h"
+#include "host/gui/GlMainView.h"
 #include "app/ViewerOptions.h"
 #include "host/gui/NavigationInteractor.h"
 #include "host/gui/PluginLoader.h"
@@ -70,6 +72,12 @@ int viewCommand(int argc, char** argv) {
       clock.start();
       while ((!handle || !handle->isExposed()) && clock.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      // The docks take their sizes in the first frames; the flight starts from the final framing.
+      clock.restart();
+      while (clock.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (zvr::GlMainView* view = window.currentPanel() ? dynamic_cast<zvr::GlMainView*>(window.currentPanel()->view()) : nullptr)
+        view->centerView();
       window.findNodeNamed(name, false);
     });
   }

@@ -153,6 +153,10 @@ TEST_F(FindInWindow, EnterFliesToTheNodeAndHoversItAndASecondEnterLocksIt) {
     ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "target"), target));
     ASSERT_FALSE(widget->rect().contains(target.toPoint()));
 
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window.findBar()->hasFocus()) << "Ctrl+F goes to the find field";
     window.findBar()->setText("targ");
     pressEnter(window);
     ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "target"), target));
