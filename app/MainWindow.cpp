@@ -37,6 +37,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -366,6 +367,19 @@ bool MainWindow::findNodeNamed(const QString& name, bool click, QString* error) 
     return false;
   }
   return findNode(n, click, error);
+}
+
+bool MainWindow::findOnceShown(const QString& name, QString* error) {
+  QElapsedTimer clock;
+  clock.start();
+  while ((!windowHandle() || !windowHandle()->isExposed()) && clock.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The docks take their sizes in the first frames; the flight starts from the final framing.
+  clock.restart();
+  while (clock.elapsed() < 200)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (ViewPanel* panel = currentPanel()) panel->view()->centerView();
+  return findNodeNamed(name, false, error);
 }
 
 bool MainWindow::findNode(zvr::node n, bool click, QString* error) {

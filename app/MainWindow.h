@@ -85,6 +85,9 @@ public:
   bool findNode(zvr::node n, bool click, QString* error = nullptr);
   /// The same for the node whose DOT name is `name`; linear in the nodes.
   bool findNodeNamed(const QString& name, bool click, QString* error = nullptr);
+  /// Waits until the window is on screen and its docks have their sizes (3 s at most), frames
+  /// the whole graph, then finds the node named `name` (`zavora view --center`).
+  bool findOnceShown(const QString& name, QString* error = nullptr);
   /// Does now the hover update that is due (the node panel and status bar), if any.
   void flushHover();
   FindBar* findBar() const { return findField; }

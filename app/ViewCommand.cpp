@@ -2,17 +2,13 @@
 
 #include "app/GraphFile.h"
 #include "app/MainWindow.h"
-#include "app/ViewPanel.h"
-#include "host/gui/GlMainView.h"
 #include "app/ViewerOptions.h"
 #include "host/gui/NavigationInteractor.h"
 #include "host/gui/PluginLoader.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QTimer>
-#include <QWindow>
 
 #include <cstdio>
 
@@ -65,21 +61,7 @@ int viewCommand(int argc, char** argv) {
       std::fprintf(stderr, "zavora view: no node named '%s' to center on\n", qPrintable(name));
       return 2;
     }
-    // Once the window is on screen and laid out, so that the flight ends where the user looks.
-    QTimer::singleShot(0, &window, [&window, name] {
-      QWindow* handle = window.windowHandle();
-      QElapsedTimer clock;
-      clock.start();
-      while ((!handle || !handle->isExposed()) && clock.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      // The docks take their sizes in the first frames; the flight starts from the final framing.
-      clock.restart();
-      while (clock.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (zvr::GlMainView* view = window.currentPanel() ? dynamic_cast<zvr::GlMainView*>(window.currentPanel()->view()) : nullptr)
-        view->centerView();
-      window.findNodeNamed(name, false);
-    });
+    QTimer::singleShot(0, &window, [&window, name] { window.findOnceShown(name); });
   }
   return application->exec();
 }

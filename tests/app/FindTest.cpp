@@ -182,6 +182,23 @@ TEST_F(FindInWindow, EnterFliesToTheNodeAndHoversItAndASecondEnterLocksIt) {
   }
 }
 
+TEST_F(FindInWindow, FindingAtStartUpCentresTheNodeInTheWindowsFinalLayout) {
+  MainWindow window(ViewerOptions{}, false); // the view takes the room the docks leave it
+  ASSERT_TRUE(window.openFile(write("g.dot", SPREAD_GRAPH)));
+  window.show();
+  QString error;
+  ASSERT_TRUE(window.findOnceShown("t1", &error)) << qPrintable(error);
+  zvr::GlMainWidget* widget = window.currentGlWidget();
+  QPointF t1;
+  ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "t1"), t1));
+  EXPECT_NEAR(t1.x(), widget->width() / 2.0, widget->width() / 10.0);
+  EXPECT_NEAR(t1.y(), widget->height() / 2.0, widget->height() / 10.0);
+  const QRgb middle = widget->renderToImage().pixel(int(t1.x()), int(t1.y()));
+  EXPECT_EQ(qRed(middle), 0xd0) << "the node is drawn there";
+  EXPECT_FALSE(window.findOnceShown("no-such-node", &error));
+  EXPECT_TRUE(error.contains("no-such-node"));
+}
+
 TEST_F(FindInWindow, NodePanelListsTheAttributesDegreesAndNeighboursByDirection) {
   MainWindow window(ViewerOptions{}, false);
   show(window, SPREAD_GRAPH);
