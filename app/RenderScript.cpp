@@ -160,8 +160,11 @@ bool RenderScriptRunner::visiblePoint(unsigned int nodeId, const QPointF& centre
     const zvr::Coord p = layout->getNodeValue(n);
     const zvr::Size s = sizes->getNodeValue(n);
     const QPointF a = widget->sceneToScreen(p), b = widget->sceneToScreen(p + zvr::Coord(s.getW() / 2, s.getH() / 2, 0));
-    rx = std::max(1.0, std::abs(b.x() - a.x()));
-    ry = std::max(1.0, std::abs(b.y() - a.y()));
+    rx = std::abs(b.x() - a.x());
+    ry = std::abs(b.y() - a.y());
+    // A node zoomed far beyond the view needs no more than the view searched.
+    rx = std::isfinite(rx) ? std::clamp(rx, 1.0, 2.0 * widget->width()) : 4.0;
+    ry = std::isfinite(ry) ? std::clamp(ry, 1.0, 2.0 * widget->height()) : 4.0;
   }
   // Points of the box by distance from the centre, on a grid fine enough for a small node.
   const double stepX = std::max(1.0, rx / 15), stepY = std::max(1.0, ry / 15);

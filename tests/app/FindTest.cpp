@@ -104,6 +104,8 @@ struct CompletionCase {
   std::vector<const char*> expected; // the nodes offered, in order, by DOT name
 };
 
+void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
+
 class FindCompletion : public FindInWindow, public ::testing::WithParamInterface<CompletionCase> {};
 
 TEST_P(FindCompletion, OffersPrefixMatchesFirstThenSubstringOnes) {
