@@ -16,6 +16,8 @@
 #include "host/gui/QtGlSceneZoomAndPanAnimator.h"
 #include "host/gui/View.h"
 #include "host/gui/ViewRegistry.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/SelectedEntity.h"
 
 #include <QAction>
@@ -391,10 +393,11 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
     hoverTimer->stop(); // a pending hover update would show another node during the flight
     panelOfNode->showNode(currentGraph.get(), n);
     zvr::GlMainWidget* widget = currentGlWidget();
-    auto* layout = dynamic_cast<zvr::LayoutProperty*>(currentGraph->getProperty(zvr::propertyNames::LAYOUT));
-    auto* sizes = dynamic_cast<zvr::SizeProperty*>(currentGraph->getProperty(zvr::propertyNames::SIZE));
-    // The flight frames the node with some room around it; only where the view draws the graph
-    // itself (a plot places nodes by other rules).
+    // The layout and sizes the view draws with: the graph's, or a plot's own.
+    zvr::GlGraphComposite* composite = widget ? widget->getGraphComposite() : nullptr;
+    zvr::LayoutProperty* layout = composite ? composite->getInputData()->getElementLayout() : nullptr;
+    zvr::SizeProperty* sizes = composite ? composite->getInputData()->getElementSize() : nullptr;
+    // The flight frames the node with some room around it.
     if (!click && widget && widget->isVisible() && widget->getGraph() == currentGraph.get() && layout) {
       const zvr::Coord p = layout->getNodeValue(n);
       const zvr::Size s = sizes ? sizes->getNodeValue(n) : zvr::Size(1, 1, 1);

@@ -10,6 +10,8 @@
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/Interactor.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
 #include "host/ogl/SelectedEntity.h"
@@ -153,8 +155,10 @@ bool RenderScriptRunner::visiblePoint(unsigned int nodeId, const QPointF& centre
   };
   // The node's drawn box on screen, from its layout position and size.
   double rx = 4, ry = 4;
-  auto* layout = dynamic_cast<zvr::LayoutProperty*>(shown->getProperty(zvr::propertyNames::LAYOUT));
-  auto* sizes = dynamic_cast<zvr::SizeProperty*>(shown->getProperty(zvr::propertyNames::SIZE));
+  // The layout and sizes the view draws with (a plot has its own).
+  zvr::GlGraphComposite* composite = widget->getGraphComposite();
+  zvr::LayoutProperty* layout = composite ? composite->getInputData()->getElementLayout() : nullptr;
+  zvr::SizeProperty* sizes = composite ? composite->getInputData()->getElementSize() : nullptr;
   if (layout && sizes) {
     const zvr::node n(nodeId);
     const zvr::Coord p = layout->getNodeValue(n);
