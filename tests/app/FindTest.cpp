@@ -201,6 +201,26 @@ TEST_F(FindInWindow, FindingAtStartUpCentresTheNodeInTheWindowsFinalLayout) {
   EXPECT_TRUE(error.contains("no-such-node"));
 }
 
+TEST_F(FindInWindow, InAPlotTheFlightGoesToTheNodesMark) {
+  // The plot places the nodes by u and v, far from where the file puts them.
+  const QByteArray text = R"(digraph plotted {
+    a [pos="0,0", u=1, v=1]; b [pos="10,0", u=2, v=50]; c [pos="20,0", u=90, v=30]; d [pos="30,0", u=40, v=70];
+    a -> b; b -> c; c -> d;
+  })";
+  ViewerOptions options;
+  options.viewName = "Scatter Plot 2D view";
+  MainWindow window(options, false);
+  zvr::GlMainWidget* widget = show(window, text);
+  ASSERT_EQ(window.currentPanel()->view()->name(), "Scatter Plot 2D view");
+  for (const char* name : {"c", "a", "d"}) {
+    ASSERT_TRUE(window.findNodeNamed(name, false)) << name;
+    QPointF mark;
+    ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), name), mark));
+    EXPECT_NEAR(mark.x(), widget->width() / 2.0, widget->width() / 10.0) << name;
+    EXPECT_NEAR(mark.y(), widget->height() / 2.0, widget->height() / 10.0) << name;
+  }
+}
+
 TEST_F(FindInWindow, NodePanelListsTheAttributesDegreesAndNeighboursByDirection) {
   MainWindow window(ViewerOptions{}, false);
   show(window, SPREAD_GRAPH);
