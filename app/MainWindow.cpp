@@ -390,6 +390,8 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
   if (!panel || !currentGraph || !n.isValid() || !currentGraph->isElement(n)) {
     why = tr("no such node in the graph shown");
   } else {
+    // Pending view updates first (a plot's refresh frames it again): the flight starts from them.
+    QCoreApplication::processEvents();
     hoverTimer->stop(); // a pending hover update would show another node during the flight
     panelOfNode->showNode(currentGraph.get(), n);
     zvr::GlMainWidget* widget = currentGlWidget();

@@ -213,7 +213,8 @@ TEST_F(FindInWindow, InAPlotTheFlightGoesToTheNodesMark) {
   zvr::GlMainWidget* widget = show(window, text);
   ASSERT_EQ(window.currentPanel()->view()->name(), "Scatter Plot 2D view");
   for (const char* name : {"c", "a", "d"}) {
-    ASSERT_TRUE(window.findNodeNamed(name, false)) << name;
+    QString error;
+    ASSERT_TRUE(window.findNodeNamed(name, false, &error)) << name << ": " << qPrintable(error);
     QPointF mark;
     ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), name), mark));
     EXPECT_NEAR(mark.x(), widget->width() / 2.0, widget->width() / 10.0) << name;
