@@ -2,28 +2,45 @@
 
 #include "app/GraphFile.h"
 #include "app/ViewerOptions.h"
+#include "host/core/Node.h"
 #include "host/gui/PluginLoader.h"
 
+#include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
 
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QThread;
+class QTimer;
+class QToolBar;
 
 namespace zvr {
+class GlMainWidget;
 class Graph;
+class NodeSearchIndex;
 } // namespace zvr
 
 namespace zavora {
 
+class FindBar;
+class NodePanel;
 class ViewPanel;
 
 /// The viewer's window: one tab per open view of the graph (each with its interactor bar and
-/// settings dock), File > Open / Open Recent / Quit, a View menu with every registered view,
-/// and a status bar.
+/// settings dock), File > Open / Open Recent / Export image / Quit, a View menu with every
+/// registered view, a find field (Ctrl+F), the node panel dock, and a status bar with the
+/// hovered node's name and degrees. Interactive, it keeps its geometry and dock sizes in
+/// QSettings between runs.
+///
+/// Hover tracking: the window watches the pointer moves over the views and, at most once per
+/// HOVER_INTERVAL_MS, picks the node under the pointer for the status bar and the node panel
+/// (only while the panel is shown); the interactors get every event as before.
 ///
 /// The window owns the graph. Opening another file closes the views of the old graph (their
 /// interactors hold pointers into it), then deletes it, then opens the same kinds of view on
@@ -58,11 +75,54 @@ public:
   /// Shows `text` in the status bar.
   void showStatus(const QString& text, int timeoutMs = 0);
 
+  static constexpr int HOVER_INTERVAL_MS = 16;
+
+  /// Finds `n` in the current view: shows it in the node panel, flies the camera to it (the
+  /// host's zoom-and-pan animation; blocks until it ends) and gives the active interactor the
+  /// pointer move a user's hover at the node would send; with `click`, the press and release
+  /// there instead (no flight). False with a one-line `error` when the node cannot be reached
+  /// (not in the graph, hidden under another node).
+  bool findNode(zvr::node n, bool click, QString* error = nullptr);
+  /// The same for the node whose DOT name is `name`; linear in the nodes.
+  bool findNodeNamed(const QString& name, bool click, QString* error = nullptr);
+  /// Waits until the window is on screen and its docks have their sizes (3 s at most), frames
+  /// the whole graph, then finds the node named `name` (`zavora view --center`).
+  bool findOnceShown(const QString& name, QString* error = nullptr);
+  /// Does now the hover update that is due (the node panel and status bar), if any.
+  void flushHover();
+  FindBar* findBar() const { return findField; }
+  NodePanel* nodePanel() const { return panelOfNode; }
+  QDockWidget* nodeDock() const { return dockOfNode; }
+  /// The search index of the graph shown, or null while it is being built (graphs of
+  /// SYNCHRONOUS_INDEX_LIMIT nodes or more are indexed on a worker thread).
+  std::shared_ptr<const zvr::NodeSearchIndex> searchIndex() const { return index; }
+  static constexpr unsigned int SYNCHRONOUS_INDEX_LIMIT = 100000;
+
+  /// The current view's GL widget, or null.
+  zvr::GlMainWidget* currentGlWidget() const;
+  /// The current GL view as a picture, overlay included: at the widget's size, or at `size`
+  /// (the widget takes that size while it is drawn). Null without a GL view.
+  QImage viewImage(const QSize& size = QSize());
+  /// Saves viewImage(size) as a PNG at `path`. False with `error`.
+  bool exportImage(const QString& path, const QSize& size, QString* error = nullptr);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
 private slots:
   void chooseFile();
+  void chooseExport();
   void closeCurrentView();
 
 private:
+  void buildFindBar();
+  void buildNodeDock();
+  void startIndexing();
+  void updateHovered();
+  void saveLayout();
+  QString describe(zvr::node n) const;
   void buildMenus();
   void rebuildRecentMenu();
   void rememberRecent(const QString& path);
@@ -78,6 +138,19 @@ private:
   QMenu* recentMenu = nullptr;
   QLabel* graphLabel;
   QLabel* pluginLabel;
+  QLabel* hoverLabel;
+  QToolBar* findToolBar = nullptr;
+  FindBar* findField = nullptr;
+  NodePanel* panelOfNode = nullptr;
+  QDockWidget* dockOfNode = nullptr;
+  std::shared_ptr<const zvr::NodeSearchIndex> index;
+  unsigned int indexGeneration = 0;
+  QThread* indexThread = nullptr;
+  QTimer* hoverTimer;
+  QPointer<QWidget> hoverWidget;
+  std::vector<QObject*> hoverTargets; // the views' event targets, watched for pointer moves
+  QPoint hoverPosition;
+  bool layoutRestored = false;
 };
 
 } // namespace zavora

@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/FindBar.h"
 #include "app/MainWindow.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
@@ -14,11 +15,16 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace zavora {
 
@@ -73,17 +79,22 @@ QImage windowPicture(QWidget& window, zvr::GlMainWidget* widget) {
   return image;
 }
 
+/// True when `a` and `b` name one existing file: the same path after following links and
+/// dots, or the same file on disk (a hard link).
+bool sameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  if (!fa.exists() || !fb.exists()) return false;
+  if (fa.canonicalFilePath() == fb.canonicalFilePath()) return true;
+  struct stat sa {}, sb {};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
 int renderCommand(int argc, char** argv) {
-  QString reason;
-  if (!displayAvailable(reason))
-    return fail(1, QStringLiteral("No display available: %1; render needs one (try xvfb-run)").arg(reason));
-  // Event positions and the GL viewport are both in device pixels only without scaling.
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("Zavora");
-  QCoreApplication::setApplicationName("zavora");
+  QString noDisplay;
+  const std::unique_ptr<QCoreApplication> application = makeViewerApplication(argc, argv, noDisplay);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -95,7 +106,7 @@ int renderCommand(int argc, char** argv) {
   parser.addOption({"interactor", "Select this interactor (plug-in name or action text) before the actions.", "NAME"});
   parser.addOption({"actions",
                     "Actions sent to the view, separated by ';': hover NODE, click NODE, wheel NODE +N|-N, "
-                    "hover-empty, click-empty, set direction out|in|all, set animation 1|2.",
+                    "hover-empty, click-empty, set direction out|in|all, set animation 1|2, find NODE (as the find field).",
                     "ACTIONS"});
   parser.addOption({"frames", "Also save one picture after each action into DIR (frame-001.png, ...).", "DIR"});
   parser.addOption({"window", "Save the whole viewer window (menus, interactor bar, settings) instead of the GL view."});
@@ -107,12 +118,18 @@ int renderCommand(int argc, char** argv) {
   }
   if (parser.positionalArguments().size() != 1) return fail(2, "exactly one FILE is needed");
   if (!parser.isSet("out")) return fail(2, "--out SHOT.png is needed");
+  const QString out = parser.value("out");
+  if (out.isEmpty()) return fail(2, "--out needs a file name");
+  if (sameFile(parser.positionalArguments().front(), out))
+    return fail(2, QStringLiteral("--out %1 is the input file; refusing to overwrite it").arg(out));
   QSize size = DEFAULT_SIZE;
   if (parser.isSet("size") && !parseSize(parser.value("size"), size))
     return fail(2, QStringLiteral("bad --size '%1': expected WxH, each from 64 to 8192").arg(parser.value("size")));
   std::vector<RenderAction> actions;
   QString error;
   if (!parseRenderActions(parser.value("actions"), actions, error)) return fail(2, error);
+  if (!noDisplay.isEmpty())
+    return fail(1, QStringLiteral("No display available: %1; render needs one (try xvfb-run)").arg(noDisplay));
 
   zvr::registerHostInteractors();
   ViewerOptions options;
@@ -142,23 +159,28 @@ int renderCommand(int argc, char** argv) {
                        .arg(QString::fromStdString(view->name()), parser.value("interactor"),
                             interactorNames(panel).join(", ")));
   RenderScriptRunner runner(panel);
+  runner.setFinder([&window](const std::string& node, QString& why) {
+    window.findBar()->setText(QString::fromStdString(node));
+    return window.findNodeNamed(QString::fromStdString(node), false, &why);
+  });
   if (!runner.checkNodes(actions, error)) return fail(2, error);
 
   const QString framesDir = parser.value("frames");
   if (!framesDir.isEmpty() && !QDir().mkpath(framesDir))
     return fail(1, QStringLiteral("cannot create the folder %1").arg(framesDir));
-  auto picture = [&window, widget, wholeWindow] { return wholeWindow ? windowPicture(window, widget) : widget->renderToImage(); };
+  // The same picture as File > Export image.
+  auto picture = [&window, widget, wholeWindow] { return wholeWindow ? windowPicture(window, widget) : window.viewImage(); };
   int frame = 0;
   for (const RenderAction& action : actions) {
     bool badArgument = false;
     if (!runner.run(action, error, badArgument)) return fail(badArgument ? 2 : 1, error);
+    window.flushHover();
     if (!framesDir.isEmpty()) {
       const QString path = QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(++frame, 3, 10, QChar('0')));
       if (!picture().save(path, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(path));
     }
   }
 
-  const QString out = parser.value("out");
   if (!picture().save(out, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(out));
   return 0;
 }

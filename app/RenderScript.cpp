@@ -3,9 +3,17 @@
 #include "app/GraphFile.h"
 #include "app/ViewPanel.h"
 #include "host/core/Graph.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
+#include "host/core/SizeProperty.h"
+#include "host/core/StringProperty.h"
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/Interactor.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/GlLayer.h"
+#include "host/ogl/GlScene.h"
 #include "host/ogl/SelectedEntity.h"
 
 #include <QApplication>
@@ -14,7 +22,11 @@
 #include <QRegularExpression>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdlib>
+#include <limits>
 
 namespace zavora {
 
@@ -22,6 +34,25 @@ namespace {
 
 // An empty point keeps at least this many pixels from every node's centre.
 const double EMPTY_CLEARANCE = 24.0;
+
+// How many points of a node's shape are tried before it counts as hidden.
+const int MAX_AIM_TRIES = 1200;
+
+/// "+N" or "-N" as a count, with every step checked against MAX_NOTCHES.
+bool parseNotches(const QString& amount, long long& notches) {
+  static const QRegularExpression signedNumber("^[+-][0-9]+$");
+  if (!signedNumber.match(amount).hasMatch()) return false;
+  long long value = 0;
+  for (int i = 1; i < amount.size(); ++i) {
+    value = value * 10 + amount[i].digitValue();
+    if (value > MAX_NOTCHES) {
+      notches = MAX_NOTCHES + 1;
+      return true;
+    }
+  }
+  notches = amount[0] == '-' ? -value : value;
+  return true;
+}
 
 QString unquote(QString text) {
   text = text.trimmed();
@@ -46,20 +77,22 @@ bool parseRenderActions(const QString& script, std::vector<RenderAction>& action
       return false;
     };
 
-    if (verb == "hover" || verb == "click") {
-      action.kind = verb == "hover" ? RenderAction::HOVER : RenderAction::CLICK;
+    if (verb == "hover" || verb == "click" || verb == "find") {
+      action.kind = verb == "hover" ? RenderAction::HOVER : verb == "click" ? RenderAction::CLICK : RenderAction::FIND;
       action.node = unquote(rest).toStdString();
       if (action.node.empty()) return fail("a node name is needed");
     } else if (verb == "wheel") {
       action.kind = RenderAction::WHEEL;
       const int lastSpace = rest.lastIndexOf(QRegularExpression("\\s"));
       const QString amount = lastSpace < 0 ? QString() : rest.mid(lastSpace + 1);
-      static const QRegularExpression signedNumber("^[+-][0-9]+$");
-      if (!signedNumber.match(amount).hasMatch()) return fail("expected 'wheel NODE +N' or 'wheel NODE -N'");
-      action.notches = amount.toInt();
+      long long notches = 0;
+      if (!parseNotches(amount, notches)) return fail("expected 'wheel NODE +N' or 'wheel NODE -N'");
       action.node = unquote(rest.left(lastSpace)).toStdString();
       if (action.node.empty()) return fail("a node name is needed");
-      if (action.notches == 0) return fail("the wheel must turn by at least one notch");
+      if (notches == 0) return fail("the wheel must turn by at least one notch");
+      if (notches > MAX_NOTCHES || notches < -MAX_NOTCHES)
+        return fail(QStringLiteral("the wheel turns by at most %1 notches either way").arg(MAX_NOTCHES));
+      action.notches = static_cast<int>(notches);
     } else if (verb == "hover-empty" || verb == "click-empty") {
       action.kind = verb == "hover-empty" ? RenderAction::HOVER_EMPTY : RenderAction::CLICK_EMPTY;
       if (!rest.isEmpty()) return fail("takes no argument");
@@ -78,7 +111,7 @@ bool parseRenderActions(const QString& script, std::vector<RenderAction>& action
         return fail("only 'direction' and 'animation' can be set");
       }
     } else {
-      return fail("unknown action (hover, click, wheel, hover-empty, click-empty, set)");
+      return fail("unknown action (hover, click, wheel, hover-empty, click-empty, set, find)");
     }
     actions.push_back(action);
   }
@@ -100,14 +133,97 @@ bool RenderScriptRunner::checkNodes(const std::vector<RenderAction>& actions, QS
   return true;
 }
 
-bool RenderScriptRunner::locate(const std::string& name, QPoint& position, QString& error) const {
+bool RenderScriptRunner::visiblePoint(unsigned int nodeId, const QPointF& centre, QPoint& position,
+                                      unsigned int& coveringNode) const {
+  zvr::GlLayer* layer = widget->getScene()->getLayer("Main");
+  zvr::Graph* shown = widget->getGraph();
+  if (!layer || !shown) return false;
+  // The nodes drawn at a point, as the interactors pick them (a 3 by 3 square around it).
+  auto onlyThisNode = [&](const QPoint& q) {
+    std::vector<zvr::SelectedEntity> hits;
+    widget->getScene()->selectEntities(zvr::RenderingNodes, q.x() - 1, q.y() - 1, 3, 3, layer, hits);
+    bool found = false;
+    for (const zvr::SelectedEntity& hit : hits) {
+      if (hit.getEntityType() != zvr::NODE_SELECTED || hit.getComplexEntityGraph() != shown) continue;
+      if (hit.getComplexEntityId() != nodeId) {
+        if (coveringNode == UINT_MAX) coveringNode = hit.getComplexEntityId();
+        return false;
+      }
+      found = true;
+    }
+    return found;
+  };
+  // The node's drawn box on screen, from its layout position and size.
+  double rx = 4, ry = 4;
+  // The layout and sizes the view draws with (a plot has its own).
+  zvr::GlGraphComposite* composite = widget->getGraphComposite();
+  zvr::LayoutProperty* layout = composite ? composite->getInputData()->getElementLayout() : nullptr;
+  zvr::SizeProperty* sizes = composite ? composite->getInputData()->getElementSize() : nullptr;
+  if (layout && sizes) {
+    const zvr::node n(nodeId);
+    const zvr::Coord p = layout->getNodeValue(n);
+    const zvr::Size s = sizes->getNodeValue(n);
+    const QPointF a = widget->sceneToScreen(p), b = widget->sceneToScreen(p + zvr::Coord(s.getW() / 2, s.getH() / 2, 0));
+    rx = std::abs(b.x() - a.x());
+    ry = std::abs(b.y() - a.y());
+    // A node zoomed far beyond the view needs no more than the view searched.
+    rx = std::isfinite(rx) ? std::clamp(rx, 1.0, 2.0 * widget->width()) : 4.0;
+    ry = std::isfinite(ry) ? std::clamp(ry, 1.0, 2.0 * widget->height()) : 4.0;
+  }
+  // Points of the box by distance from the centre, on a grid fine enough for a small node.
+  const double stepX = std::max(1.0, rx / 15), stepY = std::max(1.0, ry / 15);
+  std::vector<QPoint> candidates;
+  for (double dy = -ry; dy <= ry; dy += stepY)
+    for (double dx = -rx; dx <= rx; dx += stepX) {
+      const QPoint q = (centre + QPointF(dx, dy)).toPoint();
+      if (widget->rect().contains(q)) candidates.push_back(q);
+    }
+  const QPoint middle = centre.toPoint();
+  std::stable_sort(candidates.begin(), candidates.end(), [&middle](const QPoint& a, const QPoint& b) {
+    return (a - middle).manhattanLength() < (b - middle).manhattanLength();
+  });
+  if (widget->rect().contains(middle)) candidates.insert(candidates.begin(), middle);
+  if (int(candidates.size()) > MAX_AIM_TRIES) candidates.resize(MAX_AIM_TRIES);
+  for (const QPoint& q : candidates) {
+    if (onlyThisNode(q)) {
+      position = q;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RenderScriptRunner::locate(const std::string& name, QPoint& position, QString& error, bool* hidden) const {
+  if (hidden) *hidden = false;
   const zvr::node n = nodeNamed(panel->view()->graph(), name);
   QPointF p;
   if (!n.isValid() || !widget->nodeScreenPosition(n, p)) {
     error = QStringLiteral("node '%1' is not shown").arg(QString::fromStdString(name));
     return false;
   }
+  if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::abs(p.x()) > 1e9 || std::abs(p.y()) > 1e9) {
+    error = QStringLiteral("node '%1' is outside the view").arg(QString::fromStdString(name));
+    return false;
+  }
   position = p.toPoint();
+  QPointF drawn;
+  // Where the graph itself draws the node, aim at a part of it that nothing else covers; an
+  // overlay's nodes are not in the scene's picking index, so there the centre is taken.
+  const bool inGraph = widget->nodeLayoutScreenPosition(n, drawn) && std::abs(drawn.x() - p.x()) < 0.5 &&
+                       std::abs(drawn.y() - p.y()) < 0.5 && widget->getGraph() == panel->view()->graph();
+  if (inGraph && widget->rect().contains(position)) {
+    // Nothing of the node found and nothing over it (a node drawn too small to pick): the centre.
+    unsigned int covering = UINT_MAX;
+    if (!visiblePoint(n.id, p, position, covering) && covering != UINT_MAX) {
+      auto* names = dynamic_cast<zvr::StringProperty*>(panel->view()->graph()->getProperty("name"));
+      const QString other = covering == UINT_MAX || !names
+                                ? QStringLiteral("another node")
+                                : QString::fromStdString(names->getNodeValue(zvr::node(covering)));
+      error = QStringLiteral("node %1 is hidden under %2").arg(QString::fromStdString(name), other);
+      if (hidden) *hidden = true;
+      return false;
+    }
+  }
   if (!widget->rect().contains(position)) {
     error = QStringLiteral("node '%1' is outside the view (at %2, %3)")
                 .arg(QString::fromStdString(name))
@@ -207,21 +323,28 @@ bool RenderScriptRunner::run(const RenderAction& action, QString& error, bool& b
   QPoint position;
   switch (action.kind) {
   case RenderAction::HOVER:
-    if (!locate(action.node, position, error)) return false;
+    if (!locate(action.node, position, error, &badArgument)) return false;
     move(position);
     return true;
   case RenderAction::CLICK:
-    if (!locate(action.node, position, error)) return false;
+    if (!locate(action.node, position, error, &badArgument)) return false;
     click(position);
     return true;
-  case RenderAction::WHEEL:
-    // One event per notch, as a wheel sends them, aimed again each time.
-    for (int i = 0; i < std::abs(action.notches); ++i) {
-      if (!locate(action.node, position, error)) return false;
+  case RenderAction::WHEEL: {
+    // One event per notch, as a wheel sends them, aimed again each time; past the first few,
+    // as many notches per event as the event's angle can carry.
+    const long long total = std::llabs(static_cast<long long>(action.notches));
+    const long long perBigEvent = std::numeric_limits<int>::max() / 120;
+    long long sent = 0;
+    for (int i = 0; sent < total; ++i) {
+      if (!locate(action.node, position, error, &badArgument)) return false;
       if (i == 0) move(position);
-      wheel(position, action.notches > 0 ? 120 : -120);
+      const long long step = i < SINGLE_NOTCH_EVENTS ? 1 : std::min(perBigEvent, total - sent);
+      wheel(position, static_cast<int>((action.notches > 0 ? 120 : -120) * step));
+      sent += step;
     }
     return true;
+  }
   case RenderAction::HOVER_EMPTY:
     if (!emptyPoint(position, error)) return false;
     move(position);
@@ -235,6 +358,15 @@ bool RenderScriptRunner::run(const RenderAction& action, QString& error, bool& b
     badArgument = true;
     return clickPanelButton(name, error);
   }
+  case RenderAction::FIND:
+    if (!finder) {
+      error = QStringLiteral("'find' needs the viewer's window");
+      badArgument = true;
+      return false;
+    }
+    if (!finder(action.node, error)) return false;
+    settle();
+    return true;
   case RenderAction::SET_ANIMATION:
     badArgument = true;
     return clickPanelButton(action.value == "1" ? "bagAnimation1" : "bagAnimation2", error);

@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/GraphFile.h"
 #include "app/MainWindow.h"
 #include "app/ViewerOptions.h"
 #include "host/gui/NavigationInteractor.h"
@@ -7,28 +8,22 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace zavora {
 
 int viewCommand(int argc, char** argv) {
-  QString reason;
-  if (!displayAvailable(reason)) {
-    std::printf("No display available: %s. Nothing to show; exiting.\n", qPrintable(reason));
-    return 0;
-  }
-  // Event positions and the GL viewport are both in device pixels only without scaling.
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("Zavora");
-  QCoreApplication::setApplicationName("zavora");
+  QString noDisplay;
+  const std::unique_ptr<QCoreApplication> application = makeViewerApplication(argc, argv, noDisplay);
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Open a graph file (DOT) in the viewer; without a file, the bundled sample.");
   parser.addHelpOption();
   parser.addPositionalArgument("FILE", "The DOT file to open (optional).", "[FILE]");
   addViewerOptions(parser);
+  parser.addOption({"center", "Once the graph is shown, find the node NAME (as Enter in the find field does).", "NAME"});
   if (!parser.parse(QCoreApplication::arguments())) {
     std::fprintf(stderr, "zavora view: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -40,6 +35,10 @@ int viewCommand(int argc, char** argv) {
   if (parser.positionalArguments().size() > 1) {
     std::fprintf(stderr, "zavora view: one file at most\n");
     return 2;
+  }
+  if (!noDisplay.isEmpty()) {
+    std::printf("No display available: %s. Nothing to show; exiting.\n", qPrintable(noDisplay));
+    return 0;
   }
 
   zvr::registerHostInteractors();
@@ -53,12 +52,18 @@ int viewCommand(int argc, char** argv) {
 
   MainWindow window(options);
   window.show();
-  if (parser.positionalArguments().isEmpty())
-    window.openSample();
-  else
-    window.openFile(parser.positionalArguments().front());
+  const bool opened = parser.positionalArguments().isEmpty() ? window.openSample()
+                                                              : window.openFile(parser.positionalArguments().front());
   window.reportPlugins(plugins);
-  return application.exec();
+  if (parser.isSet("center")) {
+    const QString name = parser.value("center");
+    if (!opened || !nodeNamed(window.graph(), name.toStdString()).isValid()) {
+      std::fprintf(stderr, "zavora view: no node named '%s' to center on\n", qPrintable(name));
+      return 2;
+    }
+    QTimer::singleShot(0, &window, [&window, name] { window.findOnceShown(name); });
+  }
+  return application->exec();
 }
 
 } // namespace zavora

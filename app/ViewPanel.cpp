@@ -7,6 +7,7 @@
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -30,7 +31,14 @@ ViewPanel::ViewPanel(zvr::View* view, QWidget* parent)
   noPanelLabel->setWordWrap(true);
   panelStack->addWidget(noPanelLabel);
   dock->setObjectName("configurationDock");
-  dock->setWidget(panelStack);
+  // In a scroll area, so that a settings panel with a wide layout does not widen the dock: it
+  // starts narrow and the user resizes it.
+  auto* scroll = new QScrollArea(dock);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(panelStack);
+  scroll->setMinimumWidth(120);
+  dock->setWidget(scroll);
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::RightDockWidgetArea, dock);
 
@@ -62,6 +70,20 @@ void ViewPanel::buildInteractorBar() {
     bar->addAction(action);
     connect(action, &QAction::triggered, this, [this, interactor] { activate(interactor); });
   }
+}
+
+void ViewPanel::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Once laid out; a width the window restored since is kept.
+  if (!dockSized) {
+    dockSized = true;
+    if (!stateRestored) resizeDocks({dock}, {DOCK_WIDTH}, Qt::Horizontal);
+  }
+}
+
+bool ViewPanel::restoreState(const QByteArray& state) {
+  stateRestored = QMainWindow::restoreState(state) || stateRestored;
+  return stateRestored;
 }
 
 bool ViewPanel::activateInteractor(const std::string& name) {

@@ -26,6 +26,9 @@ public:
   /// Takes ownership of `view` (its interactors are loaded here). The first interactor of the
   /// bar is made active.
   explicit ViewPanel(zvr::View* view, QWidget* parent = nullptr);
+
+  /// The settings dock's width at first (the user may resize it; the window remembers it).
+  static constexpr int DOCK_WIDTH = 220;
   /// Deletes the view (and with it its interactors and widget) before the panel's own widgets.
   ~ViewPanel() override;
 
@@ -39,9 +42,15 @@ public:
   /// Makes `interactor` (one of the view's) active, checks its action and shows its panel.
   void activate(zvr::Interactor* interactor);
 
+  /// QMainWindow::restoreState(), remembered so that the first show keeps the restored sizes.
+  bool restoreState(const QByteArray& state);
+
 signals:
   /// A line for the status bar.
   void message(const QString& text);
+
+protected:
+  void showEvent(QShowEvent* event) override;
 
 private:
   void buildInteractorBar();
@@ -53,6 +62,8 @@ private:
   QDockWidget* dock;
   QStackedWidget* panelStack;
   QLabel* noPanelLabel;
+  bool dockSized = false;
+  bool stateRestored = false;
 };
 
 } // namespace zavora

@@ -3,6 +3,7 @@
 #include "app/GraphFile.h"
 #include "host/gui/ViewRegistry.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 
@@ -51,6 +52,16 @@ bool displayAvailable(QString& reason) {
   reason = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set (run under an X server, e.g. xvfb-run, "
                           "or set QT_QPA_PLATFORM)");
   return false;
+}
+
+std::unique_ptr<QCoreApplication> makeViewerApplication(int& argc, char** argv, QString& noDisplay) {
+  noDisplay.clear();
+  // Event positions and the GL viewport are both in device pixels only without scaling.
+  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+  QCoreApplication::setOrganizationName("Zavora");
+  QCoreApplication::setApplicationName("zavora");
+  if (!displayAvailable(noDisplay)) return std::make_unique<QCoreApplication>(argc, argv);
+  return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace zavora

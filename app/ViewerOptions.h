@@ -6,6 +6,9 @@
 #include <QStringList>
 
 class QCommandLineParser;
+class QCoreApplication;
+
+#include <memory>
 
 namespace zavora {
 
@@ -29,5 +32,11 @@ zvr::PluginLoader::Result loadViewerPlugins(const ViewerOptions& options);
 /// True when the toolkit can open windows here: an X or Wayland display, or a platform chosen
 /// with QT_QPA_PLATFORM (such as offscreen). Otherwise `reason` says what is missing.
 bool displayAvailable(QString& reason);
+
+/// The toolkit application of a command that opens windows: a QApplication when
+/// displayAvailable(), otherwise a QCoreApplication (enough to read the arguments and print the
+/// help) with `noDisplay` set to the reason. Sets the attributes and names the viewer uses.
+/// `argc` must outlive the application.
+std::unique_ptr<QCoreApplication> makeViewerApplication(int& argc, char** argv, QString& noDisplay);
 
 } // namespace zavora

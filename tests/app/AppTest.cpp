@@ -168,13 +168,30 @@ class RenderErrors : public Render, public ::testing::WithParamInterface<ErrorCa
 TEST_P(RenderErrors, ExitCodeAndOneLineMessage) {
   const ErrorCase& c = GetParam();
   QStringList arguments;
+  const std::map<QString, QString> places = {
+      {"FILE", graphFile},
+      {"OUT", shot},
+      {"BROKEN", dir.filePath("broken.dot")},
+      {"COVERED", dir.filePath("covered.dot")},
+      {"LINK", dir.filePath("link.dot")},                        // a symbolic link to FILE
+      {"FILE_AGAIN", dir.path() + "/./sub/../positioned.dot"}}; // FILE by another path
   for (const QString& a : c.arguments)
-    arguments << (a == "FILE" ? graphFile : a == "OUT" ? shot : a == "BROKEN" ? dir.filePath("broken.dot") : a);
+    arguments << (places.count(a) ? places.at(a) : a);
   ASSERT_TRUE(writeFile(dir.filePath("broken.dot"), "digraph { a -> ; }\n"));
+  // A small node drawn wholly inside a big one at the same place.
+  ASSERT_TRUE(writeFile(dir.filePath("covered.dot"), R"(digraph covered {
+    node [shape=box, style=filled];
+    big [pos="0,0", width=2, height=2]; small [pos="0,0", width=0.3, height=0.3]; far [pos="400,300"];
+  })"));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
+  ASSERT_TRUE(QFile::link(graphFile, dir.filePath("link.dot")));
   const ZavoraRun run = runZavora(arguments);
   EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
   EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
   EXPECT_FALSE(QFile::exists(shot)) << "no picture after an error";
+  QFile input(graphFile);
+  ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+  EXPECT_EQ(input.readAll(), QByteArray(POSITIONED_GRAPH)) << "the input file is untouched";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +214,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "set animation 2"},
                   2, "bagAnimation2"},
         ErrorCase{"UnknownView", {"render", "FILE", "--out", "OUT", "--view", "Pie chart view"}, 2, "Pie chart view"},
-        ErrorCase{"UnknownLayout", {"render", "FILE", "--out", "OUT", "--layout", "scribble"}, 2, "scribble"}),
+        ErrorCase{"UnknownLayout", {"render", "FILE", "--out", "OUT", "--layout", "scribble"}, 2, "scribble"},
+        ErrorCase{"EmptyOut", {"render", "FILE", "--out", ""}, 2, "--out needs a file name"},
+        ErrorCase{"OutIsTheInput", {"render", "FILE", "--out", "FILE"}, 2, "is the input file"},
+        ErrorCase{"OutIsTheInputThroughALink", {"render", "FILE", "--out", "LINK"}, 2, "is the input file"},
+        ErrorCase{"OutIsTheInputByAnotherPath", {"render", "FILE", "--out", "FILE_AGAIN"}, 2, "is the input file"},
+        ErrorCase{"InputIsALinkToTheOut", {"render", "LINK", "--out", "FILE"}, 2, "is the input file"},
+        ErrorCase{"WheelBelowTheRange", {"render", "FILE", "--out", "OUT", "--actions", "wheel red -2147483648"}, 2,
+                  "at most 2147483647 notches"},
+        ErrorCase{"WheelFarBeyondTheRange", {"render", "FILE", "--out", "OUT", "--actions", "wheel red +99999999999"},
+                  2, "at most 2147483647 notches"},
+        ErrorCase{"WheelBeyondAnyInteger",
+                  {"render", "FILE", "--out", "OUT", "--actions", "wheel red +99999999999999999999999999"}, 2,
+                  "at most 2147483647 notches"},
+        ErrorCase{"HoverOnAWhollyCoveredNode", {"render", "COVERED", "--out", "OUT", "--actions", "hover small"}, 2,
+                  "node small is hidden under big"},
+        ErrorCase{"ClickOnAWhollyCoveredNode", {"render", "COVERED", "--out", "OUT", "--actions", "click small"}, 2,
+                  "node small is hidden under big"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 TEST_F(Render, EveryRegisteredViewCanBeOpenedFirst) {
@@ -268,6 +301,13 @@ TEST(View, BadArgumentsAreRefusedBeforeAnyWindowOpens) {
   const ZavoraRun view = runZavora({"view", "--view", "Pie chart view"});
   EXPECT_EQ(view.exitCode, 2);
   EXPECT_TRUE(view.err.contains("Pie chart view")) << qPrintable(view.err);
+}
+
+TEST(View, CenterOnAnUnknownNodeIsRefused) {
+  if (!QFile::exists(ZAVORA_SAMPLE_GRAPH)) GTEST_SKIP() << "no examples/sample.dot";
+  const ZavoraRun run = runZavora({"view", "--center", "no-such-node"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains("no node named 'no-such-node'")) << qPrintable(run.err);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "host/gui/ViewRegistry.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/SelectedEntity.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -89,10 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         ParseCase{"QuotedNameWithSpaces", "hover \"New York\"; wheel \"New York\" +1",
                   {{K::HOVER, "New York", 0, ""}, {K::WHEEL, "New York", 1, ""}}, nullptr},
+        ParseCase{"Find", "find \"New York\"", {{K::FIND, "New York", 0, ""}}, nullptr},
+        ParseCase{"FindWithoutNode", "find", {}, "node name"},
         ParseCase{"UnknownVerb", "hover a; fly a", {}, "fly a"},
         ParseCase{"HoverWithoutNode", "hover", {}, "node name"},
         ParseCase{"WheelWithoutSign", "wheel a 2", {}, "wheel a 2"},
         ParseCase{"WheelOfZero", "wheel a +0", {}, "at least one notch"},
+        ParseCase{"WheelAtTheEndsOfTheRange", "wheel a +2147483647; wheel a -2147483647; wheel a -0000000000001",
+                  {{K::WHEEL, "a", 2147483647, ""}, {K::WHEEL, "a", -2147483647, ""}, {K::WHEEL, "a", -1, ""}},
+                  nullptr},
+        ParseCase{"WheelJustBeyondTheRange", "wheel a +2147483648", {}, "at most 2147483647"},
+        ParseCase{"WheelOfTheLowestInteger", "wheel a -2147483648", {}, "at most 2147483647"},
+        ParseCase{"WheelBeyondAnyInteger", "wheel a +184467440737095516161", {}, "at most 2147483647"},
         ParseCase{"WheelWithoutNode", "wheel +1", {}, "wheel +1"},
         ParseCase{"EmptyWithArgument", "click-empty now", {}, "no argument"},
         ParseCase{"BadDirection", "set direction sideways", {}, "out, in or all"},
@@ -290,6 +300,93 @@ TEST_F(ViewerWindow, RunnerAimsAtNodesAndRefusesOnesOutOfSight) {
   EXPECT_FALSE(runner.run(actions[1], error, bad));
   EXPECT_FALSE(bad);
   EXPECT_TRUE(error.contains("outside the view")) << qPrintable(error);
+}
+
+TEST_F(ViewerWindow, RunnerAimsAtAPartOfTheNodeThatNoOtherNodeCovers) {
+  // `ring`'s centre lies under `core`, drawn wholly inside it; `free` stands alone.
+  const QString covered = dir.filePath("covered.dot");
+  QFile out(covered);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(R"(digraph covered {
+    node [shape=box];
+    ring [pos="0,0", width=1, height=1]; core [pos="0,0", width=0.4, height=0.4]; free [pos="300,200"];
+  })");
+  out.close();
+  MainWindow window(ViewerOptions{}, false);
+  ASSERT_TRUE(window.openFile(covered));
+  ViewPanel* panel = window.currentPanel();
+  auto* view = dynamic_cast<zvr::GlMainView*>(panel->view());
+  zvr::GlMainWidget* widget = view->getGlMainWidget();
+  widget->setFixedSize(400, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  view->centerView();
+  RenderScriptRunner runner(panel);
+
+  auto nodesAt = [&](const QPoint& p) {
+    std::vector<zvr::SelectedEntity> hits;
+    widget->getScene()->selectEntities(zvr::RenderingNodes, p.x() - 1, p.y() - 1, 3, 3,
+                                       widget->getScene()->getLayer("Main"), hits);
+    std::set<unsigned int> ids;
+    for (const zvr::SelectedEntity& hit : hits)
+      if (hit.getEntityType() == zvr::NODE_SELECTED) ids.insert(hit.getComplexEntityId());
+    return ids;
+  };
+  for (const char* name : {"ring", "free"}) {
+    QPoint aim;
+    QString error;
+    bool hidden = true;
+    ASSERT_TRUE(runner.locate(name, aim, error, &hidden)) << name << ": " << qPrintable(error);
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ(nodesAt(aim), std::set<unsigned int>{nodeNamed(window.graph(), name).id}) << name;
+  }
+  QPointF centre;
+  ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "free"), centre));
+  QPoint aim;
+  QString error;
+  bool hidden = false;
+  ASSERT_TRUE(runner.locate("free", aim, error, &hidden));
+  EXPECT_EQ(aim, centre.toPoint()) << "a free centre is aimed at";
+
+  EXPECT_FALSE(runner.locate("core", aim, error, &hidden));
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(error, "node core is hidden under ring");
+}
+
+TEST_F(ViewerWindow, HugeWheelCountEndsAtOnceWithEveryNotchSent) {
+  MainWindow window(ViewerOptions{}, false);
+  ASSERT_TRUE(window.openFile(file));
+  ViewPanel* panel = window.currentPanel();
+  zvr::GlMainWidget* widget = dynamic_cast<zvr::GlMainView*>(panel->view())->getGlMainWidget();
+  widget->setFixedSize(400, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Counts the wheel events and their notches, and keeps them from the interactor.
+  struct WheelCounter : QObject {
+    long long events = 0, notches = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::Wheel) return false;
+      ++events;
+      notches += static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+      return true;
+    }
+  };
+  RenderScriptRunner runner(panel);
+  for (const char* script : {"wheel a +3", "wheel a -70", "wheel a +2147483647", "wheel a -2147483647"}) {
+    WheelCounter counter;
+    widget->installEventFilter(&counter);
+    std::vector<RenderAction> actions;
+    QString error;
+    ASSERT_TRUE(parseRenderActions(script, actions, error)) << qPrintable(error);
+    bool bad = false;
+    ASSERT_TRUE(runner.run(actions[0], error, bad)) << qPrintable(error);
+    widget->removeEventFilter(&counter);
+    EXPECT_EQ(counter.notches, actions[0].notches) << script;
+    const long long expectedEvents = std::min<long long>(std::llabs(actions[0].notches),
+                                                         RenderScriptRunner::SINGLE_NOTCH_EVENTS);
+    EXPECT_GE(counter.events, expectedEvents) << script;
+    EXPECT_LE(counter.events, expectedEvents + 130) << script;
+  }
 }
 
 TEST(GraphFile, NodesAreFoundByTheirDotNames) {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -18,8 +19,10 @@ struct Outcome {
   QByteArray err;
 };
 
-Outcome zavora(const QStringList& arguments) {
+Outcome zavora(const QStringList& arguments,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.start(ZAVORA_EXECUTABLE, arguments);
   Outcome run;
   if (!process.waitForFinished(60000)) return run;
@@ -62,6 +65,22 @@ TEST_F(CommandLine, helpListsTheCommands) {
   for (const char* command : {"graph", "neighborhood"}) EXPECT_TRUE(run.out.contains(command)) << command;
   EXPECT_EQ(zavora({"neighborhood", "--help"}).exitCode, 0);
 }
+
+// Every command's help is printed where no window can open.
+class HelpWithoutADisplay : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HelpWithoutADisplay, isPrintedWithExitZero) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  for (const char* option : {"--help", "-h"}) {
+    Outcome run = zavora({GetParam(), option}, environment);
+    EXPECT_EQ(run.exitCode, 0) << option << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Usage:")) << option << ": " << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("No display")) << option;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, HelpWithoutADisplay, ::testing::Values("view", "render", "graph", "neighborhood"));
 
 TEST_F(CommandLine, graphJsonInTheGraphsOrder) {
   Outcome run = zavora({"graph", file, "--json"});

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "host/core/Node.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QTableWidget;
+
+namespace zvr {
+class Graph;
+} // namespace zvr
+
+namespace zavora {
+
+/// The node panel: one node's name, label, in- and out-degree, its property values (the
+/// graph file's attributes; the drawing-role properties only on request) and its direct
+/// neighbours split by direction, each a link (neighbourActivated()).
+///
+/// Each direction lists at most NEIGHBOUR_LIMIT distinct neighbours, in edge order, a neighbour
+/// reached by several edges once with their count, and then a row with the number of the others.
+/// Cost of showNode(): linear in the node's degree and in the number of properties; nothing
+/// when the node shown is asked for again.
+class NodePanel : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int NEIGHBOUR_LIMIT = 1000;
+
+  explicit NodePanel(QWidget* parent = nullptr);
+
+  /// Shows `n` of `graph` (the invalid node or a null graph: nothing). `graph` is not owned and
+  /// must outlive what is shown, or be replaced by showNode(nullptr, ...) first.
+  void showNode(zvr::Graph* graph, zvr::node n);
+  zvr::node shownNode() const { return current; }
+
+  // The parts, for tests and for the window's layout.
+  QLabel* titleLabel() const { return title; }
+  QLabel* degreeLabel() const { return degrees; }
+  QTableWidget* propertyTable() const { return properties; }
+  QListWidget* outList() const { return outNeighbours; }
+  QListWidget* inList() const { return inNeighbours; }
+  QCheckBox* drawingPropertiesBox() const { return showDrawing; }
+
+signals:
+  /// A neighbour's row was clicked.
+  void neighbourActivated(zvr::node n);
+
+private:
+  void fillProperties();
+  void fillNeighbours(QListWidget* list, bool out);
+
+  zvr::Graph* graph = nullptr;
+  zvr::node current;
+  QLabel* title;
+  QLabel* degrees;
+  QTableWidget* properties;
+  QCheckBox* showDrawing;
+  QLabel* outTitle;
+  QLabel* inTitle;
+  QListWidget* outNeighbours;
+  QListWidget* inNeighbours;
+};
+
+} // namespace zavora
