@@ -11,7 +11,8 @@ namespace zvr {
 // Ownership: in VECT a slot holds either `defaultValue` itself (shared, never released through
 // the slot) or an owned copy of a value that differs from the default; in HASH every entry is an
 // owned copy of a non-default value. The default changes only through setAll(), which empties
-// the storage first, so "differs from the default" identifies the owned slots.
+// the storage first, so "differs from the default" identifies the owned slots. Owned copies of
+// pointer-kept values come from `pool`; the default is a copy of its own.
 
 template <typename TYPE>
 MutableContainer<TYPE>::MutableContainer()
@@ -22,21 +23,30 @@ MutableContainer<TYPE>::MutableContainer()
 template <typename TYPE> MutableContainer<TYPE>::~MutableContainer() {
   switch (state) {
   case VECT:
-    for (StoredValue& v : *vData)
-      if (!isDefault(v)) StoredType<TYPE>::destroy(v);
-    delete vData;
-    vData = nullptr;
-    break;
   case HASH:
-    for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
-    delete hData;
-    hData = nullptr;
+    releaseValues();
     break;
   default:
     warnUnexpectedState(__PRETTY_FUNCTION__);
     break;
   }
+  delete vData;
+  delete hData;
   StoredType<TYPE>::destroy(defaultValue);
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::releaseValues() {
+  if constexpr (StoredType<TYPE>::isPointer) {
+    if (!internal::ValuePool<TYPE>::trivialRelease) {
+      if (state == VECT) {
+        for (StoredValue& v : *vData)
+          if (!isDefault(v)) v->~TYPE();
+      } else if (state == HASH) {
+        for (auto& entry : *hData) entry.second->~TYPE();
+      }
+    }
+    pool.clear();
+  }
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::warnUnexpectedState(const char* prettyFunction) {
@@ -48,12 +58,11 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
   StoredValue newDefault = StoredType<TYPE>::clone(value);
   switch (state) {
   case VECT:
-    for (StoredValue& v : *vData)
-      if (!isDefault(v)) StoredType<TYPE>::destroy(v);
+    releaseValues();
     vData->clear();
     break;
   case HASH:
-    for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+    releaseValues();
     delete hData;
     hData = nullptr;
     vData = new DenseSequence<StoredValue>();
@@ -94,7 +103,7 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
       if (maxIndex != UINT_MAX && i >= minIndex && i <= maxIndex) {
         StoredValue& slot = (*vData)[i - minIndex];
         if (!isDefault(slot)) {
-          StoredType<TYPE>::destroy(slot);
+          freeValue(slot);
           slot = defaultValue;
           --elementInserted;
         }
@@ -103,7 +112,7 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
     case HASH: {
       auto found = hData->find(i);
       if (found != hData->end()) {
-        StoredType<TYPE>::destroy(found->second);
+        freeValue(found->second);
         hData->erase(found);
         --elementInserted;
       }
@@ -118,15 +127,16 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
 
   switch (state) {
   case VECT:
-    vectset(i, StoredType<TYPE>::clone(value));
+    vectset(i, value);
     return;
   case HASH: {
-    StoredValue copy = StoredType<TYPE>::clone(value);
     auto found = hData->find(i);
     if (found != hData->end()) {
-      StoredType<TYPE>::destroy(found->second);
-      found->second = copy;
+      assignValue(found->second, value);
     } else {
+      // The copy is made before the insertion, which may move the map's slots (`value` may be
+      // read from one of them for inline-kept types).
+      StoredValue copy = newValue(value);
       hData->emplace(i, copy);
       ++elementInserted;
     }
@@ -140,14 +150,25 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
   }
 }
 
-template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, StoredValue value) {
+template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, const TYPE& value) {
   if (minIndex == UINT_MAX) {
     minIndex = maxIndex = i;
-    vData->push_back(value);
+    vData->push_back(newValue(value));
     ++elementInserted;
     syncDense();
     return;
   }
+  placeInRange(i);
+  StoredValue& slot = (*vData)[i - minIndex];
+  if (isDefault(slot)) {
+    slot = newValue(value);
+    ++elementInserted;
+  } else {
+    assignValue(slot, value);
+  }
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::placeInRange(unsigned int i) {
   if (i > maxIndex) {
     vData->growBack(i - maxIndex, defaultValue);
     maxIndex = i;
@@ -158,12 +179,6 @@ template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, St
     minIndex = i;
     syncDense();
   }
-  StoredValue& slot = (*vData)[i - minIndex];
-  if (isDefault(slot))
-    ++elementInserted;
-  else
-    StoredType<TYPE>::destroy(slot);
-  slot = value;
 }
 
 template <typename TYPE>
@@ -184,7 +199,8 @@ void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsign
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
-  hData = new std::unordered_map<unsigned int, StoredValue>(elementInserted);
+  hData = new HashMap();
+  hData->reserve(elementInserted);
   unsigned int newMax = 0;
   unsigned int newMin = UINT_MAX;
   elementInserted = 0;
@@ -192,7 +208,7 @@ template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
     for (unsigned int i = minIndex; i <= maxIndex; ++i) {
       StoredValue& slot = (*vData)[i - minIndex];
       if (!isDefault(slot)) {
-        (*hData)[i] = slot;
+        hData->emplace(i, slot); // the entry takes over the slot's copy
         ++elementInserted;
         newMax = std::max(newMax, i);
         newMin = std::min(newMin, i);
@@ -208,17 +224,23 @@ template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::hashtovect() {
-  std::unordered_map<unsigned int, StoredValue>* map = hData;
+  HashMap* map = hData;
   vData = new DenseSequence<StoredValue>();
   minIndex = UINT_MAX;
   maxIndex = UINT_MAX;
   elementInserted = 0;
   state = VECT;
   for (auto& entry : *map) {
-    if (!isDefault(entry.second))
-      vectset(entry.first, entry.second); // the slot takes over the entry's copy
-    else
-      StoredType<TYPE>::destroy(entry.second);
+    // The slot takes over the entry's copy.
+    if (minIndex == UINT_MAX) {
+      minIndex = maxIndex = entry.first;
+      vData->push_back(entry.second);
+      syncDense();
+    } else {
+      placeInRange(entry.first);
+      (*vData)[entry.first - minIndex] = entry.second;
+    }
+    ++elementInserted;
   }
   delete map;
   hData = nullptr;
