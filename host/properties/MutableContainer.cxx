@@ -42,7 +42,7 @@ template <typename TYPE> void MutableContainer<TYPE>::releaseValues() {
         for (StoredValue& v : *vData)
           if (!isDefault(v)) v->~TYPE();
       } else if (state == HASH) {
-        for (auto& entry : *hData) entry.second->~TYPE();
+        for (std::size_t k = 0; k < hData->size(); ++k) hData->valueAt(k)->~TYPE();
       }
     }
     pool.clear();
@@ -110,10 +110,9 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
       }
       break;
     case HASH: {
-      auto found = hData->find(i);
-      if (found != hData->end()) {
-        freeValue(found->second);
-        hData->erase(found);
+      StoredValue removed;
+      if (hData->erase(i, removed)) {
+        freeValue(removed);
         --elementInserted;
       }
       break;
@@ -130,14 +129,10 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
     vectset(i, value);
     return;
   case HASH: {
-    auto found = hData->find(i);
-    if (found != hData->end()) {
-      assignValue(found->second, value);
+    if (StoredValue* found = hData->find(i)) {
+      assignValue(*found, value);
     } else {
-      // The copy is made before the insertion, which may move the map's slots (`value` may be
-      // read from one of them for inline-kept types).
-      StoredValue copy = newValue(value);
-      hData->emplace(i, copy);
+      hData->insertNew(i, newValue(value));
       ++elementInserted;
     }
     maxIndex = std::max(maxIndex, i);
@@ -208,7 +203,7 @@ template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
     for (unsigned int i = minIndex; i <= maxIndex; ++i) {
       StoredValue& slot = (*vData)[i - minIndex];
       if (!isDefault(slot)) {
-        hData->emplace(i, slot); // the entry takes over the slot's copy
+        hData->insertNew(i, slot); // the entry takes over the slot's copy
         ++elementInserted;
         newMax = std::max(newMax, i);
         newMin = std::min(newMin, i);
@@ -230,15 +225,16 @@ template <typename TYPE> void MutableContainer<TYPE>::hashtovect() {
   maxIndex = UINT_MAX;
   elementInserted = 0;
   state = VECT;
-  for (auto& entry : *map) {
+  for (std::size_t k = 0; k < map->size(); ++k) {
     // The slot takes over the entry's copy.
+    const unsigned int index = map->keyAt(k);
     if (minIndex == UINT_MAX) {
-      minIndex = maxIndex = entry.first;
-      vData->push_back(entry.second);
+      minIndex = maxIndex = index;
+      vData->push_back(map->valueAt(k));
       syncDense();
     } else {
-      placeInRange(entry.first);
-      (*vData)[entry.first - minIndex] = entry.second;
+      placeInRange(index);
+      (*vData)[index - minIndex] = map->valueAt(k);
     }
     ++elementInserted;
   }
@@ -255,8 +251,8 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::getO
   case VECT: // get() has answered the indices inside the range
     return StoredType<TYPE>::get(defaultValue);
   case HASH: {
-    auto found = hData->find(i);
-    return StoredType<TYPE>::get(found != hData->end() ? found->second : defaultValue);
+    const StoredValue* found = hData->find(i);
+    return StoredType<TYPE>::get(found != nullptr ? *found : defaultValue);
   }
   default:
     warnUnexpectedState(__PRETTY_FUNCTION__);
@@ -277,10 +273,9 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(
     return StoredType<TYPE>::get(slot);
   }
   case HASH: {
-    auto found = hData->find(i);
-    if (found != hData->end()) {
+    if (const StoredValue* found = hData->find(i)) {
       notDefault = true;
-      return StoredType<TYPE>::get(found->second);
+      return StoredType<TYPE>::get(*found);
     }
     return StoredType<TYPE>::get(defaultValue);
   }

@@ -4,9 +4,8 @@
 #include "host/core/Iterator.h"
 #include "host/properties/DenseSequence.h"
 #include "host/properties/StoredType.h"
+#include "host/properties/internal/SparseTable.h"
 #include "host/properties/internal/ValuePool.h"
-
-#include <absl/container/flat_hash_map.h>
 
 #include <climits>
 #include <cmath>
@@ -60,36 +59,33 @@ private:
   typename DenseSequence<typename StoredType<TYPE>::Value>::const_iterator it;
 };
 
-/// Walks the sparse state in the map's (unspecified) order. Linear in the number of stored values.
+/// Walks the sparse state in the table's (unspecified) order. Linear in the number of stored values.
 template <typename TYPE> class IteratorHash : public IteratorValue {
 public:
-  typedef absl::flat_hash_map<unsigned int, typename StoredType<TYPE>::Value> Map;
-  IteratorHash(const TYPE& value, bool equal, Map* hData)
-      : _value(value), _equal(equal), hData(hData), it(hData->begin()) {
-    skip();
-  }
-  bool hasNext() override { return it != hData->end(); }
+  typedef internal::SparseTable<typename StoredType<TYPE>::Value> Map;
+  IteratorHash(const TYPE& value, bool equal, Map* hData) : _value(value), _equal(equal), hData(hData) { skip(); }
+  bool hasNext() override { return pos < hData->size(); }
   unsigned int next() override {
-    unsigned int result = it->first;
-    ++it;
+    unsigned int result = hData->keyAt(pos);
+    ++pos;
     skip();
     return result;
   }
   unsigned int nextValue(DataMem& val) override {
-    static_cast<TypedValueContainer<TYPE>&>(val).value = StoredType<TYPE>::get(it->second);
+    static_cast<TypedValueContainer<TYPE>&>(val).value = StoredType<TYPE>::get(hData->valueAt(pos));
     return next();
   }
 
 private:
   void skip() {
-    while (it != hData->end() && StoredType<TYPE>::equal(StoredType<TYPE>::get(it->second), _value) != _equal)
-      ++it;
+    while (pos < hData->size() && StoredType<TYPE>::equal(StoredType<TYPE>::get(hData->valueAt(pos)), _value) != _equal)
+      ++pos;
   }
 
   const TYPE _value;
   bool _equal;
   Map* hData;
-  typename Map::const_iterator it;
+  std::size_t pos = 0;
 };
 
 /// One value of TYPE per unsigned index (a node or edge id), with a default for every index
@@ -98,8 +94,8 @@ private:
 /// Two representations, chosen as values are written:
 /// - VECT: a double-ended sequence covering minIndex..maxIndex, one slot per index (defaults included);
 ///   constant-time reads and writes inside the range, growth by one slot per index at either end.
-/// - HASH: an open-addressing hash map holding only the non-default values (inline for small
-///   types); memory proportional to their number.
+/// - HASH: only the non-default values, in a table with an open-addressing index (see
+///   internal::SparseTable); memory proportional to their number.
 /// Values kept by pointer (see StoredType) live in a pool owned by the container: storing one
 /// costs no system allocation, and destroying the container frees a few blocks (plus one
 /// destructor call per value for types that need it).
@@ -195,7 +191,7 @@ protected:
   /// Kept out of line so that the hot paths stay small enough to inline.
   __attribute__((noinline, cold)) static void warnUnexpectedState(const char* prettyFunction);
 
-  typedef absl::flat_hash_map<unsigned int, StoredValue> HashMap;
+  typedef internal::SparseTable<StoredValue> HashMap;
 
   /// A stored copy of `value` (from the pool for pointer-kept types).
   StoredValue newValue(const TYPE& value) {
