@@ -64,14 +64,12 @@ private:
 class AdjacentEdgeIterator : public Iterator<edge> {
 public:
   AdjacentEdgeIterator(const GraphImpl* g, node n, bool out)
-      : graph(g), n(n), out(out), bound(static_cast<unsigned int>(g->adjacency(n, out).size())) {}
+      : graph(g), n(n), out(out), bound(g->adjacencySize(n, out)) {}
   bool hasNext() override { return pos < std::min(bound, size()); }
   edge next() override { return graph->adjacency(n, out)[pos++].e; }
 
 private:
-  unsigned int size() const {
-    return graph->isElement(n) ? static_cast<unsigned int>(graph->adjacency(n, out).size()) : 0u;
-  }
+  unsigned int size() const { return graph->isElement(n) ? graph->adjacencySize(n, out) : 0u; }
   const GraphImpl* graph;
   node n;
   bool out;
@@ -150,13 +148,13 @@ void GraphImpl::eraseEntry(ListPlace& p, const edge e) {
 
 void GraphImpl::indexNode(const node n) {
   nodeAlive[n.id] |= INDEXED;
-  for (const AdjacencyEntry& entry : adjacency(n, true)) firstEdge.emplace(pairKey(n, entry.opposite), entry.e);
+  for (const AdjacencyEntry& entry : adjacency(n, true)) firstEdge.insertIfAbsent(pairKey(n, entry.opposite), entry.e);
 }
 
 edge GraphImpl::firstEdgeOut(const node source, const node target) const {
   if (indexed(source)) {
-    auto found = firstEdge.find(pairKey(source, target));
-    return found != firstEdge.end() ? found->second : edge();
+    const edge* found = firstEdge.find(pairKey(source, target));
+    return found != nullptr ? *found : edge();
   }
   for (const AdjacencyEntry& entry : adjacency(source, true))
     if (entry.opposite == target) return entry.e;
@@ -166,7 +164,7 @@ edge GraphImpl::firstEdgeOut(const node source, const node target) const {
 std::size_t GraphImpl::structureBytes() const {
   return entries.capacity() * sizeof(AdjacencyEntry) + (outPlaces.capacity() + inPlaces.capacity()) * sizeof(ListPlace) +
          nodeAlive.capacity() + edgeEnds.capacity() * sizeof(std::pair<node, node>) + edgeAlive.capacity() +
-         firstEdge.capacity() * (sizeof(std::pair<std::uint64_t, edge>) + 1);
+         firstEdge.bytes();
 }
 
 // ---- nodes -----------------------------------------------------------------------------
@@ -314,7 +312,7 @@ void GraphImpl::attachEdge(const edge e) {
   append(ends.first, true, AdjacencyEntry{e, ends.second});
   append(ends.second, false, AdjacencyEntry{e, ends.first});
   if (indexed(ends.first))
-    firstEdge.emplace(pairKey(ends.first, ends.second), e); // kept when an earlier edge exists
+    firstEdge.insertIfAbsent(pairKey(ends.first, ends.second), e); // an earlier edge stays first
   else if (place(ends.first, true).size > INDEXED_DEGREE)
     indexNode(ends.first);
 }
@@ -324,15 +322,15 @@ void GraphImpl::detachEdge(const edge e) {
   eraseEntry(place(ends.first, true), e);
   eraseEntry(place(ends.second, false), e);
   if (!indexed(ends.first)) return;
-  auto found = firstEdge.find(pairKey(ends.first, ends.second));
-  if (found != firstEdge.end() && found->second == e) {
+  edge* found = firstEdge.find(pairKey(ends.first, ends.second));
+  if (found != nullptr && *found == e) {
     // The next edge with the same ends in the source's order takes over.
     AdjacencySpan out = adjacency(ends.first, true);
     auto next = std::find_if(out.begin(), out.end(), [&](const AdjacencyEntry& o) { return o.opposite == ends.second; });
     if (next != out.end())
-      found->second = next->e;
+      *found = next->e;
     else
-      firstEdge.erase(found);
+      firstEdge.erase(pairKey(ends.first, ends.second));
   }
 }
 
@@ -340,7 +338,7 @@ void GraphImpl::refreshFirstEdges(const node n) {
   if (!indexed(n)) return;
   std::unordered_set<unsigned int> seen;
   for (const AdjacencyEntry& entry : adjacency(n, true))
-    if (seen.insert(entry.opposite.id).second) firstEdge[pairKey(n, entry.opposite)] = entry.e;
+    if (seen.insert(entry.opposite.id).second) firstEdge.assign(pairKey(n, entry.opposite), entry.e);
 }
 
 void GraphImpl::notifyEdgeEverywhere(GraphAbstract* g, GraphEvent::GraphEventType type, const edge e) {
@@ -514,9 +512,11 @@ const std::pair<node, node>& GraphImpl::ends(const edge e) const {
 }
 
 edge GraphImpl::existEdge(const node source, const node target, bool directed) const {
-  if (!isElement(source) || !isElement(target)) return edge();
+  // Only live edges are stored, and their ends are live nodes: a found edge proves the target
+  // alive, and a target that is not a node matches nothing.
+  if (!isElement(source)) return edge();
   edge found = firstEdgeOut(source, target);
-  if (!found.isValid() && !directed) found = firstEdgeOut(target, source);
+  if (!found.isValid() && !directed && isElement(target)) found = firstEdgeOut(target, source);
   return found;
 }
 

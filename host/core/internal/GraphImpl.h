@@ -1,8 +1,7 @@
 #pragma once
 
 #include "host/core/internal/GraphAbstract.h"
-
-#include <absl/container/flat_hash_map.h>
+#include "host/core/internal/PairIndex.h"
 
 #include <cstdint>
 #include <utility>
@@ -97,6 +96,8 @@ public:
     const AdjacencyEntry* first = entries.data() + place.offset;
     return AdjacencySpan{first, first + place.size};
   }
+  /// adjacency(n, out).size(), reading only the list's place.
+  unsigned int adjacencySize(const node n, bool out) const { return (out ? outPlaces : inPlaces)[n.id].size; }
   /// Bytes held by the structure's containers (their capacities), for memory accounting.
   std::size_t structureBytes() const;
   unsigned int allocateSubGraphId() { return nextSubGraphId++; }
@@ -151,7 +152,7 @@ private:
   std::vector<unsigned char> edgeAlive;
   unsigned int nbNodes = 0;
   unsigned int nbEdges = 0;
-  absl::flat_hash_map<std::uint64_t, edge> firstEdge; // pairs of INDEXED sources only
+  internal::PairIndex firstEdge; // pairs of INDEXED sources only
   unsigned int nextSubGraphId = 1;
 };
 
