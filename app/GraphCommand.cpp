@@ -31,36 +31,54 @@ double jsonNumber(float value) {
 
 QJsonArray jsonVector(const zvr::Coord& v) { return QJsonArray{jsonNumber(v[0]), jsonNumber(v[1]), jsonNumber(v[2])}; }
 
-QJsonObject graphToJson(zvr::Graph* graph, bool directed) {
+QJsonObject nodeToJson(zvr::node n, zvr::StringProperty* names, zvr::LayoutProperty* layout, zvr::SizeProperty* sizes) {
+  QJsonObject object;
+  object["id"] = static_cast<qint64>(n.id);
+  object["name"] = QString::fromStdString(names ? names->getNodeValue(n) : std::string());
+  object["position"] = jsonVector(layout ? layout->getNodeValue(n) : zvr::Coord());
+  object["size"] = jsonVector(sizes ? sizes->getNodeValue(n) : zvr::SizeType::defaultValue());
+  return object;
+}
+
+QJsonObject edgeToJson(zvr::Graph* graph, zvr::edge e, zvr::LayoutProperty* layout) {
+  QJsonObject object;
+  object["id"] = static_cast<qint64>(e.id);
+  object["source"] = static_cast<qint64>(graph->source(e).id);
+  object["target"] = static_cast<qint64>(graph->target(e).id);
+  QJsonArray bends;
+  if (layout)
+    for (const zvr::Coord& bend : layout->getEdgeValue(e)) bends.append(jsonVector(bend));
+  object["bends"] = bends;
+  return object;
+}
+
+void writeJson(const QJsonObject& object, std::FILE* out) {
+  const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+  std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), out);
+}
+
+/// Writes the document {"directed", "edges", "nodes"} one element at a time, so that memory does
+/// not grow with the graph: the bytes are those of the whole document serialised at once (keys
+/// in Qt's sorted order, each element through Qt's own writer).
+void streamGraphJson(zvr::Graph* graph, bool directed, std::FILE* out) {
   auto* names = dynamic_cast<zvr::StringProperty*>(graph->getProperty("name"));
   auto* layout = dynamic_cast<zvr::LayoutProperty*>(graph->getProperty(zvr::propertyNames::LAYOUT));
   auto* sizes = dynamic_cast<zvr::SizeProperty*>(graph->getProperty(zvr::propertyNames::SIZE));
-  QJsonArray nodes;
-  for (zvr::node n : zvr::iterate(graph->getNodes())) {
-    QJsonObject object;
-    object["id"] = static_cast<qint64>(n.id);
-    object["name"] = QString::fromStdString(names ? names->getNodeValue(n) : std::string());
-    object["position"] = jsonVector(layout ? layout->getNodeValue(n) : zvr::Coord());
-    object["size"] = jsonVector(sizes ? sizes->getNodeValue(n) : zvr::SizeType::defaultValue());
-    nodes.append(object);
-  }
-  QJsonArray edges;
+  std::fputs(directed ? "{\"directed\":true,\"edges\":[" : "{\"directed\":false,\"edges\":[", out);
+  bool first = true;
   for (zvr::edge e : zvr::iterate(graph->getEdges())) {
-    QJsonObject object;
-    object["id"] = static_cast<qint64>(e.id);
-    object["source"] = static_cast<qint64>(graph->source(e).id);
-    object["target"] = static_cast<qint64>(graph->target(e).id);
-    QJsonArray bends;
-    if (layout)
-      for (const zvr::Coord& bend : layout->getEdgeValue(e)) bends.append(jsonVector(bend));
-    object["bends"] = bends;
-    edges.append(object);
+    if (!first) std::fputc(',', out);
+    first = false;
+    writeJson(edgeToJson(graph, e, layout), out);
   }
-  QJsonObject document;
-  document["directed"] = directed;
-  document["nodes"] = nodes;
-  document["edges"] = edges;
-  return document;
+  std::fputs("],\"nodes\":[", out);
+  first = true;
+  for (zvr::node n : zvr::iterate(graph->getNodes())) {
+    if (!first) std::fputc(',', out);
+    first = false;
+    writeJson(nodeToJson(n, names, layout, sizes), out);
+  }
+  std::fputs("]}", out);
 }
 
 void printListing(zvr::Graph* graph, bool directed) {
@@ -110,8 +128,7 @@ int graphCommand(int argc, char** argv) {
     return 1;
   }
   if (parser.isSet(jsonOption)) {
-    QByteArray text = QJsonDocument(graphToJson(graph.get(), info.directed)).toJson(QJsonDocument::Compact);
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    streamGraphJson(graph.get(), info.directed, stdout);
     std::fputc('\n', stdout);
   } else {
     printListing(graph.get(), info.directed);

@@ -1,6 +1,9 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
-// run: the dense state against std::vector, the sparse state against std::unordered_map.
-// Prints the time ratios at the end ("dense get ratio: 1.3x").
+// run: the dense state against std::vector, the sparse state against std::unordered_map, and a
+// short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
+// each hover) against an unordered_map of the same values. Prints the time ratios at the end
+// ("dense get ratio: 1.3x").
+#include "host/core/Coord.h"
 #include "host/properties/MutableContainer.h"
 
 #include "bench/support/PairedBenchmarks.h"
@@ -160,11 +163,40 @@ void BM_SparseSet_Map(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * order.size());
 }
 
+// ---- a sparse container of positions, built and torn down -------------------------------
+
+void BM_SparseCoordLifetime_Container(benchmark::State& state) {
+  const std::vector<unsigned int>& ids = sparseIds();
+  for (auto _ : state) {
+    MutableContainer<zvr::Coord> c;
+    for (unsigned int id : ids) c.set(id, zvr::Coord(float(id), 1.f, 2.f));
+    float sum = 0;
+    for (unsigned int id : ids) sum += c.get(id)[0];
+    benchmark::DoNotOptimize(sum);
+    if (c.getState() != MutableContainer<zvr::Coord>::HASH) state.SkipWithError("not sparse");
+  }
+  state.SetItemsProcessed(state.iterations() * ids.size());
+}
+
+void BM_SparseCoordLifetime_Map(benchmark::State& state) {
+  const std::vector<unsigned int>& ids = sparseIds();
+  for (auto _ : state) {
+    std::unordered_map<unsigned int, zvr::Coord> m;
+    for (unsigned int id : ids) m.emplace(id, zvr::Coord(float(id), 1.f, 2.f));
+    float sum = 0;
+    for (unsigned int id : ids) sum += m.find(id)->second[0];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * ids.size());
+}
+
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"dense get", "DenseGet_Container", BM_DenseGet_Container, "DenseGet_Vector", BM_DenseGet_Vector, 2.0},
-    {"dense set", "DenseSet_Container", BM_DenseSet_Container, "DenseSet_Vector", BM_DenseSet_Vector, 0},
+    {"dense set", "DenseSet_Container", BM_DenseSet_Container, "DenseSet_Vector", BM_DenseSet_Vector, 4.0},
     {"sparse get", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Map", BM_SparseGet_Map, 1.5},
-    {"sparse set", "SparseSet_Container", BM_SparseSet_Container, "SparseSet_Map", BM_SparseSet_Map, 0},
+    {"sparse set", "SparseSet_Container", BM_SparseSet_Container, "SparseSet_Map", BM_SparseSet_Map, 2.0},
+    {"sparse position fill, read and destroy", "SparseCoordLifetime_Container", BM_SparseCoordLifetime_Container,
+     "SparseCoordLifetime_Map", BM_SparseCoordLifetime_Map, 0},
 };
 
 } // namespace

@@ -11,11 +11,14 @@
 #include "host/core/IntegerProperty.h"
 // Header-only values of the shape and style roles (no link to the GL library).
 #include "host/ogl/GlyphShapes.h"
+#include "host/core/internal/ParsedGraphRelease.h"
 
 #include <graphviz/cgraph.h>
 #include <graphviz/color.h>
 
 #include <QtGlobal>
+
+#include <absl/container/flat_hash_map.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +29,6 @@
 #include <memory>
 #include <set>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <vector>
 
 // Graphviz's colour translation is exported by libgvc but not declared in its public headers.
@@ -324,8 +326,10 @@ const char* shapeWord(int shape) {
   }
 }
 
+/// `nodeNames[i]` is the name of `nodes[i]` (any indexable list of strings).
+template <class NodeNameList>
 void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t*>& dotNodes,
-                           const std::vector<node>& nodes, const std::vector<std::string>& nodeNames,
+                           const std::vector<node>& nodes, const NodeNameList& nodeNames,
                            const std::vector<Agedge_t*>& dotEdges, const std::vector<edge>& edges,
                            const std::string& graphName, const std::string& sourceName, bool& hasPositions) {
   DrawingAttributeReader r(g, sourceName);
@@ -592,43 +596,67 @@ Graph* convert(Agraph_t* g, const std::string& sourceName, DotGraphInfo* info) {
   if (!graphName.empty() && graphName[0] == '%') graphName.clear(); // Graphviz's name for an anonymous graph
   graph->setName(graphName);
 
-  // Nodes in creation order, which is their order of first appearance.
+  // Nodes in creation order, which is their order of first appearance; a node's place in that
+  // order is found through its sequence number (unique and increasing in the root graph).
   std::vector<Agnode_t*> dotNodes;
-  for (Agnode_t* n = agfstnode(g); n != nullptr; n = agnxtnode(g, n)) dotNodes.push_back(n);
-  std::unordered_map<Agnode_t*, unsigned int> indexOfNode;
-  indexOfNode.reserve(dotNodes.size());
-  for (unsigned int i = 0; i < dotNodes.size(); ++i) indexOfNode.emplace(dotNodes[i], i);
+  dotNodes.reserve(static_cast<std::size_t>(agnnodes(g)));
+  std::size_t largestNodeSeq = 0;
+  for (Agnode_t* n = agfstnode(g); n != nullptr; n = agnxtnode(g, n)) {
+    dotNodes.push_back(n);
+    largestNodeSeq = std::max<std::size_t>(largestNodeSeq, AGSEQ(n));
+  }
+  std::vector<unsigned int> indexOfNodeSeq(largestNodeSeq + 1, 0);
+  for (unsigned int i = 0; i < dotNodes.size(); ++i) indexOfNodeSeq[AGSEQ(dotNodes[i])] = i;
 
-  // Edges in creation order: each edge is an output edge of its tail exactly once.
-  std::vector<Agedge_t*> dotEdges;
+  // Edges in creation order: each edge is an output edge of its tail exactly once, and its
+  // sequence number gives its place (placed by number, not sorted).
+  std::size_t edgeCount = 0, largestEdgeSeq = 0;
   for (Agnode_t* n : dotNodes)
-    for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) dotEdges.push_back(e);
-  std::sort(dotEdges.begin(), dotEdges.end(), [](Agedge_t* a, Agedge_t* b) { return AGSEQ(a) < AGSEQ(b); });
+    for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) {
+      ++edgeCount;
+      largestEdgeSeq = std::max<std::size_t>(largestEdgeSeq, AGSEQ(e));
+    }
+  std::vector<Agedge_t*> dotEdges(largestEdgeSeq + 1, nullptr);
+  for (Agnode_t* n : dotNodes)
+    for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) dotEdges[AGSEQ(e)] = e;
+  dotEdges.erase(std::remove(dotEdges.begin(), dotEdges.end(), nullptr), dotEdges.end());
+  if (dotEdges.size() != edgeCount) { // two edges with one number: fall back to a stable sort
+    dotEdges.clear();
+    for (Agnode_t* n : dotNodes)
+      for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) dotEdges.push_back(e);
+    std::stable_sort(dotEdges.begin(), dotEdges.end(), [](Agedge_t* a, Agedge_t* b) { return AGSEQ(a) < AGSEQ(b); });
+  }
 
   std::vector<node> nodes;
   graph->reserveNodes(static_cast<unsigned int>(dotNodes.size()));
   graph->addNodes(static_cast<unsigned int>(dotNodes.size()), &nodes);
-  std::vector<std::pair<node, node>> ends;
-  ends.reserve(dotEdges.size());
-  for (Agedge_t* e : dotEdges) ends.emplace_back(nodes[indexOfNode.at(agtail(e))], nodes[indexOfNode.at(aghead(e))]);
   std::vector<edge> edges;
-  graph->reserveEdges(static_cast<unsigned int>(dotEdges.size()));
-  graph->addEdges(ends, &edges);
+  {
+    std::vector<std::pair<node, node>> ends;
+    ends.reserve(dotEdges.size());
+    for (Agedge_t* e : dotEdges)
+      ends.emplace_back(nodes[indexOfNodeSeq[AGSEQ(agtail(e))]], nodes[indexOfNodeSeq[AGSEQ(aghead(e))]]);
+    std::vector<unsigned int>().swap(indexOfNodeSeq);
+    graph->reserveEdges(static_cast<unsigned int>(dotEdges.size()));
+    graph->addEdges(ends, &edges);
+  }
 
   auto* names = graph->getLocalProperty<StringProperty>("name");
-  std::vector<std::string> nodeNames(dotNodes.size());
-  for (unsigned int i = 0; i < dotNodes.size(); ++i) {
-    nodeNames[i] = cgraphText(agnameof(dotNodes[i]));
-    names->setNodeValue(nodes[i], nodeNames[i]);
-  }
+  for (unsigned int i = 0; i < dotNodes.size(); ++i) names->setNodeValue(nodes[i], cgraphText(agnameof(dotNodes[i])));
+  // The names read back from the property, not copied again.
+  struct NodeNames {
+    StringProperty* names;
+    const std::vector<node>& nodes;
+    const std::string& operator[](unsigned int i) const { return names->getNodeValue(nodes[i]); }
+  } nodeNames{names, nodes};
 
   // The file's attributes, each as a property of its name.
   std::vector<Attribute> attributes;
+  absl::flat_hash_map<std::string, std::size_t> attributeIndex; // a file may declare 100,000 names
   auto attributeNamed = [&](const std::string& name) -> Attribute& {
-    for (Attribute& a : attributes)
-      if (a.name == name) return a;
-    attributes.push_back(Attribute{name});
-    return attributes.back();
+    auto inserted = attributeIndex.emplace(name, attributes.size());
+    if (inserted.second) attributes.push_back(Attribute{name});
+    return attributes[inserted.first->second];
   };
   for (Agsym_t* sym = agnxtattr(g, AGNODE, nullptr); sym != nullptr; sym = agnxtattr(g, AGNODE, sym))
     attributeNamed(sym->name).nodeSymbol = sym;
@@ -724,7 +752,7 @@ Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGrap
     return nullptr;
   }
   Graph* graph = convert(g, path, info);
-  agclose(g);
+  internal::releaseParsedGraph(g); // freed off the reader's path
   return graph;
 }
 
@@ -737,7 +765,7 @@ Graph* importDotString(const std::string& text, std::string& errorMessage, DotGr
     return nullptr;
   }
   Graph* graph = convert(g, sourceName, info);
-  agclose(g);
+  internal::releaseParsedGraph(g);
   return graph;
 }
 

@@ -11,7 +11,8 @@ namespace zvr {
 // Ownership: in VECT a slot holds either `defaultValue` itself (shared, never released through
 // the slot) or an owned copy of a value that differs from the default; in HASH every entry is an
 // owned copy of a non-default value. The default changes only through setAll(), which empties
-// the storage first, so "differs from the default" identifies the owned slots.
+// the storage first, so "differs from the default" identifies the owned slots. Owned copies of
+// pointer-kept values come from `pool`; the default is a copy of its own.
 
 template <typename TYPE>
 MutableContainer<TYPE>::MutableContainer()
@@ -22,21 +23,30 @@ MutableContainer<TYPE>::MutableContainer()
 template <typename TYPE> MutableContainer<TYPE>::~MutableContainer() {
   switch (state) {
   case VECT:
-    for (StoredValue& v : *vData)
-      if (!isDefault(v)) StoredType<TYPE>::destroy(v);
-    delete vData;
-    vData = nullptr;
-    break;
   case HASH:
-    for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
-    delete hData;
-    hData = nullptr;
+    releaseValues();
     break;
   default:
     warnUnexpectedState(__PRETTY_FUNCTION__);
     break;
   }
+  delete vData;
+  delete hData;
   StoredType<TYPE>::destroy(defaultValue);
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::releaseValues() {
+  if constexpr (StoredType<TYPE>::isPointer) {
+    if (!internal::ValuePool<TYPE>::trivialRelease) {
+      if (state == VECT) {
+        for (StoredValue& v : *vData)
+          if (!isDefault(v)) v->~TYPE();
+      } else if (state == HASH) {
+        for (std::size_t k = 0; k < hData->size(); ++k) hData->valueAt(k)->~TYPE();
+      }
+    }
+    pool.clear();
+  }
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::warnUnexpectedState(const char* prettyFunction) {
@@ -48,12 +58,11 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
   StoredValue newDefault = StoredType<TYPE>::clone(value);
   switch (state) {
   case VECT:
-    for (StoredValue& v : *vData)
-      if (!isDefault(v)) StoredType<TYPE>::destroy(v);
+    releaseValues();
     vData->clear();
     break;
   case HASH:
-    for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+    releaseValues();
     delete hData;
     hData = nullptr;
     vData = new DenseSequence<StoredValue>();
@@ -94,17 +103,16 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
       if (maxIndex != UINT_MAX && i >= minIndex && i <= maxIndex) {
         StoredValue& slot = (*vData)[i - minIndex];
         if (!isDefault(slot)) {
-          StoredType<TYPE>::destroy(slot);
+          freeValue(slot);
           slot = defaultValue;
           --elementInserted;
         }
       }
       break;
     case HASH: {
-      auto found = hData->find(i);
-      if (found != hData->end()) {
-        StoredType<TYPE>::destroy(found->second);
-        hData->erase(found);
+      StoredValue removed;
+      if (hData->erase(i, removed)) {
+        freeValue(removed);
         --elementInserted;
       }
       break;
@@ -118,16 +126,13 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
 
   switch (state) {
   case VECT:
-    vectset(i, StoredType<TYPE>::clone(value));
+    vectset(i, value);
     return;
   case HASH: {
-    StoredValue copy = StoredType<TYPE>::clone(value);
-    auto found = hData->find(i);
-    if (found != hData->end()) {
-      StoredType<TYPE>::destroy(found->second);
-      found->second = copy;
+    if (StoredValue* found = hData->find(i)) {
+      assignValue(*found, value);
     } else {
-      hData->emplace(i, copy);
+      hData->insertNew(i, newValue(value));
       ++elementInserted;
     }
     maxIndex = std::max(maxIndex, i);
@@ -140,14 +145,25 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
   }
 }
 
-template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, StoredValue value) {
+template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, const TYPE& value) {
   if (minIndex == UINT_MAX) {
     minIndex = maxIndex = i;
-    vData->push_back(value);
+    vData->push_back(newValue(value));
     ++elementInserted;
     syncDense();
     return;
   }
+  placeInRange(i);
+  StoredValue& slot = (*vData)[i - minIndex];
+  if (isDefault(slot)) {
+    slot = newValue(value);
+    ++elementInserted;
+  } else {
+    assignValue(slot, value);
+  }
+}
+
+template <typename TYPE> void MutableContainer<TYPE>::placeInRange(unsigned int i) {
   if (i > maxIndex) {
     vData->growBack(i - maxIndex, defaultValue);
     maxIndex = i;
@@ -158,12 +174,6 @@ template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, St
     minIndex = i;
     syncDense();
   }
-  StoredValue& slot = (*vData)[i - minIndex];
-  if (isDefault(slot))
-    ++elementInserted;
-  else
-    StoredType<TYPE>::destroy(slot);
-  slot = value;
 }
 
 template <typename TYPE>
@@ -184,7 +194,8 @@ void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsign
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
-  hData = new std::unordered_map<unsigned int, StoredValue>(elementInserted);
+  hData = new HashMap();
+  hData->reserve(elementInserted);
   unsigned int newMax = 0;
   unsigned int newMin = UINT_MAX;
   elementInserted = 0;
@@ -192,7 +203,7 @@ template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
     for (unsigned int i = minIndex; i <= maxIndex; ++i) {
       StoredValue& slot = (*vData)[i - minIndex];
       if (!isDefault(slot)) {
-        (*hData)[i] = slot;
+        hData->insertNew(i, slot); // the entry takes over the slot's copy
         ++elementInserted;
         newMax = std::max(newMax, i);
         newMin = std::min(newMin, i);
@@ -208,17 +219,24 @@ template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::hashtovect() {
-  std::unordered_map<unsigned int, StoredValue>* map = hData;
+  HashMap* map = hData;
   vData = new DenseSequence<StoredValue>();
   minIndex = UINT_MAX;
   maxIndex = UINT_MAX;
   elementInserted = 0;
   state = VECT;
-  for (auto& entry : *map) {
-    if (!isDefault(entry.second))
-      vectset(entry.first, entry.second); // the slot takes over the entry's copy
-    else
-      StoredType<TYPE>::destroy(entry.second);
+  for (std::size_t k = 0; k < map->size(); ++k) {
+    // The slot takes over the entry's copy.
+    const unsigned int index = map->keyAt(k);
+    if (minIndex == UINT_MAX) {
+      minIndex = maxIndex = index;
+      vData->push_back(map->valueAt(k));
+      syncDense();
+    } else {
+      placeInRange(index);
+      (*vData)[index - minIndex] = map->valueAt(k);
+    }
+    ++elementInserted;
   }
   delete map;
   hData = nullptr;
@@ -233,8 +251,8 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::getO
   case VECT: // get() has answered the indices inside the range
     return StoredType<TYPE>::get(defaultValue);
   case HASH: {
-    auto found = hData->find(i);
-    return StoredType<TYPE>::get(found != hData->end() ? found->second : defaultValue);
+    const StoredValue* found = hData->find(i);
+    return StoredType<TYPE>::get(found != nullptr ? *found : defaultValue);
   }
   default:
     warnUnexpectedState(__PRETTY_FUNCTION__);
@@ -255,10 +273,9 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(
     return StoredType<TYPE>::get(slot);
   }
   case HASH: {
-    auto found = hData->find(i);
-    if (found != hData->end()) {
+    if (const StoredValue* found = hData->find(i)) {
       notDefault = true;
-      return StoredType<TYPE>::get(found->second);
+      return StoredType<TYPE>::get(*found);
     }
     return StoredType<TYPE>::get(defaultValue);
   }

@@ -4,9 +4,11 @@
 #include "host/core/Iterator.h"
 #include "host/properties/DenseSequence.h"
 #include "host/properties/StoredType.h"
+#include "host/properties/internal/SparseTable.h"
+#include "host/properties/internal/ValuePool.h"
 
 #include <climits>
-#include <unordered_map>
+#include <cmath>
 
 namespace zvr {
 
@@ -57,36 +59,33 @@ private:
   typename DenseSequence<typename StoredType<TYPE>::Value>::const_iterator it;
 };
 
-/// Walks the sparse state in the map's (unspecified) order. Linear in the number of stored values.
+/// Walks the sparse state in the table's (unspecified) order. Linear in the number of stored values.
 template <typename TYPE> class IteratorHash : public IteratorValue {
 public:
-  typedef std::unordered_map<unsigned int, typename StoredType<TYPE>::Value> Map;
-  IteratorHash(const TYPE& value, bool equal, Map* hData)
-      : _value(value), _equal(equal), hData(hData), it(hData->begin()) {
-    skip();
-  }
-  bool hasNext() override { return it != hData->end(); }
+  typedef internal::SparseTable<typename StoredType<TYPE>::Value> Map;
+  IteratorHash(const TYPE& value, bool equal, Map* hData) : _value(value), _equal(equal), hData(hData) { skip(); }
+  bool hasNext() override { return pos < hData->size(); }
   unsigned int next() override {
-    unsigned int result = it->first;
-    ++it;
+    unsigned int result = hData->keyAt(pos);
+    ++pos;
     skip();
     return result;
   }
   unsigned int nextValue(DataMem& val) override {
-    static_cast<TypedValueContainer<TYPE>&>(val).value = StoredType<TYPE>::get(it->second);
+    static_cast<TypedValueContainer<TYPE>&>(val).value = StoredType<TYPE>::get(hData->valueAt(pos));
     return next();
   }
 
 private:
   void skip() {
-    while (it != hData->end() && StoredType<TYPE>::equal(StoredType<TYPE>::get(it->second), _value) != _equal)
-      ++it;
+    while (pos < hData->size() && StoredType<TYPE>::equal(StoredType<TYPE>::get(hData->valueAt(pos)), _value) != _equal)
+      ++pos;
   }
 
   const TYPE _value;
   bool _equal;
   Map* hData;
-  typename Map::const_iterator it;
+  std::size_t pos = 0;
 };
 
 /// One value of TYPE per unsigned index (a node or edge id), with a default for every index
@@ -95,7 +94,11 @@ private:
 /// Two representations, chosen as values are written:
 /// - VECT: a double-ended sequence covering minIndex..maxIndex, one slot per index (defaults included);
 ///   constant-time reads and writes inside the range, growth by one slot per index at either end.
-/// - HASH: a hash map holding only the non-default values; memory proportional to their number.
+/// - HASH: only the non-default values, in a table with an open-addressing index (see
+///   internal::SparseTable); memory proportional to their number.
+/// Values kept by pointer (see StoredType) live in a pool owned by the container: storing one
+/// costs no system allocation, and destroying the container frees a few blocks (plus one
+/// destructor call per value for types that need it).
 /// A write of a non-default value over a span of at least 11 indices switches to HASH when the
 /// values are sparser than `ratio` (sizeof(Value) / (12 + sizeof(Value))) of the span, and back
 /// to VECT when they are denser than 1.5 times that; setAll() always returns to an empty VECT.
@@ -121,17 +124,22 @@ public:
   /// bits set (the invalid node or edge) is refused with a warning.
   void set(unsigned int i, const TYPE& value) {
     // Inline the common case: a non-default value over an index of the dense range, when the
-    // density test of compress() keeps the dense state (the same test, on the same numbers).
+    // density test of compress() keeps the dense state (denseKeepCount is that test's threshold
+    // for the current range, so the check is one integer comparison).
     const unsigned int k = i - minIndex;
-    if (k < denseSize && !compressing && !StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue)) &&
-        (maxIndex - minIndex < 10 || !(double(elementInserted) < ratio * (double(maxIndex) - double(minIndex) + 1.0)))) {
-      StoredValue copy = StoredType<TYPE>::clone(value);
+    if (k < denseSize && elementInserted >= denseKeepCount &&
+        !StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue))) {
       StoredValue& slot = denseData[k];
-      if (isDefault(slot))
+      if (!StoredType<TYPE>::isPointer && elementInserted == denseSize) {
+        // Every slot of the range holds a value of its own: the count cannot change, so the
+        // old value need not be read.
+        assignValue(slot, value);
+      } else if (isDefault(slot)) {
+        slot = newValue(value);
         ++elementInserted;
-      else
-        StoredType<TYPE>::destroy(slot);
-      slot = copy;
+      } else {
+        assignValue(slot, value);
+      }
       return;
     }
     setOutsideDenseRange(i, value);
@@ -165,10 +173,14 @@ public:
 
 protected:
   /// get() in the states other than VECT; out of line so that the dense read stays small.
-  __attribute__((noinline)) ReturnedConstValue getOutsideVect(unsigned int i) const;
+  /// Declared pure (it changes nothing the caller can see, bar a warning on a corrupted state) so
+  /// that a loop of reads keeps the dense range's bounds in registers.
+  __attribute__((noinline, pure)) ReturnedConstValue getOutsideVect(unsigned int i) const;
   /// set() in every case its inline part does not take.
   void setOutsideDenseRange(unsigned int i, const TYPE& value);
-  void vectset(unsigned int i, StoredValue value);
+  void vectset(unsigned int i, const TYPE& value);
+  /// Widens the dense range to cover `i`, filling with the default.
+  void placeInRange(unsigned int i);
   void vecttohash();
   void hashtovect();
   void compress(unsigned int min, unsigned int max, unsigned int nbElements);
@@ -179,8 +191,33 @@ protected:
   /// Kept out of line so that the hot paths stay small enough to inline.
   __attribute__((noinline, cold)) static void warnUnexpectedState(const char* prettyFunction);
 
+  typedef internal::SparseTable<StoredValue> HashMap;
+
+  /// A stored copy of `value` (from the pool for pointer-kept types).
+  StoredValue newValue(const TYPE& value) {
+    if constexpr (StoredType<TYPE>::isPointer)
+      return pool.create(value);
+    else
+      return StoredType<TYPE>::clone(value);
+  }
+  /// Releases a stored copy made by newValue().
+  void freeValue(StoredValue v) {
+    if constexpr (StoredType<TYPE>::isPointer) pool.destroy(v);
+  }
+  /// Overwrites an owned stored copy; `value` may be a reference into this container.
+  void assignValue(StoredValue& slot, const TYPE& value) {
+    if constexpr (StoredType<TYPE>::isPointer) {
+      if (slot != &value) *slot = value;
+    } else {
+      slot = value;
+    }
+  }
+  /// Releases every owned copy: a destructor call per value when the type needs one, then the
+  /// pool's blocks at once.
+  void releaseValues();
+
   DenseSequence<StoredValue>* vData;
-  std::unordered_map<unsigned int, StoredValue>* hData;
+  HashMap* hData;
   unsigned int minIndex;
   unsigned int maxIndex;
   StoredValue defaultValue;
@@ -192,6 +229,10 @@ protected:
   // syncDense() after every change of `vData`, so that a dense read costs one indirection.
   StoredValue* denseData = nullptr;
   unsigned int denseSize = 0;
+  // The smallest count of values for which a write inside the current range keeps the dense
+  // state (the test of compress()); UINT_MAX when empty.
+  unsigned int denseKeepCount = UINT_MAX;
+  internal::ValuePool<TYPE> pool;
   void syncDense() {
     if (state == VECT && vData != nullptr && maxIndex != UINT_MAX) {
       denseData = vData->begin();
@@ -199,6 +240,19 @@ protected:
     } else {
       denseData = nullptr;
       denseSize = 0;
+    }
+    syncKeepCount();
+  }
+  void syncKeepCount() {
+    if (maxIndex == UINT_MAX) {
+      denseKeepCount = UINT_MAX;
+    } else if (maxIndex - minIndex < 10) {
+      denseKeepCount = 0;
+    } else {
+      // compress() keeps VECT when !(count < limit), i.e. count >= ceil(limit).
+      const double limit = ratio * (double(maxIndex) - double(minIndex) + 1.0);
+      double c = std::ceil(limit);
+      denseKeepCount = c >= double(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(c);
     }
   }
 };

@@ -282,6 +282,46 @@ TEST(MutableContainer, MatchesAPlainMapOnRandomWrites) {
   }
 }
 
+// Heap-kept values (long strings, beyond the small-string buffer) through both states, erasures
+// and setAll: the copies are recycled inside the container and must never be shared or lost.
+TEST(MutableContainer, HeapKeptValuesMatchAPlainMapOnRandomWrites) {
+  std::mt19937 random(777);
+  for (int round = 0; round < 30; ++round) {
+    MutableContainer<std::string> c;
+    std::map<unsigned int, std::string> reference;
+    std::string def;
+    const unsigned int span = 1 + random() % 3000;
+    for (int step = 0; step < 400; ++step) {
+      const unsigned int i = random() % span;
+      if (step % 151 == 150) {
+        def = "default value long enough to live on the heap " + std::to_string(step);
+        c.setAll(def);
+        reference.clear();
+        continue;
+      }
+      const bool erase = random() % 4 == 0;
+      const std::string value = erase ? def : "value of index " + std::to_string(i) + " written at step " + std::to_string(step);
+      if (random() % 5 == 0 && !reference.empty()) {
+        // A value read from the container written back at another index.
+        const unsigned int from = reference.begin()->first;
+        c.set(i, c.get(from));
+        reference[i] = reference[from];
+      } else {
+        c.set(i, value);
+        if (erase)
+          reference.erase(i);
+        else
+          reference[i] = value;
+      }
+      ASSERT_EQ(c.numberOfNonDefaultValues(), reference.size()) << "round " << round << " step " << step;
+    }
+    for (unsigned int i = 0; i < span; ++i) {
+      auto found = reference.find(i);
+      ASSERT_EQ(c.get(i), found == reference.end() ? def : found->second) << "round " << round << " index " << i;
+    }
+  }
+}
+
 // A container whose state has been corrupted, to reach the branches that report it.
 class CorruptedContainer : public MutableContainer<bool> {
 public:

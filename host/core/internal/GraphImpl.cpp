@@ -64,14 +64,12 @@ private:
 class AdjacentEdgeIterator : public Iterator<edge> {
 public:
   AdjacentEdgeIterator(const GraphImpl* g, node n, bool out)
-      : graph(g), n(n), out(out), bound(static_cast<unsigned int>(g->adjacency(n, out).size())) {}
+      : graph(g), n(n), out(out), bound(g->adjacencySize(n, out)) {}
   bool hasNext() override { return pos < std::min(bound, size()); }
   edge next() override { return graph->adjacency(n, out)[pos++].e; }
 
 private:
-  unsigned int size() const {
-    return graph->isElement(n) ? static_cast<unsigned int>(graph->adjacency(n, out).size()) : 0u;
-  }
+  unsigned int size() const { return graph->isElement(n) ? graph->adjacencySize(n, out) : 0u; }
   const GraphImpl* graph;
   node n;
   bool out;
@@ -91,12 +89,91 @@ GraphImpl::GraphImpl() : GraphAbstract(this, nullptr, 0) {}
 
 GraphImpl::~GraphImpl() { destroyHierarchy(); }
 
+// ---- adjacency storage -----------------------------------------------------------------
+
+void GraphImpl::relocate(ListPlace& p, std::uint32_t capacity) {
+  const std::size_t offset = entries.size();
+  entries.resize(offset + capacity);
+  std::copy(entries.begin() + p.offset, entries.begin() + p.offset + p.size, entries.begin() + offset);
+  abandoned += p.capacity;
+  p.offset = static_cast<std::uint32_t>(offset);
+  p.capacity = capacity;
+}
+
+void GraphImpl::append(const node n, bool out, const AdjacencyEntry& entry) {
+  ListPlace& p = place(n, out);
+  if (p.size == p.capacity) {
+    if (p.capacity > 0 && std::size_t(p.offset) + p.capacity == entries.size()) {
+      // The last list grows in place.
+      const std::uint32_t more = std::max<std::uint32_t>(4, p.capacity);
+      entries.resize(entries.size() + more);
+      p.capacity += more;
+    } else {
+      relocate(p, std::max<std::uint32_t>(4, 2 * p.capacity));
+      compactIfWasteful();
+    }
+  }
+  ListPlace& q = place(n, out); // the same place, after a possible compaction
+  entries[std::size_t(q.offset) + q.size++] = entry;
+}
+
+void GraphImpl::dropList(ListPlace& p) {
+  abandoned += p.capacity;
+  p = ListPlace();
+}
+
+void GraphImpl::compactIfWasteful() {
+  if (abandoned < 4096 || abandoned * 2 < entries.size()) return;
+  std::vector<AdjacencyEntry> packed;
+  packed.reserve(entries.size() - abandoned);
+  for (std::vector<ListPlace>* places : {&outPlaces, &inPlaces})
+    for (ListPlace& p : *places) {
+      const std::size_t offset = packed.size();
+      packed.insert(packed.end(), entries.begin() + p.offset, entries.begin() + p.offset + p.size);
+      packed.resize(offset + p.capacity);
+      p.offset = static_cast<std::uint32_t>(offset);
+    }
+  entries.swap(packed);
+  abandoned = 0;
+}
+
+void GraphImpl::eraseEntry(ListPlace& p, const edge e) {
+  AdjacencyEntry* first = listBegin(p);
+  AdjacencyEntry* last = first + p.size;
+  AdjacencyEntry* found = std::find_if(first, last, [e](const AdjacencyEntry& entry) { return entry.e == e; });
+  if (found == last) return;
+  std::copy(found + 1, last, found);
+  --p.size;
+}
+
+void GraphImpl::indexNode(const node n) {
+  nodeAlive[n.id] |= INDEXED;
+  for (const AdjacencyEntry& entry : adjacency(n, true)) firstEdge.insertIfAbsent(pairKey(n, entry.opposite), entry.e);
+}
+
+edge GraphImpl::firstEdgeOut(const node source, const node target) const {
+  if (indexed(source)) {
+    const edge* found = firstEdge.find(pairKey(source, target));
+    return found != nullptr ? *found : edge();
+  }
+  for (const AdjacencyEntry& entry : adjacency(source, true))
+    if (entry.opposite == target) return entry.e;
+  return edge();
+}
+
+std::size_t GraphImpl::structureBytes() const {
+  return entries.capacity() * sizeof(AdjacencyEntry) + (outPlaces.capacity() + inPlaces.capacity()) * sizeof(ListPlace) +
+         nodeAlive.capacity() + edgeEnds.capacity() * sizeof(std::pair<node, node>) + edgeAlive.capacity() +
+         firstEdge.bytes();
+}
+
 // ---- nodes -----------------------------------------------------------------------------
 
 node GraphImpl::addNode() {
-  node n(static_cast<unsigned int>(nodeRecords.size()));
-  nodeRecords.emplace_back();
-  nodeAlive.push_back(1);
+  node n(static_cast<unsigned int>(nodeAlive.size()));
+  outPlaces.emplace_back();
+  inPlaces.emplace_back();
+  nodeAlive.push_back(ALIVE);
   ++nbNodes;
   notifyGraphEvent(GraphEvent::ADD_NODE, n.id);
   return n;
@@ -104,8 +181,7 @@ node GraphImpl::addNode() {
 
 void GraphImpl::addNodes(unsigned int nb, std::vector<node>* addedNodes) {
   if (addedNodes != nullptr) addedNodes->reserve(addedNodes->size() + nb);
-  nodeRecords.reserve(nodeRecords.size() + nb);
-  nodeAlive.reserve(nodeAlive.size() + nb);
+  reserveNodes(static_cast<unsigned int>(nodeAlive.size()) + nb);
   for (unsigned int i = 0; i < nb; ++i) {
     node n = addNode();
     if (addedNodes != nullptr) addedNodes->push_back(n);
@@ -128,19 +204,19 @@ void GraphImpl::delNode(const node n, bool) {
   // the structure is consistent again.
   std::vector<edge> incident;
   std::unordered_set<unsigned int> done;
-  for (const std::vector<AdjacencyEntry>* list : {&nodeRecords[n.id].in, &nodeRecords[n.id].out})
-    for (const AdjacencyEntry& entry : *list)
+  for (bool out : {false, true})
+    for (const AdjacencyEntry& entry : adjacency(n, out))
       if (done.insert(entry.e.id).second) incident.push_back(entry.e);
   for (edge e : incident) {
-    const std::pair<node, node> ends = edgeRecords[e.id].ends;
-    if (ends.first != n) eraseEntry(nodeRecords[ends.first.id].out, e);
-    if (ends.second != n) eraseEntry(nodeRecords[ends.second.id].in, e);
-    firstEdge.erase(pairKey(ends.first, ends.second)); // every edge of that pair goes
-    edgeRecords[e.id].alive = false;
+    const std::pair<node, node> ends = edgeEnds[e.id];
+    if (ends.first != n) eraseEntry(place(ends.first, true), e);
+    if (ends.second != n) eraseEntry(place(ends.second, false), e);
+    if (indexed(ends.first)) firstEdge.erase(pairKey(ends.first, ends.second)); // every edge of that pair goes
+    edgeAlive[e.id] = 0;
     --nbEdges;
   }
-  nodeRecords[n.id].in = std::vector<AdjacencyEntry>();
-  nodeRecords[n.id].out = std::vector<AdjacencyEntry>();
+  dropList(place(n, false));
+  dropList(place(n, true));
   for (edge e : incident) {
     eraseInProperties(e);
     notifyGraphEvent(GraphEvent::DEL_EDGE, e.id);
@@ -166,8 +242,9 @@ edge GraphImpl::addEdge(const node source, const node target) {
     qWarning() << "Graph::addEdge: an end is not a node of the graph (" << source.id << "," << target.id << ")";
     return edge();
   }
-  edge e(static_cast<unsigned int>(edgeRecords.size()));
-  edgeRecords.push_back(EdgeRecord{{source, target}, true});
+  edge e(static_cast<unsigned int>(edgeEnds.size()));
+  edgeEnds.emplace_back(source, target);
+  edgeAlive.push_back(1);
   attachEdge(e);
   ++nbEdges;
   notifyGraphEvent(GraphEvent::ADD_EDGE, e.id);
@@ -175,7 +252,33 @@ edge GraphImpl::addEdge(const node source, const node target) {
 }
 
 void GraphImpl::addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* addedEdges) {
-  edgeRecords.reserve(edgeRecords.size() + ends.size());
+  edgeEnds.reserve(edgeEnds.size() + ends.size());
+  edgeAlive.reserve(edgeAlive.size() + ends.size());
+  // Room for every new entry first, each list in one place of exactly its final size: a bulk
+  // load leaves no slack and moves no list twice.
+  std::vector<std::uint32_t> moreOut(nodeAlive.size(), 0), moreIn(nodeAlive.size(), 0);
+  std::size_t total = 0;
+  for (const auto& pair : ends)
+    if (isElement(pair.first) && isElement(pair.second)) {
+      ++moreOut[pair.first.id];
+      ++moreIn[pair.second.id];
+      total += 2;
+    }
+  std::size_t needed = 0;
+  for (unsigned int i = 0; i < nodeAlive.size(); ++i) {
+    if (outPlaces[i].size + moreOut[i] > outPlaces[i].capacity) needed += outPlaces[i].size + moreOut[i];
+    if (inPlaces[i].size + moreIn[i] > inPlaces[i].capacity) needed += inPlaces[i].size + moreIn[i];
+  }
+  if (total > 0) {
+    entries.reserve(entries.size() + needed);
+    for (unsigned int i = 0; i < nodeAlive.size(); ++i) {
+      if (outPlaces[i].size + moreOut[i] > outPlaces[i].capacity) relocate(outPlaces[i], outPlaces[i].size + moreOut[i]);
+      if (inPlaces[i].size + moreIn[i] > inPlaces[i].capacity) relocate(inPlaces[i], inPlaces[i].size + moreIn[i]);
+    }
+    compactIfWasteful();
+  }
+  std::vector<std::uint32_t>().swap(moreOut);
+  std::vector<std::uint32_t>().swap(moreIn);
   for (const auto& pair : ends) {
     edge e = addEdge(pair.first, pair.second);
     if (addedEdges != nullptr) addedEdges->push_back(e);
@@ -191,7 +294,7 @@ void GraphImpl::delEdge(const edge e, bool) {
   for (GraphAbstract* sub : std::vector<GraphAbstract*>(subGraphList())) sub->removeEdgeHere(e);
   if (!isElement(e)) return;
   detachEdge(e);
-  edgeRecords[e.id].alive = false;
+  edgeAlive[e.id] = 0;
   --nbEdges;
   eraseInProperties(e);
   notifyGraphEvent(GraphEvent::DEL_EDGE, e.id);
@@ -205,37 +308,37 @@ void GraphImpl::delEdges(Iterator<edge>* itE, bool deleteInAllGraphs) {
 }
 
 void GraphImpl::attachEdge(const edge e) {
-  const std::pair<node, node>& ends = edgeRecords[e.id].ends;
-  nodeRecords[ends.first.id].out.push_back(AdjacencyEntry{e, ends.second});
-  nodeRecords[ends.second.id].in.push_back(AdjacencyEntry{e, ends.first});
-  firstEdge.emplace(pairKey(ends.first, ends.second), e); // kept when an earlier edge exists
+  const std::pair<node, node> ends = edgeEnds[e.id];
+  append(ends.first, true, AdjacencyEntry{e, ends.second});
+  append(ends.second, false, AdjacencyEntry{e, ends.first});
+  if (indexed(ends.first))
+    firstEdge.insertIfAbsent(pairKey(ends.first, ends.second), e); // an earlier edge stays first
+  else if (place(ends.first, true).size > INDEXED_DEGREE)
+    indexNode(ends.first);
 }
 
 void GraphImpl::detachEdge(const edge e) {
-  const std::pair<node, node> ends = edgeRecords[e.id].ends;
-  std::vector<AdjacencyEntry>& out = nodeRecords[ends.first.id].out;
-  eraseEntry(out, e);
-  eraseEntry(nodeRecords[ends.second.id].in, e);
-  auto found = firstEdge.find(pairKey(ends.first, ends.second));
-  if (found != firstEdge.end() && found->second == e) {
+  const std::pair<node, node> ends = edgeEnds[e.id];
+  eraseEntry(place(ends.first, true), e);
+  eraseEntry(place(ends.second, false), e);
+  if (!indexed(ends.first)) return;
+  edge* found = firstEdge.find(pairKey(ends.first, ends.second));
+  if (found != nullptr && *found == e) {
     // The next edge with the same ends in the source's order takes over.
+    AdjacencySpan out = adjacency(ends.first, true);
     auto next = std::find_if(out.begin(), out.end(), [&](const AdjacencyEntry& o) { return o.opposite == ends.second; });
     if (next != out.end())
-      found->second = next->e;
+      *found = next->e;
     else
-      firstEdge.erase(found);
+      firstEdge.erase(pairKey(ends.first, ends.second));
   }
 }
 
-void GraphImpl::eraseEntry(std::vector<AdjacencyEntry>& list, const edge e) {
-  list.erase(std::find_if(list.begin(), list.end(), [e](const AdjacencyEntry& entry) { return entry.e == e; }));
-}
-
 void GraphImpl::refreshFirstEdges(const node n) {
-  const std::vector<AdjacencyEntry>& out = nodeRecords[n.id].out;
+  if (!indexed(n)) return;
   std::unordered_set<unsigned int> seen;
-  for (const AdjacencyEntry& entry : out)
-    if (seen.insert(entry.opposite.id).second) firstEdge[pairKey(n, entry.opposite)] = entry.e;
+  for (const AdjacencyEntry& entry : adjacency(n, true))
+    if (seen.insert(entry.opposite.id).second) firstEdge.assign(pairKey(n, entry.opposite), entry.e);
 }
 
 void GraphImpl::notifyEdgeEverywhere(GraphAbstract* g, GraphEvent::GraphEventType type, const edge e) {
@@ -247,7 +350,7 @@ void GraphImpl::notifyEdgeEverywhere(GraphAbstract* g, GraphEvent::GraphEventTyp
 void GraphImpl::dropEdgeWhereEndsMissing(GraphAbstract* g, const edge e) {
   for (GraphAbstract* sub : std::vector<GraphAbstract*>(g->subGraphList())) {
     if (!sub->isElement(e)) continue;
-    const std::pair<node, node>& ends = edgeRecords[e.id].ends;
+    const std::pair<node, node>& ends = edgeEnds[e.id];
     if (!sub->isElement(ends.first) || !sub->isElement(ends.second))
       sub->removeEdgeHere(e);
     else
@@ -260,10 +363,10 @@ void GraphImpl::setEnds(const edge e, const node source, const node target) {
     qWarning() << "Graph::setEnds: unknown edge or end";
     return;
   }
-  if (edgeRecords[e.id].ends == std::make_pair(source, target)) return;
+  if (edgeEnds[e.id] == std::make_pair(source, target)) return;
   notifyEdgeEverywhere(this, GraphEvent::BEFORE_SET_ENDS, e);
   detachEdge(e);
-  edgeRecords[e.id].ends = {source, target};
+  edgeEnds[e.id] = {source, target};
   attachEdge(e);
   // A sub-graph keeps the edge only if it holds both new ends.
   dropEdgeWhereEndsMissing(this, e);
@@ -272,19 +375,19 @@ void GraphImpl::setEnds(const edge e, const node source, const node target) {
 
 void GraphImpl::setSource(const edge e, const node source) {
   if (!isElement(e)) return;
-  setEnds(e, source, edgeRecords[e.id].ends.second);
+  setEnds(e, source, edgeEnds[e.id].second);
 }
 
 void GraphImpl::setTarget(const edge e, const node target) {
   if (!isElement(e)) return;
-  setEnds(e, edgeRecords[e.id].ends.first, target);
+  setEnds(e, edgeEnds[e.id].first, target);
 }
 
 void GraphImpl::reverse(const edge e) {
   if (!isElement(e)) return;
-  const std::pair<node, node> ends = edgeRecords[e.id].ends;
+  const std::pair<node, node> ends = edgeEnds[e.id];
   detachEdge(e);
-  edgeRecords[e.id].ends = {ends.second, ends.first};
+  edgeEnds[e.id] = {ends.second, ends.first};
   attachEdge(e);
   notifyEdgeEverywhere(this, GraphEvent::REVERSE_EDGE, e);
 }
@@ -294,7 +397,6 @@ void GraphImpl::setEdgeOrder(const node n, const std::vector<edge>& edges) {
   // The slots that the given edges hold in n's output and input lists are refilled in the
   // given order; `edges` may list all of n's edges or only some of them.
   for (bool out : {true, false}) {
-    std::vector<AdjacencyEntry>& list = out ? nodeRecords[n.id].out : nodeRecords[n.id].in;
     std::unordered_set<unsigned int> wanted;
     std::vector<edge> order;
     for (edge e : edges) {
@@ -302,14 +404,15 @@ void GraphImpl::setEdgeOrder(const node n, const std::vector<edge>& edges) {
         qWarning() << "Graph::setEdgeOrder: edge" << e.id << "is not an edge of the graph; order unchanged";
         return;
       }
-      const std::pair<node, node>& ends = edgeRecords[e.id].ends;
+      const std::pair<node, node>& ends = edgeEnds[e.id];
       if ((out ? ends.first : ends.second) == n && wanted.insert(e.id).second) order.push_back(e);
     }
+    ListPlace& p = place(n, out);
     std::size_t k = 0;
-    for (AdjacencyEntry& slot : list)
-      if (wanted.count(slot.e.id)) {
+    for (AdjacencyEntry* slot = listBegin(p); slot != listBegin(p) + p.size; ++slot)
+      if (wanted.count(slot->e.id)) {
         const edge e = order[k++];
-        slot = AdjacencyEntry{e, out ? edgeRecords[e.id].ends.second : edgeRecords[e.id].ends.first};
+        *slot = AdjacencyEntry{e, out ? edgeEnds[e.id].second : edgeEnds[e.id].first};
       }
   }
   refreshFirstEdges(n);
@@ -321,16 +424,18 @@ void GraphImpl::swapEdgeOrder(const node n, const edge e1, const edge e2) {
 }
 
 void GraphImpl::reserveNodes(unsigned int nb) {
-  nodeRecords.reserve(nb);
+  outPlaces.reserve(nb);
+  inPlaces.reserve(nb);
   nodeAlive.reserve(nb);
 }
 void GraphImpl::reserveEdges(unsigned int nb) {
-  edgeRecords.reserve(nb);
-  firstEdge.reserve(nb);
+  edgeEnds.reserve(nb);
+  edgeAlive.reserve(nb);
+  entries.reserve(entries.size() + 2 * std::size_t(nb));
 }
 
 void GraphImpl::clear() {
-  for (unsigned int i = 0; i < nodeRecords.size(); ++i)
+  for (unsigned int i = 0; i < nodeAlive.size(); ++i)
     if (isElement(node(i))) delNode(node(i), true);
   notifyGraphEvent(GraphEvent::CLEAR);
 }
@@ -338,25 +443,25 @@ void GraphImpl::clear() {
 // ---- queries ---------------------------------------------------------------------------
 
 node GraphImpl::getOneNode() const {
-  for (unsigned int i = 0; i < nodeRecords.size(); ++i)
-    if (nodeAlive[i]) return node(i);
+  for (unsigned int i = 0; i < nodeAlive.size(); ++i)
+    if (nodeAlive[i] & ALIVE) return node(i);
   return node();
 }
 
 edge GraphImpl::getOneEdge() const {
-  for (unsigned int i = 0; i < edgeRecords.size(); ++i)
-    if (edgeRecords[i].alive) return edge(i);
+  for (unsigned int i = 0; i < edgeAlive.size(); ++i)
+    if (edgeAlive[i]) return edge(i);
   return edge();
 }
 
 node GraphImpl::getInNode(const node n, unsigned int i) const {
-  if (!isElement(n) || i == 0 || i > nodeRecords[n.id].in.size()) return node();
-  return nodeRecords[n.id].in[i - 1].opposite;
+  if (!isElement(n) || i == 0 || i > inPlaces[n.id].size) return node();
+  return adjacency(n, false)[i - 1].opposite;
 }
 
 node GraphImpl::getOutNode(const node n, unsigned int i) const {
-  if (!isElement(n) || i == 0 || i > nodeRecords[n.id].out.size()) return node();
-  return nodeRecords[n.id].out[i - 1].opposite;
+  if (!isElement(n) || i == 0 || i > outPlaces[n.id].size) return node();
+  return adjacency(n, true)[i - 1].opposite;
 }
 
 Iterator<node>* GraphImpl::getNodes() const { return new NodeScanIterator(this); }
@@ -382,9 +487,9 @@ bool GraphImpl::adjacencyEntries(const node n, bool out, const AdjacencyEntry*& 
     begin = end = nullptr;
     return true;
   }
-  const std::vector<AdjacencyEntry>& list = adjacency(n, out);
-  begin = list.data();
-  end = begin + list.size();
+  const AdjacencySpan list = adjacency(n, out);
+  begin = list.begin();
+  end = list.end();
   return true;
 }
 
@@ -396,25 +501,23 @@ Iterator<node>* GraphImpl::getInOutNodes(const node n) const {
 
 unsigned int GraphImpl::deg(const node n) const { return indeg(n) + outdeg(n); }
 unsigned int GraphImpl::indeg(const node n) const {
-  return isElement(n) ? static_cast<unsigned int>(nodeRecords[n.id].in.size()) : 0u;
+  return isElement(n) ? inPlaces[n.id].size : 0u;
 }
 unsigned int GraphImpl::outdeg(const node n) const {
-  return isElement(n) ? static_cast<unsigned int>(nodeRecords[n.id].out.size()) : 0u;
+  return isElement(n) ? outPlaces[n.id].size : 0u;
 }
 
 const std::pair<node, node>& GraphImpl::ends(const edge e) const {
-  return isElement(e) ? edgeRecords[e.id].ends : invalidEnds;
+  return isElement(e) ? edgeEnds[e.id] : invalidEnds;
 }
 
 edge GraphImpl::existEdge(const node source, const node target, bool directed) const {
-  if (!isElement(source) || !isElement(target)) return edge();
-  auto found = firstEdge.find(pairKey(source, target));
-  if (found != firstEdge.end()) return found->second;
-  if (!directed) {
-    found = firstEdge.find(pairKey(target, source));
-    if (found != firstEdge.end()) return found->second;
-  }
-  return edge();
+  // Only live edges are stored, and their ends are live nodes: a found edge proves the target
+  // alive, and a target that is not a node matches nothing.
+  if (!isElement(source)) return edge();
+  edge found = firstEdgeOut(source, target);
+  if (!found.isValid() && !directed && isElement(target)) found = firstEdgeOut(target, source);
+  return found;
 }
 
 } // namespace zvr

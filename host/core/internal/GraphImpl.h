@@ -1,9 +1,9 @@
 #pragma once
 
 #include "host/core/internal/GraphAbstract.h"
+#include "host/core/internal/PairIndex.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,8 +14,12 @@ namespace zvr {
 /// Ids grow from 0 and are never reused while the graph lives; a deleted id leaves a hole.
 /// Each node keeps its output and input edges in order (a self-loop appears once in each), each
 /// beside its other end, so adjacency walks are linear in the degree, start in constant time and
-/// read no edge record (adjacencyEntries exposes the lists themselves). existEdge(a, b)
-/// reads a hash map from the pair (a, b) to its first edge in a's order: expected constant time.
+/// read no edge record (adjacencyEntries exposes the lists themselves). The lists live in one
+/// shared array (8 bytes per entry, 24 per node for the two lists' places), laid out exactly when
+/// edges are added in bulk (addEdges); a list that outgrows its place moves to the array's end,
+/// and the array is compacted once half of it is abandoned places. existEdge(a, b) scans a's
+/// output list while it has at most INDEXED_DEGREE entries, and otherwise reads a hash map from
+/// the pair (a, b) to its first edge in a's order: constant time either way (expected).
 /// Node and edge walks are linear in the largest id (holes included). Deleting an edge is linear
 /// in the degrees of its ends; deleting a node, in its degree plus its neighbours' degrees.
 class GraphImpl final : public GraphAbstract {
@@ -64,8 +68,8 @@ public:
   unsigned int outdeg(const node n) const override;
   unsigned int numberOfNodes() const override { return nbNodes; }
   unsigned int numberOfEdges() const override { return nbEdges; }
-  bool isElement(const node n) const override { return n.id < nodeAlive.size() && nodeAlive[n.id]; }
-  bool isElement(const edge e) const override { return e.id < edgeRecords.size() && edgeRecords[e.id].alive; }
+  bool isElement(const node n) const override { return n.id < nodeAlive.size() && (nodeAlive[n.id] & ALIVE); }
+  bool isElement(const edge e) const override { return e.id < edgeAlive.size() && edgeAlive[e.id]; }
   node source(const edge e) const override { return ends(e).first; }
   node target(const edge e) const override { return ends(e).second; }
   const std::pair<node, node>& ends(const edge e) const override;
@@ -75,25 +79,56 @@ public:
   void removeEdgeHere(const edge e) override { delEdge(e, true); }
 
   // ---- storage access for sub-graphs and iterators ---------------------------------------
-  unsigned int nodeIdBound() const { return static_cast<unsigned int>(nodeRecords.size()); }
-  unsigned int edgeIdBound() const { return static_cast<unsigned int>(edgeRecords.size()); }
+  unsigned int nodeIdBound() const { return static_cast<unsigned int>(nodeAlive.size()); }
+  unsigned int edgeIdBound() const { return static_cast<unsigned int>(edgeAlive.size()); }
+  /// A node's list in place; valid until the structure next changes.
+  struct AdjacencySpan {
+    const AdjacencyEntry* first;
+    const AdjacencyEntry* last;
+    const AdjacencyEntry* begin() const { return first; }
+    const AdjacencyEntry* end() const { return last; }
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+    const AdjacencyEntry& operator[](std::size_t i) const { return first[i]; }
+  };
   /// The ordered output (`out` true) or input edges of a node of this graph, with their other ends.
-  const std::vector<AdjacencyEntry>& adjacency(const node n, bool out) const {
-    return out ? nodeRecords[n.id].out : nodeRecords[n.id].in;
+  AdjacencySpan adjacency(const node n, bool out) const {
+    const ListPlace& place = (out ? outPlaces : inPlaces)[n.id];
+    const AdjacencyEntry* first = entries.data() + place.offset;
+    return AdjacencySpan{first, first + place.size};
   }
+  /// adjacency(n, out).size(), reading only the list's place.
+  unsigned int adjacencySize(const node n, bool out) const { return (out ? outPlaces : inPlaces)[n.id].size; }
+  /// Bytes held by the structure's containers (their capacities), for memory accounting.
+  std::size_t structureBytes() const;
   unsigned int allocateSubGraphId() { return nextSubGraphId++; }
 
 private:
-  struct NodeRecord {
-    std::vector<AdjacencyEntry> out; // other end: the target
-    std::vector<AdjacencyEntry> in;  // other end: the source
+  /// Where a list lives in `entries`.
+  struct ListPlace {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
   };
-  struct EdgeRecord {
-    std::pair<node, node> ends;
-    bool alive = false;
-  };
+  /// Out-degree above which a node's pairs are kept in `firstEdge` rather than found by a scan.
+  static constexpr std::uint32_t INDEXED_DEGREE = 16;
+  enum : unsigned char { ALIVE = 1, INDEXED = 2 };
+
+  ListPlace& place(const node n, bool out) { return (out ? outPlaces : inPlaces)[n.id]; }
+  AdjacencyEntry* listBegin(const ListPlace& p) { return entries.data() + p.offset; }
+  void append(const node n, bool out, const AdjacencyEntry& entry);
+  /// Moves a list to the end of `entries` with room for `capacity` entries.
+  void relocate(ListPlace& p, std::uint32_t capacity);
+  /// Gives up a list's place (its node is deleted).
+  void dropList(ListPlace& p);
+  /// Rewrites `entries` without abandoned places once they are more than half of it.
+  void compactIfWasteful();
   /// Removes the entry of e from one of the lists.
-  static void eraseEntry(std::vector<AdjacencyEntry>& list, const edge e);
+  void eraseEntry(ListPlace& p, const edge e);
+  /// The first edge source -> target in the source's order, or the invalid edge.
+  edge firstEdgeOut(const node source, const node target) const;
+  bool indexed(const node n) const { return (nodeAlive[n.id] & INDEXED) != 0; }
+  /// Starts keeping n's pairs in `firstEdge`.
+  void indexNode(const node n);
   static std::uint64_t pairKey(node source, node target) {
     return (std::uint64_t(source.id) << 32) | std::uint64_t(target.id);
   }
@@ -108,12 +143,16 @@ private:
   /// Removes e from the sub-graphs that do not hold both its ends.
   void dropEdgeWhereEndsMissing(GraphAbstract* g, const edge e);
 
-  std::vector<NodeRecord> nodeRecords;
-  std::vector<unsigned char> nodeAlive; // per node id, apart from the records: membership tests stay in cache
-  std::vector<EdgeRecord> edgeRecords;
+  std::vector<AdjacencyEntry> entries; // every list, each in its place
+  std::vector<ListPlace> outPlaces;     // per node id: other end the target
+  std::vector<ListPlace> inPlaces;      // per node id: other end the source
+  std::size_t abandoned = 0;            // entries of `entries` in no list's place
+  std::vector<unsigned char> nodeAlive; // per node id: ALIVE, INDEXED; apart, so membership tests stay in cache
+  std::vector<std::pair<node, node>> edgeEnds;
+  std::vector<unsigned char> edgeAlive;
   unsigned int nbNodes = 0;
   unsigned int nbEdges = 0;
-  std::unordered_map<std::uint64_t, edge> firstEdge;
+  internal::PairIndex firstEdge; // pairs of INDEXED sources only
   unsigned int nextSubGraphId = 1;
 };
 

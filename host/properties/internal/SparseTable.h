@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zvr::internal {
+
+/// The values of a sparse container: the values and their indices side by side in two arrays,
+/// and an open-addressing index from key to position, with linear probing over 8-byte cells
+/// that hold the key itself, so that a lookup costs one cache line in the common case (the
+/// general-purpose maps measured slower here: a separate control array costs a second line).
+/// Values written in order of index sit in that order, and a walk over all of them is a walk
+/// over two arrays. Erasing moves the last value into the freed place and closes the probe gap
+/// by shifting (no tombstones). The key UINT32_MAX is reserved (the containers refuse it).
+template <typename V> class SparseTable {
+public:
+  std::size_t size() const { return values.size(); }
+  void reserve(std::size_t n) {
+    values.reserve(n);
+    keys.reserve(n);
+    if (n * 2 > capacity()) rebuild(n);
+  }
+  V* find(unsigned int key) {
+    if (cells.empty()) return nullptr;
+    for (std::size_t s = home(key);; s = (s + 1) & mask) {
+      if (cells[s].key == key) return &values[cells[s].position].value;
+      if (cells[s].key == EMPTY) return nullptr;
+    }
+  }
+  const V* find(unsigned int key) const { return const_cast<SparseTable*>(this)->find(key); }
+  /// Stores `value` under a key that is not present.
+  void insertNew(unsigned int key, const V& value) {
+    if ((values.size() + 1) * 2 > capacity()) rebuild(values.size() + 1);
+    place(key, static_cast<std::uint32_t>(values.size()));
+    values.push_back(Value{value});
+    keys.push_back(key);
+  }
+  /// Removes `key` when present, handing its value over to `removed`.
+  bool erase(unsigned int key, V& removed) {
+    if (cells.empty()) return false;
+    std::size_t s = home(key);
+    while (cells[s].key != key) {
+      if (cells[s].key == EMPTY) return false;
+      s = (s + 1) & mask;
+    }
+    const std::uint32_t position = cells[s].position;
+    removeSlot(s);
+    removed = values[position].value;
+    if (position + 1 != values.size()) {
+      values[position] = values.back();
+      keys[position] = keys.back();
+      slotOf(keys[position]).position = position;
+    }
+    values.pop_back();
+    keys.pop_back();
+    return true;
+  }
+  // The entries, in no particular order, by position 0..size()-1.
+  unsigned int keyAt(std::size_t position) const { return keys[position]; }
+  const V& valueAt(std::size_t position) const { return values[position].value; }
+  V& valueAt(std::size_t position) { return values[position].value; }
+
+private:
+  static constexpr unsigned int EMPTY = 0xffffffffu;
+  struct Slot {
+    unsigned int key = EMPTY;
+    std::uint32_t position = 0;
+  };
+  struct Value {
+    V value; // wrapped, so that bools are not packed into bits
+  };
+
+  std::size_t capacity() const { return cells.size(); }
+  std::size_t home(unsigned int key) const {
+    // Fibonacci hashing: consecutive or strided ids spread over the whole table.
+    return static_cast<std::size_t>((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+  void place(unsigned int key, std::uint32_t position) {
+    std::size_t s = home(key);
+    while (cells[s].key != EMPTY) s = (s + 1) & mask;
+    cells[s] = Slot{key, position};
+  }
+  Slot& slotOf(unsigned int key) {
+    std::size_t s = home(key);
+    while (cells[s].key != key) s = (s + 1) & mask;
+    return cells[s];
+  }
+  /// Empties slot `s` and moves back the entries of its probe run that would no longer be found.
+  void removeSlot(std::size_t s) {
+    std::size_t next = (s + 1) & mask;
+    while (cells[next].key != EMPTY) {
+      const std::size_t wanted = home(cells[next].key);
+      // The entry at `next` may move into `s` when its home is not in (s, next] cyclically.
+      const bool between = s <= next ? (s < wanted && wanted <= next) : (s < wanted || wanted <= next);
+      if (!between) {
+        cells[s] = cells[next];
+        s = next;
+      }
+      next = (next + 1) & mask;
+    }
+    cells[s] = Slot();
+  }
+  /// A table of more than twice `n` cells (a power of two), filled from the arrays.
+  void rebuild(std::size_t n) {
+    std::size_t size = 16;
+    unsigned int bits = 4;
+    while (size < 2 * n + 2) {
+      size *= 2;
+      ++bits;
+    }
+    cells.assign(size, Slot());
+    mask = size - 1;
+    shift = 64 - bits;
+    for (std::size_t k = 0; k < keys.size(); ++k) place(keys[k], static_cast<std::uint32_t>(k));
+  }
+
+  std::vector<Slot> cells;
+  std::size_t mask = 0;
+  unsigned int shift = 64;
+  std::vector<Value> values;
+  std::vector<unsigned int> keys;
+};
+
+} // namespace zvr::internal
