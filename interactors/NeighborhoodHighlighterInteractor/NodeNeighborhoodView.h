@@ -3,6 +3,7 @@
 #include "host/core/GraphDecorator.h"
 #include "interactors/NeighborhoodHighlighterInteractor/StlVectorIterator.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,13 +123,16 @@ private:
   void scan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children,
             std::vector<zvr::node>* newNodesOfWalk, bool markDeepest);
   void prefetchScans(Walk direction, const zvr::node* upcoming, size_t count) const;
-  void rescan(Walk direction, zvr::node x, std::vector<zvr::node>* children, bool markDeepest);
+  void rescan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children, bool markDeepest);
   void appendNode(zvr::node n, unsigned int level);
   void limitStep();
   void dropEdgesWithMissingEnds();
   void reachableStep(unsigned int dist);
+  bool canExpand() const;
+  uint32_t edgeLevel(const std::pair<zvr::node, zvr::node>& ends) const;
   void growOneLevel();
   void shrinkOneLevel();
+  void shrinkLimited();
   void expandOneLevel(unsigned int newLevel);
   void reserveForScans(const std::vector<zvr::node>& inputFrom, const std::vector<zvr::node>& outputFrom);
   void rebuildIndex();

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 using zvr::edge;
@@ -147,11 +148,66 @@ TEST(NodeNeighborhoodView, depthFirstOrderAndLevelOfFirstAddition) {
   EXPECT_EQ(g.names(view.nodes()), "c a b p q");
   EXPECT_EQ(g.rings(view), "1:[a b] 2:[p] 3:[q] ");
   EXPECT_EQ(g.edgeRings(view), "1:[c>a c>b] 2:[a>p b>q] 3:[p>q] ");
-  // Shrinking removes the outer ring only: q goes, the edge b>q (filed at level 2) stays.
+  // Shrinking to 2 keeps q although it is filed at level 3 (found first through a>p>q): c>b>q puts
+  // it at distance 2, as in a view built at 2. Only p>q leaves; q moves to the ring of level 2.
   view.updateWithDistance(2);
-  EXPECT_EQ(g.names(view.nodes()), "c a b p");
+  EXPECT_EQ(g.names(view.nodes()), "c a b p q");
   EXPECT_EQ(g.names(view.edges()), "c>a c>b a>p b>q");
+  EXPECT_EQ(g.rings(view), "1:[a b] 2:[p q] ");
+  EXPECT_EQ(g.edgeRings(view), "1:[c>a c>b] 2:[a>p b>q] 3:[p>q] ");
+  // Growing back appends what is at distance 3 alone.
+  view.updateWithDistance(3);
+  EXPECT_EQ(g.names(view.edges()), "c>a c>b a>p b>q p>q");
 }
+
+// Turning the wheel back from 3 to 2 on a part of the KW91 example graph: the walk finds the far
+// node of the diamond first along the longer side (level 3), but the shorter side puts it at
+// distance 2, so the shrink keeps it, with the edge of the shorter side, as a view built at 2.
+struct WheelBackCase {
+  const char* name;
+  const char* centre;
+  View::NeighborNodesType direction;
+  const char* ringsAtThree;   // as the walk files them
+  const char* nodesAtTwo;     // after turning back
+  const char* edgesAtTwo;
+};
+
+class WheelBackOnTheDiamond : public ::testing::TestWithParam<WheelBackCase> {};
+
+TEST_P(WheelBackOnTheDiamond, keepsWhatIsWithinTheDistance) {
+  const WheelBackCase& c = GetParam();
+  NamedGraph g("Act_1>Act_21 Act_1>Act_23 Act_21>Act_22 Act_22>Act_24 Act_23>Act_24");
+  View view(g.graph.get(), g(c.centre), c.direction, 3);
+  EXPECT_EQ(g.rings(view), c.ringsAtThree);
+  view.updateWithDistance(2);
+  EXPECT_EQ(g.names(view.nodes()), c.nodesAtTwo);
+  EXPECT_EQ(g.names(view.edges()), c.edgesAtTwo);
+  View fresh(g.graph.get(), g(c.centre), c.direction, 2);
+  EXPECT_EQ(std::set<node>(view.nodes().begin(), view.nodes().end()),
+            std::set<node>(fresh.nodes().begin(), fresh.nodes().end()));
+  EXPECT_EQ(std::set<edge>(view.edges().begin(), view.edges().end()),
+            std::set<edge>(fresh.edges().begin(), fresh.edges().end()));
+  // And forth again: the walk's view at 3 as built.
+  view.updateWithDistance(3);
+  View freshAtThree(g.graph.get(), g(c.centre), c.direction, 3);
+  EXPECT_EQ(std::set<node>(view.nodes().begin(), view.nodes().end()),
+            std::set<node>(freshAtThree.nodes().begin(), freshAtThree.nodes().end()));
+  EXPECT_EQ(std::set<edge>(view.edges().begin(), view.edges().end()),
+            std::set<edge>(freshAtThree.edges().begin(), freshAtThree.edges().end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kw91, WheelBackOnTheDiamond,
+    ::testing::Values(WheelBackCase{"outputEdges", "Act_1", View::OUT_NEIGHBORS, "1:[Act_21 Act_23] 2:[Act_22] 3:[Act_24] ",
+                                    "Act_1 Act_21 Act_23 Act_22 Act_24",
+                                    "Act_1>Act_21 Act_1>Act_23 Act_21>Act_22 Act_23>Act_24"},
+                      WheelBackCase{"inputEdges", "Act_24", View::IN_NEIGHBORS, "1:[Act_22 Act_23] 2:[Act_21] 3:[Act_1] ",
+                                    "Act_24 Act_22 Act_23 Act_21 Act_1",
+                                    "Act_22>Act_24 Act_23>Act_24 Act_21>Act_22 Act_1>Act_23"},
+                      WheelBackCase{"bothWays", "Act_1", View::IN_OUT_NEIGHBORS, "1:[Act_21 Act_23] 2:[Act_22] 3:[Act_24] ",
+                                    "Act_1 Act_21 Act_23 Act_22 Act_24",
+                                    "Act_1>Act_21 Act_1>Act_23 Act_21>Act_22 Act_23>Act_24"}),
+    [](const ::testing::TestParamInfo<WheelBackCase>& info) { return std::string(info.param.name); });
 
 TEST(NodeNeighborhoodView, inOutNeverFollowsAPathThatChangesDirection) {
   NamedGraph g("c>a b>a");
@@ -179,7 +235,7 @@ TEST(NodeNeighborhoodView, inOutGrowthContinuesEachWalkFromItsOuterNodes) {
   grown.updateWithDistance(3);
   EXPECT_EQ(g.names(grown.nodes()), "c x y z");
   EXPECT_EQ(g.names(grown.edges()), "x>c c>y y>x x>z");
-  EXPECT_EQ(g.rings(grown), "1:[x y] 2:[] 3:[z] ");
+  EXPECT_EQ(g.rings(grown), "1:[x y] 3:[z] "); // no empty ring is stored
   View fresh(g.graph.get(), g("c"), View::IN_OUT_NEIGHBORS, 3);
   EXPECT_EQ(g.names(fresh.nodes()), "c x y z");
   EXPECT_EQ(g.names(fresh.edges()), "x>c y>x c>y x>z");
@@ -346,14 +402,17 @@ TEST_F(NeighborhoodViewQueries, aNodeOutsideTheNeighbourhood) {
   EXPECT_EQ(g.names(wider.getInEdges(g("q"))), "b>q");
 }
 
-TEST_F(NeighborhoodViewQueries, anEdgeWhoseEndLeftStaysListed) {
+TEST_F(NeighborhoodViewQueries, afterAShrinkTheAdjacencyFollowsTheLists) {
+  // q is filed at level 3 (a>p>q) but at distance 2 (c>b>q): it stays; p>q and q>q leave.
   View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 3);
   view.updateWithDistance(2);
-  EXPECT_FALSE(view.isElement(g("q")));
+  EXPECT_TRUE(view.isElement(g("q")));
   EXPECT_TRUE(view.isElement(g.graph->existEdge(g("b"), g("q"))));
+  EXPECT_FALSE(view.isElement(g.graph->existEdge(g("p"), g("q"))));
   EXPECT_EQ(g.names(view.getEdges()), "c>a c>b a>p b>q");
   EXPECT_EQ(g.names(view.getOutNodes(g("b"))), "q");
-  EXPECT_EQ(g.names(view.getOutEdges(g("b"))), "b>q");
+  EXPECT_EQ(g.names(view.getInEdges(g("q"))), "b>q");
+  EXPECT_EQ(g.names(view.getOutEdges(g("q"))), "");
 }
 
 TEST_F(NeighborhoodViewQueries, adjacencyComesFromTheViewEdgesInListOrder) {
