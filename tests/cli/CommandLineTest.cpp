@@ -108,15 +108,19 @@ TEST_F(CommandLine, neighbourhoodStepsWithRings) {
   EXPECT_EQ(ids(first["nodes"]), "0 1 2 3 4");
   EXPECT_EQ(ids(first["nodesAtDist"].toObject()["3"]), "4");
   EXPECT_EQ(ids(first["edgesAtDist"].toObject()["2"]), "2 4");
+  // Back to 2: q (4) stays, as c -> b -> q puts it at distance 2, and moves to the ring of 2.
   QJsonObject shrunk = steps[1].toObject();
-  EXPECT_EQ(ids(shrunk["nodes"]), "0 1 2 3");
+  EXPECT_EQ(ids(shrunk["nodes"]), "0 1 2 3 4");
   EXPECT_EQ(ids(shrunk["edges"]), "0 1 2 4");
+  EXPECT_EQ(ids(shrunk["nodesAtDist"].toObject()["2"]), "3 4");
+  EXPECT_FALSE(shrunk["nodesAtDist"].toObject().contains("3"));
   EXPECT_EQ(ids(steps[2].toObject()["edges"]), "0 1 2 4 3");
   EXPECT_EQ(steps[3].toObject()["distance"].toInt(), 4);
-  EXPECT_FALSE(steps[3].toObject()["nodesAtDist"].toObject().contains("4")); // nothing was found at 4
-  // Shrinking from 4 reads ring 4, which leaves an empty entry.
-  EXPECT_TRUE(steps[4].toObject()["nodesAtDist"].toObject()["4"].toArray().isEmpty());
-  EXPECT_TRUE(steps[4].toObject()["nodesAtDist"].toObject().contains("4"));
+  // Nothing is found at 4, and no empty ring is printed, neither growing nor shrinking back.
+  for (int step : {3, 4}) {
+    EXPECT_FALSE(steps[step].toObject()["nodesAtDist"].toObject().contains("4")) << step;
+    EXPECT_FALSE(steps[step].toObject()["edgesAtDist"].toObject().contains("4")) << step;
+  }
 }
 
 TEST_F(CommandLine, neighbourhoodRankedReachableAndById) {
