@@ -3,6 +3,7 @@
 #include "host/core/BooleanProperty.h"
 #include "host/core/DataSet.h"
 #include "host/core/DoubleProperty.h"
+#include "host/core/IdHashMap.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,126 +16,9 @@ using zvr::node;
 
 namespace {
 
-constexpr uint32_t EMPTY_KEY = UINT32_MAX; // the invalid id: never a key
-
-/// An open-addressing hash table (linear probing, backward-shift deletion) of cells keyed by an
-/// element id. Slots are small structs with a `key` member defaulting to EMPTY_KEY. Pointers to
-/// cells are valid until the next insert or erase. Expected constant time per operation; the
-/// load stays at most 0.7, and at least 0.35 once the table has grown past SMALL_TABLE slots, so
-/// a slot of a large table costs sizeof(Slot) / 0.35 bytes at worst.
-template <class Slot> class IdTable {
-public:
-  Slot* find(uint32_t key) {
-    if (used == 0) return nullptr;
-    for (size_t i = home(key);; i = (i + 1) & mask) {
-      Slot& s = cells[i];
-      if (s.key == key) return &s;
-      if (s.key == EMPTY_KEY) return nullptr;
-    }
-  }
-  const Slot* find(uint32_t key) const { return const_cast<IdTable*>(this)->find(key); }
-
-  /// The slot of `key`, added (payload value-initialised) when absent.
-  Slot* insert(uint32_t key, bool* inserted = nullptr) {
-    if ((used + 1) * 10 > cells.size() * 7) grow();
-    for (size_t i = home(key);; i = (i + 1) & mask) {
-      Slot& s = cells[i];
-      if (s.key == key) {
-        if (inserted) *inserted = false;
-        return &s;
-      }
-      if (s.key == EMPTY_KEY) {
-        s = Slot();
-        s.key = key;
-        ++used;
-        if (inserted) *inserted = true;
-        return &s;
-      }
-    }
-  }
-
-  void erase(Slot* s) {
-    size_t i = static_cast<size_t>(s - cells.data());
-    size_t j = i;
-    for (;;) {
-      j = (j + 1) & mask;
-      if (cells[j].key == EMPTY_KEY) break;
-      size_t k = home(cells[j].key);
-      // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
-      bool stays = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
-      if (stays) continue;
-      cells[i] = cells[j];
-      i = j;
-    }
-    cells[i] = Slot();
-    --used;
-  }
-
-  /// Makes room for `count` keys in all, so that inserting up to that many rehashes nothing.
-  void reserve(size_t count) {
-    if (count * 10 <= cells.size() * 7) return;
-    size_t capacity = cells.empty() ? 32 : cells.size();
-    while (count * 10 > capacity * 7) capacity *= 2;
-    rehash(capacity);
-  }
-
-  /// Empties the table and frees its memory.
-  void clear() {
-    std::vector<Slot>().swap(cells);
-    used = 0;
-    mask = 0;
-    shift = 64;
-  }
-
-  /// Hints that `key` is about to be looked up (the memory is fetched meanwhile).
-  void prefetch(uint32_t key) const {
-    if (!cells.empty()) __builtin_prefetch(&cells[home(key)]);
-  }
-
-  size_t size() const { return used; }
-  size_t bytes() const { return cells.capacity() * sizeof(Slot); }
-
-  template <class F> void visitAll(F f) {
-    for (Slot& s : cells)
-      if (s.key != EMPTY_KEY) f(s);
-  }
-
-private:
-  size_t home(uint32_t key) const {
-    return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
-  }
-
-  // Small tables grow fourfold, so that a small neighbourhood rehashes (and allocates) a few
-  // times only; from SMALL_TABLE slots on they double, which keeps the load of a large one
-  // between 0.35 and 0.7.
-  static constexpr size_t SMALL_TABLE = 1024;
-  void grow() { rehash(cells.empty() ? 32 : cells.size() * (cells.size() < SMALL_TABLE ? 4 : 2)); }
-
-  void rehash(size_t capacity) {
-    std::vector<Slot> old;
-    old.swap(cells);
-    cells.assign(capacity, Slot());
-    mask = capacity - 1;
-    unsigned bits = 0;
-    while ((size_t(1) << bits) < capacity) ++bits;
-    shift = 64 - bits;
-    used = 0;
-    for (Slot& s : old)
-      if (s.key != EMPTY_KEY) *insertFresh(s.key) = s;
-  }
-
-  Slot* insertFresh(uint32_t key) {
-    size_t i = home(key);
-    while (cells[i].key != EMPTY_KEY) i = (i + 1) & mask;
-    ++used;
-    return &cells[i];
-  }
-
-  std::vector<Slot> cells;
-  size_t mask = 0;
-  unsigned shift = 64;
-  size_t used = 0;
-};
+// The view's membership tables: slots keyed by element id, at most 70% full.
+template <class Slot> using IdTable = zvr::IdHashMap<Slot, 70>;
+constexpr uint32_t EMPTY_KEY = UINT32_MAX; // the invalid id: never a key (the tables' empty slot)
 
 constexpr uint32_t NO_LEVEL = UINT32_MAX;
 
