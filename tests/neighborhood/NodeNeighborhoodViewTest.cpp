@@ -106,6 +106,50 @@ INSTANTIATE_TEST_SUITE_P(Directions, CentreWithoutNeighbours,
                                            AloneCase{"inOut", View::IN_OUT_NEIGHBORS, "c a>b"}),
                          [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
 
+// Past the deepest ring the walk reaches, turning the wheel changes nothing and stores nothing:
+// the lists, the rings and the memory stay as at the reach, whether the wheel turns by a million
+// notches at once or by thousands one at a time; turning back gives the fresh view.
+struct BeyondReachCase {
+  const char* name;
+  View::NeighborNodesType direction;
+  const char* graph; // the walk from c reaches its last ring (edges included) at 3
+};
+
+class BeyondTheReach : public ::testing::TestWithParam<BeyondReachCase> {};
+
+TEST_P(BeyondTheReach, growingChangesAndStoresNothing) {
+  const BeyondReachCase& c = GetParam();
+  NamedGraph g(c.graph);
+  View view(g.graph.get(), g("c"), c.direction, 3);
+  const std::vector<node> nodes = view.nodes();
+  const std::vector<edge> edges = view.edges();
+  const std::string rings = g.rings(view), edgeRings = g.edgeRings(view);
+  const size_t bytes = view.memoryBytes();
+  for (unsigned int notch = 4; notch < 3000; ++notch) view.updateWithDistance(notch);
+  view.updateWithDistance(1000000);
+  EXPECT_EQ(view.getCurrentDist(), 1000000u);
+  EXPECT_EQ(view.nodes(), nodes);
+  EXPECT_EQ(view.edges(), edges);
+  EXPECT_EQ(g.rings(view), rings);
+  EXPECT_EQ(g.edgeRings(view), edgeRings);
+  EXPECT_LE(view.memoryBytes(), bytes);
+  for (unsigned int back : {999999u, 5000u, 3u, 2u}) {
+    view.updateWithDistance(back);
+    View fresh(g.graph.get(), g("c"), c.direction, back);
+    EXPECT_EQ(std::set<node>(view.nodes().begin(), view.nodes().end()),
+              std::set<node>(fresh.nodes().begin(), fresh.nodes().end())) << back;
+    EXPECT_EQ(std::set<edge>(view.edges().begin(), view.edges().end()),
+              std::set<edge>(fresh.edges().begin(), fresh.edges().end())) << back;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, BeyondTheReach,
+    ::testing::Values(BeyondReachCase{"out", View::OUT_NEIGHBORS, "c>a a>b b>a b>c"},
+                      BeyondReachCase{"in", View::IN_NEIGHBORS, "a>c b>a a>b c>b"},
+                      BeyondReachCase{"inOut", View::IN_OUT_NEIGHBORS, "c>a a>b x>c y>x b>b"}),
+    [](const ::testing::TestParamInfo<BeyondReachCase>& info) { return std::string(info.param.name); });
+
 TEST(NodeNeighborhoodView, selfLoopOnceAndOnlyTheFirstOfParallelEdges) {
   NamedGraph g("c>c c>a c>a a>c a>c c>c");
   edge loop = g.graph->existEdge(g("c"), g("c"));
