@@ -103,6 +103,10 @@ struct NodeNeighborhoodView::Index {
   // The deepest level a walk or an expansion has reached: growing up to it appends stored rings
   // (an absent one is empty).
   unsigned int walkedDist = 0;
+  // Without a limit, every ring from this level on holds only what is at exactly its distance
+  // (an expansion's rings, and rings a shrink has sorted), so shrinking from such a level removes
+  // the ring whole. UINT_MAX: none known.
+  unsigned int pureFrom = UINT32_MAX;
 
   /// Frees the scratch of the last scans unless it is small: a small one is kept, so that the
   /// many small walks of hovering and of the wheel allocate nothing for it.
@@ -187,6 +191,7 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
     return;
   }
   index->walkedDist = currentDist;
+  index->pureFrom = currentDist + 1;
   if (neighborsType != OUT_NEIGHBORS) walk(INPUT_WALK, n, currentDist, 1, false, trackOuter);
   if (neighborsType != IN_NEIGHBORS) walk(OUTPUT_WALK, n, currentDist, 1, false, trackOuter);
   if (nbNodes > 0) limitStep();
@@ -197,16 +202,19 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 NodeNeighborhoodView::~NodeNeighborhoodView() {}
 
 void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
+  index->pureFrom = UINT32_MAX; // what it files may lie nearer than its level
   collect(n, dist, noRecursion ? dist : 1, noRecursion);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
+  index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(INPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
+  index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
 }
@@ -795,6 +803,25 @@ void NodeNeighborhoodView::shrinkOneLevel() {
   Index& ix = *index;
   const bool limited = nbNodes > 0;
   const unsigned int dist = currentDist;
+  if (!limited && dist >= ix.pureFrom) {
+    // The ring leaves whole (usually the lists' tail, right after a growth).
+    auto ringIt = nodesAtDist.find(dist);
+    if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
+      removeRing(graphViewNodes, ringIt->second, ix.nodes, [&](uint32_t key) {
+        NodeSlot* s = ix.nodes.find(key);
+        if (s != nullptr) s->countAndFlags &= ~COUNT_MASK; // the slot keeps its levels
+      });
+    }
+    auto edgeRingIt = edgesAtDist.find(dist);
+    if (edgeRingIt != edgesAtDist.end() && !edgeRingIt->second.empty()) {
+      removeRing(graphViewEdges, edgeRingIt->second, ix.edges, [&](uint32_t key) {
+        EdgeSlot* s = ix.edges.find(key);
+        if (s != nullptr) ix.edges.erase(s);
+      });
+    }
+    --currentDist;
+    return;
+  }
   auto ringIt = nodesAtDist.find(dist);
   if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
     std::vector<node>& ring = ringIt->second;
@@ -858,10 +885,12 @@ void NodeNeighborhoodView::shrinkOneLevel() {
     };
     if (!leaving.empty() && !limited) removeRing(graphViewEdges, leaving, ix.edges, leave);
   }
-  if (limited)
+  if (limited) {
     shrinkLimited();
-  else
+  } else {
+    if (ix.pureFrom == dist + 1) ix.pureFrom = dist; // ring `dist` now holds what is at `dist` alone
     --currentDist;
+  }
 }
 
 // With a limit the rings do not bound the levels (a ranked limit files everything it keeps in the
