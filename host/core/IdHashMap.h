@@ -86,6 +86,13 @@ public:
     rehash(capacity);
   }
 
+  /// Empties the table and keeps its slots for what comes next. Linear in the slots.
+  void reset() {
+    if (used == 0) return;
+    for (Slot& s : cells) s = Slot();
+    used = 0;
+  }
+
   /// Empties the table and frees its memory.
   void clear() {
     std::vector<Slot>().swap(cells);

@@ -80,6 +80,23 @@ inline bool rankLess(double a, double b) {
 
 } // namespace
 
+namespace {
+struct Scratch {
+  IdTable<DescentSlot> descents;
+  std::vector<WalkFrame> frames;
+  std::vector<node> children;
+  std::vector<node> outerCandidates;
+  std::vector<zvr::AdjacencyEntry> metInScan;
+  std::vector<node> pairsWithSeveralEdges;
+  std::vector<node> leavingNodes;
+  std::vector<edge> leavingEdges;
+  static Scratch& ofThisThread() {
+    static thread_local Scratch scratch;
+    return scratch;
+  }
+};
+} // namespace
+
 struct NodeNeighborhoodView::Index {
   IdTable<NodeSlot> nodes;
   IdTable<EdgeSlot> edges;
@@ -87,19 +104,22 @@ struct NodeNeighborhoodView::Index {
   // False when every edge of the list is known to have both ends in the node list.
   bool edgesMayDangle = false;
 
-  // Bookkeeping of one recursive walk; emptied when it ends, the path and the children kept
-  // between walks while small.
-  IdTable<DescentSlot> descents;
-  std::vector<WalkFrame> frames;
-  std::vector<node> children;
-  std::vector<node> outerCandidates;
+  // The scratch of one call (walk, scan, shrink), shared by the views of the thread: no call
+  // runs inside another, and what is small is kept between calls (see releaseScratch), so that
+  // the many small walks of hovering and of the wheel allocate nothing for it.
+  Scratch& scratch = Scratch::ofThisThread();
+  // Bookkeeping of one recursive walk; emptied when it ends.
+  IdTable<DescentSlot>& descents = scratch.descents;
+  std::vector<WalkFrame>& frames = scratch.frames;
+  std::vector<node>& children = scratch.children;
+  std::vector<node>& outerCandidates = scratch.outerCandidates;
   // Scratch of one scan: the neighbours met (once each) with their edge, and the neighbours
   // joined to the scanned node by several edges.
-  std::vector<zvr::AdjacencyEntry> metInScan;
-  std::vector<node> pairsWithSeveralEdges;
+  std::vector<zvr::AdjacencyEntry>& metInScan = scratch.metInScan;
+  std::vector<node>& pairsWithSeveralEdges = scratch.pairsWithSeveralEdges;
   // Scratch of a shrink: the ring's elements that leave the lists.
-  std::vector<node> leavingNodes;
-  std::vector<edge> leavingEdges;
+  std::vector<node>& leavingNodes = scratch.leavingNodes;
+  std::vector<edge>& leavingEdges = scratch.leavingEdges;
   // The deepest level a walk or an expansion has reached: growing up to it appends stored rings
   // (an absent one is empty).
   unsigned int walkedDist = 0;
@@ -118,6 +138,8 @@ struct NodeNeighborhoodView::Index {
     if (children.capacity() > KEPT_SCRATCH) std::vector<node>().swap(children);
     if (leavingNodes.capacity() > KEPT_SCRATCH) std::vector<node>().swap(leavingNodes);
     if (leavingEdges.capacity() > KEPT_SCRATCH) std::vector<edge>().swap(leavingEdges);
+    if (outerCandidates.capacity() > KEPT_SCRATCH) std::vector<node>().swap(outerCandidates);
+    if (descents.slotCount() > KEPT_SCRATCH) descents.clear();
   }
 
   // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
@@ -269,7 +291,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   std::vector<node>& children = index->children;
   frames.clear();
   children.clear();
-  index->descents.clear();
+  index->descents.reset();
   index->outerCandidates.clear();
 
   if (trackOuterNodes && dist <= 1) // one mark per neighbour of `from`
@@ -317,8 +339,8 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
       if (s != nullptr) s->countAndFlags |= walkFlag;
     });
   }
-  index->descents.clear();
-  std::vector<node>().swap(index->outerCandidates);
+  index->descents.reset(); // a large table is freed by releaseScratch
+  index->outerCandidates.clear();
 }
 
 // Scans to come, started early so that their memory reads overlap the scans before them: the

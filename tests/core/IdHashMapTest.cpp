@@ -111,6 +111,15 @@ TYPED_TEST(IdHashMapTest, clearFreesAndTheTableIsUsableAgain) {
   map.insert(3)->value = 9;
   EXPECT_EQ(map.find(3)->value, 9u);
   map.prefetch(3); // a hint only
+  // Emptied in place: the slots stay, nothing is found, and the table fills again.
+  const size_t slots = map.slotCount();
+  map.reset();
+  EXPECT_EQ(map.size(), 0u);
+  EXPECT_EQ(map.slotCount(), slots);
+  EXPECT_EQ(map.find(3), nullptr);
+  map.insert(4)->value = 2;
+  EXPECT_EQ(map.find(4)->value, 2u);
+  EXPECT_EQ(map.find(3), nullptr);
 }
 
 } // namespace
