@@ -2,6 +2,7 @@
 #include "app/NeighborhoodBring.h"
 
 #include "host/core/DotImport.h"
+#include "host/core/DoubleProperty.h"
 #include "host/core/Graph.h"
 #include "host/core/StringProperty.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
@@ -218,6 +219,17 @@ int neighborhoodCommand(int argc, char** argv) {
     }
   }
 
+  // The view accepts any name (an unknown one becomes a property of equal values), so say what the
+  // ranking then does.
+  if (!request.property.empty() && request.count > 0 && !request.reachable) {
+    zvr::PropertyInterface* ranking = graph->getProperty(request.property);
+    if (ranking == nullptr)
+      std::fprintf(stderr, "zavora neighborhood: warning: %s has no node property '%s': every node ranks equal, so "
+                           "--count keeps the first nodes found\n", request.file.c_str(), request.property.c_str());
+    else if (dynamic_cast<zvr::DoubleProperty*>(ranking) == nullptr)
+      std::fprintf(stderr, "zavora neighborhood: warning: '%s' is not a numeric property: it ranks nothing, so --count "
+                           "keeps the first nodes found\n", request.property.c_str());
+  }
   NodeNeighborhoodView view(graph.get(), centre, request.direction, request.distance, request.reachable, request.property,
                             request.count);
   // Computed on the view as built, before any --then step.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace zvr {
@@ -46,10 +47,11 @@ BoundingBox boxAround(const Coord& center, float width, float height) {
 class AllPairsObstacles {
 public:
   void add(const BoundingBox& bb) { boxes.push_back(bb); }
-  bool intersectsAny(const BoundingBox& candidate) const {
+  /// A placed box that `candidate` overlaps, or null; valid until the next add.
+  const BoundingBox* firstIntersecting(const BoundingBox& candidate) const {
     for (const BoundingBox& bb : boxes)
-      if (boundingBoxesIntersect(candidate, bb)) return true;
-    return false;
+      if (boundingBoxesIntersect(candidate, bb)) return &bb;
+    return nullptr;
   }
 
 private:
@@ -77,23 +79,24 @@ public:
       for (std::int64_t y = r.y0; y <= r.y1; ++y) cells[key(x, y)].push_back(index);
   }
 
-  bool intersectsAny(const BoundingBox& candidate) const {
+  /// A placed box that `candidate` overlaps, or null; valid until the next add.
+  const BoundingBox* firstIntersecting(const BoundingBox& candidate) const {
     CellRange r = cellRange(candidate);
     if (r.spanX() > maxSpan || r.spanY() > maxSpan) {
       for (const BoundingBox& bb : boxes)
-        if (boundingBoxesIntersect(candidate, bb)) return true;
-      return false;
+        if (boundingBoxesIntersect(candidate, bb)) return &bb;
+      return nullptr;
     }
     for (std::uint32_t index : largeBoxes)
-      if (boundingBoxesIntersect(candidate, boxes[index])) return true;
+      if (boundingBoxesIntersect(candidate, boxes[index])) return &boxes[index];
     for (std::int64_t x = r.x0; x <= r.x1; ++x)
       for (std::int64_t y = r.y0; y <= r.y1; ++y) {
         auto it = cells.find(key(x, y));
         if (it == cells.end()) continue;
         for (std::uint32_t index : it->second)
-          if (boundingBoxesIntersect(candidate, boxes[index])) return true;
+          if (boundingBoxesIntersect(candidate, boxes[index])) return &boxes[index];
       }
-    return false;
+    return nullptr;
   }
 
 private:
@@ -150,10 +153,38 @@ float firstPositive(std::initializer_list<float> values) {
   return 1.f;
 }
 
+// The inputs that fix a neighbour's sequence of candidates, bit for bit.
+struct CandidateKey {
+  std::uint32_t bits[5];
+  bool operator==(const CandidateKey& o) const { return std::memcmp(bits, o.bits, sizeof(bits)) == 0; }
+};
+struct CandidateKeyHash {
+  std::size_t operator()(const CandidateKey& k) const {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::uint32_t b : k.bits) h = (h ^ b) * 0x100000001B3ull;
+    return std::size_t(h ^ (h >> 29));
+  }
+};
+CandidateKey candidateKey(const Coord& pm, float wm, float hm) {
+  CandidateKey k;
+  const float values[5] = {pm[0], pm[1], pm[2], wm, hm};
+  std::memcpy(k.bits, values, sizeof(values));
+  return k;
+}
+
+// Where a neighbour's search stands: its line, whether it has switched to the fallback line, and
+// the step to try.
+struct SearchState {
+  Coord direction;
+  float edgeLength;
+  bool fallbackTried;
+  unsigned int step;
+};
+
 template <class Obstacles>
 void place(const Coord& pc, const Size& centralSize, const std::vector<Coord>& neighborCoords,
            const std::vector<Size>& neighborSizes, std::vector<Coord>& newCoords, std::vector<BoundingBox>* boxes,
-           Obstacles& obstacles) {
+           Obstacles& obstacles, bool skip) {
   const std::size_t nbNeighbors = neighborCoords.size();
   const float wc = centralSize[0];
   const float hc = centralSize[1];
@@ -171,6 +202,11 @@ void place(const Coord& pc, const Size& centralSize, const std::vector<Coord>& n
   }
 
   const unsigned int maxSteps = 16384u + 4u * unsigned(std::min<std::size_t>(nbNeighbors, 1u << 28));
+  // Per set of inputs, where the last neighbour with them stopped. A later neighbour with the
+  // same inputs meets the same candidates, and every one before that stop was blocked then and
+  // still is (boxes are only added), so it resumes there: many neighbours at one place then cost
+  // a few steps each instead of one step per box already placed on their line.
+  std::unordered_map<CandidateKey, SearchState, CandidateKeyHash> lastStops;
 
   for (std::size_t i = 0; i < nbNeighbors; ++i) {
     float wm = neighborSizes[i][0];
@@ -180,33 +216,73 @@ void place(const Coord& pc, const Size& centralSize, const std::vector<Coord>& n
     const float stepLength = wm != 0.f ? wm : firstPositive({hm, wc, hc});
 
     const Coord& pm = neighborCoords[i];
-    Coord direction = pm - pc;
-    float edgeLength = pc.dist(pm);
+    SearchState state{pm - pc, pc.dist(pm), false, 1};
     auto useFallbackDirection = [&]() {
-      direction = Coord(1.f, 0.f, 0.f);
-      edgeLength = 1.f;
+      state.direction = Coord(1.f, 0.f, 0.f);
+      state.edgeLength = 1.f;
     };
-    if (!isFinite(pm) || !(edgeLength > 0.f) || !std::isfinite(edgeLength) || (pm[0] == pc[0] && pm[1] == pc[1]))
+    if (!isFinite(pm) || !(state.edgeLength > 0.f) || !std::isfinite(state.edgeLength) || (pm[0] == pc[0] && pm[1] == pc[1]))
       useFallbackDirection();
+    const CandidateKey key = candidateKey(pm, wm, hm);
+    if (skip) {
+      auto stop = lastStops.find(key);
+      if (stop != lastStops.end()) state = stop->second;
+    }
+
+    // As the layout has always computed it: the half width in double, the quotient in float.
+    auto candidateAt = [&](unsigned int j) {
+      const float ratio = float((wc * 0.5 + double(stepLength * float(j))) / state.edgeLength);
+      return pc + state.direction * ratio;
+    };
 
     Coord newNodeCoord;
     BoundingBox newNodeBB;
-    bool fallbackTried = false;
-    for (unsigned int j = 1;; ++j) {
-      // As the layout has always computed it: the half width in double, the quotient in float.
-      const float ratio = float((wc * 0.5 + double(stepLength * float(j))) / edgeLength);
-      newNodeCoord = pc + direction * ratio;
+    for (unsigned int& j = state.step;; ++j) {
+      newNodeCoord = candidateAt(j);
       newNodeBB = boxAround(newNodeCoord, wm, hm);
-      if (!isFinite(newNodeBB) && !fallbackTried) {
-        fallbackTried = true;
+      if (!isFinite(newNodeBB) && !state.fallbackTried) {
+        state.fallbackTried = true;
         useFallbackDirection();
         j = 0;
         continue;
       }
       if (i == 0) break;
-      if (!boundingBoxesIntersect(newNodeBB, centralNodeBB) && !obstacles.intersectsAny(newNodeBB)) break;
+      const BoundingBox* blocking = boundingBoxesIntersect(newNodeBB, centralNodeBB) ? &centralNodeBB
+                                                                                     : obstacles.firstIntersecting(newNodeBB);
+      if (blocking == nullptr) break;
       if (j >= maxSteps) break;
+      if (!skip) continue;
+      // Along the line each coordinate of the candidate moves one way only, so the steps whose
+      // finite box overlaps `blocking` form one run: find its last step (doubling, then halving)
+      // and go on after it, as stepping one at a time would.
+      auto blocked = [&](unsigned int k) {
+        const BoundingBox bb = boxAround(candidateAt(k), wm, hm);
+        return isFinite(bb) && boundingBoxesIntersect(bb, *blocking);
+      };
+      unsigned int last = j, stride = 1;
+      while (last < maxSteps) {
+        const unsigned int probe = std::min(maxSteps, last + stride);
+        if (!blocked(probe)) break;
+        last = probe;
+        stride *= 2;
+      }
+      unsigned int high = std::min(maxSteps, last + stride); // not blocked, or the cap
+      while (high - last > 1) {
+        const unsigned int mid = last + (high - last) / 2;
+        if (blocked(mid))
+          last = mid;
+        else
+          high = mid;
+      }
+      if (last >= maxSteps) { // blocked up to the cap: the last candidate tried is the cap's
+        j = maxSteps;
+        newNodeCoord = candidateAt(j);
+        newNodeBB = boxAround(newNodeCoord, wm, hm);
+        break;
+      }
+      j = last; // the loop's increment goes on after it
     }
+    if (skip) lastStops[key] = state;
     newCoords[i] = newNodeCoord;
     if (boxes) (*boxes)[i] = newNodeBB;
     if (isFinite(newNodeBB)) obstacles.add(newNodeBB);
@@ -221,11 +297,11 @@ void placeNeighborsAroundCenter(const Coord& centralCoord, const Size& centralSi
                                 PlacementSearch search) {
   if (search == PlacementSearch::ALL_PAIRS) {
     AllPairsObstacles obstacles;
-    place(centralCoord, centralSize, neighborCoords, neighborSizes, newCoords, boxes, obstacles);
+    place(centralCoord, centralSize, neighborCoords, neighborSizes, newCoords, boxes, obstacles, false);
     return;
   }
   GridObstacles obstacles(isFinite(centralCoord) ? centralCoord : Coord(), gridCellSize(neighborSizes));
-  place(centralCoord, centralSize, neighborCoords, neighborSizes, newCoords, boxes, obstacles);
+  place(centralCoord, centralSize, neighborCoords, neighborSizes, newCoords, boxes, obstacles, true);
 }
 
 void computeCircleLayout(Graph* graph, node centralNode, LayoutProperty* layout, SizeProperty* sizes,

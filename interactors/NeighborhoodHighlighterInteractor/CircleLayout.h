@@ -37,9 +37,11 @@ private:
 /// NaN coordinate intersects every box. Constant time.
 bool boundingBoxesIntersect(const BoundingBox& bb1, const BoundingBox& bb2);
 
-/// How the placement finds the earlier boxes a candidate may overlap. Both give the same
-/// positions; ALL_PAIRS compares each candidate with every earlier box (quadratic, kept as the
-/// reference), GRID only with the boxes a uniform grid says can touch it.
+/// How the placement finds a free place. Both give the same positions. ALL_PAIRS is the literal
+/// search, kept as the reference: one step at a time, each candidate compared with every earlier
+/// box (quadratic). GRID compares a candidate only with the boxes a uniform grid says can touch
+/// it, skips in one go the run of steps a blocking box covers, and starts a neighbour whose
+/// position and size repeat an earlier one's where that one stopped.
 enum class PlacementSearch { GRID, ALL_PAIRS };
 
 /// Brings neighbours, already sorted nearest first, onto free places around a central node.
@@ -65,8 +67,10 @@ enum class PlacementSearch { GRID, ALL_PAIRS };
 ///
 /// `neighborCoords` and `neighborSizes` have one entry per neighbour; `newCoords` receives the
 /// placed positions and, when given, `boxes` the placed boxes (same index).
-/// Cost with GRID: about the number of steps times the boxes near each candidate; with
-/// ALL_PAIRS: the number of steps times the number of neighbours.
+/// Cost with GRID: about the number of blocking boxes met (each skipped in a logarithmic number
+/// of candidate tests) times the boxes near each candidate, so near-linear in the neighbours also
+/// when thousands share one place; with ALL_PAIRS: the number of steps times the number of
+/// neighbours.
 void placeNeighborsAroundCenter(const Coord& centralCoord, const Size& centralSize,
                                 const std::vector<Coord>& neighborCoords, const std::vector<Size>& neighborSizes,
                                 std::vector<Coord>& newCoords, std::vector<BoundingBox>* boxes = nullptr,

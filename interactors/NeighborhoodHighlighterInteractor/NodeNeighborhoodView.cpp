@@ -3,6 +3,7 @@
 #include "host/core/BooleanProperty.h"
 #include "host/core/DataSet.h"
 #include "host/core/DoubleProperty.h"
+#include "host/core/IdHashMap.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,134 +16,23 @@ using zvr::node;
 
 namespace {
 
-constexpr uint32_t EMPTY_KEY = UINT32_MAX; // the invalid id: never a key
+// The view's membership tables: slots keyed by element id, at most 70% full.
+template <class Slot> using IdTable = zvr::IdHashMap<Slot, 70>;
+constexpr uint32_t EMPTY_KEY = UINT32_MAX; // the invalid id: never a key (the tables' empty slot)
 
-/// An open-addressing hash table (linear probing, backward-shift deletion) of cells keyed by an
-/// element id. Slots are small structs with a `key` member defaulting to EMPTY_KEY. Pointers to
-/// cells are valid until the next insert or erase. Expected constant time per operation; the
-/// load stays at most 0.7, and at least 0.35 once the table has grown past SMALL_TABLE slots, so
-/// a slot of a large table costs sizeof(Slot) / 0.35 bytes at worst.
-template <class Slot> class IdTable {
-public:
-  Slot* find(uint32_t key) {
-    if (used == 0) return nullptr;
-    for (size_t i = home(key);; i = (i + 1) & mask) {
-      Slot& s = cells[i];
-      if (s.key == key) return &s;
-      if (s.key == EMPTY_KEY) return nullptr;
-    }
-  }
-  const Slot* find(uint32_t key) const { return const_cast<IdTable*>(this)->find(key); }
-
-  /// The slot of `key`, added (payload value-initialised) when absent.
-  Slot* insert(uint32_t key, bool* inserted = nullptr) {
-    if ((used + 1) * 10 > cells.size() * 7) grow();
-    for (size_t i = home(key);; i = (i + 1) & mask) {
-      Slot& s = cells[i];
-      if (s.key == key) {
-        if (inserted) *inserted = false;
-        return &s;
-      }
-      if (s.key == EMPTY_KEY) {
-        s = Slot();
-        s.key = key;
-        ++used;
-        if (inserted) *inserted = true;
-        return &s;
-      }
-    }
-  }
-
-  void erase(Slot* s) {
-    size_t i = static_cast<size_t>(s - cells.data());
-    size_t j = i;
-    for (;;) {
-      j = (j + 1) & mask;
-      if (cells[j].key == EMPTY_KEY) break;
-      size_t k = home(cells[j].key);
-      // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
-      bool stays = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
-      if (stays) continue;
-      cells[i] = cells[j];
-      i = j;
-    }
-    cells[i] = Slot();
-    --used;
-  }
-
-  /// Makes room for `count` keys in all, so that inserting up to that many rehashes nothing.
-  void reserve(size_t count) {
-    if (count * 10 <= cells.size() * 7) return;
-    size_t capacity = cells.empty() ? 32 : cells.size();
-    while (count * 10 > capacity * 7) capacity *= 2;
-    rehash(capacity);
-  }
-
-  /// Empties the table and frees its memory.
-  void clear() {
-    std::vector<Slot>().swap(cells);
-    used = 0;
-    mask = 0;
-    shift = 64;
-  }
-
-  /// Hints that `key` is about to be looked up (the memory is fetched meanwhile).
-  void prefetch(uint32_t key) const {
-    if (!cells.empty()) __builtin_prefetch(&cells[home(key)]);
-  }
-
-  size_t size() const { return used; }
-  size_t bytes() const { return cells.capacity() * sizeof(Slot); }
-
-  template <class F> void visitAll(F f) {
-    for (Slot& s : cells)
-      if (s.key != EMPTY_KEY) f(s);
-  }
-
-private:
-  size_t home(uint32_t key) const {
-    return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
-  }
-
-  // Small tables grow fourfold, so that a small neighbourhood rehashes (and allocates) a few
-  // times only; from SMALL_TABLE slots on they double, which keeps the load of a large one
-  // between 0.35 and 0.7.
-  static constexpr size_t SMALL_TABLE = 1024;
-  void grow() { rehash(cells.empty() ? 32 : cells.size() * (cells.size() < SMALL_TABLE ? 4 : 2)); }
-
-  void rehash(size_t capacity) {
-    std::vector<Slot> old;
-    old.swap(cells);
-    cells.assign(capacity, Slot());
-    mask = capacity - 1;
-    unsigned bits = 0;
-    while ((size_t(1) << bits) < capacity) ++bits;
-    shift = 64 - bits;
-    used = 0;
-    for (Slot& s : old)
-      if (s.key != EMPTY_KEY) *insertFresh(s.key) = s;
-  }
-
-  Slot* insertFresh(uint32_t key) {
-    size_t i = home(key);
-    while (cells[i].key != EMPTY_KEY) i = (i + 1) & mask;
-    ++used;
-    return &cells[i];
-  }
-
-  std::vector<Slot> cells;
-  size_t mask = 0;
-  unsigned shift = 64;
-  size_t used = 0;
-};
+constexpr uint32_t NO_LEVEL = UINT32_MAX;
 
 /// Per node of the view: how many times it is in the node list, whether each walk of an
-/// IN_OUT_NEIGHBORS view has reached it (kept while the node is out of the list), and the
-/// number of the last scan that met it.
+/// IN_OUT_NEIGHBORS view has reached it (kept while the node is out of the list), the number of
+/// the last scan that met it, and per walk (input, output) the lowest level at which that walk
+/// met it, which is its distance from the centre in that direction (the centre: 0). The levels
+/// are what a shrink needs: a node or edge may be filed in a deeper ring than its distance, since
+/// the depth-first walk can find it first along a longer path.
 struct NodeSlot {
   uint32_t key = EMPTY_KEY;
   uint32_t countAndFlags = 0;
   uint32_t stamp = 0;
+  uint32_t level[2] = {NO_LEVEL, NO_LEVEL};
 };
 constexpr uint32_t REACHED_BY_INPUT_WALK = 1u << 31;
 constexpr uint32_t REACHED_BY_OUTPUT_WALK = 1u << 30;
@@ -190,6 +80,23 @@ inline bool rankLess(double a, double b) {
 
 } // namespace
 
+namespace {
+struct Scratch {
+  IdTable<DescentSlot> descents;
+  std::vector<WalkFrame> frames;
+  std::vector<node> children;
+  std::vector<node> outerCandidates;
+  std::vector<zvr::AdjacencyEntry> metInScan;
+  std::vector<node> pairsWithSeveralEdges;
+  std::vector<node> leavingNodes;
+  std::vector<edge> leavingEdges;
+  static Scratch& ofThisThread() {
+    static thread_local Scratch scratch;
+    return scratch;
+  }
+};
+} // namespace
+
 struct NodeNeighborhoodView::Index {
   IdTable<NodeSlot> nodes;
   IdTable<EdgeSlot> edges;
@@ -197,16 +104,29 @@ struct NodeNeighborhoodView::Index {
   // False when every edge of the list is known to have both ends in the node list.
   bool edgesMayDangle = false;
 
-  // Bookkeeping of one recursive walk; emptied when it ends, the path and the children kept
-  // between walks while small.
-  IdTable<DescentSlot> descents;
-  std::vector<WalkFrame> frames;
-  std::vector<node> children;
-  std::vector<node> outerCandidates;
+  // The scratch of one call (walk, scan, shrink), shared by the views of the thread: no call
+  // runs inside another, and what is small is kept between calls (see releaseScratch), so that
+  // the many small walks of hovering and of the wheel allocate nothing for it.
+  Scratch& scratch = Scratch::ofThisThread();
+  // Bookkeeping of one recursive walk; emptied when it ends.
+  IdTable<DescentSlot>& descents = scratch.descents;
+  std::vector<WalkFrame>& frames = scratch.frames;
+  std::vector<node>& children = scratch.children;
+  std::vector<node>& outerCandidates = scratch.outerCandidates;
   // Scratch of one scan: the neighbours met (once each) with their edge, and the neighbours
   // joined to the scanned node by several edges.
-  std::vector<zvr::AdjacencyEntry> metInScan;
-  std::vector<node> pairsWithSeveralEdges;
+  std::vector<zvr::AdjacencyEntry>& metInScan = scratch.metInScan;
+  std::vector<node>& pairsWithSeveralEdges = scratch.pairsWithSeveralEdges;
+  // Scratch of a shrink: the ring's elements that leave the lists.
+  std::vector<node>& leavingNodes = scratch.leavingNodes;
+  std::vector<edge>& leavingEdges = scratch.leavingEdges;
+  // The deepest level a walk or an expansion has reached: growing up to it appends stored rings
+  // (an absent one is empty).
+  unsigned int walkedDist = 0;
+  // Without a limit, every ring from this level on holds only what is at exactly its distance
+  // (an expansion's rings, and rings a shrink has sorted), so shrinking from such a level removes
+  // the ring whole. UINT_MAX: none known.
+  unsigned int pureFrom = UINT32_MAX;
 
   /// Frees the scratch of the last scans unless it is small: a small one is kept, so that the
   /// many small walks of hovering and of the wheel allocate nothing for it.
@@ -216,6 +136,10 @@ struct NodeNeighborhoodView::Index {
     if (pairsWithSeveralEdges.capacity() > KEPT_SCRATCH) std::vector<node>().swap(pairsWithSeveralEdges);
     if (frames.capacity() > KEPT_SCRATCH / 4) std::vector<WalkFrame>().swap(frames);
     if (children.capacity() > KEPT_SCRATCH) std::vector<node>().swap(children);
+    if (leavingNodes.capacity() > KEPT_SCRATCH) std::vector<node>().swap(leavingNodes);
+    if (leavingEdges.capacity() > KEPT_SCRATCH) std::vector<edge>().swap(leavingEdges);
+    if (outerCandidates.capacity() > KEPT_SCRATCH) std::vector<node>().swap(outerCandidates);
+    if (descents.slotCount() > KEPT_SCRATCH) descents.clear();
   }
 
   // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
@@ -277,6 +201,10 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
   }
   graphViewNodes.push_back(n);
   index->addNode(n);
+  NodeSlot* centreSlot = index->nodes.find(n.id);
+  // At distance 0 of the walks the view makes (an edge's distance counts only the walk that met it).
+  if (neighborsType != OUT_NEIGHBORS) centreSlot->level[INPUT_WALK] = 0;
+  if (neighborsType != IN_NEIGHBORS) centreSlot->level[OUTPUT_WALK] = 0;
   if (!inGraph) return;
 
   bool trackOuter = !computeReachableSubGraph && neighborsType == IN_OUT_NEIGHBORS;
@@ -284,6 +212,8 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
     reachableStep(currentDist);
     return;
   }
+  index->walkedDist = currentDist;
+  index->pureFrom = currentDist + 1;
   if (neighborsType != OUT_NEIGHBORS) walk(INPUT_WALK, n, currentDist, 1, false, trackOuter);
   if (neighborsType != IN_NEIGHBORS) walk(OUTPUT_WALK, n, currentDist, 1, false, trackOuter);
   if (nbNodes > 0) limitStep();
@@ -294,16 +224,19 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 NodeNeighborhoodView::~NodeNeighborhoodView() {}
 
 void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
+  index->pureFrom = UINT32_MAX; // what it files may lie nearer than its level
   collect(n, dist, noRecursion ? dist : 1, noRecursion);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
+  index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(INPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
+  index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
 }
@@ -358,7 +291,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   std::vector<node>& children = index->children;
   frames.clear();
   children.clear();
-  index->descents.clear();
+  index->descents.reset();
   index->outerCandidates.clear();
 
   if (trackOuterNodes && dist <= 1) // one mark per neighbour of `from`
@@ -381,7 +314,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
       std::vector<node>* grandChildren = childDist > 1 ? &children : nullptr;
       const bool markDeepest = trackOuterNodes && childDist == 1;
       if (scannedBefore)
-        rescan(direction, y, grandChildren, markDeepest);
+        rescan(direction, y, childLevel, grandChildren, markDeepest);
       else
         scan(direction, y, childLevel, grandChildren, nullptr, markDeepest);
       frames.push_back(WalkFrame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
@@ -406,8 +339,8 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
       if (s != nullptr) s->countAndFlags |= walkFlag;
     });
   }
-  index->descents.clear();
-  std::vector<node>().swap(index->outerCandidates);
+  index->descents.reset(); // a large table is freed by releaseScratch
+  index->outerCandidates.clear();
 }
 
 // Scans to come, started early so that their memory reads overlap the scans before them: the
@@ -462,7 +395,11 @@ bool readAdjacency(zvr::Graph* g, node x, bool input, std::vector<zvr::Adjacency
 
 // What a scan of x gives again once x has been scanned in the same walk: nothing to append, only
 // the neighbours once each in first-met order into `children`, and the outer-level marks.
-void NodeNeighborhoodView::rescan(Walk direction, node x, std::vector<node>* children, bool markDeepest) {
+void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, std::vector<node>* children,
+                                  bool markDeepest) {
+  // Without children to list, x is a leaf of the path: a descent into it that finished before
+  // would have been skipped, so x is higher up the current path, where its neighbours were met
+  // at a lower level already.
   if (children == nullptr && !markDeepest) return;
   zvr::Graph* g = graph_component;
   Index& ix = *index;
@@ -479,6 +416,7 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, std::vector<node>* chi
     const node y = adjacent[i].opposite;
     NodeSlot* slot = ix.nodes.find(y.id); // listed by the first scan of x, and nothing left since
     assert(slot != nullptr && countOf(slot) > 0);
+    if (level < slot->level[direction]) slot->level[direction] = level;
     if (slot->stamp == stamp) continue;
     slot->stamp = stamp;
     if (markDeepest) {
@@ -526,6 +464,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     if (i + AHEAD < degree) ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
     const node y = adjacent[i].opposite;
     NodeSlot* slot = ix.nodes.insert(y.id);
+    if (level < slot->level[direction]) slot->level[direction] = level;
     if (countOf(slot) == 0) {
       ++slot->countAndFlags;
       graphViewNodes.push_back(y);
@@ -620,6 +559,11 @@ void NodeNeighborhoodView::limitStep() {
         ring.push_back(entry.second);
       }
     }
+    if (ring.empty()) {
+      // No empty ring is stored (in particular none past the deepest level the walk reaches).
+      if (ix.nodeRing == &ring) ix.nodeRing = nullptr;
+      nodesAtDist.erase(currentDist);
+    }
     for (node n : kept) ix.addNode(n);
     for (node n : graphViewNodes) ix.removeNodeOnce(n);
     graphViewNodes.swap(kept);
@@ -691,41 +635,84 @@ void NodeNeighborhoodView::updateWithDistance(const unsigned int dist) {
     return;
   }
   // A jump by several levels goes through each level in turn, so that the view always shows
-  // the neighbourhood of the distance it reports.
-  while (currentDist < dist) growOneLevel();
-  while (currentDist > dist) shrinkOneLevel();
+  // the neighbourhood of the distance it reports; past the deepest ring the walk can reach (or
+  // past the deepest stored ring, to shrink) it goes in one step, as nothing changes there.
+  Index& ix = *index;
+  while (currentDist < dist) {
+    if (currentDist >= ix.walkedDist && !canExpand()) {
+      currentDist = dist;
+      ix.walkedDist = dist;
+      break;
+    }
+    growOneLevel();
+  }
+  while (currentDist > dist) {
+    const unsigned int deepest = std::max(nodesAtDist.empty() ? 0u : nodesAtDist.rbegin()->first,
+                                          edgesAtDist.empty() ? 0u : edgesAtDist.rbegin()->first);
+    if (currentDist > deepest) {
+      currentDist = std::max(dist, deepest);
+      continue;
+    }
+    shrinkOneLevel();
+  }
   index->releaseScratch();
+}
+
+bool NodeNeighborhoodView::canExpand() const {
+  const Index& ix = *index;
+  if (neighborsType == IN_OUT_NEIGHBORS)
+    return ix.outerLevel == currentDist && !(ix.outerOfInputWalk.empty() && ix.outerOfOutputWalk.empty());
+  auto ring = nodesAtDist.find(currentDist);
+  return ring != nodesAtDist.end() && !ring->second.empty();
 }
 
 void NodeNeighborhoodView::growOneLevel() {
   const unsigned int next = currentDist + 1;
+  Index& ix = *index;
   auto stored = nodesAtDist.find(next);
-  if (stored != nodesAtDist.end()) {
+  auto storedEdges = edgesAtDist.find(next);
+  if (next <= ix.walkedDist || stored != nodesAtDist.end() || storedEdges != edgesAtDist.end()) {
     // Been there before: append the stored rings as they are.
-    Index& ix = *index;
-    for (node n : stored->second) {
-      graphViewNodes.push_back(n);
-      ix.addNode(n);
+    // (What a limit kept listed while it filed it again is not listed twice.)
+    if (stored != nodesAtDist.end())
+      for (node n : stored->second) {
+        NodeSlot* s = ix.nodes.insert(n.id);
+        if (countOf(s) != 0) continue;
+        ++s->countAndFlags;
+        graphViewNodes.push_back(n);
+      }
+    if (storedEdges != edgesAtDist.end() && !storedEdges->second.empty()) {
+      for (edge e : storedEdges->second) {
+        EdgeSlot* s = ix.edges.insert(e.id);
+        if (s->count != 0) continue;
+        s->count = 1;
+        graphViewEdges.push_back(e);
+      }
+      ix.edgesMayDangle = true;
+      // With a limit, the ring may hold edges to nodes the limit dropped.
+      if (nbNodes > 0) dropEdgesWithMissingEnds();
     }
-    std::vector<edge>& edgeRing = edgesAtDist[next];
-    for (edge e : edgeRing) {
-      graphViewEdges.push_back(e);
-      ix.addEdge(e);
-    }
-    if (!edgeRing.empty()) ix.edgesMayDangle = true;
   } else {
     expandOneLevel(next);
   }
   currentDist = next;
+  if (ix.walkedDist < next) ix.walkedDist = next;
 }
 
 void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   if (neighborsType != IN_OUT_NEIGHBORS) {
     // One step from each node of the outer ring; a limit step with a ranking property may
     // replace that ring meanwhile, hence the fresh look-up each time.
-    std::vector<node>& ring = nodesAtDist[currentDist];
+    auto outer = nodesAtDist.find(currentDist);
+    if (outer == nodesAtDist.end()) return;
+    std::vector<node>& ring = outer->second;
     if (nbNodes > 0 && property != nullptr) {
-      for (size_t i = 0; i < ring.size(); ++i) collect(ring[i], newLevel, newLevel, true);
+      // (an emptied ring is erased: look it up again each time)
+      for (size_t i = 0;; ++i) {
+        auto current = nodesAtDist.find(currentDist);
+        if (current == nodesAtDist.end() || i >= current->second.size()) break;
+        collect(current->second[i], newLevel, newLevel, true);
+      }
     } else {
       // Nothing replaces the ring meanwhile: no copy, no look-up per node.
       const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
@@ -747,7 +734,6 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   // IN_OUT_NEIGHBORS: each walk goes on in its own direction from the nodes it reached at the
   // outer level, so that no path changes direction and no node at the outer distance of a walk
   // is forgotten because the other walk listed it earlier at a lower level.
-  nodesAtDist[currentDist];
   Index& ix = *index;
   std::vector<node> fromInput, fromOutput;
   if (ix.outerLevel == currentDist) {
@@ -829,28 +815,146 @@ void removeRing(std::vector<T>& list, const std::vector<T>& ring, Table& table, 
 }
 } // namespace
 
+// A shrink from level D keeps what lies within D - 1 of the centre although filed in ring D (the
+// walk found it first along a longer path) and files it in the ring of its distance; the rest of
+// ring D leaves the lists, which keep their order otherwise. Ring D then holds exactly what is at
+// distance D, so that growing back appends it as it is. A node's distance is the lowest level at
+// which a walk met it; an edge's, one more than the distance of the end its walk scanned (the
+// source for the output walk, the target for the input walk).
 void NodeNeighborhoodView::shrinkOneLevel() {
   Index& ix = *index;
-  std::vector<node>& ring = nodesAtDist[currentDist];
-  std::vector<edge>& edgeRing = edgesAtDist[currentDist];
-  if (!ring.empty()) {
+  const bool limited = nbNodes > 0;
+  const unsigned int dist = currentDist;
+  if (!limited && dist >= ix.pureFrom) {
+    // The ring leaves whole (usually the lists' tail, right after a growth).
+    auto ringIt = nodesAtDist.find(dist);
+    if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
+      removeRing(graphViewNodes, ringIt->second, ix.nodes, [&](uint32_t key) {
+        NodeSlot* s = ix.nodes.find(key);
+        if (s != nullptr) s->countAndFlags &= ~COUNT_MASK; // the slot keeps its levels
+      });
+    }
+    auto edgeRingIt = edgesAtDist.find(dist);
+    if (edgeRingIt != edgesAtDist.end() && !edgeRingIt->second.empty()) {
+      removeRing(graphViewEdges, edgeRingIt->second, ix.edges, [&](uint32_t key) {
+        EdgeSlot* s = ix.edges.find(key);
+        if (s != nullptr) ix.edges.erase(s);
+      });
+    }
+    --currentDist;
+    return;
+  }
+  auto ringIt = nodesAtDist.find(dist);
+  if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
+    std::vector<node>& ring = ringIt->second;
+    std::vector<node>& leaving = ix.leavingNodes;
+    leaving.clear();
+    size_t kept = 0;
+    for (node y : ring) {
+      const NodeSlot* s = ix.nodes.find(y.id);
+      if (s != nullptr && countOf(s) > 0) {
+        const uint32_t level = std::min(s->level[INPUT_WALK], s->level[OUTPUT_WALK]);
+        if (level < dist) {
+          if (level > 0) nodesAtDist[level].push_back(y); // map entries stay where they are
+          continue;
+        }
+        leaving.push_back(y);
+      }
+      ring[kept++] = y; // what is out of the lists (dropped by a limit) stays filed as it was
+    }
+    ring.resize(kept);
+    if (ring.empty()) {
+      if (ix.nodeRing == &ring) ix.nodeRing = nullptr;
+      nodesAtDist.erase(ringIt);
+    }
     auto leave = [&](uint32_t key) {
       NodeSlot* s = ix.nodes.find(key);
-      if (s == nullptr) return;
-      s->countAndFlags &= ~COUNT_MASK;
-      if (s->countAndFlags == 0) ix.nodes.erase(s);
+      // The slot stays, with its levels, for the ring's return.
+      if (s != nullptr) s->countAndFlags &= ~COUNT_MASK;
     };
-    removeRing(graphViewNodes, ring, ix.nodes, leave);
-    ix.edgesMayDangle = true;
+    if (!leaving.empty() && !limited) {
+      removeRing(graphViewNodes, leaving, ix.nodes, leave);
+      ix.edgesMayDangle = true;
+    }
   }
-  if (!edgeRing.empty()) {
+  auto edgeRingIt = edgesAtDist.find(dist);
+  if (edgeRingIt != edgesAtDist.end() && !edgeRingIt->second.empty()) {
+    std::vector<edge>& edgeRing = edgeRingIt->second;
+    std::vector<edge>& leaving = ix.leavingEdges;
+    leaving.clear();
+    zvr::Graph* g = graph_component;
+    size_t kept = 0;
+    for (edge e : edgeRing) {
+      const EdgeSlot* s = ix.edges.find(e.id);
+      if (s != nullptr && s->count > 0) {
+        const uint32_t level = edgeLevel(g->ends(e));
+        if (level < dist) {
+          edgesAtDist[level].push_back(e);
+          continue;
+        }
+        leaving.push_back(e);
+      }
+      edgeRing[kept++] = e;
+    }
+    edgeRing.resize(kept);
+    if (edgeRing.empty()) {
+      if (ix.edgeRing == &edgeRing) ix.edgeRing = nullptr;
+      edgesAtDist.erase(edgeRingIt);
+    }
     auto leave = [&](uint32_t key) {
       EdgeSlot* s = ix.edges.find(key);
       if (s != nullptr) ix.edges.erase(s);
     };
-    removeRing(graphViewEdges, edgeRing, ix.edges, leave);
+    if (!leaving.empty() && !limited) removeRing(graphViewEdges, leaving, ix.edges, leave);
   }
+  if (limited) {
+    shrinkLimited();
+  } else {
+    if (ix.pureFrom == dist + 1) ix.pureFrom = dist; // ring `dist` now holds what is at `dist` alone
+    --currentDist;
+  }
+}
+
+// With a limit the rings do not bound the levels (a ranked limit files everything it keeps in the
+// outer ring), so after the rings are re-filed as without a limit, a shrink filters the lists,
+// which the limit keeps small: a node stays when a walk met it within the new distance, an edge
+// when its level is within it and both its ends stay. Nothing comes back that the limit dropped.
+void NodeNeighborhoodView::shrinkLimited() {
+  Index& ix = *index;
+  const unsigned int dist = currentDist - 1;
+  size_t kept = 0;
+  for (node n : graphViewNodes) {
+    NodeSlot* s = ix.nodes.find(n.id);
+    if (n == centralNode || (s != nullptr && std::min(s->level[INPUT_WALK], s->level[OUTPUT_WALK]) <= dist)) {
+      graphViewNodes[kept++] = n;
+    } else if (s != nullptr) {
+      s->countAndFlags &= ~COUNT_MASK;
+      ix.edgesMayDangle = true;
+    }
+  }
+  graphViewNodes.resize(kept);
+  zvr::Graph* g = graph_component;
+  kept = 0;
+  for (edge e : graphViewEdges) {
+    const std::pair<node, node>& ends = g->ends(e);
+    if (edgeLevel(ends) <= dist && countOf(ix.nodes.find(ends.first.id)) > 0 && countOf(ix.nodes.find(ends.second.id)) > 0)
+      graphViewEdges[kept++] = e;
+    else
+      ix.removeEdgeOnce(e);
+  }
+  graphViewEdges.resize(kept);
+  ix.edgesMayDangle = false;
   --currentDist;
+}
+
+uint32_t NodeNeighborhoodView::edgeLevel(const std::pair<node, node>& ends) const {
+  const Index& ix = *index;
+  uint32_t level = NO_LEVEL;
+  const NodeSlot* source = ix.nodes.find(ends.first.id);
+  if (source != nullptr && source->level[OUTPUT_WALK] != NO_LEVEL) level = source->level[OUTPUT_WALK] + 1;
+  const NodeSlot* target = ix.nodes.find(ends.second.id);
+  if (target != nullptr && target->level[INPUT_WALK] != NO_LEVEL) level = std::min(level, target->level[INPUT_WALK] + 1);
+  return level;
 }
 
 // ---- graph queries -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "host/core/GraphDecorator.h"
 #include "interactors/NeighborhoodHighlighterInteractor/StlVectorIterator.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +18,11 @@ class DoubleProperty;
 /// edges met on the way, in the order a depth-first walk from the centre meets them.
 ///
 /// Nodes and edges are filed by level ("rings"): level j+1 holds what was first found as a
-/// neighbour of a level-j node, so changing the distance by one adds or removes one ring.
+/// neighbour of a level-j node, so changing the distance by one adds or removes one ring. The
+/// depth-first walk may find a node first along a longer path than its shortest one, so a ring
+/// can hold what lies nearer the centre; the view keeps each node's distance per walk (the lowest
+/// level at which that walk met it) and a shrink keeps, and files again in the ring of its
+/// distance, whatever is still within the new distance. No empty ring is stored.
 /// Optionally a limit keeps only the first or the lowest-ranked nodes, and a reachable mode
 /// asks the host's "Reachable Sub-Graph" algorithm instead of walking.
 ///
@@ -31,8 +36,9 @@ class DoubleProperty;
 /// constant-time membership tests; over the root graph the adjacency is read in place
 /// (Graph::adjacencyEntries), over any other graph through its iterators. A distance change costs
 /// the size of the ring it adds (a stored ring, or one step from the outer nodes) or, to shrink,
-/// the size of the ring when it is the lists' tail (as right after a growth) and the size of the
-/// view otherwise. The memory is linear in the number of collected elements.
+/// the size of the ring when what leaves is the lists' tail (as right after a growth) and one pass
+/// over the lists otherwise, never a rebuild; past the deepest ring the walk reaches it is
+/// constant and stores nothing. The memory is linear in the number of collected elements.
 ///
 /// The view keeps, never owns, the wrapped graph and the ranking property; both must outlive it.
 /// GUI thread only.
@@ -57,11 +63,19 @@ public:
   ~NodeNeighborhoodView() override;
 
   /// Changes the shown distance to `dist`, one level at a time: growing appends the stored ring
-  /// of the next level, or walks one step from the outer nodes and files what it finds at that
-  /// level; shrinking removes the ring of the current level (its nodes and edges, wherever they
-  /// sit in the lists). In the reachable mode the host's algorithm runs again, also when `dist`
-  /// equals the current distance. Cost: linear in the rings added or removed, or in the view's
-  /// size for a ring removed from within the lists.
+  /// of the next level (what is listed already is not listed twice), or walks one step from the
+  /// outer nodes and files what it finds at that level; shrinking from level D removes from the
+  /// lists what ring D holds at distance D (an edge's distance: one more than the distance of the
+  /// end its walk scanned) and files the rest of ring D in the rings of their distances. Without
+  /// a limit the node and edge sets are then those of a view built at `dist`, after any sequence
+  /// of changes; the lists keep the order they had, less what left (a fresh build's order is the
+  /// walk's). With a limit, a shrink keeps the listed nodes met within the new distance and the
+  /// listed edges within it whose ends both stay; it brings back nothing the limit dropped, and a
+  /// growth appends a stored ring's nodes and its edges whose ends are both listed. Past the
+  /// deepest ring the walk reaches (or, shrinking, past the deepest stored ring) the distance
+  /// changes in one step. In the reachable mode the host's algorithm runs again, also when `dist`
+  /// equals the current distance. Cost: linear in the rings added or removed, or one pass over
+  /// the lists for a ring spread through them (and always with a limit, which keeps them small).
   void updateWithDistance(const unsigned int dist);
 
   /// One collection step from `n` followed by the limit step: with `noRecursion`, the direct
@@ -105,7 +119,7 @@ public:
   /// The nodes of the view in the order of addition (the centre first outside the reachable mode).
   const std::vector<zvr::node>& nodes() const { return graphViewNodes; }
   const std::vector<zvr::edge>& edges() const { return graphViewEdges; }
-  /// The rings as stored, empty entries included.
+  /// The rings as stored (never empty ones).
   const std::map<unsigned int, std::vector<zvr::node>>& ringsOfNodes() const { return nodesAtDist; }
   const std::map<unsigned int, std::vector<zvr::edge>>& ringsOfEdges() const { return edgesAtDist; }
   /// Bytes held by the view's containers, counted from their capacities (not the allocator's
@@ -122,13 +136,16 @@ private:
   void scan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children,
             std::vector<zvr::node>* newNodesOfWalk, bool markDeepest);
   void prefetchScans(Walk direction, const zvr::node* upcoming, size_t count) const;
-  void rescan(Walk direction, zvr::node x, std::vector<zvr::node>* children, bool markDeepest);
+  void rescan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children, bool markDeepest);
   void appendNode(zvr::node n, unsigned int level);
   void limitStep();
   void dropEdgesWithMissingEnds();
   void reachableStep(unsigned int dist);
+  bool canExpand() const;
+  uint32_t edgeLevel(const std::pair<zvr::node, zvr::node>& ends) const;
   void growOneLevel();
   void shrinkOneLevel();
+  void shrinkLimited();
   void expandOneLevel(unsigned int newLevel);
   void reserveForScans(const std::vector<zvr::node>& inputFrom, const std::vector<zvr::node>& outputFrom);
   void rebuildIndex();

@@ -127,15 +127,19 @@ TEST_F(CommandLine, neighbourhoodStepsWithRings) {
   EXPECT_EQ(ids(first["nodes"]), "0 1 2 3 4");
   EXPECT_EQ(ids(first["nodesAtDist"].toObject()["3"]), "4");
   EXPECT_EQ(ids(first["edgesAtDist"].toObject()["2"]), "2 4");
+  // Back to 2: q (4) stays, as c -> b -> q puts it at distance 2, and moves to the ring of 2.
   QJsonObject shrunk = steps[1].toObject();
-  EXPECT_EQ(ids(shrunk["nodes"]), "0 1 2 3");
+  EXPECT_EQ(ids(shrunk["nodes"]), "0 1 2 3 4");
   EXPECT_EQ(ids(shrunk["edges"]), "0 1 2 4");
+  EXPECT_EQ(ids(shrunk["nodesAtDist"].toObject()["2"]), "3 4");
+  EXPECT_FALSE(shrunk["nodesAtDist"].toObject().contains("3"));
   EXPECT_EQ(ids(steps[2].toObject()["edges"]), "0 1 2 4 3");
   EXPECT_EQ(steps[3].toObject()["distance"].toInt(), 4);
-  EXPECT_FALSE(steps[3].toObject()["nodesAtDist"].toObject().contains("4")); // nothing was found at 4
-  // Shrinking from 4 reads ring 4, which leaves an empty entry.
-  EXPECT_TRUE(steps[4].toObject()["nodesAtDist"].toObject()["4"].toArray().isEmpty());
-  EXPECT_TRUE(steps[4].toObject()["nodesAtDist"].toObject().contains("4"));
+  // Nothing is found at 4, and no empty ring is printed, neither growing nor shrinking back.
+  for (int step : {3, 4}) {
+    EXPECT_FALSE(steps[step].toObject()["nodesAtDist"].toObject().contains("4")) << step;
+    EXPECT_FALSE(steps[step].toObject()["edgesAtDist"].toObject().contains("4")) << step;
+  }
 }
 
 TEST_F(CommandLine, neighbourhoodRankedReachableAndById) {
@@ -151,6 +155,40 @@ TEST_F(CommandLine, neighbourhoodRankedReachableAndById) {
   ASSERT_EQ(listing.exitCode, 0);
   EXPECT_TRUE(listing.out.contains("nodes: c\n"));
 }
+
+// A ranking property that cannot rank: still accepted (the view's rule), with one warning that
+// says what --count then keeps; the nodes are the first ones found, as without a property.
+struct RankingCase {
+  const char* name;
+  std::vector<const char*> arguments; // after "neighborhood FILE --center c --distance 2 --json"
+  const char* warning;                // "" for none
+  const char* nodes;
+};
+
+class CommandLineRanking : public CommandLine, public ::testing::WithParamInterface<RankingCase> {};
+
+TEST_P(CommandLineRanking, warnsWhenEveryNodeRanksEqual) {
+  QStringList arguments{"neighborhood", file, "--center", "c", "--distance", "2", "--json"};
+  for (const char* a : GetParam().arguments) arguments << a;
+  Outcome run = zavora(arguments);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(ids(json(run)["steps"].toArray()[0].toObject()["nodes"]), GetParam().nodes);
+  if (GetParam().warning[0] == '\0') {
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+  } else {
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("warning")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(GetParam().warning)) << run.err.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, CommandLineRanking,
+    ::testing::Values(RankingCase{"missing", {"--property", "nope", "--count", "2"}, "no node property 'nope'", "0 1 2"},
+                      RankingCase{"notNumeric", {"--property", "name", "--count", "2"}, "'name' is not a numeric", "0 1 2"},
+                      RankingCase{"numeric", {"--property", "rank", "--count", "2"}, "", "0 4 2 3"},
+                      RankingCase{"missingWithoutCount", {"--property", "nope"}, "", "0 1 2 3 4"}),
+    [](const ::testing::TestParamInfo<RankingCase>& info) { return std::string(info.param.name); });
 
 struct BadArguments {
   const char* name;

@@ -330,6 +330,51 @@ TEST(CirclePlacement, GridEqualsAllPairsOnRandomNeighbourhoods) {
   }
 }
 
+// Stars whose neighbours share a few places (a star whose nodes share `pos`): the skipping search
+// gives the literal search's positions, including when a place repeats among different sizes,
+// sits on the centre, at the centre's box edge, or when the sizes are zero or inverted.
+struct SharedPlaceCase {
+  const char* name;
+  int neighbours;
+  std::vector<Coord> places; // neighbour i sits at places[i % size]
+  std::vector<Size> sizes;   // neighbour i has sizes[(i / places.size()) % size]
+  Size centreSize;
+};
+
+class StarOnSharedPlaces : public ::testing::TestWithParam<SharedPlaceCase> {};
+
+TEST_P(StarOnSharedPlaces, sameAsTheLiteralSearch) {
+  const SharedPlaceCase& c = GetParam();
+  std::vector<Coord> coords;
+  std::vector<Size> sizes;
+  for (int i = 0; i < c.neighbours; ++i) {
+    coords.push_back(c.places[size_t(i) % c.places.size()]);
+    sizes.push_back(c.sizes[(size_t(i) / c.places.size()) % c.sizes.size()]);
+  }
+  std::vector<Coord> fast, reference;
+  std::vector<BoundingBox> fastBoxes, referenceBoxes;
+  placeNeighborsAroundCenter(Coord(0, 0, 0), c.centreSize, coords, sizes, fast, &fastBoxes, PlacementSearch::GRID);
+  placeNeighborsAroundCenter(Coord(0, 0, 0), c.centreSize, coords, sizes, reference, &referenceBoxes,
+                             PlacementSearch::ALL_PAIRS);
+  ASSERT_EQ(fast.size(), reference.size());
+  for (size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast[i], reference[i]) << c.name << ", neighbour " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stars, StarOnSharedPlaces,
+    ::testing::Values(
+        SharedPlaceCase{"onePlace", 400, {Coord(3, 4, 0)}, {Size(1, 1, 1)}, Size(2, 2, 1)},
+        SharedPlaceCase{"onePlaceTwoSizes", 300, {Coord(-2, 7, 0)}, {Size(1, 1, 1), Size(0.5f, 2, 1)}, Size(1, 1, 1)},
+        SharedPlaceCase{"threePlacesOnOneLine", 300, {Coord(1, 1, 0), Coord(2, 2, 0), Coord(5, 5, 0)}, {Size(1, 1, 1)},
+                        Size(1, 1, 1)},
+        SharedPlaceCase{"crossingLines", 300, {Coord(10, 0, 0), Coord(0, 10, 0), Coord(7, 7, 0), Coord(-7, 7, 0)},
+                        {Size(2, 1, 1), Size(1, 3, 1)}, Size(4, 4, 1)},
+        SharedPlaceCase{"onTheCentre", 200, {Coord(0, 0, 0), Coord(0, 0, 5)}, {Size(1, 1, 1)}, Size(1, 1, 1)},
+        SharedPlaceCase{"zeroAndInvertedSizes", 200, {Coord(4, -3, 0)}, {Size(0, 0, 1), Size(-1, 2, 1), Size(0, 3, 1)},
+                        Size(2, 1, 1)},
+        SharedPlaceCase{"tinyStepsFarAway", 200, {Coord(1e6f, 1e6f, 0)}, {Size(1e-3f, 1e-3f, 1)}, Size(1, 1, 1)}),
+    [](const ::testing::TestParamInfo<SharedPlaceCase>& info) { return std::string(info.param.name); });
+
 TEST(CirclePlacement, GraphLayoutIsTheSameWithBothSearches) {
   NeighborhoodFixture f;
   std::mt19937 rng(7);

@@ -109,10 +109,49 @@ template <class T> std::string listOf(const std::vector<T>& v) {
   return os.str();
 }
 
+// The non-empty rings: the view stores no empty one, the plain walk leaves some behind.
 template <class T> std::string ringsOf(const std::map<unsigned int, std::vector<T>>& rings) {
   std::ostringstream os;
-  for (const auto& r : rings) os << r.first << ":[" << listOf(r.second) << "] ";
+  for (const auto& r : rings)
+    if (!r.second.empty()) os << r.first << ":[" << listOf(r.second) << "] ";
   return os.str();
+}
+
+template <class T> std::set<T> setOf(const std::vector<T>& v) { return std::set<T>(v.begin(), v.end()); }
+
+// The node and edge sets of `view` are those of a view built afresh at its distance.
+void expectSameSetsAsFresh(const NodeNeighborhoodView& view, Graph* g, const std::string& where) {
+  NodeNeighborhoodView fresh(g, view.getCentralNode(), view.getNeighborsType(), view.getCurrentDist());
+  ASSERT_EQ(setOf(view.nodes()), setOf(fresh.nodes())) << where;
+  ASSERT_EQ(setOf(view.edges()), setOf(fresh.edges())) << where;
+  ASSERT_EQ(view.nodes().size(), fresh.nodes().size()) << where << " (a node listed twice)";
+  ASSERT_EQ(view.edges().size(), fresh.edges().size()) << where << " (an edge listed twice)";
+  for (node n : fresh.nodes()) ASSERT_TRUE(view.isElement(n)) << where;
+  for (edge e : fresh.edges()) ASSERT_TRUE(view.isElement(e)) << where;
+}
+
+// With a limit, a shrink keeps a part of the view before it, the edges between its nodes, and,
+// when no property ranks the nodes, only what lies within the new distance. (A ranked limit files
+// all it keeps in the outer ring and a growth walks one step from that whole ring, as the plain
+// walk does, so its view may already hold nodes beyond its distance; a shrink then goes by the
+// level at which the view met each node.)
+void expectLimitedShrink(const NodeNeighborhoodView& view, const std::set<node>& nodesBefore,
+                         const std::set<edge>& edgesBefore, Graph* g, const std::string& where) {
+  NodeNeighborhoodView unlimited(g, view.getCentralNode(), view.getNeighborsType(), view.getCurrentDist());
+  const std::set<node> within = setOf(unlimited.nodes());
+  const std::set<edge> edgesWithin = setOf(unlimited.edges());
+  const bool ranked = view.getRankingProperty() != nullptr;
+  const std::set<node> nodesAfter = setOf(view.nodes());
+  for (node n : view.nodes()) {
+    ASSERT_TRUE(nodesBefore.count(n)) << where << ": node " << n.id << " came back";
+    ASSERT_TRUE(ranked || within.count(n)) << where << ": node " << n.id << " is beyond the distance";
+  }
+  for (edge e : view.edges()) {
+    ASSERT_TRUE(edgesBefore.count(e)) << where << ": edge " << e.id << " came back";
+    ASSERT_TRUE(ranked || edgesWithin.count(e)) << where << ": edge " << e.id << " is beyond the distance";
+    ASSERT_TRUE(nodesAfter.count(g->source(e)) && nodesAfter.count(g->target(e))) << where << ": edge " << e.id << " dangles";
+  }
+  ASSERT_EQ(view.nodes().front(), view.getCentralNode()) << where;
 }
 
 void expectSame(const NodeNeighborhoodView& view, const zvrtest::ReferenceNeighborhood& ref, const std::string& where) {
@@ -146,7 +185,11 @@ TEST_P(NeighborhoodDifferential, sameListsAndRingsAsThePlainWalk) {
     where << "round " << round << ", centre " << centre.id << ", " << graph.description << ", distances " << dist;
     expectSame(view, ref, where.str());
 
-    // Grow, shrink, grow back, and jump by several levels.
+    // Grow, shrink, grow back, and jump by several levels. Until the first shrink the view
+    // follows the plain walk exactly; a shrink keeps what the plain walk loses (what it filed
+    // deeper than its distance), so from then on the sets are compared with a fresh build
+    // (without a limit) or checked to be a part of the view before within the distance.
+    bool shrunk = false;
     for (int step = 0; step < 8; ++step) {
       unsigned int next;
       switch (pick(0, 3)) {
@@ -155,10 +198,20 @@ TEST_P(NeighborhoodDifferential, sameListsAndRingsAsThePlainWalk) {
       case 2: next = pick(1, 6); break;
       default: next = view.getCurrentDist(); break;
       }
+      const std::set<node> nodesBefore = setOf(view.nodes());
+      const std::set<edge> edgesBefore = setOf(view.edges());
+      const bool shrinks = next < view.getCurrentDist();
+      shrunk = shrunk || shrinks;
       view.updateWithDistance(next);
       ref.updateWithDistance(next);
       where << ' ' << next;
-      expectSame(view, ref, where.str());
+      if (!shrunk)
+        expectSame(view, ref, where.str());
+      else if (c.nbNodes <= 0)
+        expectSameSetsAsFresh(view, graph.walked, where.str());
+      else if (shrinks)
+        expectLimitedShrink(view, nodesBefore, edgesBefore, graph.walked, where.str());
+      ASSERT_EQ(view.getCurrentDist(), next) << where.str();
     }
   }
 }
@@ -208,6 +261,76 @@ TEST_P(GrowingMatchesFreshBuild, sameNodeAndEdgeSets) {
 INSTANTIATE_TEST_SUITE_P(AllDirections, GrowingMatchesFreshBuild,
                          ::testing::Values(NodeNeighborhoodView::IN_NEIGHBORS, NodeNeighborhoodView::OUT_NEIGHBORS,
                                            NodeNeighborhoodView::IN_OUT_NEIGHBORS));
+
+// Without a limit, any sequence of distance changes (one ring or several at a time, growing and
+// shrinking) gives, after every step, the nodes and edges of a view built at the final distance.
+class DistanceChangesMatchFreshBuild : public ::testing::TestWithParam<NodeNeighborhoodView::NeighborNodesType> {};
+
+TEST_P(DistanceChangesMatchFreshBuild, sameNodeAndEdgeSetsAfterEveryStep) {
+  std::mt19937 rng(9091u + static_cast<unsigned int>(GetParam()));
+  auto pick = [&](unsigned int lo, unsigned int hi) { return std::uniform_int_distribution<unsigned int>(lo, hi)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    RandomGraph graph(rng, round % 3 == 0 ? 30 : 9, round % 3 == 0 ? 70 : 22, round % 4 == 0);
+    node centre = graph.anyNode(rng);
+    if (!centre.isValid()) continue;
+    NodeNeighborhoodView view(graph.walked, centre, GetParam(), pick(1, 5));
+    std::ostringstream where;
+    where << "round " << round << ", centre " << centre.id << ", " << graph.description << ", distances "
+          << view.getCurrentDist();
+    for (int step = 0; step < 10; ++step) {
+      const unsigned int now = view.getCurrentDist();
+      unsigned int next;
+      switch (pick(0, 3)) {
+      case 0: next = now + 1; break;
+      case 1: next = now > 1 ? now - 1 : 1; break;
+      case 2: next = now > 2 ? now - pick(2, now - 1) : 1; break; // several rings back
+      default: next = pick(1, 7); break;
+      }
+      view.updateWithDistance(next);
+      where << ' ' << next;
+      expectSameSetsAsFresh(view, graph.walked, where.str());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDirections, DistanceChangesMatchFreshBuild,
+                         ::testing::Values(NodeNeighborhoodView::IN_NEIGHBORS, NodeNeighborhoodView::OUT_NEIGHBORS,
+                                           NodeNeighborhoodView::IN_OUT_NEIGHBORS));
+
+// A limit ranks or cuts what the walk collects, so a shrink cannot rebuild what it dropped: it
+// keeps the nodes of the view reached within the new distance, and the edges between them. When
+// the limit drops nothing, that is the fresh view's sets.
+TEST(NeighborhoodShrinkWithALimit, keepsThePartWithinTheDistance) {
+  std::mt19937 rng(31337u);
+  const char* const properties[] = {"", "rank"};
+  for (int round = 0; round < 300; ++round) {
+    RandomGraph graph(rng, 12, 30, false);
+    node centre = graph.anyNode(rng);
+    if (!centre.isValid()) continue;
+    const auto direction = static_cast<NodeNeighborhoodView::NeighborNodesType>(round % 3);
+    const char* property = properties[(round / 3) % 2];
+    const bool roomy = round % 5 == 0; // a limit above the graph's size drops nothing
+    const int limit = roomy ? 1000 : 1 + round % 4;
+    NodeNeighborhoodView view(graph.walked, centre, direction, 4, false, property, limit);
+    std::ostringstream where;
+    where << "round " << round << ", limit " << limit << ", property '" << property << "', " << graph.description;
+    // Shrinks only, then back out and in again (growing appends the stored rings as they are,
+    // which a limit does not cut again).
+    for (unsigned int next : {3u, 2u, 1u, 3u, 1u}) {
+      const bool shrinks = next < view.getCurrentDist();
+      const std::set<node> nodesBefore = setOf(view.nodes());
+      const std::set<edge> edgesBefore = setOf(view.edges());
+      view.updateWithDistance(next);
+      where << ' ' << next;
+      if (roomy && property[0] == '\0') {
+        expectSameSetsAsFresh(view, graph.walked, where.str());
+        continue;
+      }
+      if (!shrinks) continue;
+      expectLimitedShrink(view, nodesBefore, edgesBefore, graph.walked, where.str());
+    }
+  }
+}
 
 // The reachable mode asks the host's algorithm each time; the reference does the same.
 TEST(NeighborhoodDifferentialReachable, sameListsAsTheReference) {

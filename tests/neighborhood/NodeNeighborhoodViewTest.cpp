@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 using zvr::edge;
@@ -105,6 +106,50 @@ INSTANTIATE_TEST_SUITE_P(Directions, CentreWithoutNeighbours,
                                            AloneCase{"inOut", View::IN_OUT_NEIGHBORS, "c a>b"}),
                          [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
 
+// Past the deepest ring the walk reaches, turning the wheel changes nothing and stores nothing:
+// the lists, the rings and the memory stay as at the reach, whether the wheel turns by a million
+// notches at once or by thousands one at a time; turning back gives the fresh view.
+struct BeyondReachCase {
+  const char* name;
+  View::NeighborNodesType direction;
+  const char* graph; // the walk from c reaches its last ring (edges included) at 3
+};
+
+class BeyondTheReach : public ::testing::TestWithParam<BeyondReachCase> {};
+
+TEST_P(BeyondTheReach, growingChangesAndStoresNothing) {
+  const BeyondReachCase& c = GetParam();
+  NamedGraph g(c.graph);
+  View view(g.graph.get(), g("c"), c.direction, 3);
+  const std::vector<node> nodes = view.nodes();
+  const std::vector<edge> edges = view.edges();
+  const std::string rings = g.rings(view), edgeRings = g.edgeRings(view);
+  const size_t bytes = view.memoryBytes();
+  for (unsigned int notch = 4; notch < 3000; ++notch) view.updateWithDistance(notch);
+  view.updateWithDistance(1000000);
+  EXPECT_EQ(view.getCurrentDist(), 1000000u);
+  EXPECT_EQ(view.nodes(), nodes);
+  EXPECT_EQ(view.edges(), edges);
+  EXPECT_EQ(g.rings(view), rings);
+  EXPECT_EQ(g.edgeRings(view), edgeRings);
+  EXPECT_LE(view.memoryBytes(), bytes);
+  for (unsigned int back : {999999u, 5000u, 3u, 2u}) {
+    view.updateWithDistance(back);
+    View fresh(g.graph.get(), g("c"), c.direction, back);
+    EXPECT_EQ(std::set<node>(view.nodes().begin(), view.nodes().end()),
+              std::set<node>(fresh.nodes().begin(), fresh.nodes().end())) << back;
+    EXPECT_EQ(std::set<edge>(view.edges().begin(), view.edges().end()),
+              std::set<edge>(fresh.edges().begin(), fresh.edges().end())) << back;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, BeyondTheReach,
+    ::testing::Values(BeyondReachCase{"out", View::OUT_NEIGHBORS, "c>a a>b b>a b>c"},
+                      BeyondReachCase{"in", View::IN_NEIGHBORS, "a>c b>a a>b c>b"},
+                      BeyondReachCase{"inOut", View::IN_OUT_NEIGHBORS, "c>a a>b x>c y>x b>b"}),
+    [](const ::testing::TestParamInfo<BeyondReachCase>& info) { return std::string(info.param.name); });
+
 TEST(NodeNeighborhoodView, selfLoopOnceAndOnlyTheFirstOfParallelEdges) {
   NamedGraph g("c>c c>a c>a a>c a>c c>c");
   edge loop = g.graph->existEdge(g("c"), g("c"));
@@ -147,11 +192,66 @@ TEST(NodeNeighborhoodView, depthFirstOrderAndLevelOfFirstAddition) {
   EXPECT_EQ(g.names(view.nodes()), "c a b p q");
   EXPECT_EQ(g.rings(view), "1:[a b] 2:[p] 3:[q] ");
   EXPECT_EQ(g.edgeRings(view), "1:[c>a c>b] 2:[a>p b>q] 3:[p>q] ");
-  // Shrinking removes the outer ring only: q goes, the edge b>q (filed at level 2) stays.
+  // Shrinking to 2 keeps q although it is filed at level 3 (found first through a>p>q): c>b>q puts
+  // it at distance 2, as in a view built at 2. Only p>q leaves; q moves to the ring of level 2.
   view.updateWithDistance(2);
-  EXPECT_EQ(g.names(view.nodes()), "c a b p");
+  EXPECT_EQ(g.names(view.nodes()), "c a b p q");
   EXPECT_EQ(g.names(view.edges()), "c>a c>b a>p b>q");
+  EXPECT_EQ(g.rings(view), "1:[a b] 2:[p q] ");
+  EXPECT_EQ(g.edgeRings(view), "1:[c>a c>b] 2:[a>p b>q] 3:[p>q] ");
+  // Growing back appends what is at distance 3 alone.
+  view.updateWithDistance(3);
+  EXPECT_EQ(g.names(view.edges()), "c>a c>b a>p b>q p>q");
 }
+
+// Turning the wheel back from 3 to 2 on a part of the KW91 example graph: the walk finds the far
+// node of the diamond first along the longer side (level 3), but the shorter side puts it at
+// distance 2, so the shrink keeps it, with the edge of the shorter side, as a view built at 2.
+struct WheelBackCase {
+  const char* name;
+  const char* centre;
+  View::NeighborNodesType direction;
+  const char* ringsAtThree;   // as the walk files them
+  const char* nodesAtTwo;     // after turning back
+  const char* edgesAtTwo;
+};
+
+class WheelBackOnTheDiamond : public ::testing::TestWithParam<WheelBackCase> {};
+
+TEST_P(WheelBackOnTheDiamond, keepsWhatIsWithinTheDistance) {
+  const WheelBackCase& c = GetParam();
+  NamedGraph g("Act_1>Act_21 Act_1>Act_23 Act_21>Act_22 Act_22>Act_24 Act_23>Act_24");
+  View view(g.graph.get(), g(c.centre), c.direction, 3);
+  EXPECT_EQ(g.rings(view), c.ringsAtThree);
+  view.updateWithDistance(2);
+  EXPECT_EQ(g.names(view.nodes()), c.nodesAtTwo);
+  EXPECT_EQ(g.names(view.edges()), c.edgesAtTwo);
+  View fresh(g.graph.get(), g(c.centre), c.direction, 2);
+  EXPECT_EQ(std::set<node>(view.nodes().begin(), view.nodes().end()),
+            std::set<node>(fresh.nodes().begin(), fresh.nodes().end()));
+  EXPECT_EQ(std::set<edge>(view.edges().begin(), view.edges().end()),
+            std::set<edge>(fresh.edges().begin(), fresh.edges().end()));
+  // And forth again: the walk's view at 3 as built.
+  view.updateWithDistance(3);
+  View freshAtThree(g.graph.get(), g(c.centre), c.direction, 3);
+  EXPECT_EQ(std::set<node>(view.nodes().begin(), view.nodes().end()),
+            std::set<node>(freshAtThree.nodes().begin(), freshAtThree.nodes().end()));
+  EXPECT_EQ(std::set<edge>(view.edges().begin(), view.edges().end()),
+            std::set<edge>(freshAtThree.edges().begin(), freshAtThree.edges().end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kw91, WheelBackOnTheDiamond,
+    ::testing::Values(WheelBackCase{"outputEdges", "Act_1", View::OUT_NEIGHBORS, "1:[Act_21 Act_23] 2:[Act_22] 3:[Act_24] ",
+                                    "Act_1 Act_21 Act_23 Act_22 Act_24",
+                                    "Act_1>Act_21 Act_1>Act_23 Act_21>Act_22 Act_23>Act_24"},
+                      WheelBackCase{"inputEdges", "Act_24", View::IN_NEIGHBORS, "1:[Act_22 Act_23] 2:[Act_21] 3:[Act_1] ",
+                                    "Act_24 Act_22 Act_23 Act_21 Act_1",
+                                    "Act_22>Act_24 Act_23>Act_24 Act_21>Act_22 Act_1>Act_23"},
+                      WheelBackCase{"bothWays", "Act_1", View::IN_OUT_NEIGHBORS, "1:[Act_21 Act_23] 2:[Act_22] 3:[Act_24] ",
+                                    "Act_1 Act_21 Act_23 Act_22 Act_24",
+                                    "Act_1>Act_21 Act_1>Act_23 Act_21>Act_22 Act_23>Act_24"}),
+    [](const ::testing::TestParamInfo<WheelBackCase>& info) { return std::string(info.param.name); });
 
 TEST(NodeNeighborhoodView, inOutNeverFollowsAPathThatChangesDirection) {
   NamedGraph g("c>a b>a");
@@ -179,7 +279,7 @@ TEST(NodeNeighborhoodView, inOutGrowthContinuesEachWalkFromItsOuterNodes) {
   grown.updateWithDistance(3);
   EXPECT_EQ(g.names(grown.nodes()), "c x y z");
   EXPECT_EQ(g.names(grown.edges()), "x>c c>y y>x x>z");
-  EXPECT_EQ(g.rings(grown), "1:[x y] 2:[] 3:[z] ");
+  EXPECT_EQ(g.rings(grown), "1:[x y] 3:[z] "); // no empty ring is stored
   View fresh(g.graph.get(), g("c"), View::IN_OUT_NEIGHBORS, 3);
   EXPECT_EQ(g.names(fresh.nodes()), "c x y z");
   EXPECT_EQ(g.names(fresh.edges()), "x>c y>x c>y x>z");
@@ -346,14 +446,17 @@ TEST_F(NeighborhoodViewQueries, aNodeOutsideTheNeighbourhood) {
   EXPECT_EQ(g.names(wider.getInEdges(g("q"))), "b>q");
 }
 
-TEST_F(NeighborhoodViewQueries, anEdgeWhoseEndLeftStaysListed) {
+TEST_F(NeighborhoodViewQueries, afterAShrinkTheAdjacencyFollowsTheLists) {
+  // q is filed at level 3 (a>p>q) but at distance 2 (c>b>q): it stays; p>q and q>q leave.
   View view(g.graph.get(), g("c"), View::OUT_NEIGHBORS, 3);
   view.updateWithDistance(2);
-  EXPECT_FALSE(view.isElement(g("q")));
+  EXPECT_TRUE(view.isElement(g("q")));
   EXPECT_TRUE(view.isElement(g.graph->existEdge(g("b"), g("q"))));
+  EXPECT_FALSE(view.isElement(g.graph->existEdge(g("p"), g("q"))));
   EXPECT_EQ(g.names(view.getEdges()), "c>a c>b a>p b>q");
   EXPECT_EQ(g.names(view.getOutNodes(g("b"))), "q");
-  EXPECT_EQ(g.names(view.getOutEdges(g("b"))), "b>q");
+  EXPECT_EQ(g.names(view.getInEdges(g("q"))), "b>q");
+  EXPECT_EQ(g.names(view.getOutEdges(g("q"))), "");
 }
 
 TEST_F(NeighborhoodViewQueries, adjacencyComesFromTheViewEdgesInListOrder) {

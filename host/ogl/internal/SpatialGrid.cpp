@@ -19,25 +19,20 @@ void IdTable::clear() {
   direct.clear();
   direct.shrink_to_fit();
   buckets.clear();
-  buckets.shrink_to_fit();
-  shift = 64;
+  valueOfLargestId = absent;
 }
 
 void IdTable::reserve(std::size_t n) {
   expected = std::max(expected, n);
-  if (hashed && 2 * n > buckets.size()) rehash(n);
+  if (hashed) buckets.reserve(n);
 }
 
 std::size_t IdTable::directLimit() const { return 2 * std::max(expected, count + 1) + 1024; }
 
 unsigned int IdTable::findHashed(unsigned int id) const {
-  if (buckets.empty()) return absent;
-  const std::size_t mask = buckets.size() - 1;
-  for (std::size_t i = home(id);; i = (i + 1) & mask) {
-    const Bucket& b = buckets[i];
-    if (b.value == absent) return absent;
-    if (b.id == id) return b.value;
-  }
+  if (id == UINT32_MAX) return valueOfLargestId;
+  const Bucket* b = buckets.find(id);
+  return b != nullptr ? b->value : absent;
 }
 
 void IdTable::set(unsigned int id, unsigned int value) {
@@ -60,21 +55,14 @@ void IdTable::set(unsigned int id, unsigned int value) {
 }
 
 void IdTable::setHashed(unsigned int id, unsigned int value) {
-  if (2 * (count + 1) > buckets.size()) rehash(count + 1);
-  const std::size_t mask = buckets.size() - 1;
-  for (std::size_t i = home(id);; i = (i + 1) & mask) {
-    Bucket& b = buckets[i];
-    if (b.value == absent) {
-      b.id = id;
-      b.value = value;
-      ++count;
-      return;
-    }
-    if (b.id == id) {
-      b.value = value;
-      return;
-    }
+  if (id == UINT32_MAX) {
+    if (valueOfLargestId == absent) ++count;
+    valueOfLargestId = value;
+    return;
   }
+  bool inserted = false;
+  buckets.insert(id, &inserted)->value = value;
+  if (inserted) ++count;
 }
 
 void IdTable::erase(unsigned int id) {
@@ -85,44 +73,23 @@ void IdTable::erase(unsigned int id) {
     }
     return;
   }
-  if (buckets.empty()) return;
-  const std::size_t mask = buckets.size() - 1;
-  std::size_t i = home(id);
-  while (buckets[i].value != absent && buckets[i].id != id) i = (i + 1) & mask;
-  if (buckets[i].value == absent) return;
-  --count;
-  // Backward-shift deletion: pull later entries of the probe run into the hole when their home
-  // does not lie cyclically in (hole, their position].
-  for (std::size_t j = (i + 1) & mask; buckets[j].value != absent; j = (j + 1) & mask) {
-    const std::size_t k = home(buckets[j].id);
-    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    buckets[i] = buckets[j];
-    i = j;
+  if (id == UINT32_MAX) {
+    if (valueOfLargestId != absent) --count;
+    valueOfLargestId = absent;
+    return;
   }
-  buckets[i].value = absent;
+  if (buckets.eraseKey(id)) --count;
 }
 
 void IdTable::toHashed() {
   std::vector<unsigned int> old;
   old.swap(direct);
   hashed = true;
-  rehash(std::max(expected, count + 1)); // empty buckets: starts from no entry
+  buckets.clear();
+  buckets.reserve(std::max(expected, count + 1));
+  count = 0;
   for (std::size_t id = 0; id < old.size(); ++id)
     if (old[id] != absent) setHashed(unsigned(id), old[id]);
-}
-
-void IdTable::rehash(std::size_t entries) {
-  entries = std::max(entries, count);
-  std::size_t n = 16;
-  while (n < 2 * entries) n *= 2;
-  std::vector<Bucket> old(n, Bucket{0, absent});
-  old.swap(buckets);
-  shift = 64;
-  for (std::size_t m = n; m > 1; m /= 2) --shift;
-  count = 0;
-  for (const Bucket& b : old)
-    if (b.value != absent) setHashed(b.id, b.value);
 }
 
 // ---- SpatialGrid ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/core/BoundingBox.h"
+#include "host/core/IdHashMap.h"
 
 #include <climits>
 #include <cstdint>
@@ -34,29 +35,25 @@ public:
   void erase(unsigned int id);
   std::size_t size() const { return count; }
   /// Entries allocated (array cells or hash buckets), for tests and diagnostics.
-  std::size_t capacity() const { return hashed ? buckets.size() : direct.size(); }
+  std::size_t capacity() const { return hashed ? buckets.slotCount() : direct.size(); }
   bool isHashed() const { return hashed; }
 
 private:
   struct Bucket {
-    unsigned int id;
-    unsigned int value; // `absent`: an empty bucket
+    std::uint32_t key = UINT32_MAX; // the hash table's empty key
+    unsigned int value = absent;
   };
   std::size_t directLimit() const;
-  std::size_t home(unsigned int id) const {
-    return std::size_t((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> shift);
-  }
   unsigned int findHashed(unsigned int id) const;
   void setHashed(unsigned int id, unsigned int value);
   void toHashed();
-  void rehash(std::size_t bucketCount);
 
   bool hashed = false;
   std::size_t count = 0;
   std::size_t expected = 0;
-  std::vector<unsigned int> direct; // value by id, `absent` for no entry
-  std::vector<Bucket> buckets;      // a power of two of them, at most half full
-  int shift = 64;                   // 64 - log2(buckets.size())
+  std::vector<unsigned int> direct;  // value by id, `absent` for no entry
+  IdHashMap<Bucket, 50> buckets;     // at most half full; every id but UINT_MAX (the table's empty key)
+  unsigned int valueOfLargestId = absent; // the value of id UINT_MAX
 };
 
 /// A multi-level uniform grid of items (unsigned ids) over the scene's x-y plane.
