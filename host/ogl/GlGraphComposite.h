@@ -68,12 +68,25 @@ public:
   GlGraphRenderingParameters getRenderingParameters() const { return parameters; }
   /// The rendering parameters themselves, to read without a copy.
   const GlGraphRenderingParameters& getRenderingParametersRef() const { return parameters; }
-  void setRenderingParameters(const GlGraphRenderingParameters& p) { parameters = p; }
+  void setRenderingParameters(const GlGraphRenderingParameters& p) {
+    parameters = p;
+    parametersChanged();
+  }
 
   /// Draws the graph with the current matrices; `camera` (may be null: the GL state is then
   /// read) gives the pixel size. Cost: linear in the numbers of nodes, edges and bends, plus
   /// the labels drawn.
   void draw(float lod, Camera* camera) override;
+
+  /// While set, draw() leaves the labels out: a cheaper picture for the frames of a camera
+  /// flight, whose last frame is drawn in full. Off by default; not part of the drawing version.
+  void setCoarseDrawing(bool coarse) { coarseDrawing = coarse; }
+  bool isCoarseDrawing() const { return coarseDrawing; }
+
+  /// Changes with the graph's structure, the values of the properties in use, the binding of
+  /// the roles and the rendering parameters (observed from the first call on; the first call
+  /// creates the defaults of the unset roles). Constant time.
+  bool getDrawingVersion(std::uint64_t& version) override;
 
   /// Statistics of the last draw.
   const GraphDrawStatistics& getLastDrawStatistics() const { return statistics; }
@@ -103,6 +116,9 @@ public:
   unsigned int getPickingIndexBuildCount() const;
 
 private:
+  class DrawingObserver;
+  void parametersChanged();
+
   friend class GraphPicker; // tells the composite that its graph is gone
   friend class GraphDrawer; // culls zoomed-in views through the picker's index
   Graph* graph;
@@ -112,6 +128,8 @@ private:
   std::unique_ptr<GraphPicker> picker;
   std::unique_ptr<GraphDrawer> drawer;
   GraphDrawStatistics statistics;
+  std::unique_ptr<DrawingObserver> drawingObserver; // created by the first getDrawingVersion
+  bool coarseDrawing = false;
 };
 
 } // namespace zvr
