@@ -153,6 +153,14 @@ void GlGraphComposite::pickBruteForce(const Camera& camera, int x, int y, int wi
 void GlGraphComposite::buildPickingIndex() { picker->rebuild(); }
 
 std::size_t GlGraphComposite::getPickingIndexCapacity() const { return picker->indexCapacity(); }
-unsigned int GlGraphComposite::getPickingIndexBuildCount() const { return picker->buildCount(); }
+unsigned int GlGraphComposite::getPickingIndexBuildCount() const {
+  return picker->nodeBuildCount() + picker->edgeBuildCount();
+}
+unsigned int GlGraphComposite::getNodeIndexBuildCount() const { return picker->nodeBuildCount(); }
+unsigned int GlGraphComposite::getEdgeIndexBuildCount() const { return picker->edgeBuildCount(); }
+
+void GlGraphComposite::buildNodePickingIndexInBackground() { picker->buildNodesInBackground(); }
+
+void GlGraphComposite::setPickingDirectScanLimit(unsigned int elements) { picker->setDirectScanLimit(elements); }
 
 } // namespace zvr
