@@ -3,6 +3,8 @@
 #include "app/GraphFile.h"
 #include "app/ViewPanel.h"
 #include "host/core/Graph.h"
+#include "host/gui/GlMainView.h"
+#include "host/gui/GlMainWidget.h"
 #include "host/gui/View.h"
 #include "host/gui/ViewRegistry.h"
 
@@ -142,6 +144,8 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   if (!view) return nullptr;
   // The graph first, so that the interactors the panel installs see it from their first event.
   view->setGraph(currentGraph.get());
+  // The viewer only reads the graph: its first hover need not wait for the node index.
+  if (auto* glView = dynamic_cast<zvr::GlMainView*>(view)) glView->getGlMainWidget()->preparePicking();
   auto* panel = new ViewPanel(view);
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   openPanels.push_back(panel);

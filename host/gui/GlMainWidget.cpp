@@ -61,6 +61,10 @@ void GlMainWidget::setGraph(Graph* graph) {
   sceneKept = false;
 }
 
+void GlMainWidget::preparePicking() {
+  if (GlGraphComposite* composite = scene->getGlGraphComposite()) composite->buildNodePickingIndexInBackground();
+}
+
 Graph* GlMainWidget::getGraph() const {
   GlGraphComposite* composite = scene->getGlGraphComposite();
   return composite ? composite->getGraph() : nullptr;

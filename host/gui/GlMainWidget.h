@@ -65,6 +65,11 @@ public:
   /// one registered as "graph" in the layer "Main", and the old one is deleted. The camera is
   /// not moved; call centerScene() to frame the new graph.
   void setGraph(Graph* graph);
+  /// Starts building the shown graph's node picking index on a worker thread, so that the
+  /// first hover after loading a large graph finds it ready (see
+  /// GlGraphComposite::buildNodePickingIndexInBackground for what must wait meanwhile). For
+  /// callers that only read the graph after showing it, as the viewer does.
+  void preparePicking();
   /// The graph shown, or null.
   Graph* getGraph() const;
   /// The composite registered as "graph" in the layer "Main", or null.
