@@ -75,7 +75,8 @@ public:
   /// The composite registered as "graph" in the layer "Main", or null.
   GlGraphComposite* getGraphComposite() const;
 
-  /// Repaints the scene now, then the drawing interactor's overlay (draw()). Synchronous: the
+  /// Repaints now: the scene (drawn again only when it changed, see above), then the drawing
+  /// interactor's overlay (draw()). Synchronous: the
   /// frame is on screen when it returns (QGLWidget::updateGL()), which animations rely on to
   /// show every step. Does nothing while the widget is hidden.
   void redraw();

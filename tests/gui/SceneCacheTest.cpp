@@ -142,13 +142,18 @@ TEST_F(SceneKeeping, ACompositeMadeWhereADeletedOneLivedIsNotTakenForIt) {
   EXPECT_EQ(widget->getSceneDrawCount() - draws, 1u);
 }
 
-TEST_F(SceneKeeping, CoarseFramesAreNotReusedForTheFullOne) {
+TEST_F(SceneKeeping, CoarseFramesLeaveLabelsOutAndAreNotReusedForTheFullOne) {
+  GlGraphComposite* composite = widget->getScene()->getGlGraphComposite();
+  composite->getInputData()->getElementLabel()->setNodeValue(graph.nodes[F], "far");
   widget->redraw();
+  ASSERT_GT(composite->getLastDrawStatistics().labelsDrawn, 0u);
   const unsigned long draws = widget->getSceneDrawCount();
   widget->setCoarseDrawing(true);
   widget->redraw();
+  EXPECT_EQ(composite->getLastDrawStatistics().labelsDrawn, 0u);
   widget->setCoarseDrawing(false);
   widget->redraw();
+  EXPECT_GT(composite->getLastDrawStatistics().labelsDrawn, 0u);
   EXPECT_EQ(widget->getSceneDrawCount() - draws, 2u);
   const FramePair pair = bothFrames(widget);
   EXPECT_EQ(pair.kept, pair.full);
