@@ -267,7 +267,8 @@ void GlMainWidget::paintScene(int w, int h) {
 }
 
 bool GlMainWidget::copySceneBuffer(int w, int h) {
-  while (glGetError() != GL_NO_ERROR) {
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    // errors left by earlier drawing are not the copy's
   }
   // A blit is clipped by the scissor test and the write masks: neutral ones for the copy.
   glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
