@@ -3,7 +3,8 @@
 // flight from the overview to a box of about 40 nodes across, as the highlighter's bring flies,
 // every step drawn as the animator draws it (coarse in flight, the last step in full), and the
 // same flight drawn in full at every step (the frames before coarse drawing). Each frame is
-// finished (glFinish). Prints the mean flight frame over the overview frame.
+// finished (glFinish). Prints the mean flight frame over the overview frame, and for scale the
+// cost of a frame that copies the kept scene.
 #include "host/core/Graph.h"
 #include "host/core/Properties.h"
 #include "host/core/PropertyNames.h"
@@ -121,11 +122,23 @@ void flight(benchmark::State& state, bool coarse, double& meanOut) {
 }
 
 void BM_FlightFrame_Coarse_50k(benchmark::State& state) { flight(state, true, coarseFlightSeconds); }
+
+// For scale: a frame whose scene did not change (the kept picture copied, nothing drawn over it).
+double keptSeconds = 0;
+void BM_KeptFrame_50k(benchmark::State& state) {
+  Fixture& f = *fixture;
+  f.widget.centerScene();
+  double total = 0;
+  for (auto _ : state) total += f.finishedFrame();
+  keptSeconds = total / double(state.iterations());
+  state.counters["frame_ms"] = 1e3 * keptSeconds;
+}
 void BM_FlightFrame_Full_50k(benchmark::State& state) { flight(state, false, fullFlightSeconds); }
 
 BENCHMARK(BM_OverviewFrame_50k)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FlightFrame_Full_50k)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlightFrame_Coarse_50k)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KeptFrame_50k)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace zvr
@@ -143,6 +156,9 @@ int main(int argc, char** argv) {
                 "%.2f ms: ratio %.2fx (in full: %.2fx; target 1.2x)\n",
                 zvr::nodeCount, 1e3 * zvr::coarseFlightSeconds, 1e3 * zvr::fullFlightSeconds, 1e3 * zvr::overviewSeconds,
                 zvr::coarseFlightSeconds / zvr::overviewSeconds, zvr::fullFlightSeconds / zvr::overviewSeconds);
+  if (zvr::overviewSeconds > 0 && zvr::keptSeconds > 0)
+    std::printf("a frame of the kept scene (copied, not drawn): %.2f ms, %.3fx an overview frame\n",
+                1e3 * zvr::keptSeconds, zvr::keptSeconds / zvr::overviewSeconds);
   zvr::fixture = nullptr;
   benchmark::Shutdown();
   return 0;
