@@ -178,6 +178,7 @@ void BM_Hover_OrdinaryNode_1MNodes(benchmark::State& state) { hover(state, fixtu
 
 void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
   Fixture& f = *fixture;
+  f.widget()->hide(); // the step's own work, without a frame, as for the hovers above
   f.move(f.hub);
   f.press(f.hub); // locked on the hub
   NodeNeighborhoodView alone(f.graph.get(), f.hub, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
