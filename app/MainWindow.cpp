@@ -255,6 +255,8 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   if (!view) return nullptr;
   // The graph first, so that the interactors the panel installs see it from their first event.
   view->setGraph(currentGraph.get());
+  // The viewer only reads the graph: its first hover need not wait for the node index.
+  if (auto* glView = dynamic_cast<zvr::GlMainView*>(view)) glView->getGlMainWidget()->preparePicking();
   auto* panel = new ViewPanel(view);
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   if (interactive) panel->restoreState(QSettings().value(viewStateKey(name)).toByteArray());

@@ -7,8 +7,15 @@
 //   the fixed cost of a new composite and five properties dominates;
 // - Wheel: one wheel step over the locked hub (distance 1 to 2: overlay pick, the view's
 //   update, refill, new GL composite) against the view's own updateWithDistance(2).
-// The GL widget is not shown, so that a move's redraw costs nothing: only the work the move does
-// is measured.
+// - First hover after load: the first move onto the hub once the graph is shown anew (a new
+//   composite, no picking index), against a later move onto the other hub; with the node index
+//   built ahead on a worker thread at load (as the viewer does, the user moving a second later),
+//   and without (the index built by the first hover, as before).
+// For these the GL widget is not shown, so that a move's redraw costs nothing: only the work the
+// move does is measured. Then the widget is shown (800 x 800) for:
+// - Hover frame: a move between the hubs from the event to the finished frame (glFinish), the
+//   scene kept, against the overlay's own drawing of the same neighbourhood; and the same move
+//   with the scene drawn again for the frame (as before the scene was kept).
 #include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighter.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighterConfigWidget.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
@@ -18,6 +25,7 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/gui/GlMainWidget.h"
+#include "host/gui/InteractorComposite.h"
 #include "host/gui/NodeLinkDiagramView.h"
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
@@ -25,7 +33,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
+
+#include <GL/gl.h>
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +44,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace zvr {
 
@@ -116,6 +128,20 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
+// Draws the fixture's highlighter over the widget's frames, as its interactor would once
+// installed (the fixture drives the highlighter's events itself).
+class OverlayDrawer : public GLInteractorComposite {
+public:
+  OverlayDrawer() : GLInteractorComposite(QIcon(), "overlay") {}
+  void draw(GlMainWidget* widget) override { fixture->highlighter.draw(widget); }
+  bool isCompatible(const std::string&) const override { return true; }
+  std::string name() const override { return "HoverBenchOverlay"; }
+  std::string author() const override { return "bench"; }
+  std::string date() const override { return ""; }
+  std::string info() const override { return ""; }
+  std::string release() const override { return "1.0"; }
+};
+
 void hover(benchmark::State& state, node a, node b, const char* what) {
   Fixture& f = *fixture;
   f.move(a); // also builds the picking index
@@ -152,6 +178,7 @@ void BM_Hover_OrdinaryNode_1MNodes(benchmark::State& state) { hover(state, fixtu
 
 void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
   Fixture& f = *fixture;
+  f.widget()->hide(); // the step's own work, without a frame, as for the hovers above
   f.move(f.hub);
   f.press(f.hub); // locked on the hub
   NodeNeighborhoodView alone(f.graph.get(), f.hub, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
@@ -175,8 +202,118 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
               alone.nodes().size(), 1e6 * wheel / n, 1e6 * update / n, wheel / update);
 }
 
+// The first hover once the graph is shown anew, against a later one.
+void firstHover(benchmark::State& state, bool prepared) {
+  Fixture& f = *fixture;
+  double first = 0, later = 0;
+  unsigned int nodeBuilds = 0, edgeBuilds = 0;
+  for (auto _ : state) {
+    f.widget()->setGraph(nullptr);
+    // A move over the empty view: the highlighter lets the old graph go (the new composite may
+    // take the old one's address, which it would take for the same).
+    QMouseEvent away(QEvent::MouseMove, QPoint(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    f.highlighter.eventFilter(f.widget(), &away);
+    f.widget()->setGraph(f.graph.get()); // a new composite: no picking index
+    if (prepared) {
+      f.widget()->preparePicking();
+      std::this_thread::sleep_for(std::chrono::seconds(2)); // the user reaches for the mouse
+    }
+    auto start = Clock::now();
+    f.move(f.hub);
+    first += since(start);
+    nodeBuilds += f.widget()->getGraphComposite()->getNodeIndexBuildCount();
+    edgeBuilds += f.widget()->getGraphComposite()->getEdgeIndexBuildCount();
+    if (Access::centre(&f.highlighter) != f.hub) state.SkipWithError("the first move did not pick the hub");
+    start = Clock::now();
+    f.move(f.otherHub);
+    later += since(start);
+    f.move(f.hub);
+  }
+  const double n = double(state.iterations());
+  state.counters["first_ms"] = 1e3 * first / n;
+  state.counters["node_index_builds"] = nodeBuilds / n;
+  state.counters["edge_index_builds"] = edgeBuilds / n;
+  state.counters["later_ms"] = 1e3 * later / n;
+  state.counters["ratio"] = first / later;
+  std::printf("first hover after load onto the hub, %s: %.2f ms against a later hover %.2f ms: %.2fx\n",
+              prepared ? "node index built ahead at load" : "index built by the hover", 1e3 * first / n,
+              1e3 * later / n, first / later);
+}
+void BM_FirstHover_IndexBuiltAhead_1MNodes(benchmark::State& state) { firstHover(state, true); }
+void BM_FirstHover_IndexBuiltByTheHover_1MNodes(benchmark::State& state) { firstHover(state, false); }
+
+// From the mouse event to the finished frame, the widget shown.
+double finishedMove(Fixture& f, node target) {
+  f.widget()->makeCurrent();
+  glFinish();
+  const auto start = Clock::now();
+  f.move(target); // picks, builds the overlay, redraws
+  f.widget()->makeCurrent();
+  glFinish();
+  return since(start);
+}
+
+double overlayDrawing(Fixture& f) {
+  f.widget()->makeCurrent();
+  // As in a frame: into a cleared back buffer (the clear is not timed).
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glFinish();
+  const auto start = Clock::now();
+  f.highlighter.draw(f.widget());
+  glFinish();
+  return since(start);
+}
+
+OverlayDrawer* overlayDrawer = nullptr; // made by main, before the fixture
+
+// Shows the widget once, for the frame benchmarks (which run after the others).
+void ensureShown(Fixture& f) {
+  if (f.widget()->isVisible()) return;
+  f.widget()->setDrawingInteractor(overlayDrawer);
+  f.widget()->show();
+  if (!QTest::qWaitForWindowExposed(f.widget())) std::fprintf(stderr, "bench_hover: the window was not exposed\n");
+  f.widget()->resize(width, height);
+  f.widget()->redraw(); // the first frame draws the scene
+}
+
+void hoverFrame(benchmark::State& state, bool keepScene) {
+  Fixture& f = *fixture;
+  ensureShown(f);
+  f.widget()->setSceneCaching(keepScene);
+  f.move(f.hub);
+  double frame = 0, overlay = 0;
+  unsigned long sceneDraws = 0;
+  bool toOther = true;
+  for (auto _ : state) {
+    const node target = toOther ? f.otherHub : f.hub;
+    toOther = !toOther;
+    const unsigned long before = f.widget()->getSceneDrawCount();
+    frame += finishedMove(f, target);
+    sceneDraws += f.widget()->getSceneDrawCount() - before;
+    if (Access::centre(&f.highlighter) != target) state.SkipWithError("the move did not pick the hub");
+    overlay += overlayDrawing(f);
+  }
+  f.widget()->setSceneCaching(true);
+  const double n = double(state.iterations());
+  state.counters["frame_ms"] = 1e3 * frame / n;
+  state.counters["overlay_ms"] = 1e3 * overlay / n;
+  state.counters["ratio"] = frame / overlay;
+  state.counters["scene_draws"] = double(sceneDraws) / n;
+  std::printf("hover frame onto a hub, %s: %.2f ms from the event to the finished frame, the overlay's own drawing "
+              "%.2f ms: %.2fx (scene drawn %.0f times per hover)\n",
+              keepScene ? "scene kept" : "scene drawn again", 1e3 * frame / n, 1e3 * overlay / n, frame / overlay,
+              double(sceneDraws) / n);
+}
+void BM_HoverFrame_SceneKept_1MNodes(benchmark::State& state) { hoverFrame(state, true); }
+void BM_HoverFrame_SceneDrawnAgain_1MNodes(benchmark::State& state) { hoverFrame(state, false); }
+
 BENCHMARK(BM_Hover_Hub_1MNodes)->Unit(benchmark::kMicrosecond)->Iterations(100);
 BENCHMARK(BM_Hover_OrdinaryNode_1MNodes)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_FirstHover_IndexBuiltAhead_1MNodes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FirstHover_IndexBuiltByTheHover_1MNodes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HoverFrame_SceneKept_1MNodes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HoverFrame_SceneDrawnAgain_1MNodes)->Unit(benchmark::kMillisecond)->Iterations(6);
+// Last: it leaves the highlighter locked.
 BENCHMARK(BM_Wheel_Hub_1MNodes)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 } // namespace
@@ -186,6 +323,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   QApplication application(argc, argv);
+  zvr::OverlayDrawer drawer;
+  zvr::overlayDrawer = &drawer;
   zvr::Fixture f;
   zvr::fixture = &f;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,9 +1,13 @@
 // Picking a 3 x 3 pixel square on a 1,000,000-node graph through the spatial index, against a
-// linear scan of every node in the same run; and the index update after one node moves
-// against a full rebuild.
+// linear scan of every node in the same run; the index update after one node moves against a
+// full rebuild; the first pick of nodes on a new composite (a first hover: the node index
+// alone) against a build of both indexes; and the first pick on a new small composite (3,000
+// nodes of the graph, as the highlighter's overlay after a wheel step: a direct scan) against
+// the same pick with the composite indexed first (as before).
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/internal/GraphPicker.h"
 
 #include "BenchSupport.h"
 
@@ -100,10 +104,61 @@ void BM_IndexRebuild_1M(benchmark::State& state) {
   recordPerIteration(state, "rebuild", std::chrono::duration<double>(Clock::now() - start).count());
 }
 
+void BM_FirstNodePick_NewComposite_1M(benchmark::State& state) {
+  Fixture& f = fixture();
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    GlGraphComposite fresh(f.grid.graph);
+    std::vector<GraphPickHit> hits;
+    fresh.pick(f.camera(), 399, 299, 3, 3, true, false, hits);
+    benchmark::DoNotOptimize(hits.data());
+  }
+  recordPerIteration(state, "first node pick", std::chrono::duration<double>(Clock::now() - start).count());
+}
+
+Graph* smallPart() {
+  // 3,000 nodes of a corner of the grid: a subgraph, as the highlighter's overlay is a view.
+  static Graph* part = [] {
+    Fixture& f = fixture();
+    Graph* g = f.grid.graph->addSubGraph(nullptr, "part");
+    unsigned int added = 0;
+    for (node n : iterate(f.grid.graph->getNodes())) {
+      if (n.id % f.grid.side >= 60) continue;
+      g->addNode(n);
+      if (++added == 3000) break;
+    }
+    return g;
+  }();
+  return part;
+}
+
+void smallCompositePick(benchmark::State& state, bool indexed, const char* name) {
+  Fixture& f = fixture();
+  Graph* part = smallPart();
+  Camera camera = f.camera();
+  camera.setCenter(Coord(100, 100, 0));
+  std::size_t found = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    GlGraphComposite fresh(part);
+    fresh.setPickingDirectScanLimit(indexed ? 0 : GraphPicker::defaultDirectScanLimit);
+    std::vector<GraphPickHit> hits;
+    fresh.pick(camera, 399, 299, 3, 3, true, true, hits);
+    found += hits.size();
+  }
+  recordPerIteration(state, name, std::chrono::duration<double>(Clock::now() - start).count());
+  state.counters["hits/pick"] = double(found) / double(state.iterations());
+}
+void BM_SmallComposite_DirectScan(benchmark::State& state) { smallCompositePick(state, false, "direct scan"); }
+void BM_SmallComposite_IndexedFirst(benchmark::State& state) { smallCompositePick(state, true, "index build and pick"); }
+
 BENCHMARK(BM_Pick3x3_Index_1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pick3x3_LinearScan_1M)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_IndexUpdate_OneNodeMoves_1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndexRebuild_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstNodePick_NewComposite_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SmallComposite_DirectScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallComposite_IndexedFirst)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace zvr
@@ -127,6 +182,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   zvr::bench::printRatio("Picking a 3x3 square, 1,000,000 nodes", "linear scan", "index pick");
   zvr::bench::printRatio("Index after one node moves, 1,000,000 nodes", "rebuild", "one-node update");
+  zvr::bench::printRatio("First pick of nodes on a new composite, 1,000,000 nodes (both indexes built before)",
+                         "rebuild", "first node pick");
+  zvr::bench::printRatio("First pick on a new composite of 3,000 nodes (indexed first before)",
+                         "index build and pick", "direct scan");
   benchmark::Shutdown();
   return 0;
 }

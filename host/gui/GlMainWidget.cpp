@@ -10,6 +10,8 @@
 #include "host/ogl/GlScene.h"
 #include "host/ogl/SelectedEntity.h"
 
+#include <QGLFramebufferObject>
+
 #include <algorithm>
 
 namespace zvr {
@@ -41,8 +43,9 @@ GlMainWidget::GlMainWidget(QWidget* parent, View* view)
 }
 
 GlMainWidget::~GlMainWidget() {
-  // The composite may hold GL resources: release them in our context.
+  // The composite and the kept picture hold GL resources: release them in our context.
   makeCurrent();
+  sceneBuffer.reset();
   GlGraphComposite* composite = scene->getGlGraphComposite();
   scene->setGlGraphComposite(nullptr);
   delete composite;
@@ -55,6 +58,11 @@ void GlMainWidget::setGraph(Graph* graph) {
   makeCurrent();
   scene->setGlGraphComposite(graph ? new GlGraphComposite(graph) : nullptr);
   delete old;
+  sceneKept = false;
+}
+
+void GlMainWidget::preparePicking() {
+  if (GlGraphComposite* composite = scene->getGlGraphComposite()) composite->buildNodePickingIndexInBackground();
 }
 
 Graph* GlMainWidget::getGraph() const {
@@ -188,11 +196,91 @@ void GlMainWidget::resizeGL(int width, int height) {
     frameGraph();
 }
 
+void GlMainWidget::setSceneCaching(bool on) {
+  sceneCaching = on;
+  sceneKept = false;
+}
+
 void GlMainWidget::paintGL() {
-  scene->setViewport(0, 0, std::max(1, width()), std::max(1, height()));
-  scene->draw();
+  const int w = std::max(1, width());
+  const int h = std::max(1, height());
+  scene->setViewport(0, 0, w, h);
+  paintScene(w, h);
+  // The overlay starts from the state the scene's drawing left, and whatever it changes is
+  // undone, so that a frame reusing the kept picture starts the overlay from that same state.
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
   if (drawer) drawer->draw(this);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopClientAttrib();
+  glPopAttrib();
   emit frameDrawn();
+}
+
+void GlMainWidget::drawSceneNow() {
+  GlGraphComposite* composite = scene->getGlGraphComposite();
+  if (composite) composite->setCoarseDrawing(coarseDrawing);
+  scene->draw();
+  if (composite) composite->setCoarseDrawing(false);
+  ++sceneDraws;
+}
+
+void GlMainWidget::paintScene(int w, int h) {
+  // Every frame shows the scene through the buffer when there is one, kept or drawn anew, so
+  // that both kinds of frame are rasterised alike.
+  const bool keepable = sceneCaching && scene->getDrawingState(frameState);
+  if (keepable) frameState.push_back(coarseDrawing);
+  if (keepable && sceneKept && sceneBuffer && sceneBuffer->size() == QSize(w, h) && frameState == keptState &&
+      copySceneBuffer(w, h))
+    return;
+  sceneKept = false;
+  if (!bufferUnavailable && (!sceneBuffer || sceneBuffer->size() != QSize(w, h))) {
+    sceneBuffer.reset();
+    if (QGLFramebufferObject::hasOpenGLFramebufferObjects() && QGLFramebufferObject::hasOpenGLFramebufferBlit())
+      sceneBuffer.reset(new QGLFramebufferObject(w, h, QGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8));
+    if (!sceneBuffer || !sceneBuffer->isValid()) {
+      sceneBuffer.reset();
+      bufferUnavailable = true;
+    }
+  }
+  if (sceneBuffer && sceneBuffer->bind()) {
+    drawSceneNow();
+    sceneBuffer->release();
+    if (copySceneBuffer(w, h)) {
+      if (keepable) {
+        keptState.swap(frameState);
+        sceneKept = true;
+      }
+      return;
+    }
+    bufferUnavailable = true; // the copy failed: draw directly from now on
+    sceneBuffer.reset();
+  }
+  drawSceneNow();
+}
+
+bool GlMainWidget::copySceneBuffer(int w, int h) {
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    // errors left by earlier drawing are not the copy's
+  }
+  // A blit is clipped by the scissor test and the write masks: neutral ones for the copy.
+  glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFF);
+  const QRect rect(0, 0, w, h);
+  QGLFramebufferObject::blitFramebuffer(nullptr, rect, sceneBuffer.get(), rect,
+                                        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  glPopAttrib();
+  return glGetError() == GL_NO_ERROR;
 }
 
 } // namespace zvr

@@ -9,8 +9,12 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QGLFramebufferObject;
 
 namespace zvr {
 
@@ -26,6 +30,14 @@ struct SelectedEntity;
 /// The OpenGL widget of a graph view. It owns a GlScene whose layer "Main" holds the graph's
 /// GlGraphComposite registered under the name "graph", paints that scene, then lets the
 /// installed drawing interactor (a GLInteractorComposite, see its install()) draw on top.
+///
+/// The scene's picture (colour, depth and stencil) is kept in an off-screen buffer: a frame
+/// whose scene has not changed since the last one (same GlScene::getDrawingState: cameras,
+/// layers, entities, graph, properties and rendering parameters) copies it instead of drawing
+/// the scene again, so that what only changes the overlay (a hover, a fade) costs the overlay's
+/// drawing and one copy. A scene holding an entity that cannot tell its drawing version is
+/// drawn for every frame. The overlay then draws from the same GL state as after a full draw
+/// of the scene (the state it leaves is undone after it).
 ///
 /// The GL format asks for double buffering, depth, stencil (interactor overlays mask with it)
 /// and alpha. Mouse tracking is off, as for any widget; an interactor that needs moves without
@@ -53,17 +65,35 @@ public:
   /// one registered as "graph" in the layer "Main", and the old one is deleted. The camera is
   /// not moved; call centerScene() to frame the new graph.
   void setGraph(Graph* graph);
+  /// Starts building the shown graph's node picking index on a worker thread, so that the
+  /// first hover after loading a large graph finds it ready (see
+  /// GlGraphComposite::buildNodePickingIndexInBackground for what must wait meanwhile). For
+  /// callers that only read the graph after showing it, as the viewer does.
+  void preparePicking();
   /// The graph shown, or null.
   Graph* getGraph() const;
   /// The composite registered as "graph" in the layer "Main", or null.
   GlGraphComposite* getGraphComposite() const;
 
-  /// Repaints the scene now, then the drawing interactor's overlay (draw()). Synchronous: the
+  /// Repaints now: the scene (drawn again only when it changed, see above), then the drawing
+  /// interactor's overlay (draw()). Synchronous: the
   /// frame is on screen when it returns (QGLWidget::updateGL()), which animations rely on to
   /// show every step. Does nothing while the widget is hidden.
   void redraw();
-  /// Repaints everything now; the same as redraw() (the scene is not cached between frames).
+  /// The same as redraw(): the scene is drawn again only if it changed.
   void draw();
+
+  /// How many times the widget drew its scene (not counting the frames that reused the kept
+  /// picture). For tests and diagnostics.
+  unsigned long getSceneDrawCount() const { return sceneDraws; }
+  /// Whether the scene's picture is kept between frames (true by default; false draws the
+  /// scene for every frame, through the same buffer: the reference for tests and measurements).
+  void setSceneCaching(bool on);
+  bool isSceneCaching() const { return sceneCaching; }
+  /// While set, the scene's graph composite draws a cheaper picture (see
+  /// GlGraphComposite::setCoarseDrawing): for the frames of a camera flight. Off by default.
+  void setCoarseDrawing(bool coarse) { coarseDrawing = coarse; }
+  bool isCoarseDrawing() const { return coarseDrawing; }
   /// Moves the camera of the layer "Main" so that the whole graph is in view, with a small
   /// margin, then repaints. Until the camera is moved by someone else, each resize of the
   /// widget frames the graph again, so that it fits the widget's final size.
@@ -118,6 +148,9 @@ protected:
 private:
   void forgetLocatorOwner(QObject* owner);
   void frameGraph();
+  void paintScene(int width, int height);
+  void drawSceneNow();
+  bool copySceneBuffer(int width, int height);
 
   struct LocatorEntry {
     QObject* owner;
@@ -132,6 +165,14 @@ private:
   bool framed = false;
   Coord framedCenter;
   double framedZoom = 0;
+  // The scene's kept picture, and the state it shows (valid only while sceneKept).
+  std::unique_ptr<QGLFramebufferObject> sceneBuffer;
+  std::vector<std::uint64_t> keptState, frameState;
+  bool sceneKept = false;
+  bool sceneCaching = true;
+  bool bufferUnavailable = false; // the GL lacks what keeping the picture needs
+  bool coarseDrawing = false;
+  unsigned long sceneDraws = 0;
 };
 
 } // namespace zvr

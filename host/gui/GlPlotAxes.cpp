@@ -6,20 +6,34 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
+
 namespace zvr {
 
-GlPlotAxes::GlPlotAxes() = default;
+namespace {
+// Unique across instances: an entity made where a deleted one lived must not repeat its versions.
+std::atomic<std::uint64_t> lastVersion{0};
+} // namespace
+
+GlPlotAxes::GlPlotAxes() : version(++lastVersion) {}
 GlPlotAxes::~GlPlotAxes() = default;
+
+void GlPlotAxes::changed() { version = ++lastVersion; }
 
 void GlPlotAxes::clear() {
   segmentList.clear();
   labelList.clear();
+  changed();
 }
 
-void GlPlotAxes::addSegment(const Coord& from, const Coord& to) { segmentList.emplace_back(from, to); }
+void GlPlotAxes::addSegment(const Coord& from, const Coord& to) {
+  segmentList.emplace_back(from, to);
+  changed();
+}
 
 void GlPlotAxes::addLabel(const QString& text, const Coord& anchor, Placement placement, int pixelSize,
                           const QPoint& offset) {
+  changed();
   Label label{text, anchor, placement, offset, QImage()};
   if (!text.isEmpty()) {
     QFont font;

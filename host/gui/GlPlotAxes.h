@@ -51,7 +51,10 @@ public:
   const std::vector<std::pair<Coord, Coord>>& segments() const { return segmentList; }
   const std::vector<Label>& labels() const { return labelList; }
 
-  void setColor(const Color& color) { lineColor = color; }
+  void setColor(const Color& color) {
+    lineColor = color;
+    changed();
+  }
   Color getColor() const { return lineColor; }
 
   /// Lines then labels, without depth or stencil test; restores the GL state it changes.
@@ -59,8 +62,17 @@ public:
   void draw(float lod, Camera* camera) override;
   BoundingBox getBoundingBox() override;
   bool pick(const BoundingBox& pickBox, float& distance) override { return false; }
+  /// Changes with every clear, segment, label and colour, so that a widget may keep the
+  /// scene's picture between frames.
+  bool getDrawingVersion(std::uint64_t& v) override {
+    v = version;
+    return true;
+  }
 
 private:
+  void changed();
+
+  std::uint64_t version;
   std::vector<std::pair<Coord, Coord>> segmentList;
   std::vector<Label> labelList;
   Color lineColor{60, 60, 70, 255};

@@ -62,7 +62,10 @@ void QtGlSceneZoomAndPanAnimator::nextStep() {
   const int lastStep = getNbAnimationsStep();
   currentStep = std::min(currentStep + 1, lastStep);
   zoomAndPanAnimationStep(currentStep);
+  // The frames in flight are drawn coarser (no labels); the last one in full.
+  glWidget->setCoarseDrawing(currentStep < lastStep);
   glWidget->redraw();
+  glWidget->setCoarseDrawing(false);
   if (currentStep >= lastStep) {
     finished = true;
     if (loop) loop->quit();

@@ -22,7 +22,8 @@ class GlMainWidget;
 /// animateZoomAndPan() blocks: a timer (one tick every duration / N, about 20 ms) performs
 /// step i = 1, ..., N (zoomAndPanAnimationStep(i), then a synchronous redraw of the widget) in
 /// a nested event loop, and the call returns after step N has been drawn. A flight lasts
-/// between 0.4 s and 1 s. Meanwhile the widget keeps receiving events as usual; callers that
+/// between 0.4 s and 1 s. The steps before the last are drawn coarser (see
+/// GlMainWidget::setCoarseDrawing: no labels), the last in full. Meanwhile the widget keeps receiving events as usual; callers that
 /// must not react to them (a second click re-entering the caller) filter them out, e.g. with an
 /// event filter that swallows mouse input.
 ///

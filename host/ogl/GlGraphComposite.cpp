@@ -7,7 +7,84 @@
 #include "host/ogl/internal/GraphDrawer.h"
 #include "host/ogl/internal/GraphPicker.h"
 
+#include <atomic>
+#include <set>
+
 namespace zvr {
+
+namespace {
+// Versions are unique across composites, so that a composite made where a deleted one lived
+// never repeats its predecessor's version.
+std::atomic<std::uint64_t> lastVersion{0};
+std::uint64_t nextVersion() { return ++lastVersion; }
+} // namespace
+
+/// Counts the changes of what a composite draws: observes the graph and the properties in use,
+/// and follows the rebinding of roles.
+class GlGraphComposite::DrawingObserver : public Observer {
+public:
+  explicit DrawingObserver(GlGraphComposite* c) : composite(c) {}
+  ~DrawingObserver() override { detach(); }
+
+  std::uint64_t currentVersion() {
+    GlGraphInputData* data = composite->getInputData();
+    if (!attached || data->getRoleVersion() != roleVersion || composite->getGraph() != graph) {
+      detach();
+      graph = composite->getGraph();
+      roleVersion = data->getRoleVersion();
+      if (graph) graph->addObserver(this);
+      for (PropertyInterface* p : data->getPropertiesInUse())
+        if (observed.insert(p).second) p->addObserver(this);
+      attached = true;
+      version = nextVersion();
+    }
+    return version;
+  }
+  void bump() { version = nextVersion(); }
+
+  void treatEvent(const Event& event) override {
+    Observable* sender = event.sender();
+    if (event.type() == Event::DELETED) {
+      if (sender == static_cast<Observable*>(graph)) graph = nullptr;
+      for (auto it = observed.begin(); it != observed.end(); ++it)
+        if (static_cast<Observable*>(*it) == sender) {
+          observed.erase(it);
+          break;
+        }
+      attached = false; // bind again at the next question
+      bump();
+      return;
+    }
+    if (const auto* pe = dynamic_cast<const PropertyEvent*>(&event)) {
+      switch (pe->getType()) {
+      case PropertyEvent::BEFORE_SET_NODE_VALUE:
+      case PropertyEvent::BEFORE_SET_ALL_NODE_VALUE:
+      case PropertyEvent::BEFORE_SET_EDGE_VALUE:
+      case PropertyEvent::BEFORE_SET_ALL_EDGE_VALUE:
+        return;
+      default:
+        break;
+      }
+    }
+    bump();
+  }
+
+private:
+  void detach() {
+    for (PropertyInterface* p : observed) p->removeObserver(this);
+    observed.clear();
+    if (graph) graph->removeObserver(this);
+    graph = nullptr;
+    attached = false;
+  }
+
+  GlGraphComposite* composite;
+  Graph* graph = nullptr;
+  std::set<PropertyInterface*> observed;
+  unsigned int roleVersion = 0;
+  bool attached = false;
+  std::uint64_t version = 0;
+};
 
 GlGraphComposite::GlGraphComposite(Graph* g, GlGraphRenderer* r)
     : graph(g), renderer(r), inputData(new GlGraphInputData(g)) {
@@ -16,13 +93,34 @@ GlGraphComposite::GlGraphComposite(Graph* g, GlGraphRenderer* r)
 }
 
 GlGraphComposite::~GlGraphComposite() {
+  drawingObserver.reset();
   // The picker observes properties of the input data: it goes first.
   picker.reset();
   drawer.reset();
   inputData.reset();
 }
 
-void GlGraphComposite::draw(float, Camera* camera) { drawer->draw(camera, statistics); }
+void GlGraphComposite::draw(float, Camera* camera) {
+  if (!coarseDrawing) {
+    drawer->draw(camera, statistics);
+    return;
+  }
+  const GlGraphRenderingParameters full = parameters;
+  parameters.setViewNodeLabel(false);
+  parameters.setViewEdgeLabel(false);
+  drawer->draw(camera, statistics);
+  parameters = full;
+}
+
+bool GlGraphComposite::getDrawingVersion(std::uint64_t& version) {
+  if (!drawingObserver) drawingObserver.reset(new DrawingObserver(this));
+  version = drawingObserver->currentVersion();
+  return true;
+}
+
+void GlGraphComposite::parametersChanged() {
+  if (drawingObserver) drawingObserver->bump();
+}
 
 BoundingBox GlGraphComposite::getBoundingBox() {
   BoundingBox box;
@@ -55,6 +153,14 @@ void GlGraphComposite::pickBruteForce(const Camera& camera, int x, int y, int wi
 void GlGraphComposite::buildPickingIndex() { picker->rebuild(); }
 
 std::size_t GlGraphComposite::getPickingIndexCapacity() const { return picker->indexCapacity(); }
-unsigned int GlGraphComposite::getPickingIndexBuildCount() const { return picker->buildCount(); }
+unsigned int GlGraphComposite::getPickingIndexBuildCount() const {
+  return picker->nodeBuildCount() + picker->edgeBuildCount();
+}
+unsigned int GlGraphComposite::getNodeIndexBuildCount() const { return picker->nodeBuildCount(); }
+unsigned int GlGraphComposite::getEdgeIndexBuildCount() const { return picker->edgeBuildCount(); }
+
+void GlGraphComposite::buildNodePickingIndexInBackground() { picker->buildNodesInBackground(); }
+
+void GlGraphComposite::setPickingDirectScanLimit(unsigned int elements) { picker->setDirectScanLimit(elements); }
 
 } // namespace zvr

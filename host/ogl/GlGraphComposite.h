@@ -51,11 +51,14 @@ struct GraphDrawStatistics {
 /// destroyed first forgets it and then draws and picks nothing. `renderer` is accepted for callers
 /// that pass one and may be null; the composite draws with its own code in both cases.
 ///
-/// Picking goes through a spatial index over the nodes' and edges' scene boxes, built at the
-/// first pick and kept current by observing the graph and the layout and size properties: a
+/// Picking goes through two spatial indexes, one over the nodes' scene boxes and one over the
+/// edges', each built at the first pick that needs it (a pick of nodes only never builds the
+/// edge index) and kept current by observing the graph and the layout and size properties: a
 /// moved node or changed size updates its cells (and its edges') in time proportional to its
-/// degree, a setAll or a change of the layout or size property rebuilds at the next pick.
-/// Drawing uses the same index for zoomed-in views of large graphs (at least 20,000 elements,
+/// degree, a setAll or a change of the layout or size property rebuilds at the next pick. A
+/// composite of fewer elements than the direct-scan limit (4,096 nodes and edges together by
+/// default) builds no index: its picks test every element.
+/// Drawing uses the indexes for zoomed-in views of large graphs (at least 20,000 elements,
 /// a view of at most a quarter of the graph): only the elements found in view are looked at.
 class GlGraphComposite : public GlSimpleEntity {
 public:
@@ -71,12 +74,25 @@ public:
   GlGraphRenderingParameters getRenderingParameters() const { return parameters; }
   /// The rendering parameters themselves, to read without a copy.
   const GlGraphRenderingParameters& getRenderingParametersRef() const { return parameters; }
-  void setRenderingParameters(const GlGraphRenderingParameters& p) { parameters = p; }
+  void setRenderingParameters(const GlGraphRenderingParameters& p) {
+    parameters = p;
+    parametersChanged();
+  }
 
   /// Draws the graph with the current matrices; `camera` (may be null: the GL state is then
   /// read) gives the pixel size. Cost: linear in the numbers of nodes, edges and bends, plus
   /// the labels drawn.
   void draw(float lod, Camera* camera) override;
+
+  /// While set, draw() leaves the labels out: a cheaper picture for the frames of a camera
+  /// flight, whose last frame is drawn in full. Off by default; not part of the drawing version.
+  void setCoarseDrawing(bool coarse) { coarseDrawing = coarse; }
+  bool isCoarseDrawing() const { return coarseDrawing; }
+
+  /// Changes with the graph's structure, the values of the properties in use, the binding of
+  /// the roles and the rendering parameters (observed from the first call on; the first call
+  /// creates the defaults of the unset roles). Constant time.
+  bool getDrawingVersion(std::uint64_t& version) override;
 
   /// Statistics of the last draw.
   const GraphDrawStatistics& getLastDrawStatistics() const { return statistics; }
@@ -97,15 +113,31 @@ public:
   /// size. For checking and measuring the index.
   void pickBruteForce(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                       std::vector<GraphPickHit>& hits);
-  /// Builds the spatial index now (it is otherwise built at the first pick). Linear.
+  /// Builds both spatial indexes now (they are otherwise built at the first pick that needs
+  /// them). Linear.
   void buildPickingIndex();
+  /// Starts building the node index on a worker thread, so that the first hover after loading
+  /// a large graph finds it ready; the first pick that needs it waits for it. Until then the
+  /// graph's structure and the input data's roles must not change (property writes wait for
+  /// the build by themselves). Binds every unset role to its default first. Nothing when the
+  /// index is current or being built.
+  void buildNodePickingIndexInBackground();
+  /// Below this many nodes and edges together (as listed by the graph), picks test every
+  /// element instead of building an index; 0 always indexes. 4,096 by default.
+  void setPickingDirectScanLimit(unsigned int elements);
   /// Per-element entries the spatial index has allocated (for tests and diagnostics):
   /// proportional to the number of nodes and edges indexed, whatever their ids.
   std::size_t getPickingIndexCapacity() const;
-  /// How many times the spatial index was built from scratch (for tests and diagnostics).
+  /// How many times the node index and the edge index were built from scratch, together and
+  /// each (for tests and diagnostics).
   unsigned int getPickingIndexBuildCount() const;
+  unsigned int getNodeIndexBuildCount() const;
+  unsigned int getEdgeIndexBuildCount() const;
 
 private:
+  class DrawingObserver;
+  void parametersChanged();
+
   friend class GraphPicker; // tells the composite that its graph is gone
   friend class GraphDrawer; // culls zoomed-in views through the picker's index
   Graph* graph;
@@ -115,6 +147,8 @@ private:
   std::unique_ptr<GraphPicker> picker;
   std::unique_ptr<GraphDrawer> drawer;
   GraphDrawStatistics statistics;
+  std::unique_ptr<DrawingObserver> drawingObserver; // created by the first getDrawingVersion
+  bool coarseDrawing = false;
 };
 
 } // namespace zvr

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zvr {
 
@@ -85,6 +86,46 @@ void GlScene::draw() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   for (GlLayer* l : layers) l->draw(0.f);
+}
+
+namespace {
+std::uint64_t bitsOf(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+void pushViewport(std::vector<std::uint64_t>& state, const Viewport& v) {
+  state.push_back((std::uint64_t(std::uint32_t(v.x)) << 32) | std::uint32_t(v.y));
+  state.push_back((std::uint64_t(std::uint32_t(v.width)) << 32) | std::uint32_t(v.height));
+}
+} // namespace
+
+bool GlScene::getDrawingState(std::vector<std::uint64_t>& state) const {
+  state.clear();
+  pushViewport(state, viewport);
+  state.push_back((std::uint64_t(backgroundColor.getR()) << 24) | (std::uint64_t(backgroundColor.getG()) << 16) |
+                  (std::uint64_t(backgroundColor.getB()) << 8) | backgroundColor.getA());
+  for (GlLayer* l : layers) {
+    state.push_back(reinterpret_cast<std::uintptr_t>(l));
+    state.push_back(l->isVisible());
+    if (!l->isVisible()) continue;
+    const Camera& camera = l->getCamera();
+    const Coord center = camera.getCenter();
+    for (int i = 0; i < 3; ++i) state.push_back(bitsOf(center[i]));
+    state.push_back(bitsOf(camera.getZoomFactor()));
+    pushViewport(state, camera.getViewport());
+    for (const auto& named : l->getGlEntities()) {
+      GlSimpleEntity* e = named.second;
+      state.push_back(reinterpret_cast<std::uintptr_t>(e));
+      state.push_back(e->isVisible());
+      if (!e->isVisible()) continue;
+      std::uint64_t version = 0;
+      if (!e->getDrawingVersion(version)) return false;
+      state.push_back(version);
+      state.push_back(std::uint64_t(std::uint32_t(e->getStencil())));
+    }
+  }
+  return true;
 }
 
 void GlScene::centerScene() {

@@ -4,6 +4,7 @@
 #include "host/ogl/Camera.h"
 #include "host/ogl/SelectedEntity.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ public:
   /// background), depth and stencil (to 0xFFFF) buffers, then draws the visible layers in
   /// order, each with its camera. Cost: that of the entities' draws.
   void draw();
+
+  /// What draw() would draw, as numbers to compare with those of an earlier frame: the
+  /// viewport, the background, each layer's visibility and camera, and each visible entity's
+  /// visibility, stencil and drawing version (see GlSimpleEntity::getDrawingVersion). Equal
+  /// states draw equal pictures. Returns false (and `state` is then meaningless) when a visible
+  /// entity cannot tell its version. Linear in the number of layers and entities.
+  bool getDrawingState(std::vector<std::uint64_t>& state) const;
 
   /// Frames the "Main" layer's camera on the box of Main's entities (nothing when empty).
   void centerScene();

@@ -2,6 +2,7 @@
 
 #include "host/core/BoundingBox.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zvr {
@@ -32,6 +33,12 @@ public:
   /// distance (scene units) from the box's centre to the entity. The default tests the
   /// bounding box.
   virtual bool pick(const BoundingBox& pickBox, float& distance);
+
+  /// For keeping the drawing of a scene between frames: returns true and, in `version`, a
+  /// number that changes (and never comes back, even in another entity) whenever what draw()
+  /// draws for a given camera may change. False (the default): the entity cannot tell, and a
+  /// scene holding it is drawn anew for every frame. Constant time.
+  virtual bool getDrawingVersion(std::uint64_t& version) { return false; }
 
   bool isVisible() const { return visible; }
   void setVisible(bool v) { visible = v; }

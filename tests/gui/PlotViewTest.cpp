@@ -11,6 +11,8 @@
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/GlPlotAxes.h"
 #include "host/gui/HistogramView.h"
+#include "host/gui/InteractorComponent.h"
+#include "host/gui/InteractorComposite.h"
 #include "host/gui/NavigationInteractor.h"
 #include "host/gui/ScatterPlot2DView.h"
 #include "host/gui/ViewRegistry.h"
@@ -21,6 +23,8 @@
 #include "host/ogl/GlScene.h"
 #include "host/ogl/SelectedEntity.h"
 
+#include <GL/gl.h>
+
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTest>
@@ -30,6 +34,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace zvr {
 namespace {
@@ -444,6 +449,70 @@ TYPED_TEST(PlotPicking, ResizesKeepThePlotFramedUntilTheCameraIsMoved) {
   EXPECT_DOUBLE_EQ(camera.getZoomFactor(), zoomed);
   shown.view.centerView();
   EXPECT_TRUE(plotFits());
+}
+
+/// An overlay as the highlighter draws one: depth and stencil cleared, then an opaque quad over
+/// the whole view with the depth test on.
+class CoveringOverlay : public GLInteractorComponent {
+public:
+  bool draw(GlMainWidget*) override {
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glColor4ub(250, 120, 0, 255);
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 0);
+    glVertex3f(1, -1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(-1, 1, 0);
+    glEnd();
+    return true;
+  }
+};
+
+class OverlayTool : public GLInteractorComposite {
+public:
+  OverlayTool() : GLInteractorComposite(QIcon(), "overlay") {}
+  bool isCompatible(const std::string&) const override { return true; }
+  std::string name() const override { return "OverlayTool"; }
+  std::string author() const override { return "tests"; }
+  std::string date() const override { return "01/01/2026"; }
+  std::string info() const override { return "test"; }
+  std::string release() const override { return "1.0"; }
+};
+
+// The axes and their tick labels belong to the scene: whatever an interactor draws covers them,
+// in the frame that draws the scene and in the next ones, which keep its picture.
+TYPED_TEST(PlotPicking, AxesAndTickLabelsLieUnderAnInteractorsOverlay) {
+  ValuedGraph data({0, 3, 7, 10});
+  ShownView<TypeParam> shown(data.graph.get());
+  GlMainWidget* gl = shown.gl();
+  OverlayTool tool;
+  tool.push_back(new CoveringOverlay());
+  tool.install(gl);
+  for (const char* frame : {"scene drawn", "scene kept"}) {
+    const unsigned long draws = gl->getSceneDrawCount();
+    const QImage image = gl->renderToImage();
+    if (std::string(frame) == "scene kept") EXPECT_EQ(gl->getSceneDrawCount(), draws) << "the plot was drawn again";
+    int uncovered = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) uncovered += image.pixel(x, y) != qRgb(250, 120, 0);
+    EXPECT_EQ(uncovered, 0) << frame;
+  }
+  tool.uninstall();
+  // Without the overlay the axes and labels show again.
+  const QImage bare = gl->renderToImage();
+  const auto& segment = shown.view.axes()->segments().front();
+  const QPoint onAxis = gl->sceneToScreen((segment.first + segment.second) / 2.f).toPoint();
+  bool dark = false;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) dark |= qGray(bare.pixel(onAxis + QPoint(dx, dy))) < 150;
+  EXPECT_TRUE(dark);
 }
 
 // Interactors of the view go on the GL widget, and a view dies cleanly with one installed.

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 
 namespace zvr::test {
@@ -66,6 +67,21 @@ TEST_P(AnimatorTest, StepsTheAnimationOneToNAndEndsFramingTheBox) {
   EXPECT_GE(frames.count(), n); // a redraw after every step
   EXPECT_FALSE(QtGlSceneZoomAndPanAnimator::isAnimating());
   expectFraming(c.target);
+}
+
+// The frames in flight leave the labels out; the last one, which stays on screen, is full.
+TEST_P(AnimatorTest, FramesInFlightAreCoarseAndTheLastIsFull) {
+  std::vector<bool> coarse;
+  QObject::connect(widget.get(), &GlMainWidget::frameDrawn, widget.get(),
+                   [&] { coarse.push_back(widget->isCoarseDrawing()); });
+  QtGlSceneZoomAndPanAnimator animator(widget.get(), GetParam().target, "Main", GetParam().optimalPath, 1.1,
+                                       std::sqrt(1.6));
+  const int n = animator.getNbAnimationsStep();
+  animator.animateZoomAndPan();
+  ASSERT_GE(coarse.size(), std::size_t(n));
+  EXPECT_FALSE(coarse.back());
+  EXPECT_EQ(std::count(coarse.begin(), coarse.end(), true), n - 1);
+  EXPECT_FALSE(widget->isCoarseDrawing());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
 #include "host/ogl/GlyphShapes.h"
+#include "host/ogl/internal/GraphPicker.h"
 
 #include "OglTestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 namespace zvr {
 namespace {
@@ -267,6 +269,8 @@ TEST(PickingIndex, AgreesWithABruteForceScan) {
     }
     if (round % 3 == 0) g.graph->delNode(nodes[0]); // holes in the ids
     GlGraphComposite composite(g.graph.get());
+    // Odd rounds through the indexes, even ones through the direct scan of a small composite.
+    composite.setPickingDirectScanLimit(round % 2 ? 0 : GraphPicker::defaultDirectScanLimit);
     Camera camera(&scene);
     camera.setZoomFactor(0.5 + (round % 5));
     camera.setCenter(Coord(position(random) / 4, position(random) / 4));
@@ -285,6 +289,7 @@ TEST(PickingIndex, AgreesWithABruteForceScan) {
       };
       ASSERT_EQ(ids(fast), ids(slow)) << "round " << round << " pick " << pick;
     }
+    EXPECT_EQ(composite.getPickingIndexBuildCount() == 0, round % 2 == 0) << "round " << round;
   }
 }
 
@@ -383,31 +388,35 @@ TEST(PickingIndex, AViewOfFewElementsWithLargeIdsKeepsASmallIndex) {
   GlScene scene;
   scene.setViewport(0, 0, 400, 400);
   for (const Case& c : cases) {
-    test::FilteredView view(g.graph.get(), c.shown);
-    GlGraphComposite composite(&view);
-    composite.getInputData()->setElementLayout(g.layout);
-    composite.getInputData()->setElementSize(g.size);
-    composite.buildPickingIndex();
-    const std::size_t elements = view.numberOfNodes() + view.numberOfEdges();
-    EXPECT_LE(composite.getPickingIndexCapacity(), 16 * elements + 8192) << c.name << ": " << elements << " elements";
+    for (unsigned int limit : {0u, GraphPicker::defaultDirectScanLimit}) {
+      SCOPED_TRACE(limit ? "direct scan" : "indexed");
+      test::FilteredView view(g.graph.get(), c.shown);
+      GlGraphComposite composite(&view);
+      composite.setPickingDirectScanLimit(limit);
+      composite.getInputData()->setElementLayout(g.layout);
+      composite.getInputData()->setElementSize(g.size);
+      composite.buildPickingIndex();
+      const std::size_t elements = view.numberOfNodes() + view.numberOfEdges();
+      EXPECT_LE(composite.getPickingIndexCapacity(), 16 * elements + 8192) << c.name << ": " << elements << " elements";
 
-    Camera camera(&scene);
-    camera.setZoomFactor(1.5);
-    for (int pick = 0; pick < 40; ++pick) {
-      if (pick == 20) // move some shown nodes (and their edges) after the index exists
-        for (unsigned int id : c.shown)
-          if (id % 3 == 0) g.layout->setNodeValue(node(id), Coord(position(random), position(random), 0));
-      const int x = int(random() % 400), y = int(random() % 400), w = 1 + int(random() % 30), h = 1 + int(random() % 30);
-      std::vector<GraphPickHit> fast, slow;
-      composite.pick(camera, x, y, w, h, true, true, fast);
-      composite.pickBruteForce(camera, x, y, w, h, true, true, slow);
-      auto ids = [](const std::vector<GraphPickHit>& hits) {
-        std::vector<std::pair<int, unsigned int>> v;
-        for (const auto& hit : hits) v.emplace_back(hit.entity.getEntityType(), hit.entity.getComplexEntityId());
-        std::sort(v.begin(), v.end());
-        return v;
-      };
-      ASSERT_EQ(ids(fast), ids(slow)) << c.name << ", pick " << pick;
+      Camera camera(&scene);
+      camera.setZoomFactor(1.5);
+      for (int pick = 0; pick < 40; ++pick) {
+        if (pick == 20) // move some shown nodes (and their edges) after the index exists
+          for (unsigned int id : c.shown)
+            if (id % 3 == 0) g.layout->setNodeValue(node(id), Coord(position(random), position(random), 0));
+        const int x = int(random() % 400), y = int(random() % 400), w = 1 + int(random() % 30), h = 1 + int(random() % 30);
+        std::vector<GraphPickHit> fast, slow;
+        composite.pick(camera, x, y, w, h, true, true, fast);
+        composite.pickBruteForce(camera, x, y, w, h, true, true, slow);
+        auto ids = [](const std::vector<GraphPickHit>& hits) {
+          std::vector<std::pair<int, unsigned int>> v;
+          for (const auto& hit : hits) v.emplace_back(hit.entity.getEntityType(), hit.entity.getComplexEntityId());
+          std::sort(v.begin(), v.end());
+          return v;
+        };
+        ASSERT_EQ(ids(fast), ids(slow)) << c.name << ", pick " << pick;
+      }
     }
   }
 }
@@ -425,6 +434,7 @@ TEST(PickingIndex, AViewReportingItsUnderlyingCountsIsIndexedOnce) {
     unsigned int numberOfEdges() const override { return graph_component->numberOfEdges(); }
   } view(g.graph.get(), {0, 1, 2, 3, 20, 21});
   GlGraphComposite composite(&view);
+  composite.setPickingDirectScanLimit(0); // indexed, however few
   composite.getInputData()->setElementLayout(g.layout);
   composite.getInputData()->setElementSize(g.size);
   GlScene scene;
@@ -432,10 +442,102 @@ TEST(PickingIndex, AViewReportingItsUnderlyingCountsIsIndexedOnce) {
   Camera camera(&scene);
   std::vector<GraphPickHit> hits;
   for (int pick = 0; pick < 5; ++pick) composite.pick(camera, 10 * pick, 10, 20, 20, true, true, hits);
-  EXPECT_EQ(composite.getPickingIndexBuildCount(), 1u);
+  EXPECT_EQ(composite.getNodeIndexBuildCount(), 1u);
+  EXPECT_EQ(composite.getEdgeIndexBuildCount(), 1u);
   g.graph->addNode();
   composite.pick(camera, 0, 0, 20, 20, true, true, hits);
-  EXPECT_EQ(composite.getPickingIndexBuildCount(), 2u);
+  EXPECT_EQ(composite.getNodeIndexBuildCount(), 2u);
+  EXPECT_EQ(composite.getEdgeIndexBuildCount(), 2u);
+}
+
+// What each kind of pick builds: a pick of nodes only (a hover) never builds the edge index; a
+// composite listing fewer elements than the direct-scan limit builds none, even a view that
+// reports its large underlying graph's counts (the highlighter's overlay after a wheel step).
+TEST(PickingIndex, EachPickBuildsOnlyTheIndexItNeeds) {
+  test::DrawnGraph g;
+  for (int i = 0; i < 3000; ++i) g.addNode(float(i % 60) * 12.f, float(i / 60) * 12.f);
+  for (int i = 1; i < 3000; ++i) g.graph->addEdge(node(unsigned(i)), node(unsigned(i / 2)));
+  struct ForwardingCounts : test::FilteredView {
+    using test::FilteredView::FilteredView;
+    unsigned int numberOfNodes() const override { return graph_component->numberOfNodes(); }
+    unsigned int numberOfEdges() const override { return graph_component->numberOfEdges(); }
+  } fewOfMany(g.graph.get(), {0, 1, 2, 3, 60, 61});
+  struct Case {
+    const char* name;
+    Graph* shown;
+    bool nodes, edges;
+    unsigned int nodeBuilds, edgeBuilds;
+  };
+  const Case cases[] = {
+      {"nodes of a large graph", g.graph.get(), true, false, 1, 0},
+      {"edges of a large graph", g.graph.get(), false, true, 0, 1},
+      {"both of a large graph", g.graph.get(), true, true, 1, 1},
+      {"both of a few elements of a large graph", &fewOfMany, true, true, 0, 0},
+  };
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  Camera camera(&scene);
+  camera.setZoomFactor(0.5);
+  for (const Case& c : cases) {
+    GlGraphComposite composite(c.shown);
+    composite.getInputData()->setElementLayout(g.layout);
+    composite.getInputData()->setElementSize(g.size);
+    for (int pick = 0; pick < 10; ++pick) {
+      const int x = 40 * pick, y = 37 * pick % 400;
+      std::vector<GraphPickHit> fast, slow;
+      composite.pick(camera, x, y, 9, 9, c.nodes, c.edges, fast);
+      composite.pickBruteForce(camera, x, y, 9, 9, c.nodes, c.edges, slow);
+      EXPECT_EQ(fast.size(), slow.size()) << c.name << ", pick " << pick;
+    }
+    EXPECT_EQ(composite.getNodeIndexBuildCount(), c.nodeBuilds) << c.name;
+    EXPECT_EQ(composite.getEdgeIndexBuildCount(), c.edgeBuilds) << c.name;
+  }
+}
+
+// The node index built ahead on a worker thread: the first pick takes it (no second build) and
+// answers as a scan does, also when a node moved or all sizes changed while it was being built.
+TEST(PickingIndex, ANodeIndexBuiltAheadAnswersAsAScanDoes) {
+  struct Case {
+    const char* name;
+    void (*meanwhile)(test::DrawnGraph&);
+    unsigned int nodeBuilds; // after the picks
+  };
+  const Case cases[] = {
+      {"nothing changes", [](test::DrawnGraph&) {}, 1},
+      {"a node moves", [](test::DrawnGraph& g) { g.layout->setNodeValue(node(5), Coord(-390, 385, 0)); }, 1},
+      {"every size changes", [](test::DrawnGraph& g) { g.size->setAllNodeValue(Size(30, 30, 1)); }, 2},
+  };
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  Camera camera(&scene);
+  camera.setZoomFactor(0.5);
+  for (const Case& c : cases) {
+    test::DrawnGraph g;
+    for (int i = 0; i < 6000; ++i) g.addNode(float(i % 80) * 9.f - 360.f, float(i / 80) * 9.f - 340.f);
+    GlGraphComposite composite(g.graph.get());
+    composite.buildNodePickingIndexInBackground();
+    c.meanwhile(g);
+    std::mt19937 random(3);
+    for (int pick = 0; pick < 30; ++pick) {
+      const int x = int(random() % 400), y = int(random() % 400);
+      std::vector<GraphPickHit> fast, slow;
+      composite.pick(camera, x, y, 5, 5, true, false, fast);
+      composite.pickBruteForce(camera, x, y, 5, 5, true, false, slow);
+      auto ids = [](const std::vector<GraphPickHit>& hits) {
+        std::vector<unsigned int> v;
+        for (const auto& hit : hits) v.push_back(hit.entity.getComplexEntityId());
+        std::sort(v.begin(), v.end());
+        return v;
+      };
+      ASSERT_EQ(ids(fast), ids(slow)) << c.name << ", pick " << pick;
+    }
+    std::vector<GraphPickHit> moved;
+    const Coord corner = camera.worldTo2DScreen(Coord(-390, 385, 0)); // free space but for the moved node
+    composite.pick(camera, int(corner[0]) - 1, int(corner[1]) - 1, 3, 3, true, false, moved);
+    EXPECT_EQ(!moved.empty(), std::string(c.name) == "a node moves") << c.name;
+    EXPECT_EQ(composite.getNodeIndexBuildCount(), c.nodeBuilds) << c.name;
+    EXPECT_EQ(composite.getEdgeIndexBuildCount(), 0u) << c.name;
+  }
 }
 
 // The same graph drawn whole: ids are dense and the index stays proportional as well.

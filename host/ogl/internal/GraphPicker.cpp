@@ -20,7 +20,48 @@ BoundingBox nodeBox(const NodeGeometry& g) {
   const float r = g.boundingRadius();
   return BoundingBox(Coord(g.center[0] - r, g.center[1] - r, 0.f), Coord(g.center[0] + r, g.center[1] + r, 0.f));
 }
+
+
+// Builds a node index of `graph` as `data` draws it into `grid`; `cell` receives the base cell
+// chosen (also the edge index's). Reads only: safe on a worker thread while nothing writes.
+void buildNodeGrid(const Graph& graph, const GlGraphInputData& data, SpatialGrid* grid, float& cell) {
+  // Base cell: about two nodes per cell for an even spread, never smaller than a typical node.
+  std::vector<NodeGeometry> geometries;
+  std::vector<node> nodes;
+  BoundingBox all;
+  std::vector<float> radii;
+  for (node n : iterate(graph.getNodes())) {
+    const NodeGeometry g = nodeGeometry(data, n);
+    if (grid) {
+      geometries.push_back(g);
+      nodes.push_back(n);
+    }
+    all.expand(g.center);
+    if (radii.size() < 4096) radii.push_back(g.boundingRadius());
+  }
+  cell = 1.f;
+  if (!radii.empty()) {
+    const std::size_t count = grid ? nodes.size() : std::size_t(graph.numberOfNodes());
+    std::nth_element(radii.begin(), radii.begin() + long(radii.size() / 2), radii.end());
+    const float typical = 2.f * radii[radii.size() / 2];
+    const double area = double(std::max(all.width(), 1e-6f)) * double(std::max(all.height(), 1e-6f));
+    const float spread = float(std::sqrt(2.0 * area / double(std::max<std::size_t>(count, 1))));
+    cell = std::max(typical, spread);
+    if (!(cell > 0.f) || !std::isfinite(cell)) cell = std::max(all.width(), all.height()) > 0.f ? std::max(all.width(), all.height()) : 1.f;
+  }
+  if (!grid) return;
+  grid->clear(cell);
+  grid->reserveItems(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) grid->insertBox(nodes[i].id, nodeBox(geometries[i]));
+}
 } // namespace
+
+struct GraphPicker::Pending {
+  std::thread worker;
+  SpatialGrid grid;
+  float cell = 1.f;
+  unsigned int reportedNodes = 0, reportedEdges = 0;
+};
 
 GraphPicker::GraphPicker(GlGraphComposite* c) : composite(c), graph(c->getGraph()) {
   // Observed from the start, so that the composite hears of the graph's destruction.
@@ -30,7 +71,10 @@ GraphPicker::GraphPicker(GlGraphComposite* c) : composite(c), graph(c->getGraph(
   }
 }
 
-GraphPicker::~GraphPicker() { detach(); }
+GraphPicker::~GraphPicker() {
+  finishBackground(true);
+  detach();
+}
 
 void GraphPicker::detach() {
   if (layout) layout->removeObserver(this);
@@ -40,54 +84,92 @@ void GraphPicker::detach() {
   graphObserved = false;
 }
 
-void GraphPicker::rebuild() {
-  ++builds;
+void GraphPicker::setDirectScanLimit(unsigned int elements) {
+  directScanLimit = elements;
+  sizeKnown = false;
+}
+
+bool GraphPicker::scansDirectly() {
+  if (!graph || directScanLimit == 0) return false;
+  const unsigned long long reported = (unsigned long long)graph->numberOfNodes() + graph->numberOfEdges();
+  if (reported < directScanLimit) return true;
+  if (!sizeKnown) {
+    // Listed: a decorator view may report its underlying graph's counts. At most the limit.
+    unsigned int listed = 0;
+    for (node n : iterate(graph->getNodes())) {
+      (void)n;
+      if (++listed >= directScanLimit) break;
+    }
+    if (listed < directScanLimit)
+      for (edge e : iterate(graph->getEdges())) {
+        (void)e;
+        if (++listed >= directScanLimit) break;
+      }
+    small = listed < directScanLimit;
+    sizeKnown = true;
+  }
+  return small;
+}
+
+void GraphPicker::observeProperties() {
   GlGraphInputData* data = composite->getInputData();
-  if (layout) layout->removeObserver(this);
-  if (size && size != layout) size->removeObserver(this);
-  layout = data->getElementLayout();
-  size = data->getElementSize();
-  layout->addObserver(this);
-  if (size != layout) size->addObserver(this);
+  if (data->getElementLayout() != layout || data->getElementSize() != size) {
+    if (layout) layout->removeObserver(this);
+    if (size && size != layout) size->removeObserver(this);
+    layout = data->getElementLayout();
+    size = data->getElementSize();
+    layout->addObserver(this);
+    if (size != layout) size->addObserver(this);
+  }
   if (graph && !graphObserved) {
     graph->addObserver(this);
     graphObserved = true;
   }
-  built = true;
-  dirty = false;
-  indexedNodes = indexedEdges = 0;
+}
+
+void GraphPicker::checkBindings() {
+  GlGraphInputData* data = composite->getInputData();
+  if (data->getElementLayout() != layout || data->getElementSize() != size ||
+      (graph && (graph->numberOfNodes() != reportedNodes || graph->numberOfEdges() != reportedEdges))) {
+    nodesDirty = edgesDirty = true;
+    sizeKnown = false;
+  }
+}
+
+void GraphPicker::rebuild() {
+  finishBackground(true);
+  buildNodes();
+  buildEdges();
+}
+
+void GraphPicker::buildNodes() {
+  ++nodeBuilds;
+  observeProperties();
+  nodesBuilt = true;
+  nodesDirty = false;
   if (!graph) {
     nodeGrid.clear(1.f);
+    return;
+  }
+  buildNodeGrid(*graph, *composite->getInputData(), &nodeGrid, cellSize);
+  if (edgesBuilt && reportedNodes == graph->numberOfNodes() && reportedEdges == graph->numberOfEdges()) return;
+  reportedNodes = graph->numberOfNodes();
+  reportedEdges = graph->numberOfEdges();
+  if (edgesBuilt) edgesDirty = true; // indexed against other counts
+}
+
+void GraphPicker::buildEdges() {
+  ++edgeBuilds;
+  observeProperties();
+  edgesBuilt = true;
+  edgesDirty = false;
+  if (!graph) {
     edgeGrid.clear(1.f);
     return;
   }
-
-  // Base cell: about two nodes per cell for an even spread, never smaller than a typical node.
-  std::vector<NodeGeometry> geometries;
-  std::vector<node> nodes;
-  BoundingBox all;
-  std::vector<float> radii;
-  for (node n : iterate(graph->getNodes())) {
-    const NodeGeometry g = nodeGeometry(*data, n);
-    geometries.push_back(g);
-    nodes.push_back(n);
-    all.expand(g.center);
-    if (radii.size() < 4096) radii.push_back(g.boundingRadius());
-  }
-  float cell = 1.f;
-  if (!nodes.empty()) {
-    std::nth_element(radii.begin(), radii.begin() + long(radii.size() / 2), radii.end());
-    const float typical = 2.f * radii[radii.size() / 2];
-    const double area = double(std::max(all.width(), 1e-6f)) * double(std::max(all.height(), 1e-6f));
-    const float spread = float(std::sqrt(2.0 * area / nodes.size()));
-    cell = std::max(typical, spread);
-    if (!(cell > 0.f) || !std::isfinite(cell)) cell = std::max(all.width(), all.height()) > 0.f ? std::max(all.width(), all.height()) : 1.f;
-  }
-  nodeGrid.clear(cell);
-  nodeGrid.reserveItems(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) nodeGrid.insertBox(nodes[i].id, nodeBox(geometries[i]));
-  indexedNodes = unsigned(nodes.size());
-
+  GlGraphInputData* data = composite->getInputData();
+  float cell = cellSize;
+  if (!(nodesBuilt && !nodesDirty && cell > 0.f)) buildNodeGrid(*graph, *data, nullptr, cell);
   // Counted by listing them: a decorator view may report its underlying graph's counts.
   std::vector<edge> edges;
   for (edge e : iterate(graph->getEdges())) edges.push_back(e);
@@ -96,31 +178,71 @@ void GraphPicker::rebuild() {
   for (edge e : edges) {
     edgePolyline(*data, *graph, e, polyline);
     edgeGrid.insertPolyline(e.id, polyline);
-    ++indexedEdges;
   }
+  if (nodesBuilt && reportedNodes == graph->numberOfNodes() && reportedEdges == graph->numberOfEdges()) return;
   reportedNodes = graph->numberOfNodes();
   reportedEdges = graph->numberOfEdges();
+  if (nodesBuilt) nodesDirty = true; // indexed against other counts
 }
 
-void GraphPicker::ensureCurrent() {
+void GraphPicker::buildNodesInBackground() {
+  if (!graph || pending) return;
+  checkBindings();
+  if (nodesBuilt && !nodesDirty) return;
+  observeProperties();
   GlGraphInputData* data = composite->getInputData();
-  if (!built || dirty || data->getElementLayout() != layout || data->getElementSize() != size ||
-      (graph && (graph->numberOfNodes() != reportedNodes || graph->numberOfEdges() != reportedEdges)))
-    rebuild();
+  data->getPropertiesInUse(); // every role bound now, so that the worker only reads
+  pending.reset(new Pending());
+  pending->reportedNodes = graph->numberOfNodes();
+  pending->reportedEdges = graph->numberOfEdges();
+  Pending* p = pending.get();
+  const Graph* g = graph;
+  p->worker = std::thread([p, g, data] { buildNodeGrid(*g, *data, &p->grid, p->cell); });
+}
+
+void GraphPicker::finishBackground(bool stale) {
+  if (!pending) return;
+  pending->worker.join();
+  std::unique_ptr<Pending> done = std::move(pending);
+  GlGraphInputData* data = composite->getInputData();
+  if (stale || !graph || data->getElementLayout() != layout || data->getElementSize() != size ||
+      graph->numberOfNodes() != done->reportedNodes || graph->numberOfEdges() != done->reportedEdges)
+    return;
+  ++nodeBuilds;
+  nodeGrid = std::move(done->grid);
+  cellSize = done->cell;
+  nodesBuilt = true;
+  nodesDirty = false;
+  if (edgesBuilt && (reportedNodes != done->reportedNodes || reportedEdges != done->reportedEdges)) edgesDirty = true;
+  reportedNodes = done->reportedNodes;
+  reportedEdges = done->reportedEdges;
+}
+
+void GraphPicker::ensureNodes() {
+  finishBackground(false);
+  checkBindings();
+  if (!nodesBuilt || nodesDirty) buildNodes();
+}
+
+void GraphPicker::ensureEdges() {
+  finishBackground(false);
+  checkBindings();
+  if (!edgesBuilt || edgesDirty) buildEdges();
 }
 
 void GraphPicker::updateNode(node n, bool withEdges) {
+  const bool nodesCurrent = nodesBuilt && !nodesDirty;
   if (!graph->isElement(n)) {
-    nodeGrid.remove(n.id);
+    if (nodesCurrent) nodeGrid.remove(n.id);
     return;
   }
-  GlGraphInputData* data = composite->getInputData();
-  nodeGrid.insertBox(n.id, nodeBox(nodeGeometry(*data, n)));
-  if (withEdges)
+  if (nodesCurrent) nodeGrid.insertBox(n.id, nodeBox(nodeGeometry(*composite->getInputData(), n)));
+  if (withEdges && edgesBuilt && !edgesDirty)
     for (edge e : iterate(graph->getInOutEdges(n))) updateEdge(e);
 }
 
 void GraphPicker::updateEdge(edge e) {
+  if (!edgesBuilt || edgesDirty) return;
   if (!graph->isElement(e)) {
     edgeGrid.remove(e.id);
     return;
@@ -131,6 +253,19 @@ void GraphPicker::updateEdge(edge e) {
 
 void GraphPicker::treatEvent(const Event& event) {
   Observable* sender = event.sender();
+  if (pending) {
+    // The worker reads what the sender is about to change (a "before" event) or has changed.
+    bool before = false;
+    if (const auto* pe = dynamic_cast<const PropertyEvent*>(&event))
+      before = pe->getType() == PropertyEvent::BEFORE_SET_NODE_VALUE ||
+               pe->getType() == PropertyEvent::BEFORE_SET_EDGE_VALUE ||
+               pe->getType() == PropertyEvent::BEFORE_SET_ALL_NODE_VALUE ||
+               pe->getType() == PropertyEvent::BEFORE_SET_ALL_EDGE_VALUE;
+    if (const auto* ge = dynamic_cast<const GraphEvent*>(&event))
+      before = ge->getType() == GraphEvent::BEFORE_SET_ENDS || ge->getType() == GraphEvent::ADD_SUBGRAPH ||
+               ge->getType() == GraphEvent::ADD_LOCAL_PROPERTY;
+    finishBackground(!before);
+  }
   if (event.type() == Event::DELETED) {
     if (sender == static_cast<Observable*>(graph)) {
       // The graph goes: the composite must not be used any more; forget everything.
@@ -140,15 +275,20 @@ void GraphPicker::treatEvent(const Event& event) {
       layout = size = nullptr;
       graph = nullptr;
       composite->graph = nullptr;
-      built = false;
+      nodesBuilt = edgesBuilt = false;
       return;
     }
     if (sender == static_cast<Observable*>(layout)) layout = nullptr;
     if (sender == static_cast<Observable*>(size)) size = nullptr;
-    dirty = true;
+    nodesDirty = edgesDirty = true;
     return;
   }
-  if (!built || dirty || !graph) return;
+  if (!graph) return;
+  const bool nodesCurrent = nodesBuilt && !nodesDirty, edgesCurrent = edgesBuilt && !edgesDirty;
+  if (!nodesCurrent && !edgesCurrent) {
+    if (dynamic_cast<const GraphEvent*>(&event)) sizeKnown = false;
+    return;
+  }
 
   if (const auto* pe = dynamic_cast<const PropertyEvent*>(&event)) {
     const bool isLayout = sender == static_cast<Observable*>(layout);
@@ -160,10 +300,10 @@ void GraphPicker::treatEvent(const Event& event) {
       if (isLayout && graph->isElement(pe->getEdge())) updateEdge(pe->getEdge());
       break;
     case PropertyEvent::AFTER_SET_ALL_NODE_VALUE:
-      dirty = true;
+      nodesDirty = edgesDirty = true;
       break;
     case PropertyEvent::AFTER_SET_ALL_EDGE_VALUE:
-      if (isLayout) dirty = true;
+      if (isLayout) edgesDirty = true;
       break;
     default:
       break;
@@ -171,25 +311,22 @@ void GraphPicker::treatEvent(const Event& event) {
     return;
   }
   if (const auto* ge = dynamic_cast<const GraphEvent*>(&event)) {
+    sizeKnown = false;
     switch (ge->getType()) {
     case GraphEvent::ADD_NODE:
       updateNode(ge->getNode(), false);
-      ++indexedNodes;
       ++reportedNodes;
       break;
     case GraphEvent::DEL_NODE:
-      nodeGrid.remove(ge->getNode().id);
-      --indexedNodes;
+      if (nodesCurrent) nodeGrid.remove(ge->getNode().id);
       --reportedNodes;
       break;
     case GraphEvent::ADD_EDGE:
       updateEdge(ge->getEdge());
-      ++indexedEdges;
       ++reportedEdges;
       break;
     case GraphEvent::DEL_EDGE:
-      edgeGrid.remove(ge->getEdge().id);
-      --indexedEdges;
+      if (edgesCurrent) edgeGrid.remove(ge->getEdge().id);
       --reportedEdges;
       break;
     case GraphEvent::REVERSE_EDGE:
@@ -197,7 +334,7 @@ void GraphPicker::treatEvent(const Event& event) {
       updateEdge(ge->getEdge());
       break;
     case GraphEvent::CLEAR:
-      dirty = true;
+      nodesDirty = edgesDirty = true;
       break;
     default:
       break;
@@ -214,7 +351,8 @@ bool GraphPicker::elementsIn(const BoundingBox& box, const BoundingBox& graphExt
   const double seen = double(std::max(0.f, std::min(box[1][0], e[1][0]) - std::max(box[0][0], e[0][0]))) *
                       double(std::max(0.f, std::min(box[1][1], e[1][1]) - std::max(box[0][1], e[0][1])));
   if (seen > whole / 4) return false;
-  ensureCurrent();
+  ensureNodes();
+  ensureEdges();
   nodes.clear();
   edges.clear();
   nodeGrid.query(box, nodes);
@@ -227,11 +365,23 @@ bool GraphPicker::elementsIn(const BoundingBox& box, const BoundingBox& graphExt
 void GraphPicker::pick(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                        std::vector<GraphPickHit>& hits) {
   if (!graph) return;
-  ensureCurrent();
+  if (scansDirectly()) {
+    collectHits(camera, x, y, width, height, nodes, edges, nullptr, nullptr, hits);
+    return;
+  }
   const BoundingBox box = camera.screenRectToWorld(x, y, width, height);
-  std::vector<unsigned int> nodeCandidates, edgeCandidates;
-  if (nodes) nodeGrid.query(box, nodeCandidates);
+  const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
+  // Only the kinds asked for and drawn: a pick of nodes never builds the edge index.
+  nodes = nodes && params.isDisplayNodes();
+  edges = edges && params.isDisplayEdges();
+  nodeCandidates.clear();
+  edgeCandidates.clear();
+  if (nodes) {
+    ensureNodes();
+    nodeGrid.query(box, nodeCandidates);
+  }
   if (edges) {
+    ensureEdges();
     const float tolerance =
         float((edgeTolerancePixels + 0.5f * std::max(1.f, composite->getRenderingParametersRef().getEdgeWidth())) /
               camera.getZoomFactor());

@@ -5,6 +5,8 @@
 #include "host/core/Observable.h"
 #include "host/ogl/internal/SpatialGrid.h"
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace zvr {
@@ -15,14 +17,22 @@ class GlGraphComposite;
 class PropertyInterface;
 struct GraphPickHit;
 
-/// The spatial index of a composite's nodes and edges, and the picks through it.
+/// The spatial indexes of a composite's nodes and of its edges, and the picks through them.
 ///
-/// Built lazily (at the first pick after a change it cannot follow); kept current by observing
-/// the graph (elements added, removed, ends changed), the layout (a node moved: the node and its
-/// edges; bends changed: the edge) and the size property (a node resized). A setAll, a clear,
-/// or a change of the input data's layout or size property marks it for a rebuild.
+/// The two indexes are separate, each built at the first pick that needs it (a pick of nodes
+/// only never builds the edge index), and kept current by observing the graph (elements added,
+/// removed, ends changed), the layout (a node moved: the node and its edges; bends changed: the
+/// edge) and the size property (a node resized). A setAll, a clear, or a change of the input
+/// data's layout or size property marks them for a rebuild. A composite of fewer elements than
+/// the direct-scan limit builds no index: its picks test every element.
+///
+/// The node index may be built ahead on a worker thread (buildNodesInBackground); a pick, a
+/// rebuild or any event of the observed graph and properties waits for it first.
 class GraphPicker : public Observer {
 public:
+  /// Below this many nodes and edges together, picks scan every element.
+  static constexpr unsigned int defaultDirectScanLimit = 4096;
+
   explicit GraphPicker(GlGraphComposite* composite);
   ~GraphPicker() override;
 
@@ -30,26 +40,41 @@ public:
             std::vector<GraphPickHit>& hits);
   void pickBruteForce(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                       std::vector<GraphPickHit>& hits);
-  /// Rebuilds the index now. Linear in the graph's size.
+  /// Rebuilds both indexes now. Linear in the graph's size.
   void rebuild();
+  /// Starts building the node index on a worker thread (nothing when it is already current).
+  /// Until it is done, the graph's structure must not change; property writes wait for it.
+  void buildNodesInBackground();
+
+  /// See GlGraphComposite::setPickingDirectScanLimit.
+  void setDirectScanLimit(unsigned int elements);
 
   /// For drawing a zoomed-in view of a large graph: writes the ids of the nodes and edges that
   /// may lie in `box` (a superset), in increasing order, and returns true. Returns false,
   /// writing nothing, when scanning the graph is as good: a graph of fewer than 20,000
   /// elements, or a box covering more than a quarter of `graphExtent` (the caller's idea of
-  /// where the nodes lie; invalid when it has none). May build the index.
+  /// where the nodes lie; invalid when it has none). May build the indexes.
   bool elementsIn(const BoundingBox& box, const BoundingBox& graphExtent, std::vector<unsigned int>& nodes,
                   std::vector<unsigned int>& edges);
 
   /// See GlGraphComposite::getPickingIndexCapacity.
   std::size_t indexCapacity() const { return nodeGrid.itemCapacity() + edgeGrid.itemCapacity(); }
-  /// See GlGraphComposite::getPickingIndexBuildCount.
-  unsigned int buildCount() const { return builds; }
+  unsigned int nodeBuildCount() const { return nodeBuilds; }
+  unsigned int edgeBuildCount() const { return edgeBuilds; }
 
   void treatEvent(const Event& event) override;
 
 private:
-  void ensureCurrent();
+  struct Pending; // a node index being built on a worker thread
+
+  bool scansDirectly();
+  void observeProperties();
+  void checkBindings();
+  void ensureNodes();
+  void ensureEdges();
+  void buildNodes();
+  void buildEdges();
+  void finishBackground(bool stale);
   void detach();
   void updateNode(node n, bool withEdges);
   void updateEdge(edge e);
@@ -62,17 +87,23 @@ private:
   PropertyInterface* layout = nullptr; // the observed layout and size properties
   PropertyInterface* size = nullptr;
   bool graphObserved = false;
-  bool built = false;
-  bool dirty = true;
-  unsigned int indexedNodes = 0, indexedEdges = 0;
+  // Each index is current when built and not dirty.
+  bool nodesBuilt = false, nodesDirty = true;
+  bool edgesBuilt = false, edgesDirty = true;
+  float cellSize = 0.f; // the base cell the node index chose; 0 before one was built
   // The counts the graph reported when indexed, kept current by its events: a change that no event
   // told (a view whose lists moved) shows as a difference. A decorator view reports its underlying
   // graph's counts, so these are not the numbers of indexed elements.
   unsigned int reportedNodes = 0, reportedEdges = 0;
-  unsigned int builds = 0;
+  // Whether the graph lists fewer elements than the direct-scan limit, found by listing them
+  // (a decorator view may report its underlying graph's counts); valid until a graph event.
+  bool sizeKnown = false, small = false;
+  unsigned int directScanLimit = defaultDirectScanLimit;
+  unsigned int nodeBuilds = 0, edgeBuilds = 0;
   SpatialGrid nodeGrid, edgeGrid;
+  std::unique_ptr<Pending> pending;
   std::vector<Coord> polyline;
-  std::vector<unsigned int> candidates;
+  std::vector<unsigned int> nodeCandidates, edgeCandidates;
 };
 
 } // namespace zvr
