@@ -200,6 +200,8 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   for (size_t c = 0; c < header.size(); ++c)
     if (c != sourceColumn && c != targetColumn) attributeColumns.push_back(c);
   std::vector<internal::AttributeColumn*> edgeAttribute(header.size(), nullptr);
+  for (size_t c : attributeColumns) edgeColumns.column(header[c], 0);
+  // Pointers taken once every column exists (the columns live in one vector).
   for (size_t c : attributeColumns) edgeAttribute[c] = &edgeColumns.column(header[c], 0);
 
   // Ids of nodes met in the edges: views into `bytes` (or into the reader's unescaped copies).

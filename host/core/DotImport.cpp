@@ -386,7 +386,8 @@ struct LineReader {
     if (self->watchContent && self->firstContentLine == 0)
       for (size_t i = self->offset; i < end; ++i)
         if (!isBlank(text[i])) {
-          self->firstContentLine = self->linesGiven + 1;
+          // A line comment is no content.
+          if (text[i] != '#' && text.compare(i, 2, "//") != 0) self->firstContentLine = self->linesGiven + 1;
           break;
         }
     if (text[end - 1] == '\n') ++self->linesGiven;
@@ -406,9 +407,19 @@ Graph* parseDot(std::string text, const std::string& sourceName, std::string& er
   Agiodisc_t io = AgIoDisc;
   io.afread = &LineReader::read;
   Agdisc_t discipline = {&AgMemDisc, &AgIdDisc, &io};
+  // The parser keeps its line count and its read-ahead between reads: the count starts again
+  // here, and every read ends with the parser having given up the rest of the text (it does so
+  // only when a read returns no graph), so that nothing of this text reaches the next read.
+  auto drain = [&] {
+    while (Agraph_t* rest = agread(&reader, &discipline)) agclose(rest);
+  };
+  agreadline(1);
   Agraph_t* g = agread(&reader, &discipline);
   if (g == nullptr || !session.firstError().empty()) {
-    if (g != nullptr) agclose(g);
+    if (g != nullptr) {
+      agclose(g);
+      drain();
+    }
     errorMessage = failure(sourceName, session);
     return nullptr;
   }
@@ -419,6 +430,7 @@ Graph* parseDot(std::string text, const std::string& sourceName, std::string& er
   if (next != nullptr || !session.firstError().empty()) {
     if (next != nullptr) {
       agclose(next);
+      drain();
       const unsigned int line = reader.firstContentLine != 0 ? reader.firstContentLine : std::max(endLine, 1u);
       errorMessage = sourceName + ":" + std::to_string(line) + ": a second graph after the first; a file holds one graph";
     } else {

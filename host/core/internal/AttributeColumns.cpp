@@ -124,10 +124,8 @@ void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vecto
   }
   auto decideNumeric = [](AttributeColumn* c, size_t count, bool& any) {
     if (c == nullptr) return true;
-    if (c->typedNumber) {
-      for (size_t i = 0; i < count && i < c->present.size(); ++i) any = any || c->present[i];
-      return true;
-    }
+    for (size_t i = 0; i < count && i < c->present.size() && !any; ++i) any = c->present[i] != 0;
+    if (c->typedNumber) return true;
     if (c->typedText) return false;
     double v;
     for (size_t i = 0; i < count && i < c->present.size(); ++i) {
