@@ -82,7 +82,8 @@ AttributeColumn& AttributeColumns::column(const std::string& name, size_t count)
     return columns[it->second];
   }
   indexOf.emplace(name, columns.size());
-  columns.push_back(AttributeColumn{name});
+  columns.emplace_back();
+  columns.back().name = name;
   columns.back().resize(count);
   return columns.back();
 }
