@@ -205,16 +205,46 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   for (size_t c : attributeColumns) edgeAttribute[c] = &edgeColumns.column(header[c], 0);
 
   // Ids of nodes met in the edges: views into `bytes` (or into the reader's unescaped copies).
+  // Ids of nodes met in the edges: views into `bytes` (or into the reader's unescaped copies).
+  // Small decimal ids (no sign, no leading zero) index a vector; the others go through a hash
+  // map: most edge lists number their nodes.
   absl::flat_hash_map<std::string_view, unsigned int> indexOf;
+  std::vector<unsigned int> indexOfNumber; // id -> index + 1, 0 for none yet
+  const unsigned long long denseLimit = std::max<unsigned long long>(1u << 16, bytes.size());
   std::vector<std::string_view> newIds;
-  indexOf.reserve(tableIds.size() + bytes.size() / 64);
-  for (size_t i = 0; i < tableIds.size(); ++i) indexOf.emplace(tableIds[i], static_cast<unsigned int>(i));
+  auto smallNumber = [&](std::string_view id, unsigned long long& value) {
+    if (id.empty() || id.size() > 12 || (id[0] == '0' && id.size() > 1)) return false;
+    value = 0;
+    for (char c : id) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + static_cast<unsigned long long>(c - '0');
+    }
+    return value < denseLimit;
+  };
   std::vector<std::pair<unsigned int, unsigned int>> ends;
   ends.reserve(bytes.size() / 16);
-  auto idOf = [&](std::string_view id) {
-    auto inserted = indexOf.emplace(id, static_cast<unsigned int>(tableIds.size() + newIds.size()));
-    if (inserted.second) newIds.push_back(id);
+  auto lookUp = [&](std::string_view id, unsigned int fresh, bool& added) -> unsigned int {
+    unsigned long long number;
+    added = false;
+    if (smallNumber(id, number)) {
+      if (number >= indexOfNumber.size()) indexOfNumber.resize(std::max<size_t>(number + 1, indexOfNumber.size() * 2), 0);
+      unsigned int& slot = indexOfNumber[number];
+      if (slot == 0) {
+        slot = fresh + 1;
+        added = true;
+      }
+      return slot - 1;
+    }
+    auto inserted = indexOf.emplace(id, fresh);
+    added = inserted.second;
     return inserted.first->second;
+  };
+  bool added;
+  for (size_t i = 0; i < tableIds.size(); ++i) lookUp(tableIds[i], static_cast<unsigned int>(i), added);
+  auto idOf = [&](std::string_view id) {
+    const unsigned int index = lookUp(id, static_cast<unsigned int>(tableIds.size() + newIds.size()), added);
+    if (added) newIds.push_back(id);
+    return index;
   };
   while (reader.next(fields, line, reason)) {
     if (fields.size() != header.size()) {

@@ -479,3 +479,22 @@ TEST(GraphFileReading, csvNodeTableNumbersItsNodesFirstAndGivesTheirAttributes) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(GraphFileReading, csvIdsAreTextEvenWhenTheyLookLikeNumbers) {
+  QTemporaryDir dir;
+  const std::string edges = dir.filePath("e.csv").toStdString(), nodes = dir.filePath("n.csv").toStdString();
+  writeFile(edges, "source,target\n1,01\n01,x\n1,2\n-1,+1\n99999999999999,2\n1,\"1\"\n");
+  writeFile(nodes, "id,kind\n2,two\n");
+  std::string error;
+  zvr::GraphReadOptions options;
+  options.csvNodeTable = nodes;
+  std::unique_ptr<Graph> g(zvr::importGraphFile(edges, error, nullptr, options));
+  ASSERT_TRUE(g) << error;
+  EXPECT_EQ(nodeList(g.get()), "2 1 01 x -1 +1 99999999999999");
+  EXPECT_EQ(edgeList(g.get()), "1>01 01>x 1>2 -1>+1 99999999999999>2 1>1");
+  EXPECT_EQ(g->getProperty<zvr::StringProperty>("kind")->getNodeValue(nodesOf(g.get())[0]), "two");
+}
+
+} // namespace
