@@ -61,7 +61,9 @@ std::string withFile(const std::string& sourceName, const std::string& message) 
   std::smatch match;
   if (std::regex_match(message, match, inLine)) {
     std::string text = match[1].str();
-    if (!match[3].str().empty()) text += (text.empty() ? "" : ": ") + match[3].str();
+    std::string detail = match[3].str();
+    if (detail.size() >= 2 && detail.front() == '(' && detail.back() == ')') detail = detail.substr(1, detail.size() - 2);
+    if (!detail.empty()) text += (text.empty() ? "" : ": ") + detail;
     return sourceName + ":" + match[2].str() + ": " + text;
   }
   return sourceName + ": " + message;

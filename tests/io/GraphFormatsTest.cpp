@@ -16,6 +16,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -238,6 +239,12 @@ std::string nestedSubgraphs(int depth) {
   return text + "}\n";
 }
 
+std::string repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, MalformedFile,
     ::testing::Values(
@@ -256,6 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad.graphml:"},
         Malformed{"gmlMissingValue", "bad.gml", "graph [\n node [ id 1 ]\n edge [ source 1 target ]\n]\n", "bad.gml:3: "},
         Malformed{"gmlUnknownNode", "bad.gml", "graph [\n node [ id 1 ]\n edge [ source 1 target 9 ]\n]\n", "bad.gml:"},
+        Malformed{"gmlDeep", "deep.gml", "graph [\n" + repeated("a [ ", 20000) + repeated("] ", 20000) + "\n]\n", "deep.gml:2: "},
+        Malformed{"jsonDeep", "deep.json", "{\"nodes\": [{\"id\": 1, \"x\":\n" + repeated("[", 20000) + repeated("]", 20000) + "}]}",
+                  "deep.json:2: too deeply nested"},
         Malformed{"pajekBadArc", "bad.net", "*Vertices 2\n1 \"a\"\n2 \"b\"\n*Arcs\n1 two\n", "bad.net:5: "},
         Malformed{"gexfUnclosed", "bad.gexf",
                   "<gexf xmlns=\"http://gexf.net/1.3\" version=\"1.3\">\n<graph>\n<nodes>\n<node id=\"a\">\n</nodes>\n",
@@ -376,8 +386,9 @@ TEST(GraphFileOpening, aNameThatIsNotValidUtf8Opens) {
   writeFile(path, "digraph { a -> b }");
   std::string error;
   std::unique_ptr<Graph> g(zvr::importGraphFile(path, error));
-  ASSERT_TRUE(g) << error;
-  EXPECT_EQ(edgeList(g.get()), "a>b");
+  EXPECT_TRUE(g) << error;
+  if (g) EXPECT_EQ(edgeList(g.get()), "a>b");
+  std::remove(path.c_str()); // the temporary folder cannot name it
 }
 
 TEST(GraphFileOpening, truncatedGzipIsAnErrorNamingTheByte) {
