@@ -12,6 +12,7 @@
 #include "host/core/StringProperty.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -174,6 +175,15 @@ Model gather(Graph* graph, bool directed) {
     }
     if (forEdges) m.edgeColumns.push_back(makeColumn(name, kind, m.edges, [&](edge e) { return p->getEdgeStringValue(e); }, edgeNumber));
   }
+
+  // Names the formats keep for the structure: an attribute of that name cannot be written.
+  for (const Column& c : m.nodeColumns)
+    if (c.name == "id") qWarning("the node property 'id' is not written: the formats use the name for the node's id");
+  for (const Column& c : m.edgeColumns)
+    if (c.name == "id" || c.name == "source" || c.name == "target")
+      qWarning("the edge property '%s' is not written: the formats use the name for the edge's ends", c.name.c_str());
+  dropColumns(m.nodeColumns, {"id"});
+  dropColumns(m.edgeColumns, {"id", "source", "target"});
 
   if (auto* layout = dynamic_cast<LayoutProperty*>(graph->getProperty(propertyNames::LAYOUT))) {
     for (node n : m.nodes) {
