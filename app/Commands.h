@@ -10,5 +10,6 @@ int graphCommand(int argc, char** argv);        // zavora graph FILE --json
 int neighborhoodCommand(int argc, char** argv); // zavora neighborhood FILE --center NAME ...
 int viewCommand(int argc, char** argv);         // zavora view [FILE]
 int renderCommand(int argc, char** argv);       // zavora render FILE --out SHOT.png ...
+int convertCommand(int argc, char** argv);      // zavora convert IN OUT [--layout ENGINE]
 
 } // namespace zavora

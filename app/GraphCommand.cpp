@@ -1,6 +1,8 @@
 #include "app/Commands.h"
 
-#include "host/core/DotImport.h"
+#include "app/GraphFile.h"
+
+#include "host/core/GraphFileFormat.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
@@ -101,13 +103,14 @@ int graphCommand(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("zavora graph");
   QCommandLineParser parser;
-  parser.setApplicationDescription("Prints the nodes and edges of a DOT file as the viewer reads them.");
-  parser.addPositionalArgument("file", "The DOT file to read.");
+  parser.setApplicationDescription("Prints the nodes and edges of a graph file (any readable format) as the viewer reads them.");
+  parser.addPositionalArgument("file", "The graph file to read (DOT, GraphML, GML, Pajek, GEXF, JSON, CSV; .gz too).");
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
   QCommandLineOption jsonOption("json", "Prints JSON: directed, nodes (id, name, position, size), edges (id, source, "
                                         "target, bends), in the graph's order; positions and sizes in inches.");
   parser.addOption(helpOption);
   parser.addOption(jsonOption);
+  parser.addOption({"nodes", "For a CSV edge list: the node table (first column the node id).", "file"});
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora graph: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -121,8 +124,11 @@ int graphCommand(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  zvr::DotGraphInfo info;
-  std::unique_ptr<zvr::Graph> graph(zvr::importDotFile(parser.positionalArguments().front().toStdString(), error, &info));
+  zvr::GraphFileInfo info;
+  zvr::GraphReadOptions options;
+  if (parser.isSet("nodes")) options.csvNodeTable = nativeArgument(parser.value("nodes"), argc, argv);
+  std::unique_ptr<zvr::Graph> graph(
+      zvr::importGraphFile(nativeArgument(parser.positionalArguments().front(), argc, argv), error, &info, options));
   if (!graph) {
     std::fprintf(stderr, "zavora graph: %s\n", error.c_str());
     return 1;

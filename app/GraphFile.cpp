@@ -1,6 +1,7 @@
 #include "app/GraphFile.h"
 
 #include "host/core/DotImport.h"
+#include "host/core/GraphFileFormat.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphvizLayout.h"
 #include "host/core/DoubleProperty.h"
@@ -142,9 +143,10 @@ void makeReadable(zvr::Graph* graph) {
   }
 }
 
-GraphFileResult finish(zvr::Graph* raw, const zvr::DotGraphInfo& info, const std::string& error,
+GraphFileResult finish(zvr::Graph* raw, const zvr::GraphFileInfo& info, const std::string& error,
                        const QString& engine, QWidget* progressParent) {
   GraphFileResult result;
+  result.info = info;
   if (!raw) {
     result.error = QString::fromStdString(error);
     return result;
@@ -176,18 +178,31 @@ QStringList layoutEngines() {
   return engines;
 }
 
-GraphFileResult readGraphFile(const QString& path, const QString& engine, QWidget* progressParent) {
+GraphFileResult readGraphFile(const QString& path, const QString& engine, QWidget* progressParent,
+                              const zvr::GraphReadOptions& options) {
+  return readGraphFile(QFile::encodeName(path).toStdString(), engine, progressParent, options);
+}
+
+GraphFileResult readGraphFile(const std::string& nativePath, const QString& engine, QWidget* progressParent,
+                              const zvr::GraphReadOptions& options) {
   std::string error;
-  zvr::DotGraphInfo info;
-  zvr::Graph* graph = zvr::importDotFile(QFile::encodeName(path).toStdString(), error, &info);
+  zvr::GraphFileInfo info;
+  zvr::Graph* graph = zvr::importGraphFile(nativePath, error, &info, options);
+  if (!graph) error = QFile::decodeName(QByteArray::fromStdString(error)).toStdString();
   return finish(graph, info, error, engine, progressParent);
+}
+
+std::string nativeArgument(const QString& argument, int argc, char** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (argv[i] != nullptr && QString::fromLocal8Bit(argv[i]) == argument) return argv[i];
+  return QFile::encodeName(argument).toStdString();
 }
 
 GraphFileResult readGraphText(const QByteArray& text, const QString& sourceName, const QString& engine,
                               QWidget* progressParent) {
   std::string error;
-  zvr::DotGraphInfo info;
-  zvr::Graph* graph = zvr::importDotString(text.toStdString(), error, &info, sourceName.toStdString());
+  zvr::GraphFileInfo info;
+  zvr::Graph* graph = zvr::importGraphBytes(text.toStdString(), sourceName.toStdString(), error, &info);
   return finish(graph, info, error, engine, progressParent);
 }
 

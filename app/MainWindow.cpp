@@ -14,6 +14,7 @@
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/QtGlSceneZoomAndPanAnimator.h"
+#include "host/core/GraphExport.h"
 #include "host/gui/View.h"
 #include "host/gui/ViewRegistry.h"
 #include "host/ogl/GlGraphComposite.h"
@@ -26,6 +27,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
@@ -162,6 +164,8 @@ void MainWindow::buildMenus() {
   open->setShortcut(QKeySequence::Open);
   recentMenu = file->addMenu(tr("Open &Recent"));
   rebuildRecentMenu();
+  QAction* saveAs = file->addAction(tr("Save &As..."), this, &MainWindow::chooseSaveFile);
+  saveAs->setShortcut(QKeySequence::SaveAs);
   file->addSeparator();
   file->addAction(tr("&Export image..."), this, &MainWindow::chooseExport)->setObjectName("exportImage");
   file->addSeparator();
@@ -183,9 +187,41 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::chooseFile() {
-  const QString path = QFileDialog::getOpenFileName(this, tr("Open graph"), QString(),
-                                                    tr("Graphviz DOT files (*.dot *.gv);;All files (*)"));
+  const QString path = QFileDialog::getOpenFileName(
+      this, tr("Open graph"), QString(),
+      tr("Graph files (*.dot *.gv *.graphml *.gml *.net *.paj *.gexf *.json *.cyjs *.csv *.tsv *.gz);;"
+         "DOT (*.dot *.gv *.dot.gz *.gv.gz);;GraphML (*.graphml *.graphml.gz);;GML (*.gml *.gml.gz);;"
+         "Pajek (*.net *.paj);;GEXF (*.gexf *.gexf.gz);;JSON (*.json *.cyjs *.json.gz);;CSV edge lists (*.csv *.tsv);;"
+         "All files (*)"));
   if (!path.isEmpty()) openFile(path);
+}
+
+void MainWindow::chooseSaveFile() {
+  if (!currentGraph) {
+    showStatus(tr("Open a graph first"), 4000);
+    return;
+  }
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Save graph as"), QString(),
+      tr("DOT (*.dot *.gv);;GraphML (*.graphml);;GML (*.gml);;GEXF (*.gexf);;Node-link JSON (*.json);;"
+         "CSV edges and nodes (*.csv);;All files (*)"));
+  if (!path.isEmpty()) saveFile(path);
+}
+
+bool MainWindow::saveFile(const QString& path, QString* error) {
+  std::string reason;
+  zvr::GraphWriteOptions write;
+  write.directed = currentDirected;
+  if (!currentGraph) reason = "no graph is shown";
+  else if (zvr::exportGraph(currentGraph.get(), QFile::encodeName(path).toStdString(), reason, zvr::GraphFormat::UNKNOWN, write)) {
+    showStatus(tr("Saved %1").arg(QFileInfo(path).fileName()), 8000);
+    return true;
+  }
+  const QString message = QString::fromStdString(reason);
+  if (error) *error = message;
+  showStatus(tr("Could not save %1").arg(QFileInfo(path).fileName()), 8000);
+  if (interactive) QMessageBox::critical(this, tr("Cannot save graph"), message);
+  return false;
 }
 
 bool MainWindow::openFile(const QString& path, QString* error) {
@@ -214,6 +250,7 @@ bool MainWindow::showResult(GraphFileResult result, const QString& title, const 
   }
   const unsigned int nodes = result.graph->numberOfNodes();
   const unsigned int edges = result.graph->numberOfEdges();
+  currentDirected = result.info.directed;
   setGraph(std::move(result.graph), title);
   QString status = tr("%1: %2 nodes, %3 edges").arg(title).arg(nodes).arg(edges);
   if (!result.layoutEngine.isEmpty()) status += tr(", laid out with %1").arg(result.layoutEngine);

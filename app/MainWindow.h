@@ -57,6 +57,9 @@ public:
   /// false with a one-line reason in `error`, shows it in a dialog when interactive, and keeps
   /// the graph shown before.
   bool openFile(const QString& path, QString* error = nullptr);
+  /// Writes the shown graph to `path` in the format its name asks for (zvr::exportGraph). On
+  /// failure returns false with a one-line reason in `error` (shown in a dialog when interactive).
+  bool saveFile(const QString& path, QString* error = nullptr);
   /// Opens the sample graph bundled with the viewer; as openFile().
   bool openSample(QString* error = nullptr);
   /// Shows `graph` (owned from now on) under `title`, replacing the current one.
@@ -114,6 +117,7 @@ protected:
 private slots:
   void chooseFile();
   void chooseExport();
+  void chooseSaveFile();
   void closeCurrentView();
 
 private:
@@ -133,6 +137,7 @@ private:
   bool interactive;
   std::unique_ptr<zvr::Graph> currentGraph;
   QString currentTitle;
+  bool currentDirected = true; // as the file said: written back the same way
   QTabWidget* tabs;
   std::vector<ViewPanel*> openPanels; // in tab order
   QMenu* recentMenu = nullptr;

@@ -2,8 +2,14 @@
 #include "app/NeighborhoodBring.h"
 
 #include "host/core/DotImport.h"
+#include "app/GraphFile.h"
+
+#include "host/core/DegreeProperties.h"
 #include "host/core/DoubleProperty.h"
 #include "host/core/Graph.h"
+#include "host/core/GraphCopy.h"
+#include "host/core/GraphExport.h"
+#include "host/core/GraphFileFormat.h"
 #include "host/core/StringProperty.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
@@ -16,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zavora {
@@ -150,6 +157,32 @@ void printStep(const NodeNeighborhoodView& view, zvr::Graph* graph, zvr::StringP
   for (const auto& ring : view.ringsOfEdges()) std::printf("  level %u edges:%s\n", ring.first, edgeText(ring.second).c_str());
 }
 
+/// Writes the neighbourhood as a graph of its own, each node with its ring (its distance from
+/// the centre) as the DoubleProperty "ring"; the degrees are those within the neighbourhood.
+bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const std::string& path, bool directed,
+                      std::string& error) {
+  if (path.empty()) {
+    error = "--save needs a file name";
+    return false;
+  }
+  std::vector<zvr::node> copies;
+  std::unique_ptr<zvr::Graph> part(zvr::copyGraphPart(graph, view.nodes(), view.edges(), &copies));
+  std::unordered_map<unsigned int, zvr::node> copyOf;
+  for (size_t i = 0; i < copies.size(); ++i) copyOf.emplace(view.nodes()[i].id, copies[i]);
+  for (const char* name : {"degree", "indegree", "outdegree"})
+    if (zvr::holdsDegrees(graph, name)) part->delLocalProperty(name);
+  zvr::addDegreeProperties(part.get());
+  auto* ring = part->getLocalProperty<zvr::DoubleProperty>("ring");
+  for (const auto& level : view.ringsOfNodes())
+    for (zvr::node n : level.second) {
+      auto it = copyOf.find(n.id);
+      if (it != copyOf.end()) ring->setNodeValue(it->second, level.first);
+    }
+  zvr::GraphWriteOptions options;
+  options.directed = directed;
+  return zvr::exportGraph(part.get(), path, error, zvr::GraphFormat::UNKNOWN, options);
+}
+
 } // namespace
 
 int neighborhoodCommand(int argc, char** argv) {
@@ -171,6 +204,8 @@ int neighborhoodCommand(int argc, char** argv) {
   parser.addOption({"count", "Keep only this many nodes besides the centre, 0 to 99 (0: all).", "k"});
   parser.addOption({"then", "Distances to change to in turn, separated by commas.", "d2,d3,..."});
   parser.addOption({"json", "Prints JSON: center, steps (distance, nodes, edges, nodesAtDist, edgesAtDist)."});
+  parser.addOption({"save", "Also writes the neighbourhood as built (before any --then) as a graph file, in the format "
+                            "its name asks for, with a node attribute \"ring\": the distance from the centre.", "file"});
   parser.addOption({"bring", "Also gives where the highlighter brings the neighbours (distance 1 only): JSON "
                               "\"bring\" (positions, bends, radius, boxes) with --json, else one line per node."});
   if (!parser.parse(app.arguments())) {
@@ -193,7 +228,8 @@ int neighborhoodCommand(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<zvr::Graph> graph(zvr::importDotFile(request.file, error));
+  zvr::GraphFileInfo fileInfo;
+  std::unique_ptr<zvr::Graph> graph(zvr::importGraphFile(nativeArgument(QString::fromStdString(request.file), argc, argv), error, &fileInfo));
   if (!graph) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
     return 1;
@@ -232,6 +268,11 @@ int neighborhoodCommand(int argc, char** argv) {
   }
   NodeNeighborhoodView view(graph.get(), centre, request.direction, request.distance, request.reachable, request.property,
                             request.count);
+  if (parser.isSet("save") && !saveNeighborhood(graph.get(), view, nativeArgument(parser.value("save"), argc, argv),
+                                                fileInfo.directed, error)) {
+    std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+    return 1;
+  }
   // Computed on the view as built, before any --then step.
   const QJsonObject brought = bring ? bringToJson(graph.get(), view) : QJsonObject();
   if (request.json) {

@@ -16,6 +16,7 @@ const Command commands[] = {
     {"render", "draw a graph file off screen, optionally driving an interactor, and save a PNG", zavora::renderCommand},
     {"graph", "print a graph file's nodes and edges (--json)", zavora::graphCommand},
     {"neighborhood", "print the neighbourhood of a node as the highlighter collects it", zavora::neighborhoodCommand},
+    {"convert", "convert a graph file to another format (--layout ENGINE lays it out first)", zavora::convertCommand},
 };
 
 void printUsage(FILE* out) {

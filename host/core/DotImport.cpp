@@ -7,6 +7,7 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
+#include "host/core/internal/GraphFileBytes.h"
 #include "host/core/internal/GraphvizSession.h"
 #include "host/core/IntegerProperty.h"
 // Header-only values of the shape and style roles (no link to the GL library).
@@ -725,48 +726,96 @@ std::string failure(const std::string& sourceName, const internal::GraphvizSessi
   return internal::graphvizMessageWithFile(sourceName, error);
 }
 
-} // namespace
+/// Feeds the parser from memory one line at a time (as it reads a file), counting the lines
+/// handed over, so that what follows the first graph can be located.
+struct LineReader {
+  const std::string* text = nullptr;
+  size_t offset = 0;
+  unsigned int linesGiven = 0;         // complete lines handed to the parser so far
+  unsigned int firstContentLine = 0;   // set by watchContent: the first non-blank line handed over
+  bool watchContent = false;
 
-Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGraphInfo* info) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    errorMessage = path + ": " + std::strerror(errno);
-    return nullptr;
+  static int read(void* channel, char* buffer, int size) {
+    auto* self = static_cast<LineReader*>(channel);
+    const std::string& text = *self->text;
+    if (self->offset >= text.size() || size <= 1) return 0;
+    size_t end = text.find('\n', self->offset);
+    end = end == std::string::npos ? text.size() : end + 1;
+    end = std::min(end, self->offset + static_cast<size_t>(size - 1));
+    const size_t count = end - self->offset;
+    std::memcpy(buffer, text.data() + self->offset, count);
+    if (self->watchContent && self->firstContentLine == 0)
+      for (size_t i = self->offset; i < end; ++i)
+        if (!isBlank(text[i])) {
+          // A line comment is no content.
+          if (text[i] != '#' && text.compare(i, 2, "//") != 0) self->firstContentLine = self->linesGiven + 1;
+          break;
+        }
+    if (text[end - 1] == '\n') ++self->linesGiven;
+    self->offset = end;
+    return static_cast<int>(count);
   }
-  if (S_ISDIR(status.st_mode)) {
-    errorMessage = path + ": is a directory, not a graph file";
-    return nullptr;
-  }
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    errorMessage = path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  internal::GraphvizSession session;
-  Agraph_t* g = agread(file, nullptr);
-  bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (g == nullptr || readFailed) {
-    if (g != nullptr) agclose(g);
-    errorMessage = readFailed ? path + ": the file could not be read" : failure(path, session);
-    return nullptr;
-  }
-  Graph* graph = convert(g, path, info);
-  internal::releaseParsedGraph(g); // freed off the reader's path
-  return graph;
-}
+};
 
-Graph* importDotString(const std::string& text, std::string& errorMessage, DotGraphInfo* info,
-                       const std::string& sourceName) {
+/// Parses the one graph of a DOT text. Any error the parser reports fails the read, even when it
+/// returned a graph (a nesting too deep for its stack ends as "memory exhausted" with part of the
+/// graph); so does anything but blanks and comments after the first graph.
+Graph* parseDot(std::string text, const std::string& sourceName, std::string& errorMessage, DotGraphInfo* info) {
+  internal::skipByteOrderMark(text);
   internal::GraphvizSession session;
-  Agraph_t* g = agmemread(text.c_str());
-  if (g == nullptr) {
+  LineReader reader;
+  reader.text = &text;
+  Agiodisc_t io = AgIoDisc;
+  io.afread = &LineReader::read;
+  Agdisc_t discipline = {&AgMemDisc, &AgIdDisc, &io};
+  // The parser keeps its line count and its read-ahead between reads: the count starts again
+  // here, and every read ends with the parser having given up the rest of the text (it does so
+  // only when a read returns no graph), so that nothing of this text reaches the next read.
+  auto drain = [&] {
+    while (Agraph_t* rest = agread(&reader, &discipline)) agclose(rest);
+  };
+  agreadline(1);
+  Agraph_t* g = agread(&reader, &discipline);
+  if (g == nullptr || !session.firstError().empty()) {
+    if (g != nullptr) {
+      agclose(g);
+      drain();
+    }
     errorMessage = failure(sourceName, session);
+    return nullptr;
+  }
+  // The line the first graph ended in (the parser may have read one token further).
+  const unsigned int endLine = reader.linesGiven + (reader.offset > 0 && text[reader.offset - 1] != '\n' ? 1 : 0);
+  reader.watchContent = true;
+  Agraph_t* next = agread(&reader, &discipline);
+  if (next != nullptr || !session.firstError().empty()) {
+    if (next != nullptr) {
+      agclose(next);
+      drain();
+      const unsigned int line = reader.firstContentLine != 0 ? reader.firstContentLine : std::max(endLine, 1u);
+      errorMessage = sourceName + ":" + std::to_string(line) + ": a second graph after the first; a file holds one graph";
+    } else {
+      errorMessage = failure(sourceName, session);
+    }
+    agclose(g);
     return nullptr;
   }
   Graph* graph = convert(g, sourceName, info);
   internal::releaseParsedGraph(g);
   return graph;
+}
+
+} // namespace
+
+Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGraphInfo* info) {
+  std::string text;
+  if (!internal::readGraphFileBytes(path, text, errorMessage)) return nullptr;
+  return parseDot(std::move(text), path, errorMessage, info);
+}
+
+Graph* importDotString(const std::string& text, std::string& errorMessage, DotGraphInfo* info,
+                       const std::string& sourceName) {
+  return parseDot(text, sourceName, errorMessage, info);
 }
 
 } // namespace zvr

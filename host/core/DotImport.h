@@ -13,10 +13,13 @@ struct DotGraphInfo {
   bool hasPositions = false; ///< some node had a "pos" attribute
 };
 
-/// Reads the first graph of a DOT file (with the Graphviz parser) into a new root graph, which
-/// the caller deletes. Returns null and explains why in `errorMessage` ("FILE: reason", or
-/// "FILE:LINE: reason" when the parser names the line) when the file is missing, unreadable or
-/// malformed; nothing is printed.
+/// Reads the graph of a DOT file (with the Graphviz parser) into a new root graph, which the
+/// caller deletes. Returns null and explains why in `errorMessage` ("FILE: reason", or
+/// "FILE:LINE: reason" when the parser names the line) when the file is missing, not a regular
+/// file, unreadable or malformed; nothing is printed. Malformed includes any error the parser
+/// reports even when it returned a graph (a nesting too deep for it), and a second graph or
+/// anything but comments after the first. A gzip-compressed file is inflated and a UTF-8
+/// byte-order mark skipped.
 ///
 /// What the graph holds:
 /// - nodes and edges get ids in their order of first appearance in the file; multi-edges and

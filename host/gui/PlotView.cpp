@@ -170,6 +170,11 @@ std::vector<std::string> PlotView::defaultOrder(const std::vector<std::string>& 
     }
     (varies ? varying : constant).push_back(name);
   }
+  // The degrees computed at load come after the file's own varying properties: shown by
+  // default only when nothing else varies.
+  std::stable_partition(varying.begin(), varying.end(), [](const std::string& name) {
+    return name != "degree" && name != "indegree" && name != "outdegree";
+  });
   varying.insert(varying.end(), constant.begin(), constant.end());
   return varying;
 }

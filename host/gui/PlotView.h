@@ -108,7 +108,8 @@ protected:
   virtual BoundingBox computePlot(Graph* graph, LayoutProperty* layout, SizeProperty* sizes, GlPlotAxes* axes) = 0;
 
   /// `candidates` reordered for default choices: those whose values differ between nodes
-  /// first, each group in its original order (a constant property makes a poor default plot).
+  /// first, the computed degrees ("degree", "indegree", "outdegree") last among them, each group
+  /// in its original order (a constant property makes a poor default plot).
   /// Linear in the numbers of nodes and candidates.
   std::vector<std::string> defaultOrder(const std::vector<std::string>& candidates) const;
   /// Adds `control` to the control bar, after those added before (the bar takes it).

@@ -369,6 +369,28 @@ TEST(ScatterPlot2DView, DefaultsPreferPropertiesWhoseValuesVary) {
   EXPECT_EQ(histogram.propertyName(), "c");
 }
 
+TEST(ScatterPlot2DView, DefaultsToTheDegreesOnlyWhenNothingElseVaries) {
+  // "degree" and "indegree" are computed at load; the file's own varying data comes first.
+  ValuedGraph data({1, 2, 3}, "weight");
+  auto* degree = data.graph->getLocalProperty<DoubleProperty>("degree");
+  auto* indegree = data.graph->getLocalProperty<DoubleProperty>("indegree");
+  for (size_t i = 0; i < data.nodes.size(); ++i) {
+    degree->setNodeValue(data.nodes[i], double(i));
+    indegree->setNodeValue(data.nodes[i], double(2 * i));
+  }
+  HistogramView histogram;
+  histogram.setGraph(data.graph.get());
+  EXPECT_EQ(histogram.propertyName(), "weight");
+  ScatterPlot2DView scatter;
+  scatter.setGraph(data.graph.get());
+  EXPECT_EQ(scatter.xPropertyName(), "weight");
+  EXPECT_EQ(scatter.yPropertyName(), "degree");
+  data.graph->getLocalProperty<DoubleProperty>("weight")->setAllNodeValue(1.0); // no longer varies
+  HistogramView constant;
+  constant.setGraph(data.graph.get());
+  EXPECT_EQ(constant.propertyName(), "degree");
+}
+
 TEST(ScatterPlot2DView, DefaultsToTheFirstTwoCandidatesOrTheOnlyOne) {
   ValuedGraph one({1, 2}, "only");
   ScatterPlot2DView view;

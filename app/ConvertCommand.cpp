@@ -1,0 +1,92 @@
+#include "app/Commands.h"
+#include "app/GraphFile.h"
+
+#include "host/core/Graph.h"
+#include "host/core/GraphExport.h"
+#include "host/core/GraphFileFormat.h"
+#include "host/core/GraphvizLayout.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace zavora {
+
+int convertCommand(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("zavora convert");
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Reads a graph file in any readable format and writes it in the format OUT's name asks for (.dot, .gv, .graphml, "
+      ".gml, .gexf, .json, .csv; .gz compresses), keeping attributes, positions and colours. A CSV edge list is "
+      "written with its node table beside it (OUT.nodes.csv).");
+  parser.addPositionalArgument("in", "The graph file to read.");
+  parser.addPositionalArgument("out", "The file to write.");
+  QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
+  QCommandLineOption layoutOption("layout", "Lays the graph out with this Graphviz engine first (dot, neato, sfdp, ...).",
+                                  "engine");
+  QCommandLineOption nodesOption("nodes", "For a CSV edge list: the node table (first column the node id).", "file");
+  parser.addOption(helpOption);
+  parser.addOption(layoutOption);
+  parser.addOption(nodesOption);
+  if (!parser.parse(app.arguments())) {
+    std::fprintf(stderr, "zavora convert: %s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(helpOption)) {
+    std::printf("%s", qPrintable(parser.helpText()));
+    return 0;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != 2) {
+    std::fprintf(stderr, "zavora convert: give the file to read and the file to write (see --help)\n");
+    return 2;
+  }
+  const std::string in = nativeArgument(files[0], argc, argv), out = nativeArgument(files[1], argc, argv);
+  if (out.empty()) {
+    std::fprintf(stderr, "zavora convert: the file to write needs a name\n");
+    return 2;
+  }
+  if (!zvr::isWritableGraphFormat(zvr::graphFormatFromName(out))) {
+    std::fprintf(stderr, "zavora convert: %s: cannot tell the format to write from the name; use .dot, .gv, .graphml, "
+                         ".gml, .gexf, .json or .csv (each optionally followed by .gz)\n",
+                 out.c_str());
+    return 2;
+  }
+  QString engine;
+  if (parser.isSet(layoutOption)) {
+    engine = parser.value(layoutOption);
+    if (!layoutEngines().contains(engine)) {
+      std::fprintf(stderr, "zavora convert: unknown layout engine '%s'; available: %s\n", qPrintable(engine),
+                   qPrintable(layoutEngines().join(", ")));
+      return 2;
+    }
+  }
+  zvr::GraphReadOptions options;
+  if (parser.isSet(nodesOption)) options.csvNodeTable = nativeArgument(parser.value(nodesOption), argc, argv);
+
+  std::string error;
+  zvr::GraphFileInfo info;
+  std::unique_ptr<zvr::Graph> graph(zvr::importGraphFile(in, error, &info, options));
+  if (!graph) {
+    std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
+    return 1;
+  }
+  // Laid out only when asked, positions of the file or not; otherwise written as read.
+  if (!engine.isEmpty() && !zvr::layoutWithGraphviz(graph.get(), engine.toStdString(), error, info.directed)) {
+    std::fprintf(stderr, "zavora convert: cannot lay out the graph with %s: %s\n", qPrintable(engine), error.c_str());
+    return 1;
+  }
+  zvr::GraphWriteOptions write;
+  write.directed = info.directed;
+  if (!zvr::exportGraph(graph.get(), out, error, zvr::GraphFormat::UNKNOWN, write)) {
+    std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace zavora

@@ -1,0 +1,216 @@
+#include "host/core/JsonGraphImport.h"
+
+#include "host/core/Graph.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
+#include "host/core/StringProperty.h"
+#include "host/core/internal/AttributeColumns.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace zvr {
+
+namespace {
+
+/// An id as the text it stands for: strings as they are, numbers without a fraction as integers.
+bool idText(const QJsonValue& value, QString& text) {
+  if (value.isString()) {
+    text = value.toString();
+    return true;
+  }
+  if (value.isDouble()) {
+    const double v = value.toDouble();
+    if (std::floor(v) == v && std::fabs(v) < 9e15) text = QString::number(static_cast<qint64>(v));
+    else text = QString::number(v, 'g', 17);
+    return true;
+  }
+  return false;
+}
+
+void store(internal::AttributeColumns& columns, size_t count, size_t index, const QString& key, const QJsonValue& value) {
+  internal::AttributeColumn& c = columns.column(key.toStdString(), count);
+  switch (value.type()) {
+  case QJsonValue::Double: c.setNumber(index, value.toDouble()); break;
+  case QJsonValue::String:
+    c.setText(index, value.toString().toStdString());
+    c.typedText = true; // "3" in quotes stays text
+    break;
+  case QJsonValue::Bool:
+    c.setText(index, value.toBool() ? "true" : "false");
+    c.typedText = true;
+    break;
+  case QJsonValue::Array:
+    c.setText(index, QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString());
+    c.typedText = true;
+    break;
+  case QJsonValue::Object:
+    c.setText(index, QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString());
+    c.typedText = true;
+    break;
+  default: break; // null: no value
+  }
+}
+
+} // namespace
+
+Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, std::string& errorMessage,
+                       GraphFileInfo& info) {
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())), &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    const size_t offset = std::min(static_cast<size_t>(std::max(parseError.offset, 0)), bytes.size());
+    const size_t line = 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(offset), '\n'));
+    errorMessage = sourceName + ":" + std::to_string(line) + ": " + parseError.errorString().toStdString() +
+                   " (byte " + std::to_string(offset) + ")";
+    return nullptr;
+  }
+  auto fail = [&](const std::string& where, const std::string& message) {
+    errorMessage = sourceName + ": " + where + ": " + message;
+    return nullptr;
+  };
+  if (!document.isObject()) return fail("top level", "a graph is a JSON object (node-link or Cytoscape-style)");
+  const QJsonObject root = document.object();
+
+  // Gather the node and edge objects, with the object holding their attributes.
+  struct Item {
+    QJsonObject attributes;
+    QJsonObject position; // Cytoscape
+    std::string where;
+  };
+  std::vector<Item> nodeItems, edgeItems;
+  bool cytoscape = false;
+  bool directed = true;
+  if (root.contains("elements")) {
+    cytoscape = true;
+    auto take = [&](const QJsonValue& v, const std::string& where, std::vector<Item>* forced) -> bool {
+      if (!v.isObject()) return false;
+      const QJsonObject o = v.toObject();
+      Item item{o.value("data").toObject(), o.value("position").toObject(), where};
+      std::vector<Item>* into = forced;
+      if (into == nullptr) {
+        const QString group = o.value("group").toString();
+        into = group == QLatin1String("edges") || (group.isEmpty() && item.attributes.contains("source")) ? &edgeItems : &nodeItems;
+      }
+      into->push_back(item);
+      return true;
+    };
+    const QJsonValue elements = root.value("elements");
+    if (elements.isArray()) {
+      const QJsonArray all = elements.toArray();
+      for (int i = 0; i < all.size(); ++i)
+        if (!take(all[i], "elements[" + std::to_string(i) + "]", nullptr))
+          return fail("elements[" + std::to_string(i) + "]", "an element is an object");
+    } else if (elements.isObject()) {
+      const QJsonObject o = elements.toObject();
+      const QJsonArray ns = o.value("nodes").toArray(), es = o.value("edges").toArray();
+      for (int i = 0; i < ns.size(); ++i)
+        if (!take(ns[i], "elements.nodes[" + std::to_string(i) + "]", &nodeItems))
+          return fail("elements.nodes[" + std::to_string(i) + "]", "a node is an object");
+      for (int i = 0; i < es.size(); ++i)
+        if (!take(es[i], "elements.edges[" + std::to_string(i) + "]", &edgeItems))
+          return fail("elements.edges[" + std::to_string(i) + "]", "an edge is an object");
+    } else {
+      return fail("elements", "\"elements\" is an object or an array");
+    }
+    directed = !root.value("data").toObject().contains("directed") || root.value("data").toObject().value("directed").toBool(true);
+    if (root.contains("directed")) directed = root.value("directed").toBool(true);
+  } else if (root.contains("nodes")) {
+    if (!root.value("nodes").isArray()) return fail("nodes", "\"nodes\" is an array");
+    const QJsonArray ns = root.value("nodes").toArray();
+    const char* linksKey = root.contains("links") ? "links" : "edges";
+    const QJsonValue linksValue = root.value(linksKey);
+    if (!linksValue.isUndefined() && !linksValue.isArray()) return fail(linksKey, std::string("\"") + linksKey + "\" is an array");
+    const QJsonArray ls = linksValue.toArray();
+    for (int i = 0; i < ns.size(); ++i) {
+      if (!ns[i].isObject()) return fail("nodes[" + std::to_string(i) + "]", "a node is an object");
+      nodeItems.push_back(Item{ns[i].toObject(), QJsonObject(), "nodes[" + std::to_string(i) + "]"});
+    }
+    for (int i = 0; i < ls.size(); ++i) {
+      if (!ls[i].isObject()) return fail(std::string(linksKey) + "[" + std::to_string(i) + "]", "a link is an object");
+      edgeItems.push_back(Item{ls[i].toObject(), QJsonObject(), std::string(linksKey) + "[" + std::to_string(i) + "]"});
+    }
+    directed = root.value("directed").toBool(true);
+  } else {
+    return fail("top level", "neither node-link (\"nodes\", \"links\") nor Cytoscape-style (\"elements\") JSON");
+  }
+
+  QHash<QString, unsigned int> indexOfNode;
+  std::vector<std::string> ids;
+  internal::AttributeColumns nodeColumns, edgeColumns;
+  std::vector<Coord> positions(nodeItems.size());
+  bool anyPosition = false;
+  for (size_t i = 0; i < nodeItems.size(); ++i) {
+    const Item& item = nodeItems[i];
+    QString id;
+    if (!idText(item.attributes.value("id"), id)) return fail(item.where, "a node without an \"id\" (a string or a number)");
+    if (indexOfNode.contains(id)) return fail(item.where, "the node id '" + id.toStdString() + "' is used twice");
+    indexOfNode.insert(id, static_cast<unsigned int>(i));
+    ids.push_back(id.toStdString());
+    for (auto it = item.attributes.begin(); it != item.attributes.end(); ++it)
+      if (it.key() != QLatin1String("id")) store(nodeColumns, nodeItems.size(), i, it.key(), it.value());
+    if (cytoscape && item.position.contains("x") && item.position.contains("y")) {
+      const double x = item.position.value("x").toDouble(), y = item.position.value("y").toDouble();
+      const double z = item.position.value("z").toDouble();
+      if (std::fabs(x) < 1e30 && std::fabs(y) < 1e30 && std::fabs(z) < 1e30) {
+        // Screen coordinates: y points down.
+        positions[i] = Coord(static_cast<float>(x), static_cast<float>(-y), static_cast<float>(z));
+        anyPosition = true;
+      }
+    }
+  }
+  std::vector<std::pair<unsigned int, unsigned int>> ends;
+  ends.reserve(edgeItems.size());
+  for (size_t i = 0; i < edgeItems.size(); ++i) {
+    const Item& item = edgeItems[i];
+    QString source, target;
+    if (!idText(item.attributes.value("source"), source) || !idText(item.attributes.value("target"), target))
+      return fail(item.where, "a link needs a \"source\" and a \"target\"");
+    auto s = indexOfNode.find(source), t = indexOfNode.find(target);
+    if (s == indexOfNode.end()) return fail(item.where, "the source '" + source.toStdString() + "' is no node's id");
+    if (t == indexOfNode.end()) return fail(item.where, "the target '" + target.toStdString() + "' is no node's id");
+    ends.emplace_back(*s, *t);
+    for (auto it = item.attributes.begin(); it != item.attributes.end(); ++it)
+      if (it.key() != QLatin1String("source") && it.key() != QLatin1String("target") &&
+          !(cytoscape && it.key() == QLatin1String("id")))
+        store(edgeColumns, edgeItems.size(), i, it.key(), it.value());
+  }
+
+  std::unique_ptr<Graph> graph(newGraph());
+  const QJsonObject graphAttributes = cytoscape ? root.value("data").toObject() : root.value("graph").toObject();
+  graph->setName(graphAttributes.value("name").toString().toStdString());
+  std::vector<node> nodes;
+  graph->addNodes(static_cast<unsigned int>(ids.size()), &nodes);
+  std::vector<std::pair<node, node>> pairs;
+  pairs.reserve(ends.size());
+  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
+  std::vector<edge> edges;
+  graph->addEdges(pairs, &edges);
+  auto* names = graph->getLocalProperty<StringProperty>("name");
+  for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], ids[i]);
+  // A Cytoscape "name" is the label shown; the id stays the name.
+  for (internal::AttributeColumn& c : nodeColumns.all())
+    if (c.name == "name") c.name = cytoscape ? "label" : "name.attribute";
+  nodeColumns.resize(nodes.size());
+  edgeColumns.resize(edges.size());
+  internal::setDefaultDrawing(graph.get());
+  internal::storeColumns(graph.get(), nodes, edges, nodeColumns.all(), edgeColumns.all(), sourceName);
+  internal::RolesGiven given;
+  if (anyPosition) {
+    auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
+    for (size_t i = 0; i < nodes.size(); ++i) layout->setNodeValue(nodes[i], positions[i]);
+    given.layout = true;
+  }
+  info.directed = directed;
+  info.hasPositions = internal::applyDrawingRoles(graph.get(), given, sourceName);
+  return graph.release();
+}
+
+} // namespace zvr

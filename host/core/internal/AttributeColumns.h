@@ -1,0 +1,70 @@
+#pragma once
+
+#include "host/core/Node.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zvr {
+
+class Graph;
+
+namespace internal {
+
+/// One attribute of a graph file's nodes or edges, gathered while reading: a value per element
+/// (as a number when the format says so, else as text), or none.
+struct AttributeColumn {
+  std::string name;
+  bool typedNumber = false;        // the file declared it numeric: `numbers` holds the values
+  bool typedText = false;          // the file declared it text: never turned into numbers
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
+  std::vector<char> present;       // per element: 1 when a value was given
+
+  void resize(size_t count);
+  void setText(size_t index, std::string value);
+  void setNumber(size_t index, double value);
+};
+
+/// The columns of one kind of element, found by name in constant expected time.
+class AttributeColumns {
+public:
+  /// The column `name`, made (with room for `count` elements) on first use.
+  AttributeColumn& column(const std::string& name, size_t count);
+  std::vector<AttributeColumn>& all() { return columns; }
+  void resize(size_t count);
+
+private:
+  std::vector<AttributeColumn> columns;
+  std::unordered_map<std::string, size_t> indexOf;
+};
+
+/// Reads the whole of `text` (blanks around allowed) as a finite number.
+bool readFiniteNumber(const std::string& text, double& value);
+
+/// Turns each column into a property of its name on `graph`: a DoubleProperty when the file
+/// typed it numeric or every given value reads as a finite number, a StringProperty otherwise.
+/// Names reserved for the drawing roles ("zavora.*") are skipped with a warning naming
+/// `sourceName`; "name" is kept as the element's name. Linear in the number of values.
+void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vector<edge>& edges,
+                  std::vector<AttributeColumn>& nodeColumns, std::vector<AttributeColumn>& edgeColumns,
+                  const std::string& sourceName);
+
+/// The drawing roles from the properties a graph file gave: LABEL from "label" (else the node's
+/// "name"), LAYOUT from numeric "x", "y" (and "z"), COLOR from a "color" text ("#rrggbb[aa]" or a
+/// colour name) or numeric "r", "g", "b", SIZE from numeric "size" (a side) or "width"/"height";
+/// defaults as for DOT files otherwise. Roles already set by the reader (`keepLayout`, ...) are
+/// left. Returns whether some node has a position. Linear in the size of the graph.
+struct RolesGiven {
+  bool layout = false;
+  bool color = false;
+  bool size = false;
+};
+bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string& sourceName);
+
+/// The defaults for elements whose file gives no size or colour (those of the DOT reader).
+void setDefaultDrawing(Graph* graph);
+
+} // namespace internal
+} // namespace zvr
