@@ -10,8 +10,7 @@
 #include "host/core/internal/GraphFileBytes.h"
 #include "host/core/internal/GraphvizSession.h"
 #include "host/core/IntegerProperty.h"
-// Header-only values of the shape and style roles (no link to the GL library).
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 #include "host/core/internal/ParsedGraphRelease.h"
 
 #include <graphviz/cgraph.h>

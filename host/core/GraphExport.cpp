@@ -4,6 +4,7 @@
 #include "host/core/ColorProperty.h"
 #include "host/core/DegreeProperties.h"
 #include "host/core/DoubleProperty.h"
+#include "host/core/GlyphShapes.h"
 #include "host/core/Graph.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/LayoutProperty.h"
@@ -60,6 +61,7 @@ struct Model {
   std::vector<Coord> positions;
   std::vector<Color> colors, edgeColors;
   bool hasColor = false, hasEdgeColor = false;
+  std::vector<bool> unfilled; // by node: the style role says the fill is not drawn
   std::vector<Size> sizes;
   bool hasSize = false;
 };
@@ -200,6 +202,10 @@ Model gather(Graph* graph, bool directed) {
     m.hasColor = anyNonDefault<node>(colors, graph);
     m.hasEdgeColor = anyNonDefault<edge>(colors, graph);
   }
+  m.unfilled.assign(m.nodes.size(), false);
+  if (auto* styles = dynamic_cast<IntegerProperty*>(graph->getProperty(propertyNames::STYLE)))
+    for (size_t i = 0; i < m.nodes.size(); ++i)
+      m.unfilled[i] = (styles->getNodeValue(m.nodes[i]) & ElementStyle::UNFILLED) != 0;
   if (auto* sizes = dynamic_cast<SizeProperty*>(graph->getProperty(propertyNames::SIZE))) {
     for (node n : m.nodes) m.sizes.push_back(sizes->getNodeValue(n));
     m.hasSize = anyNonDefault<node>(sizes, graph);
@@ -304,9 +310,20 @@ std::string writeDot(Model m) {
       attribute("width", numberText(m.sizes[i].getW()));
       attribute("height", numberText(m.sizes[i].getH()));
     }
-    if (m.hasColor) attribute("fillcolor", colorText(m.colors[i]));
+    // In DOT a fill shows only with style=filled: the style goes right after the fill colour, so
+    // that a file written again from what it reads back is the same text.
+    const Column* style = nullptr;
     for (const Column& c : m.nodeColumns)
-      if (c.present[i]) attribute(c.name, c.texts[i]);
+      if (c.name == "style") style = &c;
+    std::string styleText = style != nullptr && style->present[i] ? style->texts[i] : std::string();
+    if (m.hasColor) {
+      attribute("fillcolor", colorText(m.colors[i]));
+      if (!m.unfilled[i] && styleText.find("filled") == std::string::npos)
+        styleText = styleText.empty() ? "filled" : styleText + ",filled";
+    }
+    if (!styleText.empty()) attribute("style", styleText);
+    for (const Column& c : m.nodeColumns)
+      if (c.present[i] && &c != style) attribute(c.name, c.texts[i]);
     out += "];\n";
   }
   for (size_t i = 0; i < m.edges.size(); ++i) {

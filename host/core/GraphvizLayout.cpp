@@ -7,8 +7,7 @@
 #include "host/core/StringProperty.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/internal/GraphvizSession.h"
-// Header-only values of the shape role (no link to the GL library).
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 
 #include <graphviz/gvc.h>
 

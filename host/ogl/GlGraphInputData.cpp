@@ -4,7 +4,7 @@
 #include "host/core/Iterator.h"
 #include "host/core/Properties.h"
 #include "host/core/PropertyNames.h"
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 
 #include <QtGlobal>
 

@@ -7,7 +7,7 @@
 #include "host/core/DoubleProperty.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/PropertyTypes.h"
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"

@@ -1,5 +1,5 @@
 #include "host/ogl/GlGraphInputData.h"
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 
 #include "OglTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 #include "host/ogl/internal/GraphPicker.h"
 
 #include "OglTestSupport.h"

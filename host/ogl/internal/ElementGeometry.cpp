@@ -3,7 +3,7 @@
 #include "host/core/Graph.h"
 #include "host/core/Properties.h"
 #include "host/ogl/GlGraphInputData.h"
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 
 #include <algorithm>
 #include <cmath>

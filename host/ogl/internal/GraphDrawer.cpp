@@ -6,7 +6,7 @@
 #include "host/ogl/Camera.h"
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlGraphInputData.h"
-#include "host/ogl/GlyphShapes.h"
+#include "host/core/GlyphShapes.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 #include "host/ogl/internal/GlTextureCache.h"
 #include "host/ogl/internal/GraphPicker.h"

@@ -2,7 +2,7 @@
 
 namespace zvr {
 
-/// Values of the shape role (GlGraphInputData::VIEW_SHAPE) for nodes, and of the edge
+/// Values of the shape role (GlGraphInputData::VIEW_SHAPE, propertyNames::SHAPE) for nodes, and of the edge
 /// extremity roles (VIEW_SRCANCHORSHAPE, VIEW_TGTANCHORSHAPE). A node shape fills the node's
 /// box (its size), rotated by its rotation. An unknown value draws a circle.
 namespace NodeShape {
