@@ -1,7 +1,11 @@
 #include "app/Commands.h"
 
+#include "app/GraphFile.h"
+#include "app/LayoutRunner.h"
+
 #include "host/core/DotImport.h"
 #include "host/core/Graph.h"
+#include "host/core/LayoutEngines.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
@@ -88,8 +92,13 @@ int graphCommand(int argc, char** argv) {
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
   QCommandLineOption jsonOption("json", "Prints JSON: directed, nodes (id, name, position, size), edges (id, source, "
                                         "target, bends), in the graph's order; positions and sizes in inches.");
+  QCommandLineOption layoutOption("layout",
+                                  "Lays the graph out first with ENGINE (" + layoutEngines().join(", ") +
+                                      ", or auto: chosen as the viewer chooses), whatever positions the file has.",
+                                  "ENGINE");
   parser.addOption(helpOption);
   parser.addOption(jsonOption);
+  parser.addOption(layoutOption);
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora graph: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -108,6 +117,14 @@ int graphCommand(int argc, char** argv) {
   if (!graph) {
     std::fprintf(stderr, "zavora graph: %s\n", error.c_str());
     return 1;
+  }
+  if (parser.isSet(layoutOption)) {
+    const QString engine = parser.value(layoutOption) == "auto" ? QString() : parser.value(layoutOption);
+    const LayoutOutcome outcome = layOutForViewer(graph.get(), engine, info.directed, nullptr);
+    if (outcome.status != LayoutOutcome::DONE) {
+      std::fprintf(stderr, "zavora graph: %s\n", qPrintable(outcome.error));
+      return zvr::findLayoutEngine(engine.toStdString()) || engine.isEmpty() ? 1 : 2;
+    }
   }
   if (parser.isSet(jsonOption)) {
     QByteArray text = QJsonDocument(graphToJson(graph.get(), info.directed)).toJson(QJsonDocument::Compact);

@@ -23,7 +23,7 @@ class ViewPanel;
 
 /// The viewer's window: one tab per open view of the graph (each with its interactor bar and
 /// settings dock), File > Open / Open Recent / Quit, a View menu with every registered view,
-/// and a status bar.
+/// a Layout menu with every layout engine, and a status bar.
 ///
 /// The window owns the graph. Opening another file closes the views of the old graph (their
 /// interactors hold pointers into it), then deletes it, then opens the same kinds of view on
@@ -57,6 +57,11 @@ public:
   void reportPlugins(const zvr::PluginLoader::Result& result);
   /// Shows `text` in the status bar.
   void showStatus(const QString& text, int timeoutMs = 0);
+  /// Lays the shown graph out again with `engine` ("": chosen) in the background (see
+  /// layOutForViewer); the open views and their interactors stay, following the new positions,
+  /// and frame the new drawing. A cancel or a failure keeps
+  /// the positions it had and says so in the status bar. The Layout menu's actions.
+  void relayout(const QString& engine);
 
 private slots:
   void chooseFile();
@@ -73,6 +78,7 @@ private:
   bool interactive;
   std::unique_ptr<zvr::Graph> currentGraph;
   QString currentTitle;
+  bool currentDirected = true; // a "digraph": the layout engines take it into account
   QTabWidget* tabs;
   std::vector<ViewPanel*> openPanels; // in tab order
   QMenu* recentMenu = nullptr;
