@@ -148,9 +148,10 @@ std::string unknownLayoutEngineMessage(const std::string& name) {
 
 std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
                                bool nearlyAcyclic) {
-  // Layered drawings for small directed graphs that are (nearly) hierarchies: dot stays under
-  // a second there, and grows fast with the edges beyond.
-  if (directed && nearlyAcyclic && numberOfNodes <= 300 && numberOfEdges <= 600) return "dot";
+  // Layered drawings for small directed graphs that are (nearly) tree-like hierarchies: dot
+  // stays under a fifth of a second there (1000-node tree), and grows fast with more edges.
+  if (directed && nearlyAcyclic && numberOfNodes <= 1000 && numberOfEdges <= numberOfNodes + numberOfNodes / 5)
+    return "dot";
   // Kamada-Kawai's quadratic cost is small for small graphs and gives them even edge lengths.
   if (numberOfNodes <= 100 && numberOfEdges <= 1000) return "kk";
   // The multilevel layout is the fastest from there on, with no jump in time at any size.

@@ -44,9 +44,10 @@ TEST_P(EngineChoice, PicksTheEngineMeasuredFastestWithAGoodPicture) {
 INSTANTIATE_TEST_SUITE_P(
     Layout, EngineChoice,
     ::testing::Values(ChoiceCase{"SmallHierarchy", 50, 60, true, true, "dot"},
-                      ChoiceCase{"HierarchyAtDotsLimit", 300, 600, true, true, "dot"},
-                      ChoiceCase{"HierarchyWithTooManyEdges", 300, 601, true, true, "multilevel"},
-                      ChoiceCase{"LargerHierarchy", 301, 400, true, true, "multilevel"},
+                      ChoiceCase{"TreeAtDotsLimit", 1000, 999, true, true, "dot"},
+                      ChoiceCase{"HierarchyAtDotsEdgeLimit", 1000, 1200, true, true, "dot"},
+                      ChoiceCase{"HierarchyWithTooManyEdges", 1000, 1201, true, true, "multilevel"},
+                      ChoiceCase{"LargerTree", 1001, 1000, true, true, "multilevel"},
                       ChoiceCase{"SmallCyclicDigraph", 50, 60, true, false, "kk"},
                       ChoiceCase{"SmallUndirected", 100, 300, false, false, "kk"},
                       ChoiceCase{"SmallButDense", 100, 1001, false, false, "multilevel"},
