@@ -123,7 +123,8 @@ int graphCommand(int argc, char** argv) {
     const LayoutOutcome outcome = layOutForViewer(graph.get(), engine, info.directed, nullptr);
     if (outcome.status != LayoutOutcome::DONE) {
       std::fprintf(stderr, "zavora graph: %s\n", qPrintable(outcome.error));
-      return zvr::findLayoutEngine(engine.toStdString()) || engine.isEmpty() ? 1 : 2;
+      const bool knownEngine = engine.isEmpty() || zvr::findLayoutEngine(engine.toStdString()) != nullptr;
+      return knownEngine ? 1 : 2; // a bad argument, or a layout that failed
     }
   }
   if (parser.isSet(jsonOption)) {

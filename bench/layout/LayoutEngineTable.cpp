@@ -3,8 +3,8 @@
 // (seconds; "> CAP" when the engine did not finish). An engine that hits the cap on a family is
 // not tried on that family's larger sizes.
 //
-//   bench_layout_engines [--cap SECONDS] [--sizes 100,1000,...] [--engines dot,fr,...]
-//                        [--families tree,grid,...]
+//   layout_engine_table [--cap SECONDS] [--sizes 100,1000,...] [--engines dot,fr,...]
+//                       [--families tree,grid,...]
 
 #include "bench/layout/GeneratedGraphs.h"
 
