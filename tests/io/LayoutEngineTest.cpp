@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -166,42 +167,59 @@ const std::vector<SmallGraph>& smallGraphs() {
   return graphs;
 }
 
-class NodesApart : public ::testing::TestWithParam<std::tuple<std::string, std::size_t>> {};
-
-TEST_P(NodesApart, NoTwoNodesOverlapAndNoneVanishes) {
-  const std::string& engine = std::get<0>(GetParam());
-  const SmallGraph& kind = smallGraphs()[std::get<1>(GetParam())];
-  std::unique_ptr<Graph> g(zvr::newGraph());
-  kind.build(g.get());
+/// Lays `g` out with `engine` and checks that no two node boxes overlap, that nodes keep a
+/// readable size and that the drawing is not mostly empty space.
+void expectNodesApart(Graph* g, const std::string& engine, bool directed) {
   std::string error, chosen;
-  ASSERT_TRUE(zvr::layOutGraph(g.get(), engine, kind.directed, error, &chosen)) << error;
+  ASSERT_TRUE(zvr::layOutGraph(g, engine, directed, error, &chosen)) << error;
   EXPECT_EQ(chosen, engine);
   auto* layout = dynamic_cast<zvr::LayoutProperty*>(g->getProperty(names::LAYOUT));
   auto* sizes = dynamic_cast<zvr::SizeProperty*>(g->getProperty(names::SIZE));
   ASSERT_NE(layout, nullptr);
   ASSERT_NE(sizes, nullptr);
-  std::vector<node> nodes;
-  for (node n : zvr::iterate(g->getNodes())) nodes.push_back(n);
-  std::vector<float> extents;
-  for (std::size_t a = 0; a < nodes.size(); ++a) {
-    const Coord pa = layout->getNodeValue(nodes[a]);
-    const zvr::Size sa = sizes->getNodeValue(nodes[a]);
+  std::vector<Coord> positions;
+  std::vector<zvr::Size> boxes;
+  for (node n : zvr::iterate(g->getNodes())) {
+    positions.push_back(layout->getNodeValue(n));
+    boxes.push_back(sizes->getNodeValue(n));
+  }
+  std::vector<float> extents, nearest(positions.size(), std::numeric_limits<float>::max());
+  int overlapping = 0;
+  for (std::size_t a = 0; a < positions.size(); ++a) {
+    const Coord& pa = positions[a];
+    const zvr::Size& sa = boxes[a];
     ASSERT_TRUE(std::isfinite(pa[0]) && std::isfinite(pa[1])) << a;
     extents.push_back(std::max(sa[0], sa[1]));
-    for (std::size_t b = a + 1; b < nodes.size(); ++b) {
-      const Coord pb = layout->getNodeValue(nodes[b]);
-      const zvr::Size sb = sizes->getNodeValue(nodes[b]);
-      const bool overlap = std::abs(pa[0] - pb[0]) < (sa[0] + sb[0]) / 2 && std::abs(pa[1] - pb[1]) < (sa[1] + sb[1]) / 2;
-      EXPECT_FALSE(overlap) << "nodes " << a << " and " << b;
+    for (std::size_t b = a + 1; b < positions.size(); ++b) {
+      const Coord& pb = positions[b];
+      const zvr::Size& sb = boxes[b];
+      const float gap = std::max(std::abs(pa[0] - pb[0]), std::abs(pa[1] - pb[1]));
+      nearest[a] = std::min(nearest[a], gap);
+      nearest[b] = std::min(nearest[b], gap);
+      if (std::abs(pa[0] - pb[0]) < (sa[0] + sb[0]) / 2 && std::abs(pa[1] - pb[1]) < (sa[1] + sb[1]) / 2) {
+        if (overlapping++ < 5) ADD_FAILURE() << "nodes " << a << " and " << b << " overlap";
+      }
     }
   }
-  // Apart by moving, not by shrinking nodes to nothing, and without strewing them over an
-  // empty area: a node takes at least 1/400 of its share of the drawing.
+  EXPECT_EQ(overlapping, 0);
+  // Apart by moving, not by shrinking nodes to nothing: the typical node fills much of the
+  // typical gap to its nearest neighbour. And not strewn over an empty area: a node takes at
+  // least 1/400 of its share of the drawing.
   const zvr::BoundingBox box = layout->getBoundingBox();
   std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
+  std::nth_element(nearest.begin(), nearest.begin() + nearest.size() / 2, nearest.end());
   const float extent = extents[extents.size() / 2];
-  EXPECT_GT(extent, 0.1f);
-  EXPECT_LE(double(box.width()) * box.height() / nodes.size(), 400.0 * extent * extent);
+  EXPECT_GT(extent, 0.3f * nearest[nearest.size() / 2]);
+  EXPECT_LE(double(box.width()) * box.height() / positions.size(), 400.0 * extent * extent);
+}
+
+class NodesApart : public ::testing::TestWithParam<std::tuple<std::string, std::size_t>> {};
+
+TEST_P(NodesApart, NoTwoNodesOverlapAndNoneVanishes) {
+  const SmallGraph& kind = smallGraphs()[std::get<1>(GetParam())];
+  std::unique_ptr<Graph> g(zvr::newGraph());
+  kind.build(g.get());
+  expectNodesApart(g.get(), std::get<0>(GetParam()), kind.directed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, NodesApart,
@@ -211,6 +229,30 @@ INSTANTIATE_TEST_SUITE_P(Layout, NodesApart,
                          [](const auto& info) {
                            return std::get<0>(info.param) + "_" + smallGraphs()[std::get<1>(info.param)].name;
                          });
+
+// The engines for large graphs on one with hubs (preferential attachment, 3000 nodes): the
+// multilevel layout repels through its quadtree there, and hubs crowd their neighbours.
+class LargeGraphNodesApart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LargeGraphNodesApart, NoTwoNodesOverlap) {
+  std::unique_ptr<Graph> g(zvr::newGraph());
+  std::vector<node> nodes;
+  g->addNodes(3000, &nodes);
+  std::vector<unsigned int> ends{0};
+  unsigned int seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (unsigned int i = 1; i < nodes.size(); ++i)
+    for (int k = 0; k < 2; ++k) {
+      const unsigned int j = ends[next() % ends.size()];
+      if (j == i) continue;
+      g->addEdge(nodes[i], nodes[j]);
+      ends.push_back(i);
+      ends.push_back(j);
+    }
+  expectNodesApart(g.get(), GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LargeGraphNodesApart, ::testing::Values("multilevel", "fr", "sfdp"));
 
 TEST(NodeSpacing, CoincidentNodesArePushedApart) {
   std::vector<Coord> positions(20, Coord(3.f, 3.f, 0.f));
