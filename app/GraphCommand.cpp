@@ -3,7 +3,11 @@
 #include "app/GraphFile.h"
 
 #include "host/core/GraphFileFormat.h"
+#include "app/LayoutRunner.h"
+
+#include "host/core/DotImport.h"
 #include "host/core/Graph.h"
+#include "host/core/LayoutEngines.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
@@ -108,9 +112,14 @@ int graphCommand(int argc, char** argv) {
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
   QCommandLineOption jsonOption("json", "Prints JSON: directed, nodes (id, name, position, size), edges (id, source, "
                                         "target, bends), in the graph's order; positions and sizes in inches.");
+  QCommandLineOption layoutOption("layout",
+                                  "Lays the graph out first with ENGINE (" + layoutEngines().join(", ") +
+                                      ", or auto: chosen as the viewer chooses), whatever positions the file has.",
+                                  "ENGINE");
   parser.addOption(helpOption);
   parser.addOption(jsonOption);
   parser.addOption({"nodes", "For a CSV edge list: the node table (first column the node id).", "file"});
+  parser.addOption(layoutOption);
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora graph: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -132,6 +141,15 @@ int graphCommand(int argc, char** argv) {
   if (!graph) {
     std::fprintf(stderr, "zavora graph: %s\n", error.c_str());
     return 1;
+  }
+  if (parser.isSet(layoutOption)) {
+    const QString engine = parser.value(layoutOption) == "auto" ? QString() : parser.value(layoutOption);
+    const LayoutOutcome outcome = layOutForViewer(graph.get(), engine, info.directed, nullptr);
+    if (outcome.status != LayoutOutcome::DONE) {
+      std::fprintf(stderr, "zavora graph: %s\n", qPrintable(outcome.error));
+      const bool knownEngine = engine.isEmpty() || zvr::findLayoutEngine(engine.toStdString()) != nullptr;
+      return knownEngine ? 1 : 2; // a bad argument, or a layout that failed
+    }
   }
   if (parser.isSet(jsonOption)) {
     streamGraphJson(graph.get(), info.directed, stdout);

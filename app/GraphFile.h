@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LayoutRunner.h"
 #include "host/core/GraphFileFormat.h"
 #include "host/core/Node.h"
 
@@ -22,21 +23,27 @@ namespace zavora {
 struct GraphFileResult {
   std::unique_ptr<zvr::Graph> graph; // null on failure
   QString error;                      // one line, with the file name (and line when known)
-  QString layoutEngine;               // the Graphviz engine that laid it out; empty when the
-                                      // file had positions
+  QString layoutEngine;               // the engine that laid it out; empty when the file had
+                                      // positions or the layout was cancelled
+  QString layoutNote;                 // for the status bar: the layout was cancelled
   zvr::GraphFileInfo info;            // the file's format and whether its edges are directed
 };
 
-/// The Graphviz layout engines available here.
+/// Every layout engine, by its --layout name (zvr::layoutEngineNames).
 QStringList layoutEngines();
 
-/// Reads the graph file `path` in any readable format (zvr::importGraphFile). A graph without positions is laid out with Graphviz: with
-/// `engine` when not empty, otherwise with the engine chosen for its size and kind, and given
-/// readable sizes: nodes larger than the typical space between them shrink to fit it, and a
-/// graph of 1000 nodes or more draws no node outlines. When the
-/// layout takes more than half a second a progress dialog is shown over `progressParent`
-/// (nothing is shown when it is null). The layout runs on a worker thread while the graph is
-/// not shown anywhere, so nothing else touches it meanwhile.
+/// Lays `graph` out in the background as runLayout does (progress dialog over
+/// `progressParent`, Cancel keeps the graph unchanged) and, when done, leaves the node outlines
+/// off a graph of 1000 nodes or more. The one path for reading files, the Layout menu and
+/// `zavora graph --layout`.
+LayoutOutcome layOutForViewer(zvr::Graph* graph, const QString& engine, bool directed, QWidget* progressParent);
+
+/// Reads the graph file `path` in any readable format (zvr::importGraphFile). A graph without
+/// positions first gets the quick placement (a grid), then is laid out with layOutForViewer:
+/// with `engine` when not empty, otherwise with the engine chosen for its size and kind; its
+/// nodes end up apart (zvr::LayoutJob). When the layout is cancelled the graph keeps the grid
+/// and `layoutNote` says so. The graph is not shown anywhere during the layout, so nothing else
+/// touches it.
 GraphFileResult readGraphFile(const QString& path, const QString& engine, QWidget* progressParent,
                               const zvr::GraphReadOptions& options = zvr::GraphReadOptions());
 /// The same for a path given as the bytes the system names the file with (a name that is not

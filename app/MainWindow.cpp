@@ -184,6 +184,32 @@ void MainWindow::buildMenus() {
   }
   view->addSeparator();
   view->addAction(tr("&Close view"), this, &MainWindow::closeCurrentView);
+
+  QMenu* layout = menuBar()->addMenu(tr("&Layout"));
+  layout->addAction(tr("&Automatic"), this, [this] { relayout(QString()); });
+  layout->addSeparator();
+  for (const QString& engine : layoutEngines())
+    layout->addAction(engine, this, [this, engine] { relayout(engine); });
+}
+
+void MainWindow::relayout(const QString& engine) {
+  if (!currentGraph) {
+    showStatus(tr("Open a graph first"), 4000);
+    return;
+  }
+  const LayoutOutcome outcome = layOutForViewer(currentGraph.get(), engine, currentDirected, interactive ? this : nullptr);
+  if (outcome.status == LayoutOutcome::DONE) {
+    // The views and their interactors follow the layout property; the cameras frame the new
+    // drawing.
+    for (ViewPanel* panel : openPanels)
+      panel->view()->centerView();
+    showStatus(tr("%1: laid out with %2").arg(currentTitle, outcome.engine), 8000);
+  } else if (outcome.status == LayoutOutcome::CANCELLED) {
+    showStatus(tr("Layout with %1 cancelled: the nodes keep their positions").arg(outcome.engine), 8000);
+  } else {
+    showStatus(tr("Cannot lay out with %1: %2").arg(outcome.engine, outcome.error), 8000);
+    if (interactive) QMessageBox::warning(this, tr("Cannot lay out the graph"), outcome.error);
+  }
 }
 
 void MainWindow::chooseFile() {
@@ -254,6 +280,7 @@ bool MainWindow::showResult(GraphFileResult result, const QString& title, const 
   setGraph(std::move(result.graph), title);
   QString status = tr("%1: %2 nodes, %3 edges").arg(title).arg(nodes).arg(edges);
   if (!result.layoutEngine.isEmpty()) status += tr(", laid out with %1").arg(result.layoutEngine);
+  if (!result.layoutNote.isEmpty()) status += ", " + result.layoutNote;
   showStatus(status, 8000);
   if (interactive && !rememberedPath.isEmpty()) rememberRecent(rememberedPath);
   return true;

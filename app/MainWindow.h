@@ -33,10 +33,10 @@ class NodePanel;
 class ViewPanel;
 
 /// The viewer's window: one tab per open view of the graph (each with its interactor bar and
-/// settings dock), File > Open / Open Recent / Export image / Quit, a View menu with every
-/// registered view, a find field (Ctrl+F), the node panel dock, and a status bar with the
-/// hovered node's name and degrees. Interactive, it keeps its geometry and dock sizes in
-/// QSettings between runs.
+/// settings dock), File > Open / Open Recent / Save As / Export image / Quit, a View menu with
+/// every registered view, a Layout menu with every layout engine, a find field (Ctrl+F), the
+/// node panel dock, and a status bar with the hovered node's name and degrees. Interactive, it
+/// keeps its geometry and dock sizes in QSettings between runs.
 ///
 /// Hover tracking: the window watches the pointer moves over the views and, at most once per
 /// HOVER_INTERVAL_MS, picks the node under the pointer for the status bar and the node panel
@@ -77,6 +77,11 @@ public:
   void reportPlugins(const zvr::PluginLoader::Result& result);
   /// Shows `text` in the status bar.
   void showStatus(const QString& text, int timeoutMs = 0);
+  /// Lays the shown graph out again with `engine` ("": chosen) in the background (see
+  /// layOutForViewer); the open views and their interactors stay, following the new positions,
+  /// and frame the new drawing. A cancel or a failure keeps
+  /// the positions it had and says so in the status bar. The Layout menu's actions.
+  void relayout(const QString& engine);
 
   static constexpr int HOVER_INTERVAL_MS = 16;
 
@@ -137,7 +142,8 @@ private:
   bool interactive;
   std::unique_ptr<zvr::Graph> currentGraph;
   QString currentTitle;
-  bool currentDirected = true; // as the file said: written back the same way
+  bool currentDirected = true; // as the file said: written back the same way, and the layout
+                               // engines take it into account
   QTabWidget* tabs;
   std::vector<ViewPanel*> openPanels; // in tab order
   QMenu* recentMenu = nullptr;

@@ -1,6 +1,7 @@
 #include "app/ViewerOptions.h"
 
 #include "app/GraphFile.h"
+#include "host/core/LayoutEngines.h"
 #include "host/gui/ViewRegistry.h"
 
 #include <QApplication>
@@ -12,8 +13,8 @@ namespace zavora {
 void addViewerOptions(QCommandLineParser& parser) {
   parser.addOption({"plugins", "Also load the plug-ins of DIR (repeatable).", "DIR"});
   parser.addOption({"layout",
-                    "Lay out graphs without positions with this Graphviz engine (dot, neato, sfdp, fdp, circo, "
-                    "twopi) instead of the one chosen for the graph.",
+                    "Lay out graphs without positions with this engine (" + layoutEngines().join(", ") +
+                        ") instead of the one chosen for the graph's size and kind.",
                     "ENGINE"});
   parser.addOption({"view", "Open this view first (see the View menu), e.g. \"Histogram view\".", "NAME"});
 }
@@ -23,8 +24,7 @@ bool readViewerOptions(const QCommandLineParser& parser, ViewerOptions& options,
   options.layoutEngine = parser.value("layout");
   options.viewName = parser.value("view");
   if (!options.layoutEngine.isEmpty() && !layoutEngines().contains(options.layoutEngine)) {
-    error = QStringLiteral("unknown layout engine '%1' (known: %2)")
-                .arg(options.layoutEngine, layoutEngines().join(", "));
+    error = QString::fromStdString(zvr::unknownLayoutEngineMessage(options.layoutEngine.toStdString()));
     return false;
   }
   if (!options.viewName.isEmpty() && !zvr::ViewRegistry::instance()->hasView(options.viewName.toStdString())) {

@@ -15,7 +15,7 @@ namespace zavora {
 /// Options shared by `zavora view` and `zavora render`.
 struct ViewerOptions {
   QStringList pluginDirectories; // besides the plug-in folder next to the executable
-  QString layoutEngine;          // Graphviz engine forced with --layout; empty: chosen per graph
+  QString layoutEngine;          // engine forced with --layout; empty: chosen per graph
   QString viewName;              // the view opened first; empty: the node-link diagram
 };
 

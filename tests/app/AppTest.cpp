@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -16,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -232,6 +236,39 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ClickOnAWhollyCoveredNode", {"render", "COVERED", "--out", "OUT", "--actions", "click small"}, 2,
                   "node small is hidden under big"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+// ---- zavora graph --layout: the viewer's layout for scripts -----------------------------------
+
+std::vector<std::pair<double, double>> printedPositions(const QString& json) {
+  std::vector<std::pair<double, double>> positions;
+  const QJsonArray nodes = QJsonDocument::fromJson(json.toUtf8()).object()["nodes"].toArray();
+  for (const QJsonValue& n : nodes) {
+    const QJsonArray p = n.toObject()["position"].toArray();
+    positions.emplace_back(p[0].toDouble(), p[1].toDouble());
+  }
+  return positions;
+}
+
+TEST_F(Render, GraphLayoutPrintsNewPositionsTheSameOnEveryRun) {
+  const ZavoraRun asRead = runZavora({"graph", graphFile, "--json"});
+  ASSERT_EQ(asRead.exitCode, 0) << qPrintable(asRead.err);
+  for (const char* engine : {"fr", "multilevel", "dot", "auto"}) {
+    const ZavoraRun first = runZavora({"graph", graphFile, "--json", "--layout", engine});
+    ASSERT_EQ(first.exitCode, 0) << engine << ": " << qPrintable(first.err);
+    const auto positions = printedPositions(first.out);
+    ASSERT_EQ(positions.size(), 4u) << engine;
+    // Laid out again, whatever positions the file has.
+    EXPECT_NE(positions, printedPositions(asRead.out)) << engine;
+    const std::set<std::pair<double, double>> distinct(positions.begin(), positions.end());
+    EXPECT_EQ(distinct.size(), 4u) << engine;
+    const ZavoraRun second = runZavora({"graph", graphFile, "--json", "--layout", engine});
+    EXPECT_EQ(printedPositions(second.out), positions) << engine;
+  }
+  const ZavoraRun unknown = runZavora({"graph", graphFile, "--layout", "scribble"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  for (const char* name : {"scribble", "dot", "sfdp", "fr", "kk", "multilevel"})
+    EXPECT_TRUE(unknown.err.contains(name)) << name << " in " << qPrintable(unknown.err);
+}
 
 TEST_F(Render, EveryRegisteredViewCanBeOpenedFirst) {
   for (const char* view : {"Node Link Diagram view", "Histogram view", "Scatter Plot 2D view"}) {

@@ -7,6 +7,7 @@
 #include "host/core/DoubleProperty.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
+#include "host/core/NodeSpacing.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/PluginLister.h"
@@ -27,6 +28,9 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -387,6 +391,124 @@ TEST_F(ViewerWindow, HugeWheelCountEndsAtOnceWithEveryNotchSent) {
     EXPECT_GE(counter.events, expectedEvents) << script;
     EXPECT_LE(counter.events, expectedEvents + 130) << script;
   }
+// ---- layout in the background -------------------------------------------------------------
+
+TEST_F(ViewerWindow, CancelInTheProgressDialogKeepsTheGraphOnTheQuickGrid) {
+  // A grid graph without positions that Fruchterman-Reingold takes many seconds over.
+  const int side = 150;
+  QByteArray text = "graph big {\n";
+  for (int i = 0; i < side * side; ++i) {
+    if (i % side + 1 < side) text += "n" + QByteArray::number(i) + " -- n" + QByteArray::number(i + 1) + ";\n";
+    if (i + side < side * side) text += "n" + QByteArray::number(i) + " -- n" + QByteArray::number(i + side) + ";\n";
+  }
+  text += "}\n";
+  const QString bigFile = dir.filePath("big.dot");
+  QFile out(bigFile);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(text);
+  out.close();
+
+  ViewerOptions options;
+  options.layoutEngine = "fr";
+  MainWindow window(options, true);
+  window.show();
+  bool sawProgress = false, clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = window.findChild<QProgressDialog*>();
+    if (clicked || !dialog || !dialog->isVisible()) return;
+    if (dialog->maximum() == 1000) sawProgress = true; // the engine reports its progress
+    if (!sawProgress) return;
+    auto* cancel = dialog->findChild<QPushButton*>();
+    if (!cancel) return;
+    clicked = true;
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  poll.start(50);
+  QString error;
+  ASSERT_TRUE(window.openFile(bigFile, &error)) << qPrintable(error);
+  poll.stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(sawProgress);
+  EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
+
+  zvr::Graph* graph = window.graph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->numberOfNodes(), unsigned(side * side));
+  ASSERT_FALSE(window.panels().empty());
+  EXPECT_EQ(window.panels().front()->view()->graph(), graph);
+  // The quick placement: row by row, 150 columns, QUICK_PLACEMENT_SPACING apart.
+  auto* layout = dynamic_cast<zvr::LayoutProperty*>(graph->getProperty(zvr::propertyNames::LAYOUT));
+  ASSERT_NE(layout, nullptr);
+  int index = 0, misplaced = 0;
+  for (zvr::node n : zvr::iterate(graph->getNodes())) {
+    const zvr::Coord expected((index % side) * zvr::QUICK_PLACEMENT_SPACING,
+                              -float(index / side) * zvr::QUICK_PLACEMENT_SPACING, 0.f);
+    if (layout->getNodeValue(n) != expected) ++misplaced;
+    ++index;
+  }
+  EXPECT_EQ(misplaced, 0);
+  EXPECT_TRUE(window.statusBar()->currentMessage().contains("cancelled")) << qPrintable(window.statusBar()->currentMessage());
+}
+
+TEST_F(ViewerWindow, LayoutMenuMovesTheNodesAndTheHighlighterFollowsThem) {
+  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  MainWindow window(ViewerOptions{}, false);
+  window.show();
+  ASSERT_TRUE(window.openFile(file));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ViewPanel* panel = window.currentPanel();
+  ASSERT_NE(panel, nullptr);
+  auto* glView = dynamic_cast<zvr::GlMainView*>(panel->view());
+  ASSERT_NE(glView, nullptr);
+  zvr::GlMainWidget* widget = glView->getGlMainWidget();
+  // The highlighter is on, with a neighbourhood shown, while the graph is laid out again.
+  ASSERT_TRUE(panel->activateInteractor("NeighborhoodHighlighterInteractor"));
+  RenderScriptRunner runner(panel);
+  auto play = [&](const char* script) {
+    std::vector<RenderAction> actions;
+    QString error;
+    ASSERT_TRUE(parseRenderActions(script, actions, error));
+    ASSERT_TRUE(runner.checkNodes(actions, error)) << qPrintable(error);
+    for (const RenderAction& action : actions) {
+      bool bad = false;
+      ASSERT_TRUE(runner.run(action, error, bad)) << script << ": " << qPrintable(error);
+    }
+  };
+  play("hover a; click a; click-empty");
+  auto positions = [&] {
+    auto* layout = dynamic_cast<zvr::LayoutProperty*>(window.graph()->getProperty(zvr::propertyNames::LAYOUT));
+    std::vector<zvr::Coord> all;
+    for (zvr::node n : zvr::iterate(window.graph()->getNodes())) all.push_back(layout->getNodeValue(n));
+    return all;
+  };
+  const std::vector<zvr::Coord> before = positions();
+
+  QAction* fr = menuAction(window, "Layout", "fr");
+  ASSERT_NE(fr, nullptr);
+  ASSERT_NE(menuAction(window, "Layout", "&Automatic"), nullptr);
+  for (const char* engine : {"dot", "sfdp", "kk", "drl", "multilevel", "grid"})
+    EXPECT_NE(menuAction(window, "Layout", engine), nullptr) << engine;
+  fr->trigger();
+  const std::vector<zvr::Coord> after = positions();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(window.statusBar()->currentMessage().contains("fr")) << qPrintable(window.statusBar()->currentMessage());
+  ASSERT_EQ(window.currentPanel(), panel); // the same view, with its interactor
+  EXPECT_EQ(panel->view()->graph(), window.graph());
+
+  // Picking finds node d where it now is, and the highlighter shows its neighbourhood there.
+  QTest::qWait(50);
+  const zvr::node d = nodeNamed(window.graph(), "d");
+  QPointF where;
+  ASSERT_TRUE(widget->nodeScreenPosition(d, where));
+  zvr::SelectedEntity hit;
+  ASSERT_TRUE(widget->pickNodesEdges(int(where.x()), int(where.y()), hit));
+  EXPECT_EQ(hit.getEntityType(), zvr::NODE_SELECTED);
+  EXPECT_EQ(hit.getComplexEntityId(), d.id);
+  const QImage plain = widget->renderToImage();
+  play("hover d; click d");
+  EXPECT_NE(widget->renderToImage(), plain);
 }
 
 TEST(GraphFile, NodesAreFoundByTheirDotNames) {
@@ -405,13 +527,19 @@ TEST(GraphFile, GraphWithoutPositionsIsLaidOutWithTheChosenEngine) {
     const char* engine;
     const char* expected;
   };
-  for (const Case& c : {Case{"digraph { a -> b; b -> c; }", "", "dot"}, Case{"graph { a -- b; b -- c; }", "", "neato"},
-                        Case{"digraph { a -> b; b -> c; }", "circo", "circo"}}) {
+  for (const Case& c : {Case{"digraph { a -> b; b -> c; }", "", "dot"}, Case{"graph { a -- b; b -- c; }", "", "kk"},
+                        Case{"digraph { a -> b; b -> c; }", "circo", "circo"},
+                        Case{"digraph { a -> b; b -> c; }", "multilevel", "multilevel"}}) {
     GraphFileResult result = readGraphText(c.text, "t.dot", c.engine, nullptr);
     ASSERT_NE(result.graph, nullptr) << qPrintable(result.error);
     EXPECT_EQ(result.layoutEngine, c.expected) << c.text;
   }
   EXPECT_TRUE(layoutEngines().contains("sfdp"));
+  EXPECT_TRUE(layoutEngines().contains("fr"));
+
+  GraphFileResult unknown = readGraphText("digraph { a -> b; }", "t.dot", "scribble", nullptr);
+  EXPECT_EQ(unknown.graph, nullptr);
+  EXPECT_TRUE(unknown.error.contains("scribble") && unknown.error.contains("multilevel")) << qPrintable(unknown.error);
 }
 
 TEST(GraphFile, LargeLaidOutGraphGetsNodesThatFitAndNoOutlines) {

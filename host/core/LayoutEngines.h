@@ -1,0 +1,89 @@
+#pragma once
+
+#include "host/core/Coord.h"
+#include "host/core/Node.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zvr {
+
+class Graph;
+class LayoutControl;
+
+/// Where a layout engine comes from.
+enum class LayoutLibrary { GRAPHVIZ, IGRAPH, BUILT_IN };
+
+struct LayoutEngineInfo {
+  std::string name;        // as given to --layout and shown in the Layout menu
+  LayoutLibrary library;
+  bool interruptible;      // stops soon after a cancel; otherwise its result is discarded
+};
+
+/// Every layout engine, under one naming scheme: Graphviz's ("dot", "neato", "sfdp", ...),
+/// igraph's ("fr", "kk", "drl"), "multilevel" (MultilevelLayout.h) and "grid", the quick
+/// placement. Made once.
+const std::vector<LayoutEngineInfo>& layoutEngineList();
+std::vector<std::string> layoutEngineNames();
+/// The entry of `name`, or null.
+const LayoutEngineInfo* findLayoutEngine(const std::string& name);
+/// "Unknown layout engine 'NAME' (known: dot, neato, ...)".
+std::string unknownLayoutEngineMessage(const std::string& name);
+
+/// The engine for a graph of this size and kind, from the timings in the README's "Layout"
+/// table: the fastest whose picture stays good, with no jump in time from one size to the next.
+/// `nearlyAcyclic`: directed and at most one edge in 20 closes a cycle (see isNearlyAcyclic).
+std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
+                               bool nearlyAcyclic);
+
+/// Whether at most one edge in 20 of `graph`, taken as directed, goes back along a depth-first
+/// search (an acyclic graph has none). Linear in nodes and edges.
+bool isNearlyAcyclic(Graph* graph);
+
+/// One layout of one graph, in three steps so that the long one can run on another thread:
+/// the constructor copies what the layout needs from the graph (on the graph's thread), run()
+/// lays the copy out (on any thread; it touches only the copy), apply() writes the positions
+/// (and sizes, and for "dot" edge bends) back into the graph (on the graph's thread), nodes
+/// apart: sizes fitted to the spacing and overlaps removed (see NodeSpacing.h).
+class LayoutJob {
+public:
+  /// `engine` "" chooses with chooseLayoutEngine. Linear in nodes and edges.
+  LayoutJob(Graph* graph, const std::string& engine, bool directed);
+  ~LayoutJob();
+  LayoutJob(const LayoutJob&) = delete;
+  LayoutJob& operator=(const LayoutJob&) = delete;
+
+  const std::string& engine() const { return engineName; }
+  unsigned int numberOfNodes() const { return unsigned(nodes.size()); }
+
+  /// Lays the copy out, reporting progress into `control` and stopping on its cancel (either
+  /// may be null). False with the reason in `error` for an unknown engine, a failure or a
+  /// cancel ("cancelled"). Takes the engine's time, then linear time to keep nodes apart.
+  bool run(LayoutControl* control, std::string& error);
+  /// Writes the result of a successful run() into `graph`, the graph given to the constructor
+  /// with the same nodes and edges. False, changing nothing, when there is no result, the graph
+  /// changed or its layout or size property has another type. Linear in nodes and edges.
+  bool apply(Graph* graph, std::string& error) const;
+
+private:
+  std::string engineName;
+  bool directed;
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+  std::vector<std::pair<unsigned int, unsigned int>> ends; // node indices
+  std::vector<std::string> labels;                         // empty without labels
+  std::vector<Coord> positions;
+  std::vector<Size> sizes;
+  std::vector<std::vector<Coord>> bends; // empty: straight edges
+  bool done = false;
+};
+
+/// The three steps of LayoutJob on the calling thread: lays `graph` out with `engine` ("":
+/// chosen), writing the chosen name into `chosen` when not null. False, changing nothing, with
+/// the reason in `error`.
+bool layOutGraph(Graph* graph, const std::string& engine, bool directed, std::string& error,
+                 std::string* chosen = nullptr, LayoutControl* control = nullptr);
+
+} // namespace zvr
