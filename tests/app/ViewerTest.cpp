@@ -391,6 +391,8 @@ TEST_F(ViewerWindow, HugeWheelCountEndsAtOnceWithEveryNotchSent) {
     EXPECT_GE(counter.events, expectedEvents) << script;
     EXPECT_LE(counter.events, expectedEvents + 130) << script;
   }
+}
+
 // ---- layout in the background -------------------------------------------------------------
 
 TEST_F(ViewerWindow, CancelInTheProgressDialogKeepsTheGraphOnTheQuickGrid) {
