@@ -28,5 +28,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The package's own libraries are found by the run paths; dpkg-shlibdeps must look there too.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_STRIP_FILES OFF)
+# Debug information stays in the build folder; the package carries stripped binaries.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -102,6 +102,8 @@ function(zavora_install_library target name)
     list(JOIN ARG_PKG_REQUIRES " " ZAVORA_PC_REQUIRES)
     set(ZAVORA_PC_NAME ${target})
     get_target_property(ZAVORA_PC_LIB ${target} OUTPUT_NAME)
+    file(RELATIVE_PATH ZAVORA_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+    string(REGEX REPLACE "/$" "" ZAVORA_PC_TO_PREFIX "${ZAVORA_PC_TO_PREFIX}")
     configure_file(${ZAVORA_SOURCE_ROOT}/cmake/zavora.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc
       DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
