@@ -39,7 +39,7 @@ def outputs(build):
     with open(path, encoding="utf-8", errors="replace") as f:
         log = f.read()
     found = {}
-    for match in re.finditer(r'^\d+/\d+ Test: (.*)\n(.*?)^<end of output>$', log, re.M | re.S):
+    for match in re.finditer(r'^\d+/\d+ Test: ([^\n]*)\n(.*?)^<end of output>$', log, re.M | re.S):
         found[match.group(1)] = match.group(2)
     return found
 
