@@ -35,13 +35,14 @@ echo "== example plug-in against the installed tree (CMake package)"
 cmake -S examples/hover-marker-plugin -B "$scratch/example" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$root/usr" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF >/dev/null
 cmake --build "$scratch/example"
-grep -q "$root/usr/lib/cmake/Zavora" "$scratch/example/CMakeCache.txt" || fail "the example did not find the installed package"
+grep -q "^Zavora_DIR:PATH=$root/usr/lib/.*cmake/Zavora" "$scratch/example/CMakeCache.txt" || fail "the example did not find the installed package"
 if grep -rq -- "-I$PWD" "$scratch/example" 2>/dev/null; then fail "the example's build reaches the source tree"; fi
 mkdir "$scratch/plugins"
 cp "$scratch/example/libhovermarker.so" "$scratch/plugins/"
 
 echo "== example plug-in against the installed tree (pkg-config)"
-export PKG_CONFIG_PATH="$root/usr/lib/pkgconfig"
+PKG_CONFIG_PATH=$(dirname "$(find "$root" -name zavora-gui.pc)")
+export PKG_CONFIG_PATH
 # shellcheck disable=SC2046
 c++ -shared -fPIC -o "$scratch/libhovermarker-pc.so" examples/hover-marker-plugin/HoverMarker.cpp \
   $(pkg-config --cflags --libs zavora-gui) -Wl,--no-undefined

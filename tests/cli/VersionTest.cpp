@@ -1,5 +1,8 @@
 // `--version` of the program and of each command: the CMake project version, printed without a
 // display (the view and render commands would otherwise need one to start).
+#include "host/core/Plugin.h"
+#include "host/core/Version.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -37,5 +40,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Version,
                          [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
                            return info.param.size() == 1 ? std::string("Program") : info.param.front();
                          });
+
+// The release plug-ins are told they run in (Plugin::zavoraRelease) is written out in
+// host/core/Plugin.h; it must not drift from the project version.
+TEST(Version, PluginsAreToldTheProjectVersion) { EXPECT_STREQ(zvr::ZAVORA_RELEASE, ZAVORA_VERSION); }
 
 } // namespace
