@@ -2,10 +2,14 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+# make install: where, and under which staging root (DESTDIR) the tree goes.
+PREFIX     ?= /usr/local
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan run bench clean
+.PHONY: all deps configure build test test-asan run bench install package sdk-test fuzz fuzz-run clean
 
 all: build
 
@@ -22,14 +26,15 @@ test: build
 	scripts/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # LeakSanitizer's exit-time tracer now and then crashes while the GL driver's worker threads wind
-# down ("Tracer caught signal 11" after the test itself passed): a failing test gets up to two more runs.
+# down ("Tracer caught signal 11" after the test itself passed): only such a test is run again
+# (scripts/ctest-sanitized.py); any other failure fails at once.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZAVORA_SANITIZE=ON -DZAVORA_BUILD_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	scripts/with-display.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --repeat until-pass:3
+	scripts/with-display.sh scripts/ctest-sanitized.py $(ASAN_BUILD) -j$(JOBS)
 
 run: build
 	$(BUILD)/bin/zavora view
@@ -39,5 +44,30 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_BUILD)
 
+# The viewer, the libraries, the plug-in and the SDK into $(DESTDIR)$(PREFIX).
+install: configure
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j$(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The Debian package (CPack), in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
+
+# The package unpacked into a scratch root; the example plug-in of examples/ built against that
+# tree only and loaded by the installed viewer.
+sdk-test: package
+	scripts/with-display.sh scripts/sdk-check.sh $(BUILD)
+
+# The fuzz targets (fuzz/), clang + libFuzzer under ASan and UBSan; `make fuzz-run` runs each for
+# FUZZ_SECONDS and fails on any finding.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVORA_SANITIZE=ON \
+	  -DZAVORA_BUILD_FUZZ=ON -DZAVORA_BUILD_TESTS=OFF -DZAVORA_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz-targets
+
+fuzz-run: fuzz
+	scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "host/core/Version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,14 @@ void printUsage(FILE* out) {
   std::fprintf(out, "\nRun 'zavora COMMAND --help' for the arguments of a command.\n");
 }
 
+// `zavora --version` and `zavora COMMAND ... --version`: answered before any command starts its
+// toolkit, so that it needs no display.
+bool asksForVersion(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--"); ++i)
+    if (!std::strcmp(argv[i], "--version")) return true;
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +44,10 @@ int main(int argc, char** argv) {
   }
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     printUsage(stdout);
+    return 0;
+  }
+  if (asksForVersion(argc, argv)) {
+    std::printf("zavora %s\n", ZAVORA_VERSION);
     return 0;
   }
   for (const Command& c : commands)

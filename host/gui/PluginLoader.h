@@ -12,9 +12,14 @@ namespace zvr {
 ///
 /// A library is opened once and never closed (its factories must outlive every object they
 /// made). Symbols are resolved when the library is opened, so a library with a missing symbol
-/// fails here, not later. A file that cannot be opened, or that opens but registers no plug-in,
-/// is reported with qWarning() and in the result, and skipped; nothing else happens to it. A
-/// file this loader has already opened is skipped silently (it is in neither list).
+/// fails here, not later. Before a file is opened its entry and ELF structure are checked: a
+/// dangling link, a link loop, a folder, a FIFO or device, a file that is not a shared library of
+/// this machine, or one truncated (headers or segments past its end) is refused with the reason,
+/// never handed to the dynamic loader. A byte-for-byte copy of a library already opened from
+/// another path is refused as "a duplicate of" that file. A file that cannot be opened, or that
+/// opens but registers no plug-in, is reported too. Every refusal goes to qWarning() and into
+/// the result, and the file is skipped; nothing else happens to it. A file this loader has
+/// already opened (the same file, by its canonical path) is skipped silently (it is in neither list).
 class PluginLoader {
 public:
   struct Failure {
@@ -30,8 +35,9 @@ public:
   /// `<folder of the running executable>/plugins`.
   static QString defaultPluginDirectory();
 
-  /// Opens every shared library (`*.so`) of `directory`, in name order. A missing folder is
-  /// reported as one failure. Linear in the number of files.
+  /// Opens every entry named `*.so` of `directory`, in name order (see the class comment for
+  /// what is refused). `directory` may also name one library file, which is then loaded alone.
+  /// A missing folder is reported as one failure. Linear in the files' sizes (each is hashed).
   static Result loadDirectory(const QString& directory);
   /// Opens one library; see the class comment.
   static Result loadFile(const QString& file);

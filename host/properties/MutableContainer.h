@@ -4,8 +4,8 @@
 #include "host/core/Iterator.h"
 #include "host/properties/DenseSequence.h"
 #include "host/properties/StoredType.h"
-#include "host/properties/internal/SparseTable.h"
-#include "host/properties/internal/ValuePool.h"
+#include "host/properties/SparseTable.h"
+#include "host/properties/ValuePool.h"
 
 #include <climits>
 #include <cmath>

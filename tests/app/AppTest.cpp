@@ -91,7 +91,7 @@ TEST_F(Render, NodesAreDrawnInTheirColoursWhereTheLayoutPutsThem) {
 }
 
 TEST_F(Render, SampleGraphGivesANonBlankPictureWithItsNodeColours) {
-  if (!QFile::exists(ZAVORA_SAMPLE_GRAPH)) GTEST_SKIP() << "no examples/sample.dot";
+  ASSERT_TRUE(QFile::exists(ZAVORA_SAMPLE_GRAPH)) << ZAVORA_SAMPLE_GRAPH;
   const ZavoraRun run = runZavora({"render", ZAVORA_SAMPLE_GRAPH, "--out", shot});
   ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
   const QImage image(shot);
@@ -109,6 +109,7 @@ TEST_F(Render, SampleGraphGivesANonBlankPictureWithItsNodeColours) {
     EXPECT_GT(findColor(image, color.rgb()).count, 20) << qPrintable(color.name());
     ++checked;
   }
+  EXPECT_GT(checked, 0) << "no fill colour found in " << ZAVORA_SAMPLE_GRAPH; // else nothing was compared
   RecordProperty("fill colours checked", checked);
 }
 
@@ -290,7 +291,7 @@ TEST_F(Render, BrokenPluginFileIsReportedAndSkipped) {
 }
 
 TEST_F(Render, HighlighterPluginDimsTheSceneAroundTheHoveredNodeInEachView) {
-  if (QDir(ZAVORA_PLUGIN_FOLDER).entryList({"*.so"}, QDir::Files).isEmpty()) GTEST_SKIP() << "no plug-in built";
+  ASSERT_FALSE(QDir(ZAVORA_PLUGIN_FOLDER).entryList({"*.so"}, QDir::Files).isEmpty()) << "no plug-in in " << ZAVORA_PLUGIN_FOLDER;
   const std::pair<const char*, const char*> views[] = {
       {"Node Link Diagram view", "NeighborhoodHighlighterInteractor"},
       {"Histogram view", "HistogramNeighborhoodHighlighterInteractor"},

@@ -32,8 +32,9 @@ const char* const STAR_GRAPH = R"(digraph star {
 class PluginInView : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
-    if (QDir(ZAVORA_PLUGIN_FOLDER).entryList({"libneighborhoodhighlighterinteractor*"}, QDir::Files).isEmpty())
-      GTEST_SKIP() << "the highlighter plug-in is not built";
+    // The plug-in is part of the build: not finding it is a fault, not a reason to skip.
+    ASSERT_FALSE(QDir(ZAVORA_PLUGIN_FOLDER).entryList({"libneighborhoodhighlighterinteractor*"}, QDir::Files).isEmpty())
+        << "no highlighter plug-in in " << ZAVORA_PLUGIN_FOLDER;
     ASSERT_TRUE(dir.isValid());
     graphFile = dir.filePath("star.dot");
     ASSERT_TRUE(writeFile(graphFile, STAR_GRAPH));

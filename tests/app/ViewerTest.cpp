@@ -199,7 +199,7 @@ TEST_F(ViewerWindow, ViewMenuOpensEveryViewWithItsOwnBarAndSettings) {
 }
 
 TEST_F(ViewerWindow, HighlighterIsOfferedInEachOfTheThreeViews) {
-  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load from " << ZAVORA_PLUGIN_FOLDER;
   const std::pair<const char*, const char*> expected[] = {
       {"Node Link Diagram view", "NeighborhoodHighlighterInteractor"},
       {"Histogram view", "HistogramNeighborhoodHighlighterInteractor"},
@@ -249,7 +249,7 @@ TEST_F(ViewerWindow, UnreadableFileIsExplainedInADialogAndTheGraphStays) {
 }
 
 TEST_F(ViewerWindow, AnotherFileReplacesTheViewsEvenWithANeighbourhoodShown) {
-  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load from " << ZAVORA_PLUGIN_FOLDER;
   MainWindow window(ViewerOptions{}, false);
   window.show();
   ASSERT_TRUE(window.openFile(file));

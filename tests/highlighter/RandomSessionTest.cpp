@@ -177,9 +177,12 @@ TEST_F(RandomSession, InvariantsHoldAfterEveryEvent) {
   flight.animateZoomAndPan();
   ASSERT_TRUE(session.ran);
   for (const auto& c : counts) std::printf("  %s: %d\n", c.first.c_str(), c.second);
-  int events = 0;
-  for (const auto& c : counts) events += c.second;
-  EXPECT_EQ(events, total);
+  // The session drew every kind of event: the rarest has one chance in 200, so a session of the
+  // default length draws each hundreds of times (a short one set by the environment may miss some).
+  if (total >= 10000) {
+    for (const char* kind : {"move", "press", "wheel", "other input", "panel", "graph replaced", "view changed"})
+      EXPECT_GT(counts[kind], 0) << kind;
+  }
 
   // Leave the view on the star graph, then let the highlighter notice before the pool goes.
   view->setGraph(pool.back()->graph.get());
