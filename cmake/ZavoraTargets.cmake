@@ -46,6 +46,13 @@ function(zavora_library_headers target)
   endif()
 endfunction()
 
+# A white-box test or benchmark of LIBRARY that reaches into its internal/ folder says so here;
+# nothing else can.
+function(zavora_reach_internals target library)
+  get_target_property(library_dir ${library} BINARY_DIR)
+  target_include_directories(${target} PRIVATE ${library_dir}/private-include)
+endfunction()
+
 # The folders outside host/ (the plug-in, the viewer, the tests and benchmarks) include their own
 # files as "app/X.h", "tests/support/X.h", ...: this tree links those folders and nothing of host/.
 set(ZAVORA_COMPONENT_INCLUDE_DIR ${CMAKE_BINARY_DIR}/component-include)
