@@ -29,7 +29,7 @@ unsigned int Observable::countObservers() const {
                                                  [](Observer* o) { return o != nullptr; }));
 }
 
-void Observable::sendEvent(const Event& event) {
+void Observable::deliver(const Event& event) {
   ++sending_;
   // Observers added during delivery do not receive the event being delivered.
   const std::size_t count = observers_.size();

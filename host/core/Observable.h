@@ -79,14 +79,22 @@ public:
   void addObserver(Observer* observer);
   void removeObserver(Observer* observer);
   unsigned int countObservers() const;
+  /// Whether any observer is registered (a removed one may still count until the current
+  /// delivery ends). Constant time; lets a sender skip building an event nobody receives.
+  bool hasObservers() const { return !observers_.empty(); }
 
   /// Tells every observer that this object is being destroyed (Event::DELETED).
   void notifyDestroy();
 
 protected:
-  void sendEvent(const Event& event);
+  /// Delivers `event` to every observer; returns at once when there is none.
+  void sendEvent(const Event& event) {
+    if (!observers_.empty()) deliver(event);
+  }
 
 private:
+  void deliver(const Event& event);
+
   std::vector<Observer*> observers_;
   unsigned int sending_ = 0;
 };

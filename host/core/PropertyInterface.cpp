@@ -4,17 +4,8 @@ namespace zvr {
 
 PropertyInterface::~PropertyInterface() { notifyDestroy(); }
 
-void PropertyInterface::notifyBeforeSetNodeValue(const node n) {
-  sendEvent(PropertyEvent(*this, PropertyEvent::BEFORE_SET_NODE_VALUE, n.id));
-}
-void PropertyInterface::notifyAfterSetNodeValue(const node n) {
-  sendEvent(PropertyEvent(*this, PropertyEvent::AFTER_SET_NODE_VALUE, n.id));
-}
-void PropertyInterface::notifyBeforeSetEdgeValue(const edge e) {
-  sendEvent(PropertyEvent(*this, PropertyEvent::BEFORE_SET_EDGE_VALUE, e.id));
-}
-void PropertyInterface::notifyAfterSetEdgeValue(const edge e) {
-  sendEvent(PropertyEvent(*this, PropertyEvent::AFTER_SET_EDGE_VALUE, e.id));
+void PropertyInterface::sendValueEvent(PropertyEvent::PropertyEventType type, unsigned int id) {
+  sendEvent(PropertyEvent(*this, type, id));
 }
 void PropertyInterface::notifyBeforeSetAllNodeValue() {
   sendEvent(PropertyEvent(*this, PropertyEvent::BEFORE_SET_ALL_NODE_VALUE));

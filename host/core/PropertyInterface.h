@@ -81,14 +81,25 @@ public:
   Graph* getGraph() const { return graph; }
 
 protected:
-  void notifyBeforeSetNodeValue(const node n);
-  void notifyAfterSetNodeValue(const node n);
-  void notifyBeforeSetEdgeValue(const edge e);
-  void notifyAfterSetEdgeValue(const edge e);
+  // Inline: a write to a property nobody observes costs one test, no event.
+  void notifyBeforeSetNodeValue(const node n) {
+    if (hasObservers()) sendValueEvent(PropertyEvent::BEFORE_SET_NODE_VALUE, n.id);
+  }
+  void notifyAfterSetNodeValue(const node n) {
+    if (hasObservers()) sendValueEvent(PropertyEvent::AFTER_SET_NODE_VALUE, n.id);
+  }
+  void notifyBeforeSetEdgeValue(const edge e) {
+    if (hasObservers()) sendValueEvent(PropertyEvent::BEFORE_SET_EDGE_VALUE, e.id);
+  }
+  void notifyAfterSetEdgeValue(const edge e) {
+    if (hasObservers()) sendValueEvent(PropertyEvent::AFTER_SET_EDGE_VALUE, e.id);
+  }
   void notifyBeforeSetAllNodeValue();
   void notifyAfterSetAllNodeValue();
   void notifyBeforeSetAllEdgeValue();
   void notifyAfterSetAllEdgeValue();
+  /// Out of line: the event's construction and delivery, once an observer is known.
+  void sendValueEvent(PropertyEvent::PropertyEventType type, unsigned int id);
 
   Graph* graph = nullptr;
   std::string name;

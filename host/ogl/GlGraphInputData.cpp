@@ -62,7 +62,8 @@ GlGraphInputData::GlGraphInputData(Graph* g) : graph(g) {
   for (int r = 0; r < NB_PROPERTY_NAMES; ++r) {
     const PropertyName role = PropertyName(r);
     PropertyInterface* p = nullptr;
-    if (graph && graph->existProperty(roles[r].graphName)) {
+    // One lookup (getProperty answers null when absent): a view forwards each to its graph.
+    if (graph) {
       p = graph->getProperty(roles[r].graphName);
       if (p && p->getTypename() != roles[r].type) {
         qWarning("GlGraphInputData: the graph property \"%s\" is a \"%s\" property, not \"%s\"; using a default",

@@ -228,8 +228,22 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
   if (graph == prop.graph) {
     setAllNodeValue(prop.nodeDefaultValue);
     setAllEdgeValue(prop.edgeDefaultValue);
-    for (node n : iterate(prop.getNonDefaultValuatedNodes())) setNodeValue(n, prop.getNodeValue(n));
-    for (edge e : iterate(prop.getNonDefaultValuatedEdges())) setEdgeValue(e, prop.getEdgeValue(e));
+    // Nobody to tell of each write: copy the storage at once when it holds exactly what the
+    // walk below would copy (an unnamed source lists only the elements of its graph).
+    const bool bulk = !hasObservers() && (!prop.name.empty() || graph == nullptr ||
+                                          (prop.nodeProperties.allStoredIndices([this](unsigned int i) {
+                                             return graph->isElement(node(i));
+                                           }) &&
+                                           prop.edgeProperties.allStoredIndices([this](unsigned int i) {
+                                             return graph->isElement(edge(i));
+                                           })));
+    if (bulk) {
+      nodeProperties.copyFrom(prop.nodeProperties);
+      edgeProperties.copyFrom(prop.edgeProperties);
+    } else {
+      for (node n : iterate(prop.getNonDefaultValuatedNodes())) setNodeValue(n, prop.getNodeValue(n));
+      for (edge e : iterate(prop.getNonDefaultValuatedEdges())) setEdgeValue(e, prop.getEdgeValue(e));
+    }
   } else if (graph != nullptr && prop.graph != nullptr) {
     for (node n : iterate(graph->getNodes()))
       if (prop.graph->isElement(n)) setNodeValue(n, prop.getNodeValue(n));

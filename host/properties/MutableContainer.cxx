@@ -81,6 +81,39 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
   syncDense();
 }
 
+template <typename TYPE> void MutableContainer<TYPE>::copyFrom(const MutableContainer& other) {
+  if (this == &other) return;
+  if (other.state != VECT && other.state != HASH) {
+    warnUnexpectedState(__PRETTY_FUNCTION__);
+    return;
+  }
+  setAll(StoredType<TYPE>::get(other.defaultValue)); // an empty VECT with the same default
+  if (other.state == VECT) {
+    if (other.maxIndex != UINT_MAX) {
+      vData->growBack(other.vData->size(), defaultValue);
+      StoredValue* out = vData->begin();
+      for (const StoredValue& v : *other.vData) {
+        // Default slots keep this container's own default (see the ownership note above).
+        if (!other.isDefault(v)) *out = newValue(StoredType<TYPE>::get(v));
+        ++out;
+      }
+    }
+  } else {
+    delete vData;
+    vData = nullptr;
+    hData = new HashMap();
+    hData->reserve(other.hData->size());
+    for (std::size_t k = 0; k < other.hData->size(); ++k)
+      hData->insertNew(other.hData->keyAt(k), newValue(StoredType<TYPE>::get(other.hData->valueAt(k))));
+  }
+  state = other.state;
+  minIndex = other.minIndex;
+  maxIndex = other.maxIndex;
+  elementInserted = other.elementInserted;
+  ratio = other.ratio;
+  syncDense();
+}
+
 // set(): the inline part in the header handles in-range dense writes that keep the state.
 template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsigned int i, const TYPE& value) {
   if (i == UINT_MAX) {

@@ -119,6 +119,29 @@ public:
 
   /// Forgets every value and makes `value` the default. Linear in the number of stored values.
   void setAll(const TYPE& value);
+  /// Makes this container a copy of `other` (its default, its values and its representation)
+  /// in one pass over `other`'s storage, without the per-value state decisions of set().
+  /// Linear in the values of both containers.
+  void copyFrom(const MutableContainer& other);
+  /// Whether `keep(i)` holds for every index `i` holding a value of its own; stops at the first
+  /// that fails. Linear in the stored range (VECT) or values (HASH).
+  template <typename PREDICATE> bool allStoredIndices(PREDICATE keep) const {
+    if (state == VECT) {
+      if (maxIndex == UINT_MAX) return true;
+      unsigned int i = minIndex;
+      for (const StoredValue& v : *vData) {
+        if (!isDefault(v) && !keep(i)) return false;
+        ++i;
+      }
+      return true;
+    }
+    if (state == HASH) {
+      for (std::size_t k = 0; k < hData->size(); ++k)
+        if (!keep(hData->keyAt(k))) return false;
+      return true;
+    }
+    return false;
+  }
   /// Gives index `i` the value (the default erases the index's own value). Amortised constant
   /// time, plus a one-off linear conversion when the representation switches. The index with all
   /// bits set (the invalid node or edge) is refused with a warning.

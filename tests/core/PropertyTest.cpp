@@ -252,6 +252,82 @@ TEST_F(PropertyFixture, AssignmentOnTheSameGraphCopiesDefaultsAndValues) {
                                       "AFTER_SET_EDGE_VALUE 2"}));
 }
 
+// An unobserved target copies the storage at once; it must end exactly as an observed one,
+// which is written value by value: in the dense and sparse states, for values kept inline and
+// by pointer, and when the source holds a value for an element its graph no longer has.
+struct UnobservedAssignmentCase {
+  const char* name;
+  unsigned int stride; // between the nodes given a value: 1 keeps the storage dense
+  bool strayValue;     // a value left for a node removed from the source's graph
+};
+
+class UnobservedAssignment : public ::testing::TestWithParam<UnobservedAssignmentCase> {};
+
+TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
+  const UnobservedAssignmentCase& c = GetParam();
+  std::unique_ptr<Graph> root(newGraph());
+  std::vector<node> all;
+  for (int i = 0; i < 400; ++i) all.push_back(root->addNode());
+  std::vector<edge> edges;
+  for (int i = 0; i + 1 < 400; ++i) edges.push_back(root->addEdge(all[i], all[i + 1]));
+  Graph* sub = root->addSubGraph();
+  for (node n : all) sub->addNode(n);
+  for (edge e : edges) sub->addEdge(e);
+
+  ColorProperty colours(sub);
+  StringProperty labels(sub);
+  colours.setAllNodeValue(Color(1, 2, 3, 4));
+  labels.setAllEdgeValue("edge");
+  for (unsigned int i = 0; i < all.size(); i += c.stride) {
+    colours.setNodeValue(all[i], Color(i % 256, 5, 6, 7));
+    labels.setNodeValue(all[i], "n" + std::to_string(i));
+  }
+  for (unsigned int i = 0; i < edges.size(); i += c.stride) {
+    colours.setEdgeValue(edges[i], Color(8, i % 256, 9, 10));
+    labels.setEdgeValue(edges[i], "e" + std::to_string(i));
+  }
+  if (c.strayValue) {
+    sub->delNode(all[0]); // its edge goes too
+    colours.setNodeValue(all[0], Color(99, 99, 99, 99));
+    labels.setNodeValue(all[0], "stray");
+  }
+
+  ColorProperty quietColours(sub), watchedColours(sub);
+  StringProperty quietLabels(sub), watchedLabels(sub);
+  EventRecorder recorder;
+  watchedColours.addObserver(&recorder);
+  watchedLabels.addObserver(&recorder);
+  quietColours = colours;
+  watchedColours = colours;
+  quietLabels = labels;
+  watchedLabels = labels;
+  watchedColours.removeObserver(&recorder);
+  watchedLabels.removeObserver(&recorder);
+
+  EXPECT_EQ(quietColours.getNodeDefaultValue(), watchedColours.getNodeDefaultValue());
+  EXPECT_EQ(quietLabels.getEdgeDefaultValue(), watchedLabels.getEdgeDefaultValue());
+  for (node n : all) {
+    EXPECT_EQ(quietColours.getNodeValue(n), watchedColours.getNodeValue(n)) << n.id;
+    EXPECT_EQ(quietLabels.getNodeValue(n), watchedLabels.getNodeValue(n)) << n.id;
+  }
+  for (edge e : edges) {
+    EXPECT_EQ(quietColours.getEdgeValue(e), watchedColours.getEdgeValue(e)) << e.id;
+    EXPECT_EQ(quietLabels.getEdgeValue(e), watchedLabels.getEdgeValue(e)) << e.id;
+  }
+  EXPECT_EQ(collect(quietColours.getNonDefaultValuatedNodes()), collect(watchedColours.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(collect(quietLabels.getNonDefaultValuatedEdges()), collect(watchedLabels.getNonDefaultValuatedEdges()));
+  // The copy is a property of its own: changing it leaves the source alone.
+  quietLabels.setNodeValue(all[1], "changed");
+  EXPECT_EQ(labels.getNodeValue(all[1]), c.stride == 1 ? "n1" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, UnobservedAssignment,
+                         ::testing::Values(UnobservedAssignmentCase{"Dense", 1, false},
+                                           UnobservedAssignmentCase{"Sparse", 37, false},
+                                           UnobservedAssignmentCase{"DenseWithStrayValue", 1, true},
+                                           UnobservedAssignmentCase{"SparseWithStrayValue", 37, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PropertyFixture, SelfAssignmentChangesNothing) {
   CountingColorProperty colors(graph.get());
   colors.setNodeValue(nodes[1], Color(9, 9, 9, 9));

@@ -286,7 +286,9 @@ void GraphPicker::treatEvent(const Event& event) {
   if (!graph) return;
   const bool nodesCurrent = nodesBuilt && !nodesDirty, edgesCurrent = edgesBuilt && !edgesDirty;
   if (!nodesCurrent && !edgesCurrent) {
-    if (dynamic_cast<const GraphEvent*>(&event)) sizeKnown = false;
+    // Only the graph sends graph events: a property's write (the common case, one per value of a
+    // refill) costs no cast.
+    if (sender == static_cast<Observable*>(graph) && dynamic_cast<const GraphEvent*>(&event)) sizeKnown = false;
     return;
   }
 
