@@ -1,10 +1,12 @@
 #include "app/Commands.h"
 
 #include "app/FindBar.h"
+#include "app/GraphFile.h"
 #include "app/MainWindow.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
 #include "app/ViewerOptions.h"
+#include "host/core/Graph.h"
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/Interactor.h"
@@ -138,7 +140,16 @@ int renderCommand(int argc, char** argv) {
 
   MainWindow window(options, false);
   window.reportPlugins(plugins);
-  if (!window.openFile(parser.positionalArguments().front(), &error)) return fail(1, error);
+  const QString file = parser.positionalArguments().front();
+  const std::string nativeFile = nativeArgument(file, argc, argv);
+  if (nativeFile == QFile::encodeName(file).toStdString()) {
+    if (!window.openFile(file, &error)) return fail(1, error);
+  } else {
+    // A name that is not valid text: opened by its bytes, as `zavora graph` does.
+    GraphFileResult result = readGraphFile(nativeFile, options.layoutEngine, nullptr);
+    if (!result.graph) return fail(1, result.error);
+    window.setGraph(std::move(result.graph), QFileInfo(file).fileName());
+  }
   ViewPanel* panel = window.currentPanel();
   auto* view = panel ? dynamic_cast<zvr::GlMainView*>(panel->view()) : nullptr;
   if (!view) return fail(1, "the view has no GL widget to draw");

@@ -3,11 +3,15 @@
 #include "app/GraphFile.h"
 #include "app/MainWindow.h"
 #include "app/ViewerOptions.h"
+#include "host/core/Graph.h"
 #include "host/gui/NavigationInteractor.h"
 #include "host/gui/PluginLoader.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -52,8 +56,24 @@ int viewCommand(int argc, char** argv) {
 
   MainWindow window(options);
   window.show();
-  const bool opened = parser.positionalArguments().isEmpty() ? window.openSample()
-                                                              : window.openFile(parser.positionalArguments().front());
+  bool opened;
+  if (parser.positionalArguments().isEmpty()) {
+    opened = window.openSample();
+  } else {
+    const QString file = parser.positionalArguments().front();
+    const std::string nativeFile = nativeArgument(file, argc, argv);
+    if (nativeFile == QFile::encodeName(file).toStdString()) {
+      opened = window.openFile(file);
+    } else {
+      // A name that is not valid text: opened by its bytes, as `zavora graph` does.
+      GraphFileResult result = readGraphFile(nativeFile, options.layoutEngine, &window);
+      opened = result.graph != nullptr;
+      if (opened)
+        window.setGraph(std::move(result.graph), QFileInfo(file).fileName());
+      else
+        QMessageBox::critical(&window, QObject::tr("Cannot open graph"), result.error);
+    }
+  }
   window.reportPlugins(plugins);
   if (parser.isSet("center")) {
     const QString name = parser.value("center");

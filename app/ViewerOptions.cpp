@@ -11,7 +11,7 @@
 namespace zavora {
 
 void addViewerOptions(QCommandLineParser& parser) {
-  parser.addOption({"plugins", "Also load the plug-ins of DIR (repeatable).", "DIR"});
+  parser.addOption({"plugins", "Also load the plug-ins of DIR, or the plug-in FILE (repeatable).", "DIR|FILE"});
   parser.addOption({"layout",
                     "Lay out graphs without positions with this engine (" + layoutEngines().join(", ") +
                         ") instead of the one chosen for the graph's size and kind.",

@@ -9,8 +9,10 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -56,6 +58,37 @@ private:
 };
 
 /// "FILE:LINE: message" when igraph names the line ("line 3", "Line 3:"), else "FILE: message".
+/// igraph sets aside room for a Pajek file's declared vertex count before it reads a vertex, so
+/// a few bytes declaring a billion vertices would exhaust memory instead of failing. A count
+/// is accepted up to a million, or sixteen per byte of the file beyond that. Linear in the file.
+bool pajekVertexCountFits(const std::string& bytes, const std::string& sourceName, std::string& errorMessage) {
+  const unsigned long long limit = std::max<unsigned long long>(1ull << 20, 16ull * bytes.size());
+  size_t line = 1;
+  for (size_t start = 0; start < bytes.size(); ++line) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    size_t i = start;
+    while (i < end && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+    static const char keyword[] = "*vertices";
+    const size_t length = sizeof keyword - 1;
+    bool matches = end - i > length;
+    for (size_t k = 0; matches && k < length; ++k)
+      matches = std::tolower(static_cast<unsigned char>(bytes[i + k])) == keyword[k];
+    if (matches && (bytes[i + length] == ' ' || bytes[i + length] == '\t')) {
+      const std::string count = bytes.substr(i + length, end - i - length);
+      const unsigned long long declared = std::strtoull(count.c_str(), nullptr, 10);
+      if (declared > limit) {
+        errorMessage = sourceName + ":" + std::to_string(line) + ": *Vertices " + std::to_string(declared) +
+                       ": more vertices than a file of " + std::to_string(bytes.size()) + " bytes is read with (at most " +
+                       std::to_string(limit) + ")";
+        return false;
+      }
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 std::string withFile(const std::string& sourceName, const std::string& message) {
   static const std::regex inLine("^(.*?)[, ]*\\(?[Ll]ine ([0-9]+)\\)?:? *(.*)$");
   std::smatch match;
@@ -150,6 +183,7 @@ Graph* importWithIgraph(GraphFormat format, const std::string& bytes, const std:
     errorMessage = sourceName + ": the file is empty";
     return nullptr;
   }
+  if (format == GraphFormat::PAJEK && !pajekVertexCountFits(bytes, sourceName, errorMessage)) return nullptr;
   std::string igraphError;
   IgraphSession session(igraphError);
   std::unique_ptr<FILE, int (*)(FILE*)> stream(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"), &std::fclose);

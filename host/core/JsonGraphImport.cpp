@@ -12,13 +12,69 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <absl/container/flat_hash_set.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace zvr {
 
 namespace {
+
+/// Qt's JSON parser loses the memory of an array or object that a repeated key replaces, and
+/// which value a repeated key means is unclear anyway: such a file is refused before it is
+/// parsed. Malformed text is left to the parser to report. Linear in the size of the text.
+bool keysAreUnique(const std::string& bytes, const std::string& sourceName, std::string& errorMessage) {
+  std::vector<absl::flat_hash_set<std::string>> objects; // keys seen, per open object
+  std::vector<bool> isObject;                            // per open container
+  size_t line = 1;
+  char previous = 0; // the last structural character
+  const size_t size = bytes.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char c = bytes[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '{' || c == '[') {
+      isObject.push_back(c == '{');
+      if (c == '{') objects.emplace_back();
+      previous = c;
+    } else if (c == '}' || c == ']') {
+      if (isObject.empty() || isObject.back() != (c == '}')) return true; // the parser says why
+      if (isObject.back()) objects.pop_back();
+      isObject.pop_back();
+      previous = c;
+    } else if (c == ',' || c == ':') {
+      previous = c;
+    } else if (c == '"') {
+      const size_t start = i + 1;
+      bool escaped = false;
+      for (++i; i < size && bytes[i] != '"'; ++i) {
+        if (bytes[i] == '\\') {
+          escaped = true;
+          ++i;
+        }
+      }
+      if (i >= size) return true;
+      const bool key = !isObject.empty() && isObject.back() && (previous == '{' || previous == ',');
+      previous = '"';
+      if (!key) continue;
+      std::string name(bytes, start, i - start);
+      if (escaped) {
+        // The key as the parser will see it ("\u0061" is "a").
+        const QJsonDocument decoded = QJsonDocument::fromJson("[\"" + QByteArray::fromStdString(name) + "\"]");
+        if (!decoded.isArray()) return true;
+        name = decoded.array().at(0).toString().toStdString();
+      }
+      if (!objects.back().insert(name).second) {
+        errorMessage = sourceName + ":" + std::to_string(line) + ": the key '" + name + "' appears twice in one object";
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 /// An id as the text it stands for: strings as they are, numbers without a fraction as integers.
 bool idText(const QJsonValue& value, QString& text) {
@@ -63,6 +119,7 @@ void store(internal::AttributeColumns& columns, size_t count, size_t index, cons
 
 Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, std::string& errorMessage,
                        GraphFileInfo& info) {
+  if (!keysAreUnique(bytes, sourceName, errorMessage)) return nullptr;
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())), &parseError);
   if (parseError.error != QJsonParseError::NoError) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/core/Version.h"
+
 #include <string>
 
 namespace zvr {
@@ -40,7 +42,7 @@ public:
 };
 
 /// The release of this core library, for Plugin::zavoraRelease().
-inline constexpr const char* ZAVORA_RELEASE = "4.0.0";
+inline constexpr const char* ZAVORA_RELEASE = ZAVORA_VERSION;
 
 /// Information every plug-in gives about itself. The release strings have the form
 /// "major.minor[.patch]"; major()/minor() and zavoraMajor()/zavoraMinor() read them.

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -342,10 +344,49 @@ TEST(View, BadArgumentsAreRefusedBeforeAnyWindowOpens) {
 }
 
 TEST(View, CenterOnAnUnknownNodeIsRefused) {
-  if (!QFile::exists(ZAVORA_SAMPLE_GRAPH)) GTEST_SKIP() << "no examples/sample.dot";
+  ASSERT_TRUE(QFile::exists(ZAVORA_SAMPLE_GRAPH)) << "no examples/sample.dot";
   const ZavoraRun run = runZavora({"view", "--center", "no-such-node"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.contains("no node named 'no-such-node'")) << qPrintable(run.err);
 }
+
+// A file name that is not valid UTF-8 opens by its bytes, as `graph` and `convert` do. The shell
+// makes the name from an octal escape, as a user's would; view shows the graph and then refuses
+// the unknown --center node (had the file not opened, its error dialog would keep it waiting).
+struct UndecodableNameCase {
+  const char* name;
+  const char* script; // run by /bin/sh in the file's folder, $0 the program
+  int exitCode;
+  const char* error;  // in stderr; "" for none expected
+};
+
+class UndecodableFileName : public ::testing::TestWithParam<UndecodableNameCase> {};
+
+TEST_P(UndecodableFileName, Opens) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray odd = QFile::encodeName(dir.path()) + "/gr\xff" "af.dot";
+  std::ofstream(odd.constData()) << "digraph { a -> b; b -> c; }\n";
+  QProcess process;
+  process.setWorkingDirectory(dir.path());
+  process.start("/bin/sh", {"-c", GetParam().script, ZAVORA_EXECUTABLE});
+  ASSERT_TRUE(process.waitForFinished(120000)) << "still running: the file did not open";
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(process.exitCode(), GetParam().exitCode) << qPrintable(err);
+  EXPECT_TRUE(err.contains(GetParam().error)) << qPrintable(err);
+  EXPECT_FALSE(err.contains("No such file")) << qPrintable(err);
+  if (std::string(GetParam().name) == "render") {
+    EXPECT_GT(distinctColors(QImage(dir.filePath("shot.png"))), 1);
+  }
+  std::remove(odd.constData()); // the temporary folder cannot name it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UndecodableFileName,
+    ::testing::Values(UndecodableNameCase{"render", "exec \"$0\" render \"$(printf 'gr\\377af.dot')\" --out shot.png", 0, ""},
+                      UndecodableNameCase{"view",
+                                          "exec \"$0\" view \"$(printf 'gr\\377af.dot')\" --center no-such-node", 2,
+                                          "no node named 'no-such-node'"}),
+    [](const ::testing::TestParamInfo<UndecodableNameCase>& info) { return std::string(info.param.name); });
 
 } // namespace

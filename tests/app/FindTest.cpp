@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return info.param.name; });
 
 TEST_F(FindInWindow, EnterFliesToTheNodeAndHoversItAndASecondEnterLocksIt) {
-  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load";
   for (bool second : {false, true}) {
     MainWindow window(ViewerOptions{}, false);
     zvr::GlMainWidget* widget = show(window, SPREAD_GRAPH);
@@ -301,7 +301,7 @@ TEST_F(FindInWindow, HoveringANodeNamesItInTheStatusBarAndThePanel) {
 }
 
 TEST_F(FindInWindow, ExportImageWritesThePixelsOfTheView) {
-  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load";
   MainWindow window(ViewerOptions{}, false);
   zvr::GlMainWidget* widget = show(window, SPREAD_GRAPH);
   ASSERT_TRUE(window.currentPanel()->activateInteractor("NeighborhoodHighlighterInteractor"));

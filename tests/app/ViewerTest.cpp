@@ -454,7 +454,7 @@ TEST_F(ViewerWindow, CancelInTheProgressDialogKeepsTheGraphOnTheQuickGrid) {
 }
 
 TEST_F(ViewerWindow, LayoutMenuMovesTheNodesAndTheHighlighterFollowsThem) {
-  if (!highlighterLoaded()) GTEST_SKIP() << "the highlighter plug-in is not built";
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load";
   MainWindow window(ViewerOptions{}, false);
   window.show();
   ASSERT_TRUE(window.openFile(file));

@@ -267,6 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"jsonDeep", "deep.json", "{\"nodes\": [{\"id\": 1, \"x\":\n" + repeated("[", 20000) + repeated("]", 20000) + "}]}",
                   "deep.json:2: too deeply nested"},
         Malformed{"pajekBadArc", "bad.net", "*Vertices 2\n1 \"a\"\n2 \"b\"\n*Arcs\n1 two\n", "bad.net:5: "},
+        // igraph would set aside room for every declared vertex before failing.
+        Malformed{"pajekHugeVertexCount", "big.net", "% tiny\n*Vertices 1111111113\n1 \"a\"\n", "big.net:2: *Vertices 1111111113: "},
         Malformed{"gexfUnclosed", "bad.gexf",
                   "<gexf xmlns=\"http://gexf.net/1.3\" version=\"1.3\">\n<graph>\n<nodes>\n<node id=\"a\">\n</nodes>\n",
                   "bad.gexf:5: "},
@@ -287,6 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"cytoscapeNoId", "bad.json", "{\"elements\": {\"nodes\": [{\"data\": {\"name\": \"x\"}}]}}",
                   "bad.json: elements.nodes[0]: a node without an \"id\""},
         Malformed{"jsonNotAGraph", "bad.json", "[1, 2, 3]", "bad.json: top level: "},
+        Malformed{"jsonRepeatedKey", "bad.json", "{\"nodes\": [{\"id\": 1}],\n \"links\": [],\n \"links\": [{}]}",
+                  "bad.json:3: the key 'links' appears twice in one object"},
+        Malformed{"jsonRepeatedEscapedKey", "bad.json", "{\"nodes\": [{\"id\": 1, \"x\": {}, \"\\u0078\": 2}]}",
+                  "bad.json:1: the key 'x' appears twice in one object"},
         Malformed{"csvUnterminatedQuote", "bad.csv", "source,target\na,b\n\"c,d\ne,f\n", "bad.csv:3: a quoted field is never closed"},
         Malformed{"csvFieldCount", "bad.csv", "source,target,w\na,b,1\nb,c\n", "bad.csv:3: 2 fields where the header has 3"},
         Malformed{"csvQuoteInside", "bad.csv", "source,target\na,b\"c\n", "bad.csv:2: a quote inside an unquoted field"},
@@ -506,6 +512,18 @@ TEST(GraphFileReading, csvIdsAreTextEvenWhenTheyLookLikeNumbers) {
   EXPECT_EQ(nodeList(g.get()), "2 1 01 x -1 +1 99999999999999");
   EXPECT_EQ(edgeList(g.get()), "1>01 01>x 1>2 -1>+1 99999999999999>2 1>1");
   EXPECT_EQ(g->getProperty<zvr::StringProperty>("kind")->getNodeValue(nodesOf(g.get())[0]), "two");
+}
+
+// An edge column called "name" whose values are all numbers: the node ids already fill that
+// text property, so the numbers join it as text (a double property of that name cannot be made).
+TEST(GraphFileReading, csvNumericEdgeColumnCalledNameJoinsTheIdsAsText) {
+  std::string error;
+  std::unique_ptr<Graph> g(zvr::importGraphBytes("source,target,name\na,b,2\nb,b,3.5\n", "e.csv", error));
+  ASSERT_TRUE(g) << error;
+  EXPECT_EQ(edgeList(g.get()), "a>b b>b");
+  const auto* names = g->getProperty<zvr::StringProperty>("name");
+  EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[0]), "2");
+  EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[1]), "3.5");
 }
 
 } // namespace

@@ -144,7 +144,12 @@ void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vecto
     AttributeColumn* nc = byName[name].first;
     AttributeColumn* ec = byName[name].second;
     bool any = false;
-    const bool numeric = decideNumeric(nc, nodes.size(), any) & decideNumeric(ec, edges.size(), any);
+    const bool nodesNumeric = decideNumeric(nc, nodes.size(), any); // both run: `any` looks at both
+    bool numeric = decideNumeric(ec, edges.size(), any) && nodesNumeric;
+    // A property the reader made already (the ids in "name") keeps its type: numbers join it as text.
+    if (numeric && graph->existLocalProperty(name) &&
+        dynamic_cast<DoubleProperty*>(graph->getProperty(name)) == nullptr)
+      numeric = false;
     if (numeric && any) {
       auto* p = graph->getLocalProperty<DoubleProperty>(name);
       double v;
@@ -160,6 +165,10 @@ void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vecto
       put(ec, [&](size_t i, double x) { p->setEdgeValue(edges[i], x); }, edges.size());
     } else if (any || name == "name") {
       auto* p = graph->getLocalProperty<StringProperty>(name);
+      if (p == nullptr) {
+        qWarning("%s: the attribute '%s' has values of two kinds and was not read", sourceName.c_str(), name.c_str());
+        continue;
+      }
       auto text = [](AttributeColumn* c, size_t i) {
         if (!c->typedNumber) return c->texts[i];
         char buffer[32];
