@@ -97,6 +97,18 @@ struct Scratch {
 };
 } // namespace
 
+namespace {
+// Set when the thread's pool of view containers is destroyed: views destroyed later free theirs.
+thread_local bool poolIsGone = false;
+
+// The outer nodes of a walk, kept until the next expansion: a large buffer much larger than
+// they need is given back; a small one is kept as it is, which costs less than a copy.
+constexpr size_t KEPT_OUTER_BUFFER = 256;
+void trimOuter(std::vector<node>& outer) {
+  if (outer.capacity() > KEPT_OUTER_BUFFER && outer.capacity() > 2 * outer.size()) outer.shrink_to_fit();
+}
+} // namespace
+
 struct NodeNeighborhoodView::Index {
   IdTable<NodeSlot> nodes;
   IdTable<EdgeSlot> edges;
@@ -156,6 +168,80 @@ struct NodeNeighborhoodView::Index {
   // During a ring's expansion: the room to make in a new ring when its first element comes.
   size_t ringCapacityHint = 0;
 
+  // Views of the thread that are gone leave their bookkeeping and their containers, emptied, to
+  // the views that come next, so that the many small views of hovering and of the wheel allocate
+  // little (see Pool). What is large is freed instead: the pool holds a few small buffers only.
+  struct Pool {
+    static constexpr size_t KEPT_SLOTS = 4096;    // table slots of a kept bookkeeping
+    static constexpr size_t KEPT_ELEMENTS = 1024; // capacity of a kept list or ring: 4 KiB
+    static constexpr size_t KEPT_VECTORS = 32;
+    static constexpr size_t KEPT_INDEXES = 4;
+    std::vector<Index*> indexes;
+    std::vector<std::vector<node>> nodeVectors;
+    std::vector<std::vector<edge>> edgeVectors;
+    ~Pool();
+    /// The pool of this thread, or null once it is destroyed (at the thread's exit).
+    static Pool* ofThisThread();
+    template <class T> static void keep(std::vector<std::vector<T>>& spare, std::vector<T>& v) {
+      if (v.capacity() == 0 || v.capacity() > KEPT_ELEMENTS || spare.size() >= KEPT_VECTORS) return;
+      v.clear();
+      spare.push_back(std::move(v));
+    }
+    template <class T> static void lend(std::vector<std::vector<T>>& spare, std::vector<T>& v) {
+      if (spare.empty() || v.capacity() != 0) return;
+      v.swap(spare.back());
+      spare.pop_back();
+    }
+  };
+  /// A kept bookkeeping, emptied, or a new one.
+  static Index* take() {
+    Pool* pool = Pool::ofThisThread();
+    if (pool == nullptr || pool->indexes.empty()) return new Index;
+    Index* ix = pool->indexes.back();
+    pool->indexes.pop_back();
+    return ix;
+  }
+  /// Empties the tables, given every key they may hold (the lists and the rings of the view), in
+  /// time linear in those keys when the tables are much larger, and keeps this bookkeeping in the
+  /// pool (or deletes it).
+  template <class NodeKeys, class EdgeKeys> static void give(Index* ix, NodeKeys nodeKeys, EdgeKeys edgeKeys) {
+    Pool* pool = Pool::ofThisThread();
+    // (a view destroyed on another thread than its own keeps nothing: its scratch is elsewhere)
+    if (pool == nullptr || pool->indexes.size() >= Pool::KEPT_INDEXES || &ix->scratch != &Scratch::ofThisThread()) {
+      delete ix;
+      return;
+    }
+    emptyTable(ix->nodes, nodeKeys);
+    emptyTable(ix->edges, edgeKeys);
+    for (std::vector<node>* v : {&ix->outerOfInputWalk, &ix->outerOfOutputWalk, &ix->spareInput, &ix->spareOutput}) {
+      if (v->capacity() > KEPT_OUTER_BUFFER) std::vector<node>().swap(*v);
+      v->clear();
+    }
+    ix->edgesMayDangle = false;
+    ix->walkedDist = 0;
+    ix->pureFrom = UINT32_MAX;
+    ix->outerLevel = 0;
+    ix->nodeRingLevel = ix->edgeRingLevel = 0;
+    ix->nodeRing = nullptr;
+    ix->edgeRing = nullptr;
+    ix->ringCapacityHint = 0;
+    pool->indexes.push_back(ix);
+  }
+  // keys(erase) calls erase(id) for every key the table may hold.
+  template <class Table, class Keys> static void emptyTable(Table& table, Keys keys) {
+    if (table.slotCount() > Pool::KEPT_SLOTS) {
+      table.clear();
+      return;
+    }
+    if (table.size() * 4 < table.slotCount())
+      keys([&table](uint32_t key) {
+        if (table.size() != 0) table.eraseKey(key);
+      });
+    table.reset(); // what the keys missed (nothing, usually)
+  }
+  // IN_OUT_NEIGHBORS: the buffers of the last expansion's starting nodes, for the next one.
+  std::vector<node> spareInput, spareOutput;
+
   uint32_t nextStamp() {
     if (++stamp == 0) {
       nodes.visitAll([](NodeSlot& s) { s.stamp = 0; });
@@ -183,9 +269,13 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
                                            unsigned int neighborhoodDist, bool computeReachableSubGraph,
                                            std::string propertyName, int nbNodes)
     : zvr::GraphDecorator(graph), centralNode(n), neighborsType(neighborsNodesType), currentDist(neighborhoodDist),
-      computeReachableSubGraph(computeReachableSubGraph), nbNodes(nbNodes), property(nullptr), index(new Index) {
+      computeReachableSubGraph(computeReachableSubGraph), nbNodes(nbNodes), property(nullptr), index(Index::take()) {
   assert(graph != nullptr);
   if (graph == nullptr) return;
+  if (Index::Pool* pool = Index::Pool::ofThisThread()) {
+    Index::Pool::lend(pool->nodeVectors, graphViewNodes);
+    Index::Pool::lend(pool->edgeVectors, graphViewEdges);
+  }
   if (!propertyName.empty()) property = graph->getProperty<zvr::DoubleProperty>(propertyName);
 
   // A centre that is not in the graph has no neighbourhood (and must not be walked from).
@@ -221,7 +311,27 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
   index->releaseScratch();
 }
 
-NodeNeighborhoodView::~NodeNeighborhoodView() {}
+NodeNeighborhoodView::~NodeNeighborhoodView() {
+  Index::Pool* pool = Index::Pool::ofThisThread();
+  if (pool == nullptr) return;
+  // Every key of the tables is in the lists or the rings (a shrink keeps what leaves in its ring).
+  Index::give(
+      index.release(),
+      [this](auto erase) {
+        for (node n : graphViewNodes) erase(n.id);
+        for (const auto& ring : nodesAtDist)
+          for (node n : ring.second) erase(n.id);
+      },
+      [this](auto erase) {
+        for (edge e : graphViewEdges) erase(e.id);
+        for (const auto& ring : edgesAtDist)
+          for (edge e : ring.second) erase(e.id);
+      });
+  Index::Pool::keep(pool->nodeVectors, graphViewNodes);
+  Index::Pool::keep(pool->edgeVectors, graphViewEdges);
+  for (auto& ring : nodesAtDist) Index::Pool::keep(pool->nodeVectors, ring.second);
+  for (auto& ring : edgesAtDist) Index::Pool::keep(pool->edgeVectors, ring.second);
+}
 
 void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
   index->pureFrom = UINT32_MAX; // what it files may lie nearer than its level
@@ -239,6 +349,18 @@ void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRec
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
+}
+
+NodeNeighborhoodView::Index::Pool::~Pool() {
+  for (Index* ix : indexes) delete ix;
+  indexes.clear();
+  poolIsGone = true;
+}
+
+NodeNeighborhoodView::Index::Pool* NodeNeighborhoodView::Index::Pool::ofThisThread() {
+  if (poolIsGone) return nullptr;
+  static thread_local Pool pool;
+  return &pool;
 }
 
 void NodeNeighborhoodView::collect(node n, unsigned int dist, unsigned int level, bool noRecursion) {
@@ -281,7 +403,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
     outer.clear();
     scan(direction, from, level, nullptr, &outer, false);
     outer.erase(std::remove(outer.begin(), outer.end(), from), outer.end());
-    outer.shrink_to_fit();
+    trimOuter(outer);
     NodeSlot* s = index->nodes.find(from.id);
     if (s != nullptr) s->countAndFlags |= walkFlag;
     return;
@@ -332,7 +454,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
     outer.clear();
     for (node y : index->outerCandidates)
       if (index->descents.find(y.id)->dist == 0) outer.push_back(y);
-    outer.shrink_to_fit();
+    trimOuter(outer);
     // Everything this walk met is in the node list (nothing was removed during the walk).
     index->descents.visitAll([&](DescentSlot& d) {
       NodeSlot* s = index->nodes.find(d.key);
@@ -472,6 +594,8 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         if (ix.nodeRing == nullptr || ix.nodeRingLevel != level) {
           ix.nodeRing = &nodesAtDist[level];
           ix.nodeRingLevel = level;
+          if (ix.nodeRing->capacity() == 0) // a new ring
+            if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->nodeVectors, *ix.nodeRing);
         }
         nodeRing = ix.nodeRing;
         if (nodeRing->empty()) nodeRing->reserve(std::max(degree - i, ix.ringCapacityHint));
@@ -520,6 +644,8 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       if (ix.edgeRing == nullptr || ix.edgeRingLevel != level) {
         ix.edgeRing = &edgesAtDist[level];
         ix.edgeRingLevel = level;
+        if (ix.edgeRing->capacity() == 0)
+          if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->edgeVectors, *ix.edgeRing);
       }
       edgeRing = ix.edgeRing;
       if (edgeRing->empty()) edgeRing->reserve(std::max(met.size() - i, ix.ringCapacityHint));
@@ -741,6 +867,8 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
     fromOutput.swap(ix.outerOfOutputWalk);
   }
   std::vector<node> nextInput, nextOutput;
+  nextInput.swap(ix.spareInput);
+  nextOutput.swap(ix.spareOutput);
   zvr::Graph* g = graph_component;
   if (nbNodes <= 0) reserveForScans(fromInput, fromOutput);
   for (size_t i = 0; i < fromInput.size(); ++i) {
@@ -754,11 +882,20 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
     if (nbNodes > 0) limitStep();
   }
   ix.ringCapacityHint = 0;
-  nextInput.shrink_to_fit();
-  nextOutput.shrink_to_fit();
+  trimOuter(nextInput);
+  trimOuter(nextOutput);
   ix.outerOfInputWalk.swap(nextInput);
   ix.outerOfOutputWalk.swap(nextOutput);
   ix.outerLevel = newLevel;
+  // Small buffers serve the next expansion.
+  if (fromInput.capacity() <= KEPT_OUTER_BUFFER) {
+    fromInput.clear();
+    ix.spareInput.swap(fromInput);
+  }
+  if (fromOutput.capacity() <= KEPT_OUTER_BUFFER) {
+    fromOutput.clear();
+    ix.spareOutput.swap(fromOutput);
+  }
 }
 
 // Makes room once for what scans of `from` may add (one node and one edge per adjacency entry at

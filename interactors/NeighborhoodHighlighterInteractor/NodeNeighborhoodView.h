@@ -38,7 +38,10 @@ class DoubleProperty;
 /// the size of the ring it adds (a stored ring, or one step from the outer nodes) or, to shrink,
 /// the size of the ring when what leaves is the lists' tail (as right after a growth) and one pass
 /// over the lists otherwise, never a rebuild; past the deepest ring the walk reaches it is
-/// constant and stores nothing. The memory is linear in the number of collected elements.
+/// constant and stores nothing. The memory is linear in the number of collected elements, plus,
+/// for a small view, the few KiB of buffers it may take over from views of the thread destroyed
+/// before it (each thread keeps a few small buffers of destroyed views for the next ones, which
+/// spares small views most of their allocations).
 ///
 /// The view keeps, never owns, the wrapped graph and the ranking property; both must outlive it.
 /// GUI thread only.
