@@ -156,9 +156,6 @@ bool computeIgraphLayout(unsigned int numberOfNodes, const std::vector<std::pair
       status = runKamadaKawai(&g, &res, control);
     else
       status = runDrl(&g, &res);
-    // An engine interrupted by the cancel returns without releasing what it put on igraph's
-    // clean-up stack (only an error reported through the handler releases it): release it here.
-    if (status != IGRAPH_SUCCESS) IGRAPH_FINALLY_FREE();
     if (status == IGRAPH_SUCCESS)
       for (unsigned int i = 0; i < numberOfNodes; ++i)
         positions[i] = Coord(float(MATRIX(res, i, 0)), float(MATRIX(res, i, 1)), 0.f);

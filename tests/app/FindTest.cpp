@@ -118,6 +118,9 @@ TEST_P(FindCompletion, OffersPrefixMatchesFirstThenSubstringOnes) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(field, &press);
   }
+  // The line edit's clear button fades in with an animation the toolkit leaks when its window
+  // goes while it runs: let it end.
+  QTest::qWait(400);
   std::vector<QString> offered;
   for (const zvr::NodeSearchIndex::Match& match : field->matches())
     offered.push_back(name(window, match.n));
