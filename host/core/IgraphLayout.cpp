@@ -17,15 +17,16 @@ namespace {
 std::mutex igraphMutex;
 LayoutControl* activeControl = nullptr; // read by the handlers; set under igraphMutex
 
+// A cancel is never passed into an engine: igraph 0.10 returns from an interrupted engine without
+// freeing the buffers it allocated. The engines run in rounds instead, and a cancel takes effect
+// between two rounds (and discards the result of an engine that has none).
 igraph_error_t onProgress(const char*, igraph_real_t percent, void*) {
   if (activeControl != nullptr)
     activeControl->setProgress(static_cast<int>(10 * std::clamp(percent, 0.0, 100.0)));
-  return activeControl != nullptr && activeControl->cancelled() ? IGRAPH_INTERRUPTED : IGRAPH_SUCCESS;
+  return IGRAPH_SUCCESS;
 }
 
-igraph_error_t onInterruption(void*) {
-  return activeControl != nullptr && activeControl->cancelled() ? IGRAPH_INTERRUPTED : IGRAPH_SUCCESS;
-}
+igraph_error_t onInterruption(void*) { return IGRAPH_SUCCESS; }
 
 /// Holds igraphMutex and this process's handlers (errors returned, not aborting; warnings
 /// dropped; progress and interruption through `control`) for its lifetime.
