@@ -4,7 +4,6 @@
 #include "host/core/Graph.h"
 #include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
-#include "host/core/GraphvizLayout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,8 +25,10 @@ int convertCommand(int argc, char** argv) {
   parser.addPositionalArgument("in", "The graph file to read.");
   parser.addPositionalArgument("out", "The file to write.");
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
-  QCommandLineOption layoutOption("layout", "Lays the graph out with this Graphviz engine first (dot, neato, sfdp, ...).",
-                                  "engine");
+  QCommandLineOption layoutOption("layout",
+                                  "Lays the graph out first with ENGINE (" + layoutEngines().join(", ") +
+                                      ", or auto: chosen as the viewer chooses), whatever positions the file has.",
+                                  "ENGINE");
   QCommandLineOption nodesOption("nodes", "For a CSV edge list: the node table (first column the node id).", "file");
   parser.addOption(helpOption);
   parser.addOption(layoutOption);
@@ -59,7 +60,7 @@ int convertCommand(int argc, char** argv) {
   QString engine;
   if (parser.isSet(layoutOption)) {
     engine = parser.value(layoutOption);
-    if (!layoutEngines().contains(engine)) {
+    if (engine != "auto" && !layoutEngines().contains(engine)) {
       std::fprintf(stderr, "zavora convert: unknown layout engine '%s'; available: %s\n", qPrintable(engine),
                    qPrintable(layoutEngines().join(", ")));
       return 2;
@@ -76,9 +77,16 @@ int convertCommand(int argc, char** argv) {
     return 1;
   }
   // Laid out only when asked, positions of the file or not; otherwise written as read.
-  if (!engine.isEmpty() && !zvr::layoutWithGraphviz(graph.get(), engine.toStdString(), error, info.directed)) {
-    std::fprintf(stderr, "zavora convert: cannot lay out the graph with %s: %s\n", qPrintable(engine), error.c_str());
-    return 1;
+  // The viewer's own path (engine choice, spacing, outlines), so a converted file shows what the
+  // viewer would.
+  if (!engine.isEmpty()) {
+    const LayoutOutcome outcome = layOutForViewer(graph.get(), engine == "auto" ? QString() : engine, info.directed,
+                                                  nullptr);
+    if (outcome.status != LayoutOutcome::DONE) {
+      std::fprintf(stderr, "zavora convert: cannot lay out the graph with %s: %s\n", qPrintable(outcome.engine),
+                   qPrintable(outcome.error));
+      return 1;
+    }
   }
   zvr::GraphWriteOptions write;
   write.directed = info.directed;

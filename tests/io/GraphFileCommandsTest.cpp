@@ -102,11 +102,16 @@ TEST(GraphFileCommands, convertLaysOutWhenAskedAndRefusesAnUnknownTarget) {
   const QString in = dir.filePath("in.csv");
   writeFile(in, "source,target,w\na,b,1\nb,c,2\nc,a,3\n");
   const QString out = dir.filePath("out.gexf");
-  Outcome run = zavora({"convert", in, out, "--layout", "neato"});
-  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-  run = zavora({"graph", out, "--json"});
-  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-  EXPECT_FALSE(run.out.contains("\"position\":[0,0,0]")) << qPrintable(run.out);
+  // Every engine the viewer offers, Graphviz's and the others, and the viewer's own choice.
+  Outcome run;
+  for (const char* engine : {"neato", "fr", "multilevel", "auto"}) {
+    SCOPED_TRACE(engine);
+    run = zavora({"convert", in, out, "--layout", engine});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    run = zavora({"graph", out, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_FALSE(run.out.contains("\"position\":[0,0,0]")) << qPrintable(run.out);
+  }
 
   for (const QStringList& bad : {QStringList{"convert", in, dir.filePath("out.png")}, QStringList{"convert", in, ""},
                                  QStringList{"convert", in, out, "--layout", "nosuch"}, QStringList{"convert", in}}) {
