@@ -472,6 +472,7 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
       const float room = 4 * std::max({s.getW(), s.getH(), 1e-3f});
       zvr::QtGlSceneZoomAndPanAnimator flight(widget, zvr::BoundingBox(p - zvr::Coord(room, room, 0),
                                                                       p + zvr::Coord(room, room, 0)));
+      flight.setKeepToDuration(true); // a large graph's slow frames must not stretch the flight
       flight.animateZoomAndPan();
     }
     RenderScriptRunner runner(panel);

@@ -45,6 +45,7 @@ void QtGlSceneZoomAndPanAnimator::animateZoomAndPan() {
   QTimer timer;
   timer.setInterval(interval);
   connect(&timer, &QTimer::timeout, this, &QtGlSceneZoomAndPanAnimator::nextStep);
+  clock.start();
   timer.start();
   nestedLoop.exec();
   timer.stop();
@@ -60,7 +61,16 @@ void QtGlSceneZoomAndPanAnimator::nextStep() {
     return;
   }
   const int lastStep = getNbAnimationsStep();
-  currentStep = std::min(currentStep + 1, lastStep);
+  int step = currentStep + 1;
+  if (keepToDuration) {
+    // The step the elapsed time has reached, when the frames fall behind the timer.
+    const double duration = getAnimationDuration();
+    if (duration > 0)
+      step = std::max(step, int(std::floor(double(clock.elapsed()) / 1000.0 / duration * lastStep)));
+    else
+      step = lastStep;
+  }
+  currentStep = std::min(step, lastStep);
   zoomAndPanAnimationStep(currentStep);
   // The frames in flight are drawn coarser (no labels); the last one in full.
   glWidget->setCoarseDrawing(currentStep < lastStep);

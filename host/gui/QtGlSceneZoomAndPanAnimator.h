@@ -3,6 +3,7 @@
 #include "host/core/BoundingBox.h"
 #include "host/ogl/GlSceneZoomAndPan.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -46,6 +47,13 @@ public:
   /// True while some animator's animateZoomAndPan() runs.
   static bool isAnimating();
 
+  /// With `keep` true, a flight whose frames take longer than their share of the duration
+  /// skips the steps it is late for (each tick performs the step the elapsed time has reached,
+  /// always the last one at the end), so that it lasts about its duration however slow the
+  /// scene is to draw; the attached animation then sees an increasing subset of 1..N ending
+  /// with N. Off by default: every step is performed, one frame each.
+  void setKeepToDuration(bool keep) { keepToDuration = keep; }
+
 private slots:
   void nextStep();
 
@@ -53,6 +61,8 @@ private:
   QPointer<GlMainWidget> glWidget; // a widget closed during the flight ends it
   int currentStep = 0;
   bool finished = false;
+  bool keepToDuration = false;
+  QElapsedTimer clock; // since the flight started, for keepToDuration
   QEventLoop* loop = nullptr; // the nested loop of the running flight
 };
 

@@ -6,6 +6,7 @@
 #include "host/ogl/AdditionalGlSceneAnimation.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -118,6 +119,44 @@ TEST_F(AnimatorReentrance, FlightStartedDuringAnotherJumpsToItsEndAndTheOuterOne
   ASSERT_FALSE(outer.steps.empty());
   EXPECT_EQ(outer.steps.back(), n);
   expectFraming(outerBox);
+}
+
+// A flight kept to its duration skips the steps its slow frames are late for: a first frame
+// that takes longer than the whole flight leaves only the last step to do.
+TEST_P(AnimatorTest, FlightKeptToItsDurationSkipsTheStepsItIsLateFor) {
+  const FlightCase& c = GetParam();
+  RecordingAnimation animation;
+  QtGlSceneZoomAndPanAnimator animator(widget.get(), c.target, "Main", c.optimalPath, 1.1, std::sqrt(1.6));
+  animator.setAdditionalGlSceneAnimation(&animation);
+  animator.setKeepToDuration(true);
+  const int n = animator.getNbAnimationsStep();
+  ASSERT_GE(n, 2);
+  animation.onStep = [&](int step) {
+    if (step == 1) QThread::msleep(static_cast<unsigned long>(animator.getAnimationDuration() * 1000 + 50));
+  };
+
+  animator.animateZoomAndPan();
+
+  EXPECT_EQ(animation.steps, (std::vector<int>{1, n}));
+  EXPECT_FALSE(QtGlSceneZoomAndPanAnimator::isAnimating());
+  expectFraming(c.target);
+}
+
+// Kept to its duration or not, a flight's steps only go forward and end with the last.
+TEST_P(AnimatorTest, FlightKeptToItsDurationStepsForwardToTheLast) {
+  RecordingAnimation animation;
+  QtGlSceneZoomAndPanAnimator animator(widget.get(), GetParam().target, "Main", GetParam().optimalPath, 1.1,
+                                       std::sqrt(1.6));
+  animator.setAdditionalGlSceneAnimation(&animation);
+  animator.setKeepToDuration(true);
+  const int n = animator.getNbAnimationsStep();
+  animator.animateZoomAndPan();
+  ASSERT_FALSE(animation.steps.empty());
+  EXPECT_TRUE(std::is_sorted(animation.steps.begin(), animation.steps.end()));
+  EXPECT_EQ(std::adjacent_find(animation.steps.begin(), animation.steps.end()), animation.steps.end());
+  EXPECT_GE(animation.steps.front(), 1);
+  EXPECT_EQ(animation.steps.back(), n);
+  expectFraming(GetParam().target);
 }
 
 TEST_F(AnimatorReentrance, FlightWithoutAnimationOnlyMovesTheCamera) {
