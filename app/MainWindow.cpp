@@ -256,6 +256,13 @@ bool MainWindow::openFile(const QString& path, QString* error) {
               QFileInfo(path).absoluteFilePath(), error);
 }
 
+bool MainWindow::openNativeFile(const std::string& nativePath, QString* error) {
+  const QString title = QFileInfo(QFile::decodeName(QByteArray::fromStdString(nativePath))).fileName();
+  showStatus(tr("Reading %1...").arg(title));
+  return showResult(readGraphFile(nativePath, options.layoutEngine, interactive ? this : nullptr), title, QString(),
+                    error);
+}
+
 bool MainWindow::openSample(QString* error) {
   const QByteArray text = bundledSampleGraph();
   if (text.isEmpty()) {

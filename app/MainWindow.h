@@ -57,6 +57,10 @@ public:
   /// false with a one-line reason in `error`, shows it in a dialog when interactive, and keeps
   /// the graph shown before.
   bool openFile(const QString& path, QString* error = nullptr);
+  /// As openFile(), for a file named by its bytes (a name that is not valid text, which a
+  /// QString cannot hold); it is shown under the name's readable part and not remembered in
+  /// the recent-file list (the list could not name it again).
+  bool openNativeFile(const std::string& nativePath, QString* error = nullptr);
   /// Writes the shown graph to `path` in the format its name asks for (zvr::exportGraph). On
   /// failure returns false with a one-line reason in `error` (shown in a dialog when interactive).
   bool saveFile(const QString& path, QString* error = nullptr);

@@ -11,7 +11,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -66,12 +65,7 @@ int viewCommand(int argc, char** argv) {
       opened = window.openFile(file);
     } else {
       // A name that is not valid text: opened by its bytes, as `zavora graph` does.
-      GraphFileResult result = readGraphFile(nativeFile, options.layoutEngine, &window);
-      opened = result.graph != nullptr;
-      if (opened)
-        window.setGraph(std::move(result.graph), QFileInfo(file).fileName());
-      else
-        QMessageBox::critical(&window, QObject::tr("Cannot open graph"), result.error);
+      opened = window.openNativeFile(nativeFile);
     }
   }
   window.reportPlugins(plugins);

@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <set>
 
@@ -246,6 +248,29 @@ TEST_F(ViewerWindow, UnreadableFileIsExplainedInADialogAndTheGraphStays) {
     EXPECT_EQ(window.graph(), shown);
     EXPECT_EQ(window.panels().size(), 1u);
   }
+}
+
+// A file named by bytes that are not text opens like any other: its graph, its counts in the
+// status bar; a missing one is an error naming it, the shown graph kept.
+TEST_F(ViewerWindow, FileNamedByUndecodableBytesOpensWithItsStatus) {
+  MainWindow window(ViewerOptions{}, false);
+  const std::string odd = QFile::encodeName(dir.path()).toStdString() + "/gr\xff" "af.dot";
+  {
+    std::ofstream out(odd);
+    out << GRAPH;
+  }
+  QString error;
+  ASSERT_TRUE(window.openNativeFile(odd, &error)) << qPrintable(error);
+  ASSERT_NE(window.graph(), nullptr);
+  EXPECT_EQ(window.graph()->numberOfNodes(), 4u);
+  EXPECT_TRUE(window.statusBar()->currentMessage().contains("4 nodes, 4 edges"))
+      << qPrintable(window.statusBar()->currentMessage());
+  zvr::Graph* shown = window.graph();
+
+  EXPECT_FALSE(window.openNativeFile(odd + ".missing", &error));
+  EXPECT_TRUE(error.contains("af.dot.missing")) << qPrintable(error);
+  EXPECT_EQ(window.graph(), shown);
+  std::remove(odd.c_str()); // the temporary folder cannot name it
 }
 
 TEST_F(ViewerWindow, AnotherFileReplacesTheViewsEvenWithANeighbourhoodShown) {
