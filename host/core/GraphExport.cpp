@@ -343,7 +343,8 @@ std::string writeDot(Model m) {
   return out + "}\n";
 }
 
-const char* graphmlType(Kind kind) {
+// An attribute's type name; GraphML and GEXF use the same ones.
+const char* xmlAttributeType(Kind kind) {
   switch (kind) {
   case Kind::NUMBER: return "double";
   case Kind::INTEGER: return "long";
@@ -366,7 +367,7 @@ std::string writeGraphml(Model m) {
     xml.writeAttribute("id", QString("%1%2").arg(kind[0]).arg(index));
     xml.writeAttribute("for", kind);
     xml.writeAttribute("attr.name", QString::fromStdString(c.name));
-    xml.writeAttribute("attr.type", graphmlType(c.kind));
+    xml.writeAttribute("attr.type", xmlAttributeType(c.kind));
     xml.writeEndElement();
   };
   if (!m.name.empty()) {
@@ -456,16 +457,6 @@ std::string writeGml(Model m) {
   return out + "]\n";
 }
 
-const char* gexfType(Kind kind) {
-  switch (kind) {
-  case Kind::NUMBER: return "double";
-  case Kind::INTEGER: return "long";
-  case Kind::BOOLEAN: return "boolean";
-  case Kind::TEXT: break;
-  }
-  return "string";
-}
-
 std::string writeGexf(Model m) {
   QByteArray bytes;
   QXmlStreamWriter xml(&bytes);
@@ -491,7 +482,7 @@ std::string writeGexf(Model m) {
       xml.writeStartElement("attribute");
       xml.writeAttribute("id", QString::number(i));
       xml.writeAttribute("title", QString::fromStdString(columns[i].name));
-      xml.writeAttribute("type", gexfType(columns[i].kind));
+      xml.writeAttribute("type", xmlAttributeType(columns[i].kind));
       xml.writeEndElement();
     }
     xml.writeEndElement();
