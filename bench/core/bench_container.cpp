@@ -1,9 +1,13 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
 // run: the dense state against std::vector, the sparse state against std::unordered_map, and a
 // short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
-// each hover) against an unordered_map of the same values. Prints the time ratios at the end
-// ("dense get ratio: 1.3x").
+// each hover) against an unordered_map of the same values, and the whole life of an overlay's
+// properties (below). Prints the time ratios at the end ("dense get ratio: 1.3x").
+#include "host/core/ColorProperty.h"
 #include "host/core/Coord.h"
+#include "host/core/Graph.h"
+#include "host/core/GraphDecorator.h"
+#include "host/core/LayoutProperty.h"
 #include "host/properties/MutableContainer.h"
 
 #include "bench/support/PairedBenchmarks.h"
@@ -11,8 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -190,6 +196,243 @@ void BM_SparseCoordLifetime_Map(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ids.size());
 }
 
+// ---- an overlay's properties over a few scattered elements of a large graph --------------
+// What the highlighter does on each hover over a 1M-node graph: release the previous overlay's
+// five properties, make three layouts and two colour properties on a view of k scattered
+// nodes and edges, give the colours their defaults, copy each element's position and colour
+// from the shown graph's properties, and assign a layout and a colour property from their
+// copies. The baseline does the same with plain code: five unordered_maps filled from plain
+// vectors of the shown values, assigned twice. The observed variant refills the same
+// properties for a view twice as large while an observer receives every event (a wheel step,
+// the old composite still watching); its baseline refills the maps in place.
+
+constexpr unsigned int OVERLAY_GRAPH_NODES = 1000000;
+constexpr unsigned int OVERLAY_GRAPH_EDGES = 2000000;
+
+/// Nodes and edges picked from a graph, membership by hash set (as the neighbourhood view).
+class ScatteredView : public zvr::GraphDecorator {
+public:
+  ScatteredView(zvr::Graph* g, std::vector<zvr::node> n, std::vector<zvr::edge> e)
+      : GraphDecorator(g), nodeList(std::move(n)), edgeList(std::move(e)), nodeSet(), edgeSet() {
+    for (zvr::node x : nodeList) nodeSet.insert(x.id);
+    for (zvr::edge x : edgeList) edgeSet.insert(x.id);
+  }
+  zvr::Iterator<zvr::node>* getNodes() const override {
+    return new zvr::CopyIterator<zvr::node, std::vector<zvr::node>>(nodeList);
+  }
+  zvr::Iterator<zvr::edge>* getEdges() const override {
+    return new zvr::CopyIterator<zvr::edge, std::vector<zvr::edge>>(edgeList);
+  }
+  bool isElement(const zvr::node n) const override { return nodeSet.count(n.id) != 0; }
+  bool isElement(const zvr::edge e) const override { return edgeSet.count(e.id) != 0; }
+
+  std::vector<zvr::node> nodeList;
+  std::vector<zvr::edge> edgeList;
+
+private:
+  std::unordered_set<unsigned int> nodeSet, edgeSet;
+};
+
+struct ShownGraph {
+  std::unique_ptr<zvr::Graph> graph{zvr::newGraph()};
+  zvr::LayoutProperty* layout = nullptr;
+  zvr::ColorProperty* colors = nullptr;
+  // The same values in plain vectors, for the baseline.
+  std::vector<zvr::Coord> nodePositions;
+  std::vector<std::vector<zvr::Coord>> edgeBends;
+  std::vector<zvr::Color> nodeColors, edgeColors;
+
+  ShownGraph() {
+    graph->addNodes(OVERLAY_GRAPH_NODES);
+    std::mt19937 random(5);
+    std::vector<std::pair<zvr::node, zvr::node>> ends(OVERLAY_GRAPH_EDGES);
+    for (auto& e : ends) e = {zvr::node(random() % OVERLAY_GRAPH_NODES), zvr::node(random() % OVERLAY_GRAPH_NODES)};
+    graph->addEdges(ends);
+    layout = new zvr::LayoutProperty(graph.get());
+    colors = new zvr::ColorProperty(graph.get());
+    nodePositions.resize(OVERLAY_GRAPH_NODES);
+    nodeColors.resize(OVERLAY_GRAPH_NODES);
+    for (unsigned int i = 0; i < OVERLAY_GRAPH_NODES; ++i) {
+      nodePositions[i] = zvr::Coord(float(i % 1000), float(i / 1000), 0.f);
+      nodeColors[i] = zvr::Color(i % 251, i % 241, i % 239, 255);
+      layout->setNodeValue(zvr::node(i), nodePositions[i]);
+      colors->setNodeValue(zvr::node(i), nodeColors[i]);
+    }
+    edgeBends.resize(OVERLAY_GRAPH_EDGES);
+    edgeColors.resize(OVERLAY_GRAPH_EDGES);
+    for (unsigned int i = 0; i < OVERLAY_GRAPH_EDGES; ++i) {
+      edgeColors[i] = zvr::Color(i % 233, i % 229, i % 227, 255);
+      colors->setEdgeValue(zvr::edge(i), edgeColors[i]);
+    }
+  }
+  ~ShownGraph() {
+    delete layout;
+    delete colors;
+  }
+  /// `k` scattered nodes and `k` scattered edges, the same for every call with the same seed.
+  std::unique_ptr<ScatteredView> view(unsigned int k, unsigned int seed) {
+    std::mt19937 random(seed);
+    std::vector<zvr::node> nodes;
+    std::vector<zvr::edge> edges;
+    std::unordered_set<unsigned int> seenNodes, seenEdges;
+    while (nodes.size() < k)
+      if (unsigned int id = random() % OVERLAY_GRAPH_NODES; seenNodes.insert(id).second) nodes.push_back(zvr::node(id));
+    while (edges.size() < k)
+      if (unsigned int id = random() % OVERLAY_GRAPH_EDGES; seenEdges.insert(id).second) edges.push_back(zvr::edge(id));
+    return std::make_unique<ScatteredView>(graph.get(), nodes, edges);
+  }
+};
+
+ShownGraph& shownGraph() {
+  static ShownGraph shown;
+  return shown;
+}
+
+struct OverlayProperties {
+  zvr::LayoutProperty *layout, *circle, *original;
+  zvr::ColorProperty *colors, *backup;
+  explicit OverlayProperties(zvr::Graph* view)
+      : layout(new zvr::LayoutProperty(view, "", true)), circle(new zvr::LayoutProperty(view, "", true)),
+        original(new zvr::LayoutProperty(view, "", true)), colors(new zvr::ColorProperty(view, "")),
+        backup(nullptr) {
+    colors->setAllNodeValue(zvr::Color(0, 0, 0, 255));
+    colors->setAllEdgeValue(zvr::Color(0, 0, 0, 255));
+    backup = new zvr::ColorProperty(view, "");
+    backup->setAllNodeValue(zvr::Color(0, 0, 0, 255));
+    backup->setAllEdgeValue(zvr::Color(0, 0, 0, 255));
+  }
+  ~OverlayProperties() {
+    delete layout;
+    delete circle;
+    delete original;
+    delete colors;
+    delete backup;
+  }
+  void fill(ScatteredView& view, ShownGraph& shown) {
+    for (zvr::node n : zvr::iterate(view.getNodes())) {
+      original->setNodeValue(n, shown.layout->getNodeValue(n));
+      backup->setNodeValue(n, shown.colors->getNodeValue(n));
+    }
+    for (zvr::edge e : zvr::iterate(view.getEdges())) {
+      original->setEdgeValue(e, shown.layout->getEdgeValue(e));
+      backup->setEdgeValue(e, shown.colors->getEdgeValue(e));
+    }
+    *layout = *original;
+    *colors = *backup;
+  }
+};
+
+struct PlainOverlay {
+  std::unordered_map<unsigned int, zvr::Coord> layoutNodes, circleNodes, originalNodes;
+  std::unordered_map<unsigned int, std::vector<zvr::Coord>> layoutEdges, circleEdges, originalEdges;
+  std::unordered_map<unsigned int, zvr::Color> colorNodes, colorEdges, backupNodes, backupEdges;
+  void fill(const ScatteredView& view, const ShownGraph& shown) {
+    for (zvr::node n : view.nodeList) {
+      originalNodes[n.id] = shown.nodePositions[n.id];
+      backupNodes[n.id] = shown.nodeColors[n.id];
+    }
+    for (zvr::edge e : view.edgeList) {
+      const std::vector<zvr::Coord>& bends = shown.edgeBends[e.id];
+      // The property keeps only values that differ from the default: no bends, no entry.
+      if (!bends.empty()) originalEdges[e.id] = bends;
+      backupEdges[e.id] = shown.edgeColors[e.id];
+    }
+    layoutNodes = originalNodes;
+    layoutEdges = originalEdges;
+    colorNodes = backupNodes;
+    colorEdges = backupEdges;
+  }
+};
+
+/// Checks that both sides hold the same values; a benchmark that fails it reports an error.
+bool sameOverlay(const OverlayProperties& ours, const PlainOverlay& plain, const ScatteredView& view) {
+  for (zvr::node n : view.nodeList)
+    if (ours.layout->getNodeValue(n) != plain.layoutNodes.at(n.id) ||
+        ours.colors->getNodeValue(n) != plain.colorNodes.at(n.id))
+      return false;
+  for (zvr::edge e : view.edgeList)
+    if (ours.colors->getEdgeValue(e) != plain.colorEdges.at(e.id) || !ours.layout->getEdgeValue(e).empty())
+      return false;
+  return true;
+}
+
+template <unsigned int K> void BM_OverlayLife_Properties(benchmark::State& state) {
+  ShownGraph& shown = shownGraph();
+  std::unique_ptr<ScatteredView> views[2] = {shown.view(K, 11), shown.view(K, 12)};
+  {
+    OverlayProperties check(views[0].get());
+    check.fill(*views[0], shown);
+    PlainOverlay plain;
+    plain.fill(*views[0], shown);
+    if (!sameOverlay(check, plain, *views[0])) state.SkipWithError("the overlay's values differ from the baseline's");
+  }
+  std::unique_ptr<OverlayProperties> current;
+  unsigned int turn = 0;
+  for (auto _ : state) {
+    ScatteredView& view = *views[turn++ & 1];
+    current.reset(); // the previous overlay goes first, as in the highlighter
+    current.reset(new OverlayProperties(&view));
+    current->fill(view, shown);
+  }
+  state.SetItemsProcessed(state.iterations() * K);
+}
+
+template <unsigned int K> void BM_OverlayLife_Plain(benchmark::State& state) {
+  ShownGraph& shown = shownGraph();
+  std::unique_ptr<ScatteredView> views[2] = {shown.view(K, 11), shown.view(K, 12)};
+  std::unique_ptr<PlainOverlay> current;
+  unsigned int turn = 0;
+  for (auto _ : state) {
+    const ScatteredView& view = *views[turn++ & 1];
+    current.reset();
+    current.reset(new PlainOverlay());
+    current->fill(view, shown);
+    benchmark::DoNotOptimize(current->colorNodes.size());
+  }
+  state.SetItemsProcessed(state.iterations() * K);
+}
+
+/// Receives every event of the properties it watches, as the overlay's GL composite does.
+class CountingObserver : public zvr::Observer {
+public:
+  void treatEvent(const zvr::Event& event) override {
+    if (dynamic_cast<const zvr::PropertyEvent*>(&event) != nullptr) ++events;
+  }
+  unsigned long events = 0;
+};
+
+template <unsigned int K> void BM_OverlayRefillObserved_Properties(benchmark::State& state) {
+  ShownGraph& shown = shownGraph();
+  std::unique_ptr<ScatteredView> small = shown.view(K, 13), large = shown.view(2 * K, 13);
+  OverlayProperties overlay(small.get());
+  overlay.fill(*small, shown);
+  CountingObserver observer;
+  for (zvr::PropertyInterface* p : {static_cast<zvr::PropertyInterface*>(overlay.layout),
+                                    static_cast<zvr::PropertyInterface*>(overlay.colors)})
+    p->addObserver(&observer);
+  unsigned int turn = 0;
+  for (auto _ : state) {
+    ScatteredView& view = (turn++ & 1) ? *small : *large;
+    overlay.fill(view, shown);
+  }
+  benchmark::DoNotOptimize(observer.events);
+  state.SetItemsProcessed(state.iterations() * K);
+}
+
+template <unsigned int K> void BM_OverlayRefillObserved_Plain(benchmark::State& state) {
+  ShownGraph& shown = shownGraph();
+  std::unique_ptr<ScatteredView> small = shown.view(K, 13), large = shown.view(2 * K, 13);
+  PlainOverlay overlay;
+  overlay.fill(*small, shown);
+  unsigned int turn = 0;
+  for (auto _ : state) {
+    const ScatteredView& view = (turn++ & 1) ? *small : *large;
+    overlay.fill(view, shown);
+    benchmark::DoNotOptimize(overlay.colorNodes.size());
+  }
+  state.SetItemsProcessed(state.iterations() * K);
+}
+
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"dense get", "DenseGet_Container", BM_DenseGet_Container, "DenseGet_Vector", BM_DenseGet_Vector, 2.0},
     {"dense set", "DenseSet_Container", BM_DenseSet_Container, "DenseSet_Vector", BM_DenseSet_Vector, 4.0},
@@ -197,6 +440,13 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"sparse set", "SparseSet_Container", BM_SparseSet_Container, "SparseSet_Map", BM_SparseSet_Map, 2.0},
     {"sparse position fill, read and destroy", "SparseCoordLifetime_Container", BM_SparseCoordLifetime_Container,
      "SparseCoordLifetime_Map", BM_SparseCoordLifetime_Map, 0},
+    {"overlay life, 6 elements", "OverlayLife6_Properties", BM_OverlayLife_Properties<6>, "OverlayLife6_Plain",
+     BM_OverlayLife_Plain<6>, 0},
+    {"overlay life, 2000 elements", "OverlayLife2000_Properties", BM_OverlayLife_Properties<2000>,
+     "OverlayLife2000_Plain", BM_OverlayLife_Plain<2000>, 0},
+    {"observed overlay refill, 2000/4000 elements", "OverlayRefillObserved2000_Properties",
+     BM_OverlayRefillObserved_Properties<2000>, "OverlayRefillObserved2000_Plain",
+     BM_OverlayRefillObserved_Plain<2000>, 0},
 };
 
 } // namespace

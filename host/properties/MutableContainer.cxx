@@ -16,7 +16,7 @@ namespace zvr {
 
 template <typename TYPE>
 MutableContainer<TYPE>::MutableContainer()
-    : vData(new DenseSequence<StoredValue>()), hData(nullptr), minIndex(UINT_MAX), maxIndex(UINT_MAX),
+    : vData(), hData(), minIndex(UINT_MAX), maxIndex(UINT_MAX),
       defaultValue(StoredType<TYPE>::clone(StoredType<TYPE>::defaultValue())), state(VECT), elementInserted(0),
       ratio(double(sizeof(StoredValue)) / (12.0 + double(sizeof(StoredValue)))), compressing(false) {}
 
@@ -30,8 +30,6 @@ template <typename TYPE> MutableContainer<TYPE>::~MutableContainer() {
     warnUnexpectedState(__PRETTY_FUNCTION__);
     break;
   }
-  delete vData;
-  delete hData;
   StoredType<TYPE>::destroy(defaultValue);
 }
 
@@ -39,10 +37,10 @@ template <typename TYPE> void MutableContainer<TYPE>::releaseValues() {
   if constexpr (StoredType<TYPE>::isPointer) {
     if (!internal::ValuePool<TYPE>::trivialRelease) {
       if (state == VECT) {
-        for (StoredValue& v : *vData)
+        for (StoredValue& v : vData)
           if (!isDefault(v)) v->~TYPE();
       } else if (state == HASH) {
-        for (std::size_t k = 0; k < hData->size(); ++k) hData->valueAt(k)->~TYPE();
+        for (std::size_t k = 0; k < hData.size(); ++k) hData.valueAt(k)->~TYPE();
       }
     }
     pool.clear();
@@ -59,13 +57,11 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
   switch (state) {
   case VECT:
     releaseValues();
-    vData->clear();
+    vData.clear();
     break;
   case HASH:
     releaseValues();
-    delete hData;
-    hData = nullptr;
-    vData = new DenseSequence<StoredValue>();
+    hData.clear();
     break;
   default:
     StoredType<TYPE>::destroy(newDefault);
@@ -90,21 +86,21 @@ template <typename TYPE> void MutableContainer<TYPE>::copyFrom(const MutableCont
   setAll(StoredType<TYPE>::get(other.defaultValue)); // an empty VECT with the same default
   if (other.state == VECT) {
     if (other.maxIndex != UINT_MAX) {
-      vData->growBack(other.vData->size(), defaultValue);
-      StoredValue* out = vData->begin();
-      for (const StoredValue& v : *other.vData) {
+      vData.growBack(other.vData.size(), defaultValue);
+      StoredValue* out = vData.begin();
+      for (const StoredValue& v : other.vData) {
         // Default slots keep this container's own default (see the ownership note above).
         if (!other.isDefault(v)) *out = newValue(StoredType<TYPE>::get(v));
         ++out;
       }
     }
   } else {
-    delete vData;
-    vData = nullptr;
-    hData = new HashMap();
-    hData->reserve(other.hData->size());
-    for (std::size_t k = 0; k < other.hData->size(); ++k)
-      hData->insertNew(other.hData->keyAt(k), newValue(StoredType<TYPE>::get(other.hData->valueAt(k))));
+    // The table as it is (index included, no rehash); pointer-kept values then get copies of
+    // their own.
+    vData.clear();
+    hData = other.hData;
+    if constexpr (StoredType<TYPE>::isPointer)
+      for (std::size_t k = 0; k < hData.size(); ++k) hData.valueAt(k) = newValue(*hData.valueAt(k));
   }
   state = other.state;
   minIndex = other.minIndex;
@@ -134,7 +130,7 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
     switch (state) {
     case VECT:
       if (maxIndex != UINT_MAX && i >= minIndex && i <= maxIndex) {
-        StoredValue& slot = (*vData)[i - minIndex];
+        StoredValue& slot = vData[i - minIndex];
         if (!isDefault(slot)) {
           freeValue(slot);
           slot = defaultValue;
@@ -144,7 +140,7 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
       break;
     case HASH: {
       StoredValue removed;
-      if (hData->erase(i, removed)) {
+      if (hData.erase(i, removed)) {
         freeValue(removed);
         --elementInserted;
       }
@@ -162,10 +158,10 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
     vectset(i, value);
     return;
   case HASH: {
-    if (StoredValue* found = hData->find(i)) {
+    if (StoredValue* found = hData.find(i)) {
       assignValue(*found, value);
     } else {
-      hData->insertNew(i, newValue(value));
+      hData.insertNew(i, newValue(value));
       ++elementInserted;
     }
     maxIndex = std::max(maxIndex, i);
@@ -181,13 +177,13 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
 template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, const TYPE& value) {
   if (minIndex == UINT_MAX) {
     minIndex = maxIndex = i;
-    vData->push_back(newValue(value));
+    vData.push_back(newValue(value));
     ++elementInserted;
     syncDense();
     return;
   }
   placeInRange(i);
-  StoredValue& slot = (*vData)[i - minIndex];
+  StoredValue& slot = vData[i - minIndex];
   if (isDefault(slot)) {
     slot = newValue(value);
     ++elementInserted;
@@ -198,12 +194,12 @@ template <typename TYPE> void MutableContainer<TYPE>::vectset(unsigned int i, co
 
 template <typename TYPE> void MutableContainer<TYPE>::placeInRange(unsigned int i) {
   if (i > maxIndex) {
-    vData->growBack(i - maxIndex, defaultValue);
+    vData.growBack(i - maxIndex, defaultValue);
     maxIndex = i;
     syncDense();
   }
   if (i < minIndex) {
-    vData->growFront(minIndex - i, defaultValue);
+    vData.growFront(minIndex - i, defaultValue);
     minIndex = i;
     syncDense();
   }
@@ -227,16 +223,16 @@ void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsign
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
-  hData = new HashMap();
-  hData->reserve(elementInserted);
+  hData.clear();
+  hData.reserve(elementInserted);
   unsigned int newMax = 0;
   unsigned int newMin = UINT_MAX;
   elementInserted = 0;
   if (maxIndex != UINT_MAX) {
     for (unsigned int i = minIndex; i <= maxIndex; ++i) {
-      StoredValue& slot = (*vData)[i - minIndex];
+      StoredValue& slot = vData[i - minIndex];
       if (!isDefault(slot)) {
-        hData->insertNew(i, slot); // the entry takes over the slot's copy
+        hData.insertNew(i, slot); // the entry takes over the slot's copy
         ++elementInserted;
         newMax = std::max(newMax, i);
         newMin = std::min(newMin, i);
@@ -245,34 +241,32 @@ template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
   }
   maxIndex = newMax;
   minIndex = newMin;
-  delete vData;
-  vData = nullptr;
+  vData.clear();
   state = HASH;
   syncDense();
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::hashtovect() {
-  HashMap* map = hData;
-  vData = new DenseSequence<StoredValue>();
-  minIndex = UINT_MAX;
-  maxIndex = UINT_MAX;
-  elementInserted = 0;
+  HashMap map;
+  std::swap(map, hData);
+  vData.clear();
   state = VECT;
-  for (std::size_t k = 0; k < map->size(); ++k) {
-    // The slot takes over the entry's copy.
-    const unsigned int index = map->keyAt(k);
-    if (minIndex == UINT_MAX) {
-      minIndex = maxIndex = index;
-      vData->push_back(map->valueAt(k));
-      syncDense();
-    } else {
-      placeInRange(index);
-      (*vData)[index - minIndex] = map->valueAt(k);
+  elementInserted = static_cast<unsigned int>(map.size());
+  if (map.size() == 0) {
+    minIndex = maxIndex = UINT_MAX;
+  } else {
+    // The range first, then one block for it: no regrowth while the entries are placed.
+    unsigned int low = UINT_MAX, high = 0;
+    for (std::size_t k = 0; k < map.size(); ++k) {
+      low = std::min(low, map.keyAt(k));
+      high = std::max(high, map.keyAt(k));
     }
-    ++elementInserted;
+    minIndex = low;
+    maxIndex = high;
+    vData.growBack(std::size_t(high - low) + 1, defaultValue);
+    // The slots take over the entries' copies.
+    for (std::size_t k = 0; k < map.size(); ++k) vData[map.keyAt(k) - low] = map.valueAt(k);
   }
-  delete map;
-  hData = nullptr;
   syncDense();
 }
 
@@ -284,7 +278,7 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::getO
   case VECT: // get() has answered the indices inside the range
     return StoredType<TYPE>::get(defaultValue);
   case HASH: {
-    const StoredValue* found = hData->find(i);
+    const StoredValue* found = hData.find(i);
     return StoredType<TYPE>::get(found != nullptr ? *found : defaultValue);
   }
   default:
@@ -301,12 +295,12 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(
   switch (state) {
   case VECT: {
     if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
-    const StoredValue& slot = (*vData)[i - minIndex];
+    const StoredValue& slot = vData[i - minIndex];
     notDefault = !isDefault(slot);
     return StoredType<TYPE>::get(slot);
   }
   case HASH: {
-    if (const StoredValue* found = hData->find(i)) {
+    if (const StoredValue* found = hData.find(i)) {
       notDefault = true;
       return StoredType<TYPE>::get(*found);
     }
@@ -321,9 +315,9 @@ typename MutableContainer<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(
 template <typename TYPE> IteratorValue* MutableContainer<TYPE>::findAllValues(const TYPE& value, bool equal) const {
   switch (state) {
   case VECT:
-    return new IteratorVect<TYPE>(value, equal, vData, minIndex);
+    return new IteratorVect<TYPE>(value, equal, const_cast<DenseSequence<StoredValue>*>(&vData), minIndex);
   case HASH:
-    return new IteratorHash<TYPE>(value, equal, hData);
+    return new IteratorHash<TYPE>(value, equal, const_cast<HashMap*>(&hData));
   default:
     warnUnexpectedState(__PRETTY_FUNCTION__);
     return nullptr;

@@ -129,15 +129,15 @@ public:
     if (state == VECT) {
       if (maxIndex == UINT_MAX) return true;
       unsigned int i = minIndex;
-      for (const StoredValue& v : *vData) {
+      for (const StoredValue& v : vData) {
         if (!isDefault(v) && !keep(i)) return false;
         ++i;
       }
       return true;
     }
     if (state == HASH) {
-      for (std::size_t k = 0; k < hData->size(); ++k)
-        if (!keep(hData->keyAt(k))) return false;
+      for (std::size_t k = 0; k < hData.size(); ++k)
+        if (!keep(hData.keyAt(k))) return false;
       return true;
     }
     return false;
@@ -239,8 +239,10 @@ protected:
   /// pool's blocks at once.
   void releaseValues();
 
-  DenseSequence<StoredValue>* vData;
-  HashMap* hData;
+  // Both held by value: an empty one holds no memory, so a new or emptied container costs no
+  // allocation until a value is stored. Only the one of the current state holds values.
+  DenseSequence<StoredValue> vData;
+  HashMap hData;
   unsigned int minIndex;
   unsigned int maxIndex;
   StoredValue defaultValue;
@@ -257,9 +259,9 @@ protected:
   unsigned int denseKeepCount = UINT_MAX;
   internal::ValuePool<TYPE> pool;
   void syncDense() {
-    if (state == VECT && vData != nullptr && maxIndex != UINT_MAX) {
-      denseData = vData->begin();
-      denseSize = static_cast<unsigned int>(vData->size());
+    if (state == VECT && maxIndex != UINT_MAX) {
+      denseData = vData.begin();
+      denseSize = static_cast<unsigned int>(vData.size());
     } else {
       denseData = nullptr;
       denseSize = 0;

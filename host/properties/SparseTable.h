@@ -6,35 +6,46 @@
 
 namespace zvr::internal {
 
-/// The values of a sparse container: the values and their indices side by side in two arrays,
-/// and an open-addressing index from key to position, with linear probing over 8-byte cells
-/// that hold the key itself, so that a lookup costs one cache line in the common case (the
+/// The values of a sparse container: (index, value) entries in one array, and an
+/// open-addressing index from key to position, with linear probing over 8-byte cells that hold
+/// the key itself, so that a lookup costs one cache line in the common case (the
 /// general-purpose maps measured slower here: a separate control array costs a second line).
 /// Values written in order of index sit in that order, and a walk over all of them is a walk
-/// over two arrays. Erasing moves the last value into the freed place and closes the probe gap
+/// over one array. Erasing moves the last entry into the freed place and closes the probe gap
 /// by shifting (no tombstones). The key UINT32_MAX is reserved (the containers refuse it).
+///
+/// Copyable: a copy duplicates both arrays as they are (no rehash), which is the cheap way to
+/// copy a whole container. An empty table holds no memory.
 template <typename V> class SparseTable {
 public:
-  std::size_t size() const { return values.size(); }
+  std::size_t size() const { return entries.size(); }
+  /// Room for `n` entries without a reallocation or a rebuild of the index.
   void reserve(std::size_t n) {
-    values.reserve(n);
-    keys.reserve(n);
+    entries.reserve(n < MIN_ENTRIES ? MIN_ENTRIES : n);
     if (n * 2 > capacity()) rebuild(n);
+  }
+  /// Empties the table and releases its memory.
+  void clear() {
+    std::vector<Slot>().swap(cells);
+    std::vector<Entry>().swap(entries);
+    mask = 0;
+    shift = 64;
   }
   V* find(unsigned int key) {
     if (cells.empty()) return nullptr;
     for (std::size_t s = home(key);; s = (s + 1) & mask) {
-      if (cells[s].key == key) return &values[cells[s].position].value;
+      if (cells[s].key == key) return &entries[cells[s].position].value;
       if (cells[s].key == EMPTY) return nullptr;
     }
   }
   const V* find(unsigned int key) const { return const_cast<SparseTable*>(this)->find(key); }
-  /// Stores `value` under a key that is not present.
+  /// Stores `value` under a key that is not present. Amortised constant time.
   void insertNew(unsigned int key, const V& value) {
-    if ((values.size() + 1) * 2 > capacity()) rebuild(values.size() + 1);
-    place(key, static_cast<std::uint32_t>(values.size()));
-    values.push_back(Value{value});
-    keys.push_back(key);
+    if ((entries.size() + 1) * 2 > capacity()) rebuild(entries.size() + 1);
+    // A small table starts with room for a few entries, not one: no regrowth for the first ones.
+    if (entries.capacity() == 0) entries.reserve(MIN_ENTRIES);
+    place(key, static_cast<std::uint32_t>(entries.size()));
+    entries.push_back(Entry{key, value});
   }
   /// Removes `key` when present, handing its value over to `removed`.
   bool erase(unsigned int key, V& removed) {
@@ -46,29 +57,29 @@ public:
     }
     const std::uint32_t position = cells[s].position;
     removeSlot(s);
-    removed = values[position].value;
-    if (position + 1 != values.size()) {
-      values[position] = values.back();
-      keys[position] = keys.back();
-      slotOf(keys[position]).position = position;
+    removed = entries[position].value;
+    if (position + 1 != entries.size()) {
+      entries[position] = entries.back();
+      slotOf(entries[position].key).position = position;
     }
-    values.pop_back();
-    keys.pop_back();
+    entries.pop_back();
     return true;
   }
   // The entries, in no particular order, by position 0..size()-1.
-  unsigned int keyAt(std::size_t position) const { return keys[position]; }
-  const V& valueAt(std::size_t position) const { return values[position].value; }
-  V& valueAt(std::size_t position) { return values[position].value; }
+  unsigned int keyAt(std::size_t position) const { return entries[position].key; }
+  const V& valueAt(std::size_t position) const { return entries[position].value; }
+  V& valueAt(std::size_t position) { return entries[position].value; }
 
 private:
   static constexpr unsigned int EMPTY = 0xffffffffu;
+  static constexpr std::size_t MIN_ENTRIES = 8;
   struct Slot {
     unsigned int key = EMPTY;
     std::uint32_t position = 0;
   };
-  struct Value {
-    V value; // wrapped, so that bools are not packed into bits
+  struct Entry {
+    unsigned int key;
+    V value; // a member, so that bools are not packed into bits
   };
 
   std::size_t capacity() const { return cells.size(); }
@@ -101,7 +112,7 @@ private:
     }
     cells[s] = Slot();
   }
-  /// A table of more than twice `n` cells (a power of two), filled from the arrays.
+  /// A table of more than twice `n` cells (a power of two), filled from the entries.
   void rebuild(std::size_t n) {
     std::size_t size = 16;
     unsigned int bits = 4;
@@ -112,14 +123,13 @@ private:
     cells.assign(size, Slot());
     mask = size - 1;
     shift = 64 - bits;
-    for (std::size_t k = 0; k < keys.size(); ++k) place(keys[k], static_cast<std::uint32_t>(k));
+    for (std::size_t k = 0; k < entries.size(); ++k) place(entries[k].key, static_cast<std::uint32_t>(k));
   }
 
   std::vector<Slot> cells;
   std::size_t mask = 0;
   unsigned int shift = 64;
-  std::vector<Value> values;
-  std::vector<unsigned int> keys;
+  std::vector<Entry> entries;
 };
 
 } // namespace zvr::internal

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/core/Color.h"
+#include "host/core/Coord.h"
 
 namespace zvr {
 
@@ -29,7 +30,9 @@ template <typename TYPE> struct StoredType {
   static TYPE defaultValue() { return TYPE(); }
 };
 
-/// Values kept directly in the slot: copying and releasing them cost nothing.
+/// Values kept directly in the slot: copying and releasing them cost nothing, and a read costs
+/// one memory access, not two (positions and sizes are read per element on every hover and draw).
+/// Reads return a copy, so a value read stays valid whatever is written afterwards.
 #define ZVR_DIRECT_STORED_TYPE(TYPE)                                             \
   template <> struct StoredType<TYPE> {                                          \
     typedef TYPE Value;                                                          \
@@ -52,6 +55,7 @@ ZVR_DIRECT_STORED_TYPE(unsigned long)
 ZVR_DIRECT_STORED_TYPE(float)
 ZVR_DIRECT_STORED_TYPE(double)
 ZVR_DIRECT_STORED_TYPE(Color)
+ZVR_DIRECT_STORED_TYPE(Vec3f)
 
 #undef ZVR_DIRECT_STORED_TYPE
 
