@@ -111,12 +111,16 @@ struct Fixture {
     widget()->nodeLayoutScreenPosition(n, p);
     return p.toPoint();
   }
+  // The events carry their screen position, as those of the window system do: without it Qt
+  // asks the X server where the cursor is (a round trip that is no part of the move's work).
   bool move(node n) {
-    QMouseEvent e(QEvent::MouseMove, screenOf(n), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    const QPoint p = screenOf(n);
+    QMouseEvent e(QEvent::MouseMove, p, p, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     return highlighter.eventFilter(widget(), &e);
   }
   bool press(node n) {
-    QMouseEvent e(QEvent::MouseButtonPress, screenOf(n), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const QPoint p = screenOf(n);
+    QMouseEvent e(QEvent::MouseButtonPress, p, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     return highlighter.eventFilter(widget(), &e);
   }
   bool wheel(node n, int delta) {
@@ -195,11 +199,17 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
     alone.updateWithDistance(1);
   }
   const double n = double(state.iterations());
+  // The sizes of the neighbourhood the step starts from and of the one it builds.
+  const std::size_t nodesAt1 = alone.nodes().size();
+  alone.updateWithDistance(2);
+  const std::size_t nodesAt2 = alone.nodes().size();
   state.counters["wheel_us"] = 1e6 * wheel / n;
   state.counters["update_us"] = 1e6 * update / n;
   state.counters["ratio"] = wheel / update;
-  std::printf("wheel step over the hub (%zu nodes at distance 2): %.1f us against the view's update %.1f us: %.2fx\n",
-              alone.nodes().size(), 1e6 * wheel / n, 1e6 * update / n, wheel / update);
+  state.counters["nodes_at_2"] = double(nodesAt2);
+  std::printf("wheel step over the hub (distance 1 to 2: %zu to %zu nodes): %.1f us against the view's update %.1f us: "
+              "%.2fx\n",
+              nodesAt1, nodesAt2, 1e6 * wheel / n, 1e6 * update / n, wheel / update);
 }
 
 // The first hover once the graph is shown anew, against a later one.
@@ -211,7 +221,8 @@ void firstHover(benchmark::State& state, bool prepared) {
     f.widget()->setGraph(nullptr);
     // A move over the empty view: the highlighter lets the old graph go (the new composite may
     // take the old one's address, which it would take for the same).
-    QMouseEvent away(QEvent::MouseMove, QPoint(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent away(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     f.highlighter.eventFilter(f.widget(), &away);
     f.widget()->setGraph(f.graph.get()); // a new composite: no picking index
     if (prepared) {

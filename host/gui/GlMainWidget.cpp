@@ -11,6 +11,8 @@
 #include "host/ogl/SelectedEntity.h"
 
 #include <QGLFramebufferObject>
+#include <QOpenGLContext>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -40,6 +42,13 @@ GlMainWidget::GlMainWidget(QWidget* parent, View* view)
 #ifdef ZAVORA_PIN_GL_DRIVERS
   internal::pinGlDriverLibraries(); // the context made above may have loaded the driver
 #endif
+}
+
+void GlMainWidget::makeCurrent() {
+  const QGLContext* own = context();
+  const QOpenGLContext* current = QOpenGLContext::currentContext();
+  if (own && current && current == own->contextHandle() && current->surface() == windowHandle()) return;
+  QGLWidget::makeCurrent();
 }
 
 GlMainWidget::~GlMainWidget() {

@@ -43,9 +43,8 @@ struct SelectedEntity;
 /// and alpha. Mouse tracking is off, as for any widget; an interactor that needs moves without
 /// a pressed button turns it on (setMouseTracking(true)).
 ///
-/// Before a pick, callers may make the widget's GL context current with makeCurrent()
-/// (QGLWidget's virtual); pickNodesEdges() does it too, although the picking index itself needs
-/// no context.
+/// Before a pick, callers may make the widget's GL context current with makeCurrent();
+/// pickNodesEdges() does it too, although the picking index itself needs no context.
 class GlMainWidget : public QGLWidget {
   Q_OBJECT
 public:
@@ -55,6 +54,12 @@ public:
 
   /// The GL format every GlMainWidget asks for (double buffer, depth, stencil, alpha).
   static QGLFormat glFormat();
+
+  /// Makes the widget's GL context current on its window, as QGLWidget::makeCurrent() does
+  /// (which it hides, not overrides: call it through a GlMainWidget). Nothing when that context
+  /// is already current there: switching costs the window system a round trip, and a hover
+  /// makes the context current for each pick.
+  void makeCurrent();
 
   /// The scene painted by the widget; owned by it, never null.
   GlScene* getScene() const { return scene; }

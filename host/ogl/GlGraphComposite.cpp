@@ -7,8 +7,9 @@
 #include "host/ogl/internal/GraphDrawer.h"
 #include "host/ogl/internal/GraphPicker.h"
 
+#include <algorithm>
 #include <atomic>
-#include <set>
+#include <vector>
 
 namespace zvr {
 
@@ -33,8 +34,10 @@ public:
       graph = composite->getGraph();
       roleVersion = data->getRoleVersion();
       if (graph) graph->addObserver(this);
-      for (PropertyInterface* p : data->getPropertiesInUse())
-        if (observed.insert(p).second) p->addObserver(this);
+      for (PropertyInterface* p : data->getPropertiesInUse()) {
+        observed.push_back(p); // each once: the set in use holds each once
+        p->addObserver(this);
+      }
       attached = true;
       version = nextVersion();
     }
@@ -46,11 +49,9 @@ public:
     Observable* sender = event.sender();
     if (event.type() == Event::DELETED) {
       if (sender == static_cast<Observable*>(graph)) graph = nullptr;
-      for (auto it = observed.begin(); it != observed.end(); ++it)
-        if (static_cast<Observable*>(*it) == sender) {
-          observed.erase(it);
-          break;
-        }
+      observed.erase(std::remove_if(observed.begin(), observed.end(),
+                                    [sender](PropertyInterface* p) { return static_cast<Observable*>(p) == sender; }),
+                     observed.end());
       attached = false; // bind again at the next question
       bump();
       return;
@@ -80,35 +81,49 @@ private:
 
   GlGraphComposite* composite;
   Graph* graph = nullptr;
-  std::set<PropertyInterface*> observed;
+  std::vector<PropertyInterface*> observed;
   unsigned int roleVersion = 0;
   bool attached = false;
   std::uint64_t version = 0;
 };
 
-GlGraphComposite::GlGraphComposite(Graph* g, GlGraphRenderer* r)
-    : graph(g), renderer(r), inputData(new GlGraphInputData(g)) {
-  picker.reset(new GraphPicker(this));
-  drawer.reset(new GraphDrawer(this));
+void GlGraphComposite::GraphWatch::treatEvent(const Event& event) {
+  if (event.type() == Event::DELETED && event.sender() == static_cast<Observable*>(composite->graph))
+    composite->graph = nullptr;
+}
+
+GlGraphComposite::GlGraphComposite(Graph* g, GlGraphRenderer* r) : graph(g), renderer(r), inputData(g) {
+  if (graph) graph->addObserver(&graphWatch);
 }
 
 GlGraphComposite::~GlGraphComposite() {
   drawingObserver.reset();
-  // The picker observes properties of the input data: it goes first.
+  // The picker and the drawer observe properties of the input data: they go first.
   picker.reset();
   drawer.reset();
-  inputData.reset();
+  if (graph) graph->removeObserver(&graphWatch);
+}
+
+GraphPicker& GlGraphComposite::ensurePicker() {
+  if (!picker) picker.reset(new GraphPicker(this));
+  return *picker;
+}
+
+GraphDrawer& GlGraphComposite::ensureDrawer() {
+  if (!drawer) drawer.reset(new GraphDrawer(this));
+  return *drawer;
 }
 
 void GlGraphComposite::draw(float, Camera* camera) {
+  GraphDrawer& d = ensureDrawer();
   if (!coarseDrawing) {
-    drawer->draw(camera, statistics);
+    d.draw(camera, statistics);
     return;
   }
   const GlGraphRenderingParameters full = parameters;
   parameters.setViewNodeLabel(false);
   parameters.setViewEdgeLabel(false);
-  drawer->draw(camera, statistics);
+  d.draw(camera, statistics);
   parameters = full;
 }
 
@@ -125,7 +140,7 @@ void GlGraphComposite::parametersChanged() {
 BoundingBox GlGraphComposite::getBoundingBox() {
   BoundingBox box;
   if (!graph) return box;
-  const GlGraphInputData& data = *inputData;
+  const GlGraphInputData& data = inputData;
   if (parameters.isDisplayNodes())
     for (node n : iterate(graph->getNodes())) {
       const NodeGeometry g = nodeGeometry(data, n);
@@ -142,25 +157,31 @@ BoundingBox GlGraphComposite::getBoundingBox() {
 
 void GlGraphComposite::pick(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                             std::vector<GraphPickHit>& hits) {
-  picker->pick(camera, x, y, width, height, nodes, edges, hits);
+  if (!graph) return;
+  ensurePicker().pick(camera, x, y, width, height, nodes, edges, hits);
 }
 
 void GlGraphComposite::pickBruteForce(const Camera& camera, int x, int y, int width, int height, bool nodes,
                                       bool edges, std::vector<GraphPickHit>& hits) {
-  picker->pickBruteForce(camera, x, y, width, height, nodes, edges, hits);
+  if (!graph) return;
+  ensurePicker().pickBruteForce(camera, x, y, width, height, nodes, edges, hits);
 }
 
-void GlGraphComposite::buildPickingIndex() { picker->rebuild(); }
+void GlGraphComposite::buildPickingIndex() { ensurePicker().rebuild(); }
 
-std::size_t GlGraphComposite::getPickingIndexCapacity() const { return picker->indexCapacity(); }
+std::size_t GlGraphComposite::getPickingIndexCapacity() const { return picker ? picker->indexCapacity() : 0; }
 unsigned int GlGraphComposite::getPickingIndexBuildCount() const {
-  return picker->nodeBuildCount() + picker->edgeBuildCount();
+  return getNodeIndexBuildCount() + getEdgeIndexBuildCount();
 }
-unsigned int GlGraphComposite::getNodeIndexBuildCount() const { return picker->nodeBuildCount(); }
-unsigned int GlGraphComposite::getEdgeIndexBuildCount() const { return picker->edgeBuildCount(); }
+unsigned int GlGraphComposite::getNodeIndexBuildCount() const { return picker ? picker->nodeBuildCount() : 0; }
+unsigned int GlGraphComposite::getEdgeIndexBuildCount() const { return picker ? picker->edgeBuildCount() : 0; }
 
-void GlGraphComposite::buildNodePickingIndexInBackground() { picker->buildNodesInBackground(); }
+void GlGraphComposite::buildNodePickingIndexInBackground() {
+  if (graph) ensurePicker().buildNodesInBackground();
+}
 
-void GlGraphComposite::setPickingDirectScanLimit(unsigned int elements) { picker->setDirectScanLimit(elements); }
+void GlGraphComposite::setPickingDirectScanLimit(unsigned int elements) {
+  ensurePicker().setDirectScanLimit(elements);
+}
 
 } // namespace zvr

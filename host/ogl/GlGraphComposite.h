@@ -2,6 +2,7 @@
 
 #include "host/core/Node.h"
 #include "host/core/Observable.h"
+#include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlGraphRenderingParameters.h"
 #include "host/ogl/GlSimpleEntity.h"
 #include "host/ogl/SelectedEntity.h"
@@ -12,7 +13,6 @@
 namespace zvr {
 
 class Graph;
-class GlGraphInputData;
 class GlGraphRenderer;
 class GraphPicker;
 class GraphDrawer;
@@ -60,13 +60,18 @@ struct GraphDrawStatistics {
 /// default) builds no index: its picks test every element.
 /// Drawing uses the indexes for zoomed-in views of large graphs (at least 20,000 elements,
 /// a view of at most a quarter of the graph): only the elements found in view are looked at.
+///
+/// Cost: construction makes the input data (see GlGraphInputData) and observes the graph; the
+/// picking and drawing state is made by the first pick and the first draw, so that a composite
+/// made, bound to properties and destroyed without either (an overlay replaced before it was
+/// drawn) costs no more than that.
 class GlGraphComposite : public GlSimpleEntity {
 public:
   explicit GlGraphComposite(Graph* graph, GlGraphRenderer* renderer = nullptr);
   ~GlGraphComposite() override;
 
   /// The input data (owned by the composite).
-  GlGraphInputData* getInputData() const { return inputData.get(); }
+  GlGraphInputData* getInputData() const { return &inputData; }
   Graph* getGraph() const { return graph; }
   GlGraphRenderer* getRenderer() const { return renderer; }
 
@@ -136,13 +141,25 @@ public:
 
 private:
   class DrawingObserver;
+  /// Hears of the graph's destruction, so that the composite forgets it.
+  class GraphWatch : public Observer {
+  public:
+    explicit GraphWatch(GlGraphComposite* c) : composite(c) {}
+    void treatEvent(const Event& event) override;
+    GlGraphComposite* composite;
+  };
   void parametersChanged();
+  /// The picker and the drawer, made on first need.
+  GraphPicker& ensurePicker();
+  GraphDrawer& ensureDrawer();
 
   friend class GraphPicker; // tells the composite that its graph is gone
   friend class GraphDrawer; // culls zoomed-in views through the picker's index
   Graph* graph;
   GlGraphRenderer* renderer;
-  std::unique_ptr<GlGraphInputData> inputData;
+  // Declared before the picker and the drawer, which observe its properties.
+  mutable GlGraphInputData inputData;
+  GraphWatch graphWatch{this};
   GlGraphRenderingParameters parameters;
   std::unique_ptr<GraphPicker> picker;
   std::unique_ptr<GraphDrawer> drawer;

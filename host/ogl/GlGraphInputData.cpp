@@ -9,6 +9,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <vector>
 
 namespace zvr {
@@ -34,24 +36,64 @@ const RoleInfo roles[GlGraphInputData::NB_PROPERTY_NAMES] = {
     {propertyNames::ANIMATION_FRAME, "int"},
 };
 
+// The role names as strings, made once: a look-up by name takes a std::string, and some names
+// are too long to be made without an allocation.
+const std::array<std::string, GlGraphInputData::NB_PROPERTY_NAMES>& roleNameStrings() {
+  static const std::array<std::string, GlGraphInputData::NB_PROPERTY_NAMES> names = [] {
+    std::array<std::string, GlGraphInputData::NB_PROPERTY_NAMES> made;
+    for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r) made[r] = roles[r].graphName;
+    return made;
+  }();
+  return names;
+}
+
 // Typical node height of the graph's size property, to size the default arrow heads: the
 // median of the first nodes (at most 1000, so that this stays cheap on large graphs).
 float typicalNodeHeight(Graph* graph, SizeProperty* sizes) {
   if (!graph || !sizes) return 1.f;
-  std::vector<float> heights;
+  constexpr std::size_t sampled = 1000;
+  std::array<float, sampled> heights; // on the stack: an overlay's input data is made per hover
+  std::size_t count = 0;
   Iterator<node>* it = graph->getNodes();
-  while (it->hasNext() && heights.size() < 1000) {
+  while (count < sampled && it->hasNext()) {
     const Size& s = sizes->getNodeValue(it->next());
-    heights.push_back(std::max(s[0], s[1]));
+    heights[count++] = std::max(s[0], s[1]);
   }
   delete it;
-  if (heights.empty()) return 1.f;
-  std::nth_element(heights.begin(), heights.begin() + long(heights.size() / 2), heights.end());
-  const float h = heights[heights.size() / 2];
+  if (count == 0) return 1.f;
+  std::nth_element(heights.begin(), heights.begin() + long(count / 2), heights.begin() + long(count));
+  const float h = heights[count / 2];
   return h > 0.f ? h : 1.f;
 }
 
 } // namespace
+
+static_assert(GlPropertySet::capacity == GlGraphInputData::NB_PROPERTY_NAMES,
+              "the set in use holds at most one property per role");
+
+std::size_t GlPropertySet::count(const PropertyInterface* p) const {
+  for (std::size_t i = 0; i < used; ++i)
+    if (items[i] == p) return 1;
+  return 0;
+}
+
+void GlPropertySet::insert(PropertyInterface* p) {
+  std::size_t at = 0;
+  while (at < used && std::less<const PropertyInterface*>()(items[at], p)) ++at;
+  if ((at < used && items[at] == p) || used == capacity) return;
+  for (std::size_t i = used; i > at; --i) items[i] = items[i - 1];
+  items[at] = p;
+  ++used;
+}
+
+void GlPropertySet::erase(const PropertyInterface* p) {
+  for (std::size_t i = 0; i < used; ++i)
+    if (items[i] == p) {
+      for (std::size_t j = i + 1; j < used; ++j) items[j - 1] = items[j];
+      items[--used] = nullptr;
+      return;
+    }
+}
 
 const char* GlGraphInputData::roleTypename(PropertyName role) { return validRole(role) ? roles[role].type : ""; }
 const char* GlGraphInputData::roleGraphPropertyName(PropertyName role) {
@@ -59,27 +101,26 @@ const char* GlGraphInputData::roleGraphPropertyName(PropertyName role) {
 }
 
 GlGraphInputData::GlGraphInputData(Graph* g) : graph(g) {
-  for (int r = 0; r < NB_PROPERTY_NAMES; ++r) {
-    const PropertyName role = PropertyName(r);
-    PropertyInterface* p = nullptr;
-    // One lookup (getProperty answers null when absent): a view forwards each to its graph.
-    if (graph) {
-      p = graph->getProperty(roles[r].graphName);
-      if (p && p->getTypename() != roles[r].type) {
+  if (graph) {
+    const auto& names = roleNameStrings();
+    for (int r = 0; r < NB_PROPERTY_NAMES; ++r) {
+      // One lookup (getProperty answers null when absent): a view forwards each to its graph.
+      PropertyInterface* p = graph->getProperty(names[r]);
+      if (!p) continue; // the default is created when the role is first read
+      if (p->getTypename() != roles[r].type) {
         qWarning("GlGraphInputData: the graph property \"%s\" is a \"%s\" property, not \"%s\"; using a default",
                  roles[r].graphName, p->getTypename().c_str(), roles[r].type);
-        p = nullptr;
+        continue;
       }
-      if (p) nameTable[roles[r].graphName] = role;
-    }
-    roleTable[role] = p; // null: the default is created when the role is first read
-    if (p) {
+      takenFromGraph[r] = true;
+      roleTable[r] = p;
       propertiesInUse.insert(p);
       observe(p);
     }
   }
-  // The default sizes are all (1, 1, 1): a typical height of 1 without reading them.
-  defaultAnchorHeight = typicalNodeHeight(graph, dynamic_cast<SizeProperty*>(roleTable[VIEW_SIZE]));
+  // The default sizes are all (1, 1, 1): a typical height of 1 without reading them. The size
+  // role, when taken, passed the type check: a size property.
+  defaultAnchorHeight = typicalNodeHeight(graph, static_cast<SizeProperty*>(roleTable[VIEW_SIZE]));
 }
 
 GlGraphInputData::~GlGraphInputData() {
@@ -108,7 +149,7 @@ PropertyInterface* GlGraphInputData::createUnsetDefault(PropertyName role) const
   return p;
 }
 
-const std::set<PropertyInterface*>& GlGraphInputData::getPropertiesInUse() const {
+const GlPropertySet& GlGraphInputData::getPropertiesInUse() const {
   for (int r = 0; r < NB_PROPERTY_NAMES; ++r)
     if (!roleTable[r]) createUnsetDefault(PropertyName(r));
   return propertiesInUse;
@@ -220,9 +261,14 @@ PropertyInterface* GlGraphInputData::createDefault(PropertyName role, float anch
 }
 
 std::string GlGraphInputData::getPropertyNameOf(PropertyName role) const {
-  for (const auto& entry : nameTable)
-    if (entry.second == role) return entry.first;
-  return std::string();
+  return validRole(role) && takenFromGraph[role] ? std::string(roles[role].graphName) : std::string();
+}
+
+const std::map<std::string, GlGraphInputData::PropertyName>& GlGraphInputData::getPropertyNameTable() const {
+  nameTable.clear();
+  for (int r = 0; r < NB_PROPERTY_NAMES; ++r)
+    if (takenFromGraph[r]) nameTable.emplace(roles[r].graphName, PropertyName(r));
+  return nameTable;
 }
 
 void GlGraphInputData::setProperty(PropertyName role, PropertyInterface* property) {
@@ -243,11 +289,7 @@ void GlGraphInputData::setProperty(PropertyName role, PropertyInterface* propert
   if (held) propertiesInUse.erase(held);
   roleTable[role] = property;
   propertiesInUse.insert(property);
-  for (auto it = nameTable.begin(); it != nameTable.end(); ++it)
-    if (it->second == role) {
-      nameTable.erase(it);
-      break;
-    }
+  takenFromGraph[role] = false;
   ++roleVersion;
   if (held != property) {
     // Observed exactly while some role holds it.

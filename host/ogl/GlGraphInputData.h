@@ -3,8 +3,8 @@
 #include "host/core/Observable.h"
 
 #include <array>
+#include <cstddef>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,29 @@ class IntegerProperty;
 class LayoutProperty;
 class SizeProperty;
 class StringProperty;
+
+/// The properties in use by an input data: a set (each once, in increasing address order) held
+/// inline, as it never holds more than one property per role. Insert, erase and count are
+/// constant time (bounded by the number of roles) and allocate nothing.
+class GlPropertySet {
+public:
+  static constexpr std::size_t capacity = 19; // GlGraphInputData::NB_PROPERTY_NAMES
+  using const_iterator = PropertyInterface* const*;
+  const_iterator begin() const { return items.data(); }
+  const_iterator end() const { return items.data() + used; }
+  std::size_t size() const { return used; }
+  bool empty() const { return used == 0; }
+  /// 1 when `p` is in the set, 0 otherwise (as std::set::count).
+  std::size_t count(const PropertyInterface* p) const;
+  /// Adds `p` (nothing when there or when the set is full).
+  void insert(PropertyInterface* p);
+  /// Removes `p` (nothing when absent).
+  void erase(const PropertyInterface* p);
+
+private:
+  std::array<PropertyInterface*, capacity> items{};
+  std::size_t used = 0;
+};
 
 /// The properties a GlGraphComposite draws its graph with, one per role.
 ///
@@ -43,8 +66,8 @@ class StringProperty;
 /// replaced by a setter (another input data may share them).
 ///
 /// Cost: construction looks up the 19 role names in the graph and, when the graph has a size
-/// property, reads the sizes of its first 1,000 nodes; a setter is constant time (the set in
-/// use and the name table are small), and so is a read.
+/// property, reads the sizes of its first 1,000 nodes; a setter is constant time and allocates
+/// nothing (the set in use is held inline, the name table is a flag per role), and so is a read.
 class GlGraphInputData : public Observer {
 public:
   /// The drawing roles; the values are fixed. The underlying type is int so that any int cast
@@ -97,9 +120,10 @@ public:
   /// Whether `property` is in the set of properties in use.
   bool isPropertyInUse(PropertyInterface* property) const { return propertiesInUse.count(property) != 0; }
   /// The set of properties in use; creates the defaults of the unset roles first.
-  const std::set<PropertyInterface*>& getPropertiesInUse() const;
+  const GlPropertySet& getPropertiesInUse() const;
   /// Graph property name -> role, for the roles taken from the graph and not replaced since.
-  const std::map<std::string, PropertyName>& getPropertyNameTable() const { return nameTable; }
+  /// Made on each call from a flag per role (for tests and diagnostics); valid until the next.
+  const std::map<std::string, PropertyName>& getPropertyNameTable() const;
   /// The graph property name the role was taken from, or "" when it was set or defaulted.
   std::string getPropertyNameOf(PropertyName role) const;
   /// The type name ("color", "size", ...) a role's property must have.
@@ -172,8 +196,10 @@ private:
   // Null for a role whose default is not created yet: the role table, the set in use and the
   // owned properties are filled from const reads, hence mutable.
   mutable std::array<PropertyInterface*, NB_PROPERTY_NAMES> roleTable{};
-  mutable std::set<PropertyInterface*> propertiesInUse;
-  std::map<std::string, PropertyName> nameTable;
+  mutable GlPropertySet propertiesInUse;
+  // Whether each role holds the graph property of its name (the name table, one entry per role).
+  std::array<bool, NB_PROPERTY_NAMES> takenFromGraph{};
+  mutable std::map<std::string, PropertyName> nameTable; // made by getPropertyNameTable
   mutable std::vector<PropertyInterface*> ownedProperties;
   // The typical node height at construction, which sizes the default arrow heads.
   float defaultAnchorHeight = 1.f;

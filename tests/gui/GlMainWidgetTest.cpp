@@ -9,7 +9,9 @@
 
 #include <GL/gl.h>
 
+#include <QOpenGLContext>
 #include <QSignalSpy>
+#include <QWindow>
 
 namespace zvr::test {
 namespace {
@@ -131,6 +133,34 @@ TEST_F(GlMainWidgetTest, InteractorOverlayIsDrawnOverTheScene) {
   tool.uninstall();
   image = widget->renderToImage();
   EXPECT_TRUE(sameColor(image.pixel(2, HEIGHT - 3), Color(255, 255, 255)));
+}
+
+// makeCurrent skips the switch when its context is current already: it must still switch
+// back from another widget's context, and draw into its own window afterwards.
+TEST_F(GlMainWidgetTest, MakeCurrentSwitchesBackFromAnotherWidgetsContext) {
+  showGraph();
+  GlMainWidget other;
+  other.resize(64, 64);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  auto isCurrent = [](GlMainWidget& w) { return QOpenGLContext::currentContext() == w.context()->contextHandle(); };
+
+  widget->makeCurrent();
+  ASSERT_TRUE(isCurrent(*widget));
+  widget->makeCurrent(); // already current: stays so
+  EXPECT_TRUE(isCurrent(*widget));
+  other.makeCurrent();
+  EXPECT_TRUE(isCurrent(other));
+  widget->makeCurrent();
+  EXPECT_TRUE(isCurrent(*widget));
+  EXPECT_EQ(QOpenGLContext::currentContext()->surface(), widget->windowHandle());
+
+  // Another widget's frame in between: the next frame of this one is still its own picture.
+  other.renderToImage();
+  widget->makeCurrent();
+  const QImage image = widget->renderToImage();
+  ASSERT_EQ(image.size(), QSize(WIDTH, HEIGHT));
+  EXPECT_TRUE(sameColor(image.pixel(screenOf(1)), Color(30, 160, 40)));
 }
 
 TEST_F(GlMainWidgetTest, PickFindsNodesAndEdgesOfTheGraphEntity) {

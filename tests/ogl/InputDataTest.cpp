@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -260,7 +261,9 @@ TEST(GlGraphInputData, RolesSetRightAfterConstructionCreateNoDefault) {
   }
   std::set<PropertyInterface*> expected;
   for (auto& p : mine) expected.insert(p.get());
-  EXPECT_EQ(data.getPropertiesInUse(), expected);
+  const GlPropertySet& used = data.getPropertiesInUse();
+  EXPECT_EQ(std::set<PropertyInterface*>(used.begin(), used.end()), expected);
+  EXPECT_TRUE(std::is_sorted(used.begin(), used.end(), std::less<PropertyInterface*>()));
   EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
   for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r) EXPECT_EQ(data.getProperty(Role(r)), mine[r].get());
   EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
@@ -274,7 +277,7 @@ TEST(GlGraphInputData, RolesSetRightAfterConstructionCreateNoDefault) {
 TEST(GlGraphInputData, TheSetInUseListsTheDefaultsOfUnsetRoles) {
   test::DrawnGraph g; // layout, size, colour and shape come from the graph
   GlGraphInputData data(g.graph.get());
-  const std::set<PropertyInterface*>& used = data.getPropertiesInUse();
+  const GlPropertySet& used = data.getPropertiesInUse();
   EXPECT_EQ(used.size(), std::size_t(GlGraphInputData::NB_PROPERTY_NAMES));
   EXPECT_EQ(data.getNumberOfOwnedProperties(), std::size_t(GlGraphInputData::NB_PROPERTY_NAMES - 4));
   for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r)

@@ -790,7 +790,9 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
     const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
                             Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
-    const bool useIndex = composite->picker->elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
+    // A small graph is scanned: it needs no picker for this.
+    const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
+                          composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
     if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
     if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
     if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);

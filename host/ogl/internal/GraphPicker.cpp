@@ -344,10 +344,14 @@ void GraphPicker::treatEvent(const Event& event) {
   }
 }
 
+bool GraphPicker::mayCull(const Graph* graph, const BoundingBox& graphExtent) {
+  constexpr unsigned int minElements = 20000;
+  return graph && graphExtent.isValid() && graph->numberOfNodes() + graph->numberOfEdges() >= minElements;
+}
+
 bool GraphPicker::elementsIn(const BoundingBox& box, const BoundingBox& graphExtent, std::vector<unsigned int>& nodes,
                              std::vector<unsigned int>& edges) {
-  constexpr unsigned int minElements = 20000;
-  if (!graph || !graphExtent.isValid() || graph->numberOfNodes() + graph->numberOfEdges() < minElements) return false;
+  if (!mayCull(graph, graphExtent)) return false;
   const BoundingBox& e = graphExtent;
   const double whole = double(std::max(e.width(), 1e-6f)) * double(std::max(e.height(), 1e-6f));
   const double seen = double(std::max(0.f, std::min(box[1][0], e[1][0]) - std::max(box[0][0], e[0][0]))) *

@@ -56,6 +56,9 @@ public:
   /// where the nodes lie; invalid when it has none). May build the indexes.
   bool elementsIn(const BoundingBox& box, const BoundingBox& graphExtent, std::vector<unsigned int>& nodes,
                   std::vector<unsigned int>& edges);
+  /// Whether elementsIn may answer true for `graph` (large enough, an extent known); when
+  /// false it answers false whatever the box. Constant time.
+  static bool mayCull(const Graph* graph, const BoundingBox& graphExtent);
 
   /// See GlGraphComposite::getPickingIndexCapacity.
   std::size_t indexCapacity() const { return nodeGrid.itemCapacity() + edgeGrid.itemCapacity(); }
