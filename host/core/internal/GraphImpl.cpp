@@ -251,38 +251,150 @@ edge GraphImpl::addEdge(const node source, const node target) {
   return e;
 }
 
+void GraphImpl::makeRoomForEdges(const std::vector<std::uint32_t>& moreOut, const std::vector<std::uint32_t>& moreIn) {
+  // A list that needs room moves once to the array's end. One that was empty gets exactly its
+  // final size (a bulk load leaves no slack); one that already held entries at least doubles,
+  // as append would, so that many small batches on one node stay linear.
+  auto grownCapacity = [](const ListPlace& p, std::uint32_t more) -> std::uint32_t {
+    if (more == 0 || p.size + more <= p.capacity) return 0;
+    return p.size == 0 ? more : std::max(p.size + more, 2 * p.capacity);
+  };
+  std::size_t needed = 0;
+  for (std::size_t i = 0; i < moreOut.size(); ++i)
+    needed += std::size_t(grownCapacity(outPlaces[i], moreOut[i])) + grownCapacity(inPlaces[i], moreIn[i]);
+  if (needed == 0) return;
+  std::size_t offset = entries.size();
+  if (entries.capacity() < offset + needed) entries.reserve(std::max(offset + needed, offset + offset / 2));
+  entries.resize(offset + needed);
+  auto move = [&](ListPlace& p, std::uint32_t capacity) {
+    if (capacity == 0) return;
+    std::copy(entries.begin() + p.offset, entries.begin() + p.offset + p.size, entries.begin() + offset);
+    abandoned += p.capacity;
+    p.offset = static_cast<std::uint32_t>(offset);
+    p.capacity = capacity;
+    offset += capacity;
+  };
+  for (std::size_t i = 0; i < moreOut.size(); ++i) {
+    move(outPlaces[i], grownCapacity(outPlaces[i], moreOut[i]));
+    move(inPlaces[i], grownCapacity(inPlaces[i], moreIn[i]));
+  }
+  compactIfWasteful();
+}
+
 void GraphImpl::addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* addedEdges) {
+  if (addedEdges != nullptr) addedEdges->reserve(addedEdges->size() + ends.size());
   edgeEnds.reserve(edgeEnds.size() + ends.size());
   edgeAlive.reserve(edgeAlive.size() + ends.size());
-  // Room for every new entry first, each list in one place of exactly its final size: a bulk
-  // load leaves no slack and moves no list twice.
-  std::vector<std::uint32_t> moreOut(nodeAlive.size(), 0), moreIn(nodeAlive.size(), 0);
-  std::size_t total = 0;
-  for (const auto& pair : ends)
+  // The new entries of each list, counted; pairs with an end that is not a node are left out
+  // (and reported) as addEdge would.
+  std::vector<std::uint32_t> outCursor(nodeAlive.size(), 0), inCursor(nodeAlive.size(), 0);
+  std::vector<std::size_t> rejected;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    const std::pair<node, node>& pair = ends[i];
     if (isElement(pair.first) && isElement(pair.second)) {
-      ++moreOut[pair.first.id];
-      ++moreIn[pair.second.id];
-      total += 2;
+      ++outCursor[pair.first.id];
+      ++inCursor[pair.second.id];
+    } else {
+      rejected.push_back(i);
     }
-  std::size_t needed = 0;
-  for (unsigned int i = 0; i < nodeAlive.size(); ++i) {
-    if (outPlaces[i].size + moreOut[i] > outPlaces[i].capacity) needed += outPlaces[i].size + moreOut[i];
-    if (inPlaces[i].size + moreIn[i] > inPlaces[i].capacity) needed += inPlaces[i].size + moreIn[i];
   }
-  if (total > 0) {
-    entries.reserve(entries.size() + needed);
-    for (unsigned int i = 0; i < nodeAlive.size(); ++i) {
-      if (outPlaces[i].size + moreOut[i] > outPlaces[i].capacity) relocate(outPlaces[i], outPlaces[i].size + moreOut[i]);
-      if (inPlaces[i].size + moreIn[i] > inPlaces[i].capacity) relocate(inPlaces[i], inPlaces[i].size + moreIn[i]);
+  makeRoomForEdges(outCursor, inCursor);
+
+  if (hasObservers()) {
+    // Observers are told of each edge with the graph as addEdge leaves it, and may change it in
+    // between: the edges go one by one (into the room made above).
+    std::vector<std::uint32_t>().swap(outCursor);
+    std::vector<std::uint32_t>().swap(inCursor);
+    for (const auto& pair : ends) {
+      edge e = addEdge(pair.first, pair.second);
+      if (addedEdges != nullptr) addedEdges->push_back(e);
     }
-    compactIfWasteful();
+    return;
   }
-  std::vector<std::uint32_t>().swap(moreOut);
-  std::vector<std::uint32_t>().swap(moreIn);
-  for (const auto& pair : ends) {
-    edge e = addEdge(pair.first, pair.second);
-    if (addedEdges != nullptr) addedEdges->push_back(e);
+
+  // Nobody is told anything: the counts become the positions where each list's new entries go,
+  // and every entry is written straight there, in the order of `ends`, which is the order in
+  // which addEdge would append them.
+  bool anyIndexedSource = false;
+  for (std::size_t i = 0; i < outCursor.size(); ++i) {
+    for (bool out : {true, false}) {
+      std::uint32_t& cursor = (out ? outCursor : inCursor)[i];
+      ListPlace& p = (out ? outPlaces : inPlaces)[i];
+      const std::uint32_t more = cursor;
+      cursor = p.offset + p.size;
+      p.size += more;
+      if (out && more > 0 && indexed(node(static_cast<unsigned int>(i)))) anyIndexedSource = true;
+    }
   }
+  // The writes land at random in a large array: the counters and the entries of pairs a little
+  // ahead are fetched early, so that many misses overlap. Plain pointers, so that no store in
+  // the loop makes the compiler reload a container.
+  constexpr std::size_t CURSOR_AHEAD = 32, ENTRY_AHEAD = 16;
+  AdjacencyEntry* const stored = entries.data();
+  std::uint32_t* const outAt = outCursor.data();
+  std::uint32_t* const inAt = inCursor.data();
+  const std::pair<node, node>* const pairs = ends.data();
+  const std::size_t count = ends.size();
+  const std::size_t nodeBound = nodeAlive.size();
+  const unsigned int firstId = static_cast<unsigned int>(edgeEnds.size());
+  unsigned int nextId = firstId;
+  std::size_t nextRejected = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + CURSOR_AHEAD < count) {
+      const std::pair<node, node>& ahead = pairs[i + CURSOR_AHEAD];
+      if (ahead.first.id < nodeBound) __builtin_prefetch(outAt + ahead.first.id, 1);
+      if (ahead.second.id < nodeBound) __builtin_prefetch(inAt + ahead.second.id, 1);
+    }
+    if (i + ENTRY_AHEAD < count) {
+      const std::pair<node, node>& ahead = pairs[i + ENTRY_AHEAD];
+      if (ahead.first.id < nodeBound) __builtin_prefetch(stored + outAt[ahead.first.id], 1);
+      if (ahead.second.id < nodeBound) __builtin_prefetch(stored + inAt[ahead.second.id], 1);
+    }
+    if (nextRejected < rejected.size() && rejected[nextRejected] == i) {
+      ++nextRejected;
+      continue;
+    }
+    const node source = pairs[i].first, target = pairs[i].second;
+    const edge e(nextId++);
+    stored[outAt[source.id]++] = AdjacencyEntry{e, target};
+    stored[inAt[target.id]++] = AdjacencyEntry{e, source};
+  }
+  if (rejected.empty()) {
+    edgeEnds.insert(edgeEnds.end(), ends.begin(), ends.end());
+  } else {
+    nextRejected = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (nextRejected < rejected.size() && rejected[nextRejected] == i)
+        ++nextRejected;
+      else
+        edgeEnds.push_back(pairs[i]);
+  }
+  if (addedEdges != nullptr) {
+    unsigned int id = firstId;
+    nextRejected = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (nextRejected < rejected.size() && rejected[nextRejected] == i) {
+        ++nextRejected;
+        addedEdges->push_back(edge());
+      } else {
+        addedEdges->push_back(edge(id++));
+      }
+  }
+  // Sources indexed before the batch get their new pairs in edge order (an earlier edge stays
+  // first); the others are indexed below if they grew long enough.
+  if (anyIndexedSource)
+    for (unsigned int id = firstId; id < nextId; ++id) {
+      const std::pair<node, node>& pair = edgeEnds[id];
+      if (indexed(pair.first)) firstEdge.insertIfAbsent(pairKey(pair.first, pair.second), edge(id));
+    }
+  edgeAlive.resize(edgeAlive.size() + (nextId - firstId), 1);
+  nbEdges += nextId - firstId;
+  std::vector<std::uint32_t>().swap(outCursor);
+  std::vector<std::uint32_t>().swap(inCursor);
+  for (unsigned int i = 0; i < nodeAlive.size(); ++i)
+    if (outPlaces[i].size > INDEXED_DEGREE && (nodeAlive[i] & (ALIVE | INDEXED)) == ALIVE) indexNode(node(i));
+  for (std::size_t i : rejected)
+    qWarning() << "Graph::addEdge: an end is not a node of the graph (" << ends[i].first.id << "," << ends[i].second.id << ")";
 }
 
 void GraphImpl::addEdge(const edge e) {

@@ -35,6 +35,11 @@ public:
   void delNode(const node n, bool deleteInAllGraphs = false) override;
   void delNodes(Iterator<node>* itN, bool deleteInAllGraphs = false) override;
   edge addEdge(const node source, const node target) override;
+  /// The same as addEdge for each pair in order: the same ids, list orders, existEdge answers,
+  /// warnings, events and addedEdges (an invalid edge for a pair with an end that is not a node).
+  /// While nobody observes the graph, one pass counts the new entries of each list, every list
+  /// that lacks room moves once, and a second pass writes each entry in place: linear in the
+  /// pairs and the node count, two temporary counters per node.
   void addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* addedEdges = nullptr) override;
   void addEdge(const edge e) override;
   void delEdge(const edge e, bool deleteInAllGraphs = false) override;
@@ -118,6 +123,9 @@ private:
   void append(const node n, bool out, const AdjacencyEntry& entry);
   /// Moves a list to the end of `entries` with room for `capacity` entries.
   void relocate(ListPlace& p, std::uint32_t capacity);
+  /// Gives every list room for the given numbers of new entries (per node id), moving each list
+  /// that lacks it to the end of `entries` once. Linear in the node count and the moved entries.
+  void makeRoomForEdges(const std::vector<std::uint32_t>& moreOut, const std::vector<std::uint32_t>& moreIn);
   /// Gives up a list's place (its node is deleted).
   void dropList(ListPlace& p);
   /// Rewrites `entries` without abandoned places once they are more than half of it.
