@@ -119,15 +119,14 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
   GlGraphComposite* composite = getGraphComposite();
   if (!layer || !composite) return false;
   makeCurrent();
-  std::vector<SelectedEntity> hits;
-  scene->selectEntities(RenderingEntitiesFlag(RenderingNodes | RenderingEdges), x - 1, y - 1, 3, 3, layer, hits);
-  for (const SelectedEntity& hit : hits) {
-    if (hit.getComplexEntityGraph() != composite->getGraph()) continue;
-    if (hit.getEntityType() != NODE_SELECTED && hit.getEntityType() != EDGE_SELECTED) continue;
-    selectedEntity = hit;
-    return true;
-  }
-  return false;
+  Graph* shown = composite->getGraph();
+  return scene->selectNearestEntity(
+      RenderingEntitiesFlag(RenderingNodes | RenderingEdges), x - 1, y - 1, 3, 3, layer,
+      [shown](const SelectedEntity& hit) {
+        return hit.getComplexEntityGraph() == shown &&
+               (hit.getEntityType() == NODE_SELECTED || hit.getEntityType() == EDGE_SELECTED);
+      },
+      selectedEntity);
 }
 
 QPointF GlMainWidget::sceneToScreen(const Coord& point) const {

@@ -5,6 +5,7 @@
 #include "host/ogl/SelectedEntity.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ public:
   /// the rectangle), after a first build linear in the graph's size.
   bool selectEntities(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
                       std::vector<SelectedEntity>& result);
+  /// The first entity selectEntities would list among those `accept` takes: sets `nearest` and
+  /// returns true, or returns false leaving it as it was. The same picks, without ordering them
+  /// all (a pick on a hub meets each of its edges): linear in the number found.
+  bool selectNearestEntity(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
+                           const std::function<bool(const SelectedEntity&)>& accept, SelectedEntity& nearest);
 
 private:
   friend class GlLayer;
