@@ -280,6 +280,14 @@ void GlGraphInputData::setProperty(PropertyName role, PropertyInterface* propert
     qWarning("GlGraphInputData::setProperty: a null property for role %d refused", int(role));
     return;
   }
+  if (property == roleTable[role]) {
+    // Bound already (and checked then): what remains of a binding is to be in the set in use
+    // (another role's replacement may have removed it) and out of the name table.
+    propertiesInUse.insert(property);
+    takenFromGraph[role] = false;
+    ++roleVersion;
+    return;
+  }
   if (property->getTypename() != roles[role].type) {
     qWarning("GlGraphInputData::setProperty: role %d needs a \"%s\" property, \"%s\" refused", int(role),
              roles[role].type, property->getTypename().c_str());

@@ -101,6 +101,23 @@ TEST(GlGraphInputData, APropertySharedByTwoRolesLeavesTheSetWithTheFirstReplacem
   EXPECT_EQ(data.getElementColor(), &shared);
   EXPECT_FALSE(data.isPropertyInUse(&shared));
   EXPECT_TRUE(data.isPropertyInUse(&other));
+  // Bound again to the role that still holds it: back in the set, the role version moves on.
+  const unsigned int version = data.getRoleVersion();
+  data.setElementColor(&shared);
+  EXPECT_TRUE(data.isPropertyInUse(&shared));
+  EXPECT_GT(data.getRoleVersion(), version);
+}
+
+TEST(GlGraphInputData, BindingAGraphPropertyAgainTakesItOutOfTheNameTable) {
+  test::DrawnGraph g;
+  GlGraphInputData data(g.graph.get());
+  ASSERT_EQ(data.getElementColor(), g.color);
+  ASSERT_EQ(data.getPropertyNameOf(GlGraphInputData::VIEW_COLOR), propertyNames::COLOR);
+  data.setElementColor(g.color); // as a caller copying another input data's bindings does
+  EXPECT_EQ(data.getElementColor(), g.color);
+  EXPECT_TRUE(data.isPropertyInUse(g.color));
+  EXPECT_EQ(data.getPropertyNameOf(GlGraphInputData::VIEW_COLOR), "");
+  EXPECT_EQ(data.getPropertyNameTable().count(propertyNames::COLOR), 0u);
 }
 
 TEST(GlGraphInputData, RefusesNullAndMistypedProperties) {
