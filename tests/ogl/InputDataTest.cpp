@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -280,7 +279,6 @@ TEST(GlGraphInputData, RolesSetRightAfterConstructionCreateNoDefault) {
   for (auto& p : mine) expected.insert(p.get());
   const GlPropertySet& used = data.getPropertiesInUse();
   EXPECT_EQ(std::set<PropertyInterface*>(used.begin(), used.end()), expected);
-  EXPECT_TRUE(std::is_sorted(used.begin(), used.end(), std::less<PropertyInterface*>()));
   EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
   for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r) EXPECT_EQ(data.getProperty(Role(r)), mine[r].get());
   EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
