@@ -201,7 +201,7 @@ bool GlScene::selectEntities(RenderingEntitiesFlag flags, int x, int y, int widt
 
 bool GlScene::selectNearestEntity(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
                                   const std::function<bool(const SelectedEntity&)>& accept,
-                                  SelectedEntity& nearest) {
+                                  SelectedEntity& nearest, float* distance) {
   std::vector<Candidate> found;
   gatherCandidates(layers, flags, x, y, std::max(1, width), std::max(1, height), layer, found);
   const Candidate* best = nullptr;
@@ -209,6 +209,7 @@ bool GlScene::selectNearestEntity(RenderingEntitiesFlag flags, int x, int y, int
     if ((!best || nearer(c, *best)) && accept(c.entity)) best = &c;
   if (!best) return false;
   nearest = best->entity;
+  if (distance) *distance = best->distance;
   return true;
 }
 
