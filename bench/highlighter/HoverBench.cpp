@@ -6,7 +6,8 @@
 //   between the two hubs, and between two nodes of ordinary degree (about 6 neighbours), where
 //   the fixed cost of a new composite and five properties dominates;
 // - Wheel: one wheel step over the locked hub (distance 1 to 2: overlay pick, the view's
-//   update, refill, new GL composite) against the view's own updateWithDistance(2).
+//   update, refill, new GL composite) against the view's own updateWithDistance(2); and the
+//   step back (2 to 1, a pick in the larger overlay) against updateWithDistance(1).
 // - First hover after load: the first move onto the hub once the graph is shown anew (a new
 //   composite, no picking index), against a later move onto the other hub; with the node index
 //   built ahead on a worker thread at load (as the viewer does, the user moving a second later),
@@ -186,17 +187,23 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
   f.move(f.hub);
   f.press(f.hub); // locked on the hub
   NodeNeighborhoodView alone(f.graph.get(), f.hub, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
-  double wheel = 0, update = 0;
+  double wheel = 0, update = 0, back = 0, backUpdate = 0;
   for (auto _ : state) {
     auto start = Clock::now();
     f.wheel(f.hub, 120);
     wheel += since(start);
     if (Access::dist(&f.highlighter) != 2) state.SkipWithError("the wheel did not widen");
+    // The step back picks in the larger overlay of distance 2.
+    start = Clock::now();
     f.wheel(f.hub, -120);
+    back += since(start);
+    if (Access::dist(&f.highlighter) != 1) state.SkipWithError("the wheel did not narrow");
     start = Clock::now();
     alone.updateWithDistance(2);
     update += since(start);
+    start = Clock::now();
     alone.updateWithDistance(1);
+    backUpdate += since(start);
   }
   const double n = double(state.iterations());
   // The sizes of the neighbourhood the step starts from and of the one it builds.
@@ -207,9 +214,15 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
   state.counters["update_us"] = 1e6 * update / n;
   state.counters["ratio"] = wheel / update;
   state.counters["nodes_at_2"] = double(nodesAt2);
+  state.counters["back_us"] = 1e6 * back / n;
+  state.counters["back_update_us"] = 1e6 * backUpdate / n;
+  state.counters["back_ratio"] = back / backUpdate;
   std::printf("wheel step over the hub (distance 1 to 2: %zu to %zu nodes): %.1f us against the view's update %.1f us: "
               "%.2fx\n",
               nodesAt1, nodesAt2, 1e6 * wheel / n, 1e6 * update / n, wheel / update);
+  std::printf("wheel step back over the hub (distance 2 to 1: %zu to %zu nodes): %.1f us against the view's update "
+              "%.1f us: %.2fx\n",
+              nodesAt2, nodesAt1, 1e6 * back / n, 1e6 * backUpdate / n, back / backUpdate);
 }
 
 // The first hover once the graph is shown anew, against a later one.

@@ -13,8 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zvr {
@@ -152,6 +158,91 @@ void smallCompositePick(benchmark::State& state, bool indexed, const char* name)
 void BM_SmallComposite_DirectScan(benchmark::State& state) { smallCompositePick(state, false, "direct scan"); }
 void BM_SmallComposite_IndexedFirst(benchmark::State& state) { smallCompositePick(state, true, "index build and pick"); }
 
+// Overlays of the highlighter's kind: a centre joined to every other node (as a hub's
+// neighbourhood), on a jittered grid, sized by their number of nodes and edges together. The
+// first pick of nodes and edges on a new composite by a direct scan, against the index built
+// and queried (limit 0); and a later pick on a kept composite, scanned against indexed. Both
+// answers are checked to be the same before the timing.
+struct Overlay {
+  explicit Overlay(unsigned int elements) : grid(std::max(2u, elements / 2)) {
+    std::vector<node> nodes;
+    for (node n : iterate(grid.graph->getNodes())) nodes.push_back(n);
+    const node centre = nodes[nodes.size() / 2 + grid.side / 2];
+    std::vector<std::pair<node, node>> ends;
+    for (node n : nodes)
+      if (n != centre) ends.emplace_back(centre, n);
+    grid.graph->addEdges(ends);
+    camera.setViewport(Viewport{0, 0, 800, 600});
+    camera.setZoomFactor(4.0);
+    camera.setCenter(grid.layout->getNodeValue(centre) + Coord(3.f, 2.f, 0.f)); // on the centre and edges
+  }
+  bench::GridGraph grid;
+  Camera camera;
+};
+
+Overlay& overlay(unsigned int elements) {
+  static std::map<unsigned int, std::unique_ptr<Overlay>> made;
+  std::unique_ptr<Overlay>& o = made[elements];
+  if (!o) o.reset(new Overlay(elements));
+  return *o;
+}
+
+std::vector<std::pair<unsigned int, std::uint8_t>> answer(const std::vector<GraphPickHit>& hits) {
+  std::vector<std::pair<unsigned int, std::uint8_t>> ids;
+  for (const GraphPickHit& h : hits) ids.emplace_back(h.entity.getComplexEntityId(), h.entity.getEntityType());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+void overlayFirstPick(benchmark::State& state, bool indexed) {
+  const unsigned int elements = unsigned(state.range(0));
+  Overlay& o = overlay(elements);
+  {
+    GlGraphComposite scanned(o.grid.graph), built(o.grid.graph);
+    scanned.setPickingDirectScanLimit(UINT_MAX);
+    built.setPickingDirectScanLimit(0);
+    std::vector<GraphPickHit> a, b;
+    scanned.pick(o.camera, 399, 299, 3, 3, true, true, a);
+    built.pick(o.camera, 399, 299, 3, 3, true, true, b);
+    if (answer(a) != answer(b) || a.empty()) state.SkipWithError("the scan and the index disagree");
+  }
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    GlGraphComposite fresh(o.grid.graph);
+    fresh.setPickingDirectScanLimit(indexed ? 0 : UINT_MAX);
+    std::vector<GraphPickHit> hits;
+    fresh.pick(o.camera, 399, 299, 3, 3, true, true, hits);
+    benchmark::DoNotOptimize(hits.data());
+  }
+  const std::string name = std::string(indexed ? "overlay first pick indexed " : "overlay first pick scanned ") +
+                           std::to_string(elements);
+  recordPerIteration(state, name.c_str(), std::chrono::duration<double>(Clock::now() - start).count());
+}
+void BM_OverlayFirstPick_DirectScan(benchmark::State& state) { overlayFirstPick(state, false); }
+void BM_OverlayFirstPick_IndexBuilt(benchmark::State& state) { overlayFirstPick(state, true); }
+
+void overlayLaterPick(benchmark::State& state, bool indexed) {
+  const unsigned int elements = unsigned(state.range(0));
+  Overlay& o = overlay(elements);
+  GlGraphComposite kept(o.grid.graph);
+  kept.setPickingDirectScanLimit(indexed ? 0 : UINT_MAX);
+  std::vector<GraphPickHit> hits;
+  kept.pick(o.camera, 399, 299, 3, 3, true, true, hits);
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    hits.clear();
+    kept.pick(o.camera, 399, 299, 3, 3, true, true, hits);
+    benchmark::DoNotOptimize(hits.data());
+  }
+  const std::string name = std::string(indexed ? "overlay later pick indexed " : "overlay later pick scanned ") +
+                           std::to_string(elements);
+  recordPerIteration(state, name.c_str(), std::chrono::duration<double>(Clock::now() - start).count());
+}
+void BM_OverlayLaterPick_DirectScan(benchmark::State& state) { overlayLaterPick(state, false); }
+void BM_OverlayLaterPick_Indexed(benchmark::State& state) { overlayLaterPick(state, true); }
+
+constexpr long overlaySizes[] = {1000, 4000, 8000, 16000, 32000, 64000};
+
 BENCHMARK(BM_Pick3x3_Index_1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pick3x3_LinearScan_1M)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_IndexUpdate_OneNodeMoves_1M)->Unit(benchmark::kMicrosecond);
@@ -159,6 +250,18 @@ BENCHMARK(BM_IndexRebuild_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstNodePick_NewComposite_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SmallComposite_DirectScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallComposite_IndexedFirst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlayFirstPick_DirectScan)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
+  for (long n : overlaySizes) b->Arg(n);
+});
+BENCHMARK(BM_OverlayFirstPick_IndexBuilt)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
+  for (long n : overlaySizes) b->Arg(n);
+});
+BENCHMARK(BM_OverlayLaterPick_DirectScan)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
+  for (long n : overlaySizes) b->Arg(n);
+});
+BENCHMARK(BM_OverlayLaterPick_Indexed)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
+  for (long n : overlaySizes) b->Arg(n);
+});
 
 } // namespace
 } // namespace zvr
@@ -186,6 +289,13 @@ int main(int argc, char** argv) {
                          "rebuild", "first node pick");
   zvr::bench::printRatio("First pick on a new composite of 3,000 nodes (indexed first before)",
                          "index build and pick", "direct scan");
+  for (long n : zvr::overlaySizes) {
+    const std::string size = std::to_string(n);
+    const std::string first = "First pick of nodes and edges on a new overlay of " + size + " elements";
+    zvr::bench::printRatio(first.c_str(), "overlay first pick indexed " + size, "overlay first pick scanned " + size);
+    const std::string later = "Later pick on a kept overlay of " + size + " elements (scan against index)";
+    zvr::bench::printRatio(later.c_str(), "overlay later pick indexed " + size, "overlay later pick scanned " + size);
+  }
   benchmark::Shutdown();
   return 0;
 }

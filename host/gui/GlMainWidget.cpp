@@ -119,15 +119,22 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
   GlGraphComposite* composite = getGraphComposite();
   if (!layer || !composite) return false;
   makeCurrent();
-  std::vector<SelectedEntity> hits;
-  scene->selectEntities(RenderingEntitiesFlag(RenderingNodes | RenderingEdges), x - 1, y - 1, 3, 3, layer, hits);
-  for (const SelectedEntity& hit : hits) {
-    if (hit.getComplexEntityGraph() != composite->getGraph()) continue;
-    if (hit.getEntityType() != NODE_SELECTED && hit.getEntityType() != EDGE_SELECTED) continue;
-    selectedEntity = hit;
+  Graph* shown = composite->getGraph();
+  const auto ofShown = [shown](const SelectedEntity& hit) {
+    return hit.getComplexEntityGraph() == shown &&
+           (hit.getEntityType() == NODE_SELECTED || hit.getEntityType() == EDGE_SELECTED);
+  };
+  // Nodes first: one under the centre of the square (at distance 0) comes before every edge
+  // (nodes win ties), so the edges need no test (a hub's edges all meet it).
+  SelectedEntity nodeHit;
+  float distance = 0.f;
+  if (scene->selectNearestEntity(RenderingNodes, x - 1, y - 1, 3, 3, layer, ofShown, nodeHit, &distance) &&
+      distance == 0.f) {
+    selectedEntity = nodeHit;
     return true;
   }
-  return false;
+  return scene->selectNearestEntity(RenderingEntitiesFlag(RenderingNodes | RenderingEdges), x - 1, y - 1, 3, 3,
+                                    layer, ofShown, selectedEntity);
 }
 
 QPointF GlMainWidget::sceneToScreen(const Coord& point) const {

@@ -57,7 +57,10 @@ struct GraphDrawStatistics {
 /// moved node or changed size updates its cells (and its edges') in time proportional to its
 /// degree, a setAll or a change of the layout or size property rebuilds at the next pick. A
 /// composite of fewer elements than the direct-scan limit (4,096 nodes and edges together by
-/// default) builds no index: its picks test every element.
+/// default) builds no index: its picks test every element. One of up to 16 times the limit
+/// tests every element at its first 16 picks (a scan costs a few percent of a build), then
+/// builds the indexes it needs; a larger one builds them at its first pick. Until a composite
+/// is picked, it has no picking state at all.
 /// Drawing uses the indexes for zoomed-in views of large graphs (at least 20,000 elements,
 /// a view of at most a quarter of the graph): only the elements found in view are looked at.
 ///
@@ -128,7 +131,8 @@ public:
   /// index is current or being built.
   void buildNodePickingIndexInBackground();
   /// Below this many nodes and edges together (as listed by the graph), picks test every
-  /// element instead of building an index; 0 always indexes. 4,096 by default.
+  /// element instead of building an index; up to 16 times as many, the first 16 picks do; 0
+  /// always indexes. 4,096 by default.
   void setPickingDirectScanLimit(unsigned int elements);
   /// Per-element entries the spatial index has allocated (for tests and diagnostics):
   /// proportional to the number of nodes and edges indexed, whatever their ids.

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
+#include <typeinfo>
 #include <vector>
 
 namespace zvr {
@@ -20,21 +20,37 @@ namespace {
 struct RoleInfo {
   const char* graphName;
   const char* type;
+  const std::type_info& usualClass; // the class of that type name, told without a string
 };
 
 // Indexed by PropertyName.
 const RoleInfo roles[GlGraphInputData::NB_PROPERTY_NAMES] = {
-    {propertyNames::COLOR, "color"},           {propertyNames::LABEL_COLOR, "color"},
-    {propertyNames::SIZE, "size"},             {propertyNames::LABEL_POSITION, "int"},
-    {propertyNames::SHAPE, "int"},             {propertyNames::ROTATION, "double"},
-    {propertyNames::SELECTED, "bool"},         {propertyNames::FONT, "string"},
-    {propertyNames::FONT_SIZE, "int"},         {propertyNames::LABEL, "string"},
-    {propertyNames::LAYOUT, "layout"},         {propertyNames::TEXTURE, "string"},
-    {propertyNames::BORDER_COLOR, "color"},    {propertyNames::BORDER_WIDTH, "double"},
-    {propertyNames::SRC_ANCHOR_SHAPE, "int"},  {propertyNames::SRC_ANCHOR_SIZE, "size"},
-    {propertyNames::TGT_ANCHOR_SHAPE, "int"},  {propertyNames::TGT_ANCHOR_SIZE, "size"},
-    {propertyNames::ANIMATION_FRAME, "int"},
+    {propertyNames::COLOR, "color", typeid(ColorProperty)},
+    {propertyNames::LABEL_COLOR, "color", typeid(ColorProperty)},
+    {propertyNames::SIZE, "size", typeid(SizeProperty)},
+    {propertyNames::LABEL_POSITION, "int", typeid(IntegerProperty)},
+    {propertyNames::SHAPE, "int", typeid(IntegerProperty)},
+    {propertyNames::ROTATION, "double", typeid(DoubleProperty)},
+    {propertyNames::SELECTED, "bool", typeid(BooleanProperty)},
+    {propertyNames::FONT, "string", typeid(StringProperty)},
+    {propertyNames::FONT_SIZE, "int", typeid(IntegerProperty)},
+    {propertyNames::LABEL, "string", typeid(StringProperty)},
+    {propertyNames::LAYOUT, "layout", typeid(LayoutProperty)},
+    {propertyNames::TEXTURE, "string", typeid(StringProperty)},
+    {propertyNames::BORDER_COLOR, "color", typeid(ColorProperty)},
+    {propertyNames::BORDER_WIDTH, "double", typeid(DoubleProperty)},
+    {propertyNames::SRC_ANCHOR_SHAPE, "int", typeid(IntegerProperty)},
+    {propertyNames::SRC_ANCHOR_SIZE, "size", typeid(SizeProperty)},
+    {propertyNames::TGT_ANCHOR_SHAPE, "int", typeid(IntegerProperty)},
+    {propertyNames::TGT_ANCHOR_SIZE, "size", typeid(SizeProperty)},
+    {propertyNames::ANIMATION_FRAME, "int", typeid(IntegerProperty)},
 };
+
+// Whether `p` has the type name `role` needs: at once for the usual class of that name, by the
+// name for any other (a subclass answers its own).
+bool hasRoleType(const PropertyInterface& p, int role) {
+  return typeid(p) == roles[role].usualClass || p.getTypename() == roles[role].type;
+}
 
 // The role names as strings, made once: a look-up by name takes a std::string, and some names
 // are too long to be made without an allocation.
@@ -78,19 +94,15 @@ std::size_t GlPropertySet::count(const PropertyInterface* p) const {
 }
 
 void GlPropertySet::insert(PropertyInterface* p) {
-  std::size_t at = 0;
-  while (at < used && std::less<const PropertyInterface*>()(items[at], p)) ++at;
-  if ((at < used && items[at] == p) || used == capacity) return;
-  for (std::size_t i = used; i > at; --i) items[i] = items[i - 1];
-  items[at] = p;
-  ++used;
+  if (count(p) != 0 || used == capacity) return;
+  items[used++] = p;
 }
 
 void GlPropertySet::erase(const PropertyInterface* p) {
   for (std::size_t i = 0; i < used; ++i)
     if (items[i] == p) {
-      for (std::size_t j = i + 1; j < used; ++j) items[j - 1] = items[j];
-      items[--used] = nullptr;
+      items[i] = items[--used]; // the last one takes its place
+      items[used] = nullptr;
       return;
     }
 }
@@ -107,7 +119,7 @@ GlGraphInputData::GlGraphInputData(Graph* g) : graph(g) {
       // One lookup (getProperty answers null when absent): a view forwards each to its graph.
       PropertyInterface* p = graph->getProperty(names[r]);
       if (!p) continue; // the default is created when the role is first read
-      if (p->getTypename() != roles[r].type) {
+      if (!hasRoleType(*p, r)) {
         qWarning("GlGraphInputData: the graph property \"%s\" is a \"%s\" property, not \"%s\"; using a default",
                  roles[r].graphName, p->getTypename().c_str(), roles[r].type);
         continue;
@@ -280,7 +292,15 @@ void GlGraphInputData::setProperty(PropertyName role, PropertyInterface* propert
     qWarning("GlGraphInputData::setProperty: a null property for role %d refused", int(role));
     return;
   }
-  if (property->getTypename() != roles[role].type) {
+  if (property == roleTable[role]) {
+    // Bound already (and checked then): what remains of a binding is to be in the set in use
+    // (another role's replacement may have removed it) and out of the name table.
+    propertiesInUse.insert(property);
+    takenFromGraph[role] = false;
+    ++roleVersion;
+    return;
+  }
+  if (!hasRoleType(*property, role)) {
     qWarning("GlGraphInputData::setProperty: role %d needs a \"%s\" property, \"%s\" refused", int(role),
              roles[role].type, property->getTypename().c_str());
     return;

@@ -20,7 +20,7 @@ class LayoutProperty;
 class SizeProperty;
 class StringProperty;
 
-/// The properties in use by an input data: a set (each once, in increasing address order) held
+/// The properties in use by an input data: a set (each once, in no particular order) held
 /// inline, as it never holds more than one property per role. Insert, erase and count are
 /// constant time (bounded by the number of roles) and allocate nothing.
 class GlPropertySet {

@@ -140,15 +140,21 @@ BoundingBox GlScene::getBoundingBox() const {
   return box;
 }
 
-bool GlScene::selectEntities(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
-                             std::vector<SelectedEntity>& result) {
-  width = std::max(1, width);
-  height = std::max(1, height);
+namespace {
+// Nearest first: the order selectEntities gives (a total order: `order` is unique).
+bool nearer(const Candidate& a, const Candidate& b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  if (a.kindRank != b.kindRank) return a.kindRank < b.kindRank;
+  if (a.centerDistance != b.centerDistance) return a.centerDistance < b.centerDistance;
+  return a.order < b.order;
+}
+
+// The entities of the kinds in `flags` drawn in the window rectangle, unordered, with their keys.
+void gatherCandidates(const std::vector<GlLayer*>& layers, RenderingEntitiesFlag flags, int x, int y, int width,
+                      int height, GlLayer* layer, std::vector<Candidate>& found) {
   const bool wantNodes = (flags & RenderingNodes) != 0;
   const bool wantEdges = (flags & RenderingEdges) != 0;
   const bool wantSimple = (flags & RenderingSimpleEntities) != 0;
-
-  std::vector<Candidate> found;
   std::vector<GraphPickHit> hits;
   auto pickIn = [&](GlLayer* l) {
     Camera& camera = l->getCamera();
@@ -175,22 +181,36 @@ bool GlScene::selectEntities(RenderingEntitiesFlag flags, int x, int y, int widt
       }
     }
   };
-
   if (layer) {
     pickIn(layer);
   } else {
     for (auto it = layers.rbegin(); it != layers.rend(); ++it)
       if ((*it)->isVisible()) pickIn(*it);
   }
+}
+} // namespace
 
-  std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-    if (a.distance != b.distance) return a.distance < b.distance;
-    if (a.kindRank != b.kindRank) return a.kindRank < b.kindRank;
-    if (a.centerDistance != b.centerDistance) return a.centerDistance < b.centerDistance;
-    return a.order < b.order;
-  });
+bool GlScene::selectEntities(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
+                             std::vector<SelectedEntity>& result) {
+  std::vector<Candidate> found;
+  gatherCandidates(layers, flags, x, y, std::max(1, width), std::max(1, height), layer, found);
+  std::sort(found.begin(), found.end(), nearer);
   for (const Candidate& c : found) result.push_back(c.entity);
   return !found.empty();
+}
+
+bool GlScene::selectNearestEntity(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
+                                  const std::function<bool(const SelectedEntity&)>& accept,
+                                  SelectedEntity& nearest, float* distance) {
+  std::vector<Candidate> found;
+  gatherCandidates(layers, flags, x, y, std::max(1, width), std::max(1, height), layer, found);
+  const Candidate* best = nullptr;
+  for (const Candidate& c : found)
+    if ((!best || nearer(c, *best)) && accept(c.entity)) best = &c;
+  if (!best) return false;
+  nearest = best->entity;
+  if (distance) *distance = best->distance;
+  return true;
 }
 
 } // namespace zvr

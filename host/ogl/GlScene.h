@@ -5,6 +5,7 @@
 #include "host/ogl/SelectedEntity.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,13 @@ public:
   /// the rectangle), after a first build linear in the graph's size.
   bool selectEntities(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
                       std::vector<SelectedEntity>& result);
+  /// The first entity selectEntities would list among those `accept` takes: sets `nearest` (and
+  /// `distance`, when given, to its distance in pixels: 0 when the rectangle's centre is inside
+  /// it) and returns true, or returns false leaving them as they were. The same picks, without
+  /// ordering them all (a pick on a hub meets each of its edges): linear in the number found.
+  bool selectNearestEntity(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
+                           const std::function<bool(const SelectedEntity&)>& accept, SelectedEntity& nearest,
+                           float* distance = nullptr);
 
 private:
   friend class GlLayer;

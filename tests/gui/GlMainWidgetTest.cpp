@@ -183,6 +183,42 @@ TEST_F(GlMainWidgetTest, PickFindsNodesAndEdgesOfTheGraphEntity) {
   EXPECT_EQ(untouched.getComplexEntityId(), UINT_MAX);
 }
 
+// The widget's pick looks at nodes first and at edges only when no node is under the point: it
+// must answer what the scene's ordered list of nodes and edges has first, everywhere (on nodes,
+// on edges, where both overlap, in empty space).
+TEST_F(GlMainWidgetTest, PickAnswersTheFirstNodeOrEdgeOfTheOrderedList) {
+  TestGraph star({{Coord(0, 0, 0), Color(200, 30, 30), 6.f},
+                  {Coord(20, 0, 0), Color(30, 160, 40), 2.f},
+                  {Coord(0, 14, 0), Color(40, 60, 210), 2.f},
+                  {Coord(-16, -10, 0), Color(40, 60, 210), 3.f},
+                  {Coord(1.5f, 1.f, 0), Color(90, 90, 90), 2.f}}, // over the hub's edge
+                 {{0, 1}, {0, 2}, {0, 3}, {3, 1}, {4, 2}});
+  widget->setGraph(star.graph.get());
+  widget->centerScene();
+  GlLayer* main = widget->getScene()->getLayer("Main");
+  int onNodes = 0, onEdges = 0, onNothing = 0;
+  for (int x = 0; x < WIDTH; x += 7)
+    for (int y = 0; y < HEIGHT; y += 5) {
+      std::vector<SelectedEntity> ordered;
+      widget->getScene()->selectEntities(RenderingEntitiesFlag(RenderingNodes | RenderingEdges), x - 1, y - 1, 3, 3,
+                                         main, ordered);
+      SelectedEntity hit;
+      const bool found = widget->pickNodesEdges(x, y, hit);
+      ASSERT_EQ(found, !ordered.empty()) << x << "," << y;
+      if (!found) {
+        ++onNothing;
+        continue;
+      }
+      EXPECT_EQ(hit.getEntityType(), ordered[0].getEntityType()) << x << "," << y;
+      EXPECT_EQ(hit.getComplexEntityId(), ordered[0].getComplexEntityId()) << x << "," << y;
+      ++(hit.getEntityType() == NODE_SELECTED ? onNodes : onEdges);
+    }
+  // The grid met every kind of answer.
+  EXPECT_GT(onNodes, 0);
+  EXPECT_GT(onEdges, 0);
+  EXPECT_GT(onNothing, 0);
+}
+
 TEST_F(GlMainWidgetTest, PickUsesWhateverIsRegisteredAsGraphNow) {
   showGraph();
   // A second graph with one node where node 1 of the first one is: swapped in as "graph", it

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -101,6 +100,23 @@ TEST(GlGraphInputData, APropertySharedByTwoRolesLeavesTheSetWithTheFirstReplacem
   EXPECT_EQ(data.getElementColor(), &shared);
   EXPECT_FALSE(data.isPropertyInUse(&shared));
   EXPECT_TRUE(data.isPropertyInUse(&other));
+  // Bound again to the role that still holds it: back in the set, the role version moves on.
+  const unsigned int version = data.getRoleVersion();
+  data.setElementColor(&shared);
+  EXPECT_TRUE(data.isPropertyInUse(&shared));
+  EXPECT_GT(data.getRoleVersion(), version);
+}
+
+TEST(GlGraphInputData, BindingAGraphPropertyAgainTakesItOutOfTheNameTable) {
+  test::DrawnGraph g;
+  GlGraphInputData data(g.graph.get());
+  ASSERT_EQ(data.getElementColor(), g.color);
+  ASSERT_EQ(data.getPropertyNameOf(GlGraphInputData::VIEW_COLOR), propertyNames::COLOR);
+  data.setElementColor(g.color); // as a caller copying another input data's bindings does
+  EXPECT_EQ(data.getElementColor(), g.color);
+  EXPECT_TRUE(data.isPropertyInUse(g.color));
+  EXPECT_EQ(data.getPropertyNameOf(GlGraphInputData::VIEW_COLOR), "");
+  EXPECT_EQ(data.getPropertyNameTable().count(propertyNames::COLOR), 0u);
 }
 
 TEST(GlGraphInputData, RefusesNullAndMistypedProperties) {
@@ -263,7 +279,6 @@ TEST(GlGraphInputData, RolesSetRightAfterConstructionCreateNoDefault) {
   for (auto& p : mine) expected.insert(p.get());
   const GlPropertySet& used = data.getPropertiesInUse();
   EXPECT_EQ(std::set<PropertyInterface*>(used.begin(), used.end()), expected);
-  EXPECT_TRUE(std::is_sorted(used.begin(), used.end(), std::less<PropertyInterface*>()));
   EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);
   for (int r = 0; r < GlGraphInputData::NB_PROPERTY_NAMES; ++r) EXPECT_EQ(data.getProperty(Role(r)), mine[r].get());
   EXPECT_EQ(data.getNumberOfOwnedProperties(), 0u);

@@ -4,6 +4,7 @@
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
 #include "host/core/GlyphShapes.h"
+#include "host/ogl/internal/ElementGeometry.h"
 #include "host/ogl/internal/GraphPicker.h"
 
 #include "OglTestSupport.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace zvr {
@@ -148,6 +152,48 @@ TEST_F(Picking, FlagsChooseTheKinds) {
   EXPECT_EQ(hits[0].getSimpleEntity(), &disc);
 }
 
+// The nearest accepted entity is the first accepted one of the ordered list, whatever the filter
+// (the GL widget's pick takes it so, without ordering every hit of a hub).
+TEST_F(Picking, TheNearestEntityIsTheFirstOfTheOrderedListThatIsAccepted) {
+  const node hub = g.addNode(0, 0, 30, 30);
+  for (int i = 0; i < 12; ++i) {
+    const node leaf = g.addNode(100.f * std::cos(0.5f * i), 100.f * std::sin(0.5f * i), 4.f + float(i % 3), 4.f);
+    g.graph->addEdge(hub, leaf);
+  }
+  g.addNode(4, 3, 8, 8); // over the hub
+  GlCircle disc(Coord(0, 0), 50.f, Color(0, 0, 0, 200), Color(255, 255, 255, 200), true, true, 0.f, 60);
+  scene.addLayer("overlay")->addGlEntity(&disc, "disc");
+  struct Case {
+    const char* name;
+    std::function<bool(const SelectedEntity&)> accept;
+  };
+  const Case cases[] = {
+      {"anything", [](const SelectedEntity&) { return true; }},
+      {"edges", [](const SelectedEntity& e) { return e.getEntityType() == EDGE_SELECTED; }},
+      {"nodes other than the hub",
+       [hub](const SelectedEntity& e) { return e.getEntityType() == NODE_SELECTED && e.getComplexEntityId() != hub.id; }},
+      {"nothing", [](const SelectedEntity&) { return false; }},
+  };
+  for (const Case& c : cases)
+    for (const Coord& at : {Coord(0, 0), Coord(5, 2), Coord(40, 20), Coord(-60, 5), Coord(300, 300)}) {
+      const Coord p = pixelOf(at);
+      const int x = int(std::lround(p[0])) - 1, y = int(std::lround(p[1])) - 1;
+      std::vector<SelectedEntity> ordered;
+      scene.selectEntities(RenderingAll, x, y, 3, 3, nullptr, ordered);
+      const auto first = std::find_if(ordered.begin(), ordered.end(), c.accept);
+      SelectedEntity nearest;
+      const bool found = scene.selectNearestEntity(RenderingAll, x, y, 3, 3, nullptr, c.accept, nearest);
+      ASSERT_EQ(found, first != ordered.end()) << c.name << " at " << at[0] << "," << at[1];
+      if (!found) {
+        EXPECT_EQ(nearest.getEntityType(), UNKNOW_SELECTED) << "left as it was";
+        continue;
+      }
+      EXPECT_EQ(nearest.getEntityType(), first->getEntityType()) << c.name << " at " << at[0] << "," << at[1];
+      EXPECT_EQ(nearest.getComplexEntityId(), first->getComplexEntityId()) << c.name;
+      EXPECT_EQ(nearest.getSimpleEntity(), first->getSimpleEntity()) << c.name;
+    }
+}
+
 TEST_F(Picking, OnlyTheGivenLayerWhenOneIsGiven) {
   g.addNode(0, 0, 30, 30);
   GlCircle disc(Coord(0, 0), 50.f, Color(0, 0, 0), Color(0, 0, 0));
@@ -247,6 +293,59 @@ TEST_F(Picking, SurvivesTheDeletionOfItsLayout) {
   EXPECT_EQ(pickSquare(Coord(0, 0), RenderingNodes).size(), 1u);
 }
 
+// The scan rejects nodes and edges far from the pick box before their exact test: its answers
+// must be exactly those of the exact tests of every element (ElementGeometry), on nodes rotated,
+// flat, mirrored (negative sizes) or of every shape, and on edges with and without bends.
+TEST(PickingIndex, TheScanAnswersAsTheExactTestsOfEveryElement) {
+  std::mt19937 random(777);
+  std::uniform_real_distribution<float> position(-150.f, 150.f), extent(-30.f, 30.f), angle(0.f, 360.f);
+  std::uniform_int_distribution<int> shape(0, 16), pixel(0, 399), side(1, 12), count(1, 80);
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  for (int round = 0; round < 60; ++round) {
+    test::DrawnGraph g;
+    auto* rotation = g.graph->getLocalProperty<DoubleProperty>(propertyNames::ROTATION);
+    std::vector<node> nodes;
+    for (int i = count(random); i > 0; --i) {
+      const float w = round % 4 == 0 ? 0.f : extent(random); // some flat nodes
+      nodes.push_back(g.addNode(position(random), position(random), w, extent(random)));
+      g.shape->setNodeValue(nodes.back(), shape(random));
+      if (random() % 2) rotation->setNodeValue(nodes.back(), angle(random));
+    }
+    for (int i = count(random); i > 0; --i) {
+      const edge e = g.graph->addEdge(nodes[random() % nodes.size()], nodes[random() % nodes.size()]);
+      if (random() % 3 == 0) g.layout->setEdgeValue(e, {Coord(position(random), position(random))});
+    }
+    GlGraphComposite composite(g.graph.get());
+    const GlGraphInputData& data = *composite.getInputData();
+    Camera camera(&scene);
+    camera.setZoomFactor(0.5 + (round % 4));
+    for (int pick = 0; pick < 20; ++pick) {
+      const int x = pixel(random), y = pixel(random), w = side(random), h = side(random);
+      std::vector<GraphPickHit> hits;
+      composite.pickBruteForce(camera, x, y, w, h, true, true, hits);
+      std::set<std::pair<int, unsigned int>> found, expected;
+      for (const GraphPickHit& hit : hits) found.emplace(hit.entity.getEntityType(), hit.entity.getComplexEntityId());
+      const BoundingBox box = camera.screenRectToWorld(x, y, w, h);
+      for (node n : nodes)
+        if (shapeIntersectsBox(nodeGeometry(data, n), box)) expected.emplace(NODE_SELECTED, n.id);
+      const float tolerance = float((2.f + 0.5f) / camera.getZoomFactor()); // 2 pixels and half the edge
+      const BoundingBox wide(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
+                             Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
+      std::vector<Coord> line;
+      for (edge e : iterate(g.graph->getEdges())) {
+        edgePolyline(data, *g.graph, e, line);
+        for (std::size_t i = 0; i + 1 < line.size(); ++i)
+          if (segmentIntersectsBox(line[i], line[i + 1], wide)) {
+            expected.emplace(EDGE_SELECTED, e.id);
+            break;
+          }
+      }
+      ASSERT_EQ(found, expected) << "round " << round << " pick " << pick;
+    }
+  }
+}
+
 // The index against a scan of every element, on many small random graphs.
 TEST(PickingIndex, AgreesWithABruteForceScan) {
   std::mt19937 random(12345);
@@ -299,20 +398,26 @@ TEST(PickingIndex, AgreesWithABruteForceScan) {
 namespace zvr {
 namespace {
 
+// The composite makes its picker at the first pick: a graph destroyed before that must be
+// forgotten as well as one destroyed after it.
 TEST(GlGraphCompositeLifetime, AGraphDestroyedFirstLeavesAnInertComposite) {
-  auto* g = new test::DrawnGraph();
-  g->addNode(0, 0);
-  GlScene scene;
-  scene.setViewport(0, 0, 100, 100);
-  GlGraphComposite composite(g->graph.get());
-  scene.setGlGraphComposite(&composite);
-  std::vector<SelectedEntity> hits;
-  ASSERT_TRUE(scene.selectEntities(RenderingNodes, 49, 49, 3, 3, nullptr, hits));
-  delete g;
-  EXPECT_EQ(composite.getGraph(), nullptr);
-  hits.clear();
-  EXPECT_FALSE(scene.selectEntities(RenderingAll, 49, 49, 3, 3, nullptr, hits));
-  EXPECT_FALSE(composite.getBoundingBox().isValid());
+  for (bool pickedBefore : {true, false}) {
+    auto* g = new test::DrawnGraph();
+    g->addNode(0, 0);
+    GlScene scene;
+    scene.setViewport(0, 0, 100, 100);
+    GlGraphComposite composite(g->graph.get());
+    scene.setGlGraphComposite(&composite);
+    std::vector<SelectedEntity> hits;
+    if (pickedBefore) ASSERT_TRUE(scene.selectEntities(RenderingNodes, 49, 49, 3, 3, nullptr, hits));
+    delete g;
+    EXPECT_EQ(composite.getGraph(), nullptr) << "picked before: " << pickedBefore;
+    hits.clear();
+    EXPECT_FALSE(scene.selectEntities(RenderingAll, 49, 49, 3, 3, nullptr, hits)) << "picked before: " << pickedBefore;
+    EXPECT_FALSE(composite.getBoundingBox().isValid());
+    composite.buildNodePickingIndexInBackground(); // nothing to build
+    EXPECT_EQ(composite.getNodeIndexBuildCount(), 0u);
+  }
 }
 
 } // namespace
@@ -452,7 +557,9 @@ TEST(PickingIndex, AViewReportingItsUnderlyingCountsIsIndexedOnce) {
 
 // What each kind of pick builds: a pick of nodes only (a hover) never builds the edge index; a
 // composite listing fewer elements than the direct-scan limit builds none, even a view that
-// reports its large underlying graph's counts (the highlighter's overlay after a wheel step).
+// reports its large underlying graph's counts (the highlighter's overlay after a wheel step); one
+// of up to 16 times the limit scans its first picks and builds at a later one; a larger one
+// builds at its first pick.
 TEST(PickingIndex, EachPickBuildsOnlyTheIndexItNeeds) {
   test::DrawnGraph g;
   for (int i = 0; i < 3000; ++i) g.addNode(float(i % 60) * 12.f, float(i / 60) * 12.f);
@@ -462,17 +569,22 @@ TEST(PickingIndex, EachPickBuildsOnlyTheIndexItNeeds) {
     unsigned int numberOfNodes() const override { return graph_component->numberOfNodes(); }
     unsigned int numberOfEdges() const override { return graph_component->numberOfEdges(); }
   } fewOfMany(g.graph.get(), {0, 1, 2, 3, 60, 61});
+  constexpr unsigned int scanned = GraphPicker::directScansBeforeIndexing;
   struct Case {
     const char* name;
     Graph* shown;
+    unsigned int limit; // 5999 elements: above the default, and above 16 times 100
     bool nodes, edges;
-    unsigned int nodeBuilds, edgeBuilds;
+    unsigned int buildsWhileScanning; // after the first `scanned` picks, node and edge builds together
+    unsigned int nodeBuilds, edgeBuilds; // after all of them
   };
   const Case cases[] = {
-      {"nodes of a large graph", g.graph.get(), true, false, 1, 0},
-      {"edges of a large graph", g.graph.get(), false, true, 0, 1},
-      {"both of a large graph", g.graph.get(), true, true, 1, 1},
-      {"both of a few elements of a large graph", &fewOfMany, true, true, 0, 0},
+      {"nodes of a moderate graph", g.graph.get(), GraphPicker::defaultDirectScanLimit, true, false, 0, 1, 0},
+      {"edges of a moderate graph", g.graph.get(), GraphPicker::defaultDirectScanLimit, false, true, 0, 0, 1},
+      {"both of a moderate graph", g.graph.get(), GraphPicker::defaultDirectScanLimit, true, true, 0, 1, 1},
+      {"nodes of a large graph", g.graph.get(), 100, true, false, 1, 1, 0},
+      {"both of a large graph", g.graph.get(), 100, true, true, 2, 1, 1},
+      {"both of a few elements of a large graph", &fewOfMany, GraphPicker::defaultDirectScanLimit, true, true, 0, 0, 0},
   };
   GlScene scene;
   scene.setViewport(0, 0, 400, 400);
@@ -480,10 +592,12 @@ TEST(PickingIndex, EachPickBuildsOnlyTheIndexItNeeds) {
   camera.setZoomFactor(0.5);
   for (const Case& c : cases) {
     GlGraphComposite composite(c.shown);
+    composite.setPickingDirectScanLimit(c.limit);
     composite.getInputData()->setElementLayout(g.layout);
     composite.getInputData()->setElementSize(g.size);
-    for (int pick = 0; pick < 10; ++pick) {
-      const int x = 40 * pick, y = 37 * pick % 400;
+    for (unsigned int pick = 0; pick < scanned + 10; ++pick) {
+      if (pick == scanned) EXPECT_EQ(composite.getPickingIndexBuildCount(), c.buildsWhileScanning) << c.name;
+      const int x = int(40 * pick % 400), y = int(37 * pick % 400);
       std::vector<GraphPickHit> fast, slow;
       composite.pick(camera, x, y, 9, 9, c.nodes, c.edges, fast);
       composite.pickBruteForce(camera, x, y, 9, 9, c.nodes, c.edges, slow);

@@ -6,6 +6,8 @@
 #include "host/core/GlyphShapes.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -111,10 +113,20 @@ const std::vector<UnitPoint>& unitShape(int shape, int circleSegments) {
   } else {
     circleSegments = 0;
   }
+  // The polygons picking asks for (the shapes, and the fine circle it measures distances on),
+  // found without the lock once made: a pick measures each hit. Entries of the map never move.
+  constexpr int quickShapes = 16;
+  static std::array<std::atomic<const std::vector<UnitPoint>*>, quickShapes> quick{};
+  const bool quickKey = shape >= 0 && shape < quickShapes && (circleSegments == 0 || circleSegments == 64);
+  if (quickKey)
+    if (const std::vector<UnitPoint>* known = quick[shape].load(std::memory_order_acquire)) return *known;
   std::lock_guard<std::mutex> lock(mutex);
   auto key = std::make_pair(shape, circleSegments);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) {
+    if (quickKey) quick[shape].store(&it->second, std::memory_order_release);
+    return it->second;
+  }
   std::vector<UnitPoint> pts;
   switch (shape) {
   case NodeShape::TRIANGLE:
@@ -148,7 +160,9 @@ const std::vector<UnitPoint>& unitShape(int shape, int circleSegments) {
     pts = regularPolygon(circleSegments, 0.0);
     break;
   }
-  return cache.emplace(key, std::move(pts)).first->second;
+  const std::vector<UnitPoint>& made = cache.emplace(key, std::move(pts)).first->second;
+  if (quickKey) quick[shape].store(&made, std::memory_order_release);
+  return made;
 }
 
 NodeGeometry nodeGeometry(const GlGraphInputData& data, node n) {

@@ -158,7 +158,8 @@ GraphDrawer::~GraphDrawer() { forgetAll(); }
 void GraphDrawer::treatEvent(const Event& event) {
   changed = true;
   if (event.type() == Event::DELETED) {
-    observed.erase(event.sender());
+    const auto gone = std::lower_bound(observed.begin(), observed.end(), event.sender());
+    if (gone != observed.end() && *gone == event.sender()) observed.erase(gone);
     if (event.sender() == static_cast<Observable*>(styles)) styles = nullptr;
     if (event.sender() == static_cast<Observable*>(penWidths)) penWidths = nullptr;
   }
@@ -170,16 +171,16 @@ void GraphDrawer::forgetAll() {
 }
 
 void GraphDrawer::observeAll() {
+  // Both sorted and without repeats: compared and told apart without a set per frame.
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  const std::set<Observable*> now(wanted.begin(), wanted.end());
-  if (now == observed) return;
+  if (wanted == observed) return;
   changed = true;
   for (Observable* o : observed)
-    if (!now.count(o)) o->removeObserver(this);
-  for (Observable* o : now)
-    if (!observed.count(o)) o->addObserver(this);
-  observed = now;
+    if (!std::binary_search(wanted.begin(), wanted.end(), o)) o->removeObserver(this);
+  for (Observable* o : wanted)
+    if (!std::binary_search(observed.begin(), observed.end(), o)) o->addObserver(this);
+  observed = wanted;
 }
 
 bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox& visible) {

@@ -141,8 +141,8 @@ private:
   unsigned int preparedNodes = 0, preparedEdges = 0;
   const void* preparedAtlas = nullptr;
   unsigned int preparedAtlasGeneration = 0;
-  std::set<Observable*> observed;
-  std::vector<Observable*> wanted; // scratch: what this frame reads
+  std::vector<Observable*> observed; // sorted, each once
+  std::vector<Observable*> wanted;   // scratch: what this frame reads
   unsigned int statNodes = 0, statEdges = 0, statLabels = 0;
 
   static constexpr int cachedShapes = 12, cachedSegments = 65;

@@ -93,22 +93,29 @@ bool GraphPicker::scansDirectly() {
   if (!graph || directScanLimit == 0) return false;
   const unsigned long long reported = (unsigned long long)graph->numberOfNodes() + graph->numberOfEdges();
   if (reported < directScanLimit) return true;
+  const unsigned long long ceiling = (unsigned long long)directScanLimit * scanCeilingFactor;
   if (!sizeKnown) {
-    // Listed: a decorator view may report its underlying graph's counts. At most the limit.
-    unsigned int listed = 0;
+    // Listed: a decorator view may report its underlying graph's counts. At most the ceiling.
+    unsigned long long listed = 0;
     for (node n : iterate(graph->getNodes())) {
       (void)n;
-      if (++listed >= directScanLimit) break;
+      if (++listed >= ceiling) break;
     }
-    if (listed < directScanLimit)
+    if (listed < ceiling)
       for (edge e : iterate(graph->getEdges())) {
         (void)e;
-        if (++listed >= directScanLimit) break;
+        if (++listed >= ceiling) break;
       }
-    small = listed < directScanLimit;
+    listedElements = listed;
     sizeKnown = true;
   }
-  return small;
+  if (listedElements < directScanLimit) return true;
+  // A composite of moderate size scans its first picks (an overlay replaced after one or two),
+  // then builds the index (one kept and picked on each move). An index already made is used.
+  if (listedElements >= ceiling || nodesBuilt || edgesBuilt || pending) return false;
+  if (directScans >= directScansBeforeIndexing) return false;
+  ++directScans;
+  return true;
 }
 
 void GraphPicker::observeProperties() {
@@ -412,9 +419,22 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
   const BoundingBox box = camera.screenRectToWorld(x, y, width, height);
   const Coord center = box.center();
   const double zoom = camera.getZoomFactor();
+  const LayoutProperty* layouts = data->getElementLayout();
 
   if (nodes && params.isDisplayNodes()) {
+    const SizeProperty* sizes = data->getElementSize();
     auto test = [&](node n) {
+      // A node whose centre is farther than half its width plus half its height from the box
+      // (on x or on y) misses it whatever its rotation and shape: rejected before the rest of
+      // its geometry is read. The half sizes are those of nodeGeometry, so that the reach is
+      // never below the exact test's extents. Comparisons with a value that is not a number
+      // fail: such a node goes on to the exact test, which refuses it.
+      const Coord& at = layouts->getNodeValue(n);
+      const Size& s = sizes->getNodeValue(n);
+      const float reach = std::abs(s[0]) * 0.5f + std::abs(s[1]) * 0.5f;
+      if (box[1][0] < at[0] - reach || box[0][0] > at[0] + reach || box[1][1] < at[1] - reach ||
+          box[0][1] > at[1] + reach)
+        return;
       const NodeGeometry g = nodeGeometry(*data, n);
       if (!shapeIntersectsBox(g, box)) return;
       GraphPickHit h;
@@ -428,7 +448,9 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       for (unsigned int id : *nodeCandidates)
         if (graph->isElement(node(id))) test(node(id));
     } else {
-      for (node n : iterate(graph->getNodes())) test(n);
+      Iterator<node>* it = graph->getNodes();
+      while (it->hasNext()) test(it->next());
+      delete it;
     }
   }
 
@@ -437,26 +459,41 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
         float((edgeTolerancePixels + 0.5f * std::max(1.f, params.getEdgeWidth())) / zoom);
     const BoundingBox wide(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
                            Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
-    auto test = [&](edge e) {
-      edgePolyline(*data, *graph, e, polyline);
-      bool meets = false;
-      float best = INFINITY;
-      for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
-        if (segmentIntersectsBox(polyline[i], polyline[i + 1], wide)) meets = true;
-        best = std::min(best, distanceToSegment(center, polyline[i], polyline[i + 1]));
-      }
-      if (!meets) return;
+    auto hit = [&](edge e, float best) {
       GraphPickHit h;
       h.entity = SelectedEntity(graph, e.id, EDGE_SELECTED);
       h.distance = float(best * zoom);
       h.centerDistance = h.distance;
       hits.push_back(h);
     };
+    auto test = [&](edge e) {
+      const std::pair<node, node>& ends = graph->ends(e);
+      const std::vector<Coord>& bends = layouts->getEdgeValue(e);
+      if (bends.empty()) {
+        // One segment, the common case: read in place, its distance measured only when it meets.
+        const Coord& a = layouts->getNodeValue(ends.first);
+        const Coord& b = layouts->getNodeValue(ends.second);
+        if (!segmentIntersectsBox(a, b, wide)) return;
+        hit(e, std::min(INFINITY, distanceToSegment(center, a, b)));
+        return;
+      }
+      edgePolyline(*data, *graph, e, polyline);
+      bool meets = false;
+      for (std::size_t i = 0; i + 1 < polyline.size() && !meets; ++i)
+        meets = segmentIntersectsBox(polyline[i], polyline[i + 1], wide);
+      if (!meets) return;
+      float best = INFINITY;
+      for (std::size_t i = 0; i + 1 < polyline.size(); ++i)
+        best = std::min(best, distanceToSegment(center, polyline[i], polyline[i + 1]));
+      hit(e, best);
+    };
     if (edgeCandidates) {
       for (unsigned int id : *edgeCandidates)
         if (graph->isElement(edge(id))) test(edge(id));
     } else {
-      for (edge e : iterate(graph->getEdges())) test(e);
+      Iterator<edge>* it = graph->getEdges();
+      while (it->hasNext()) test(it->next());
+      delete it;
     }
   }
 }

@@ -24,7 +24,10 @@ struct GraphPickHit;
 /// removed, ends changed), the layout (a node moved: the node and its edges; bends changed: the
 /// edge) and the size property (a node resized). A setAll, a clear, or a change of the input
 /// data's layout or size property marks them for a rebuild. A composite of fewer elements than
-/// the direct-scan limit builds no index: its picks test every element.
+/// the direct-scan limit builds no index: its picks test every element. One of up to
+/// scanCeilingFactor times the limit scans its first directScansBeforeIndexing picks too (a
+/// first pick scanned costs a few percent of building the index and picking through it), then
+/// builds the index; a larger one builds it at its first pick.
 ///
 /// The node index may be built ahead on a worker thread (buildNodesInBackground); a pick, a
 /// rebuild or any event of the observed graph and properties waits for it first.
@@ -32,6 +35,10 @@ class GraphPicker : public Observer {
 public:
   /// Below this many nodes and edges together, picks scan every element.
   static constexpr unsigned int defaultDirectScanLimit = 4096;
+  /// Up to this many times the limit, the first picks scan as well...
+  static constexpr unsigned int scanCeilingFactor = 16;
+  /// ... this many of them, after which the index is built.
+  static constexpr unsigned int directScansBeforeIndexing = 16;
 
   explicit GraphPicker(GlGraphComposite* composite);
   ~GraphPicker() override;
@@ -98,9 +105,11 @@ private:
   // told (a view whose lists moved) shows as a difference. A decorator view reports its underlying
   // graph's counts, so these are not the numbers of indexed elements.
   unsigned int reportedNodes = 0, reportedEdges = 0;
-  // Whether the graph lists fewer elements than the direct-scan limit, found by listing them
-  // (a decorator view may report its underlying graph's counts); valid until a graph event.
-  bool sizeKnown = false, small = false;
+  // How many elements the graph lists, up to the scan ceiling, found by listing them (a
+  // decorator view may report its underlying graph's counts); valid until a graph event.
+  bool sizeKnown = false;
+  unsigned long long listedElements = 0; // at most the ceiling; valid while sizeKnown
+  unsigned int directScans = 0;          // picks scanned above the limit
   unsigned int directScanLimit = defaultDirectScanLimit;
   unsigned int nodeBuilds = 0, edgeBuilds = 0;
   SpatialGrid nodeGrid, edgeGrid;

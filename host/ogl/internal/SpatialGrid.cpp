@@ -6,7 +6,7 @@
 namespace zvr {
 
 namespace {
-constexpr int maxLevel = 62;
+constexpr int maxLevel = SpatialGrid::levelCount - 1;
 constexpr std::int64_t coordLimit = (std::int64_t(1) << 26) - 1; // cell indices on 27 bits
 constexpr int segmentCellsPerLength = 8;
 } // namespace
@@ -103,7 +103,7 @@ void SpatialGrid::clear(float baseCell) {
   itemSlots.shrink_to_fit();
   freeSlots.clear();
   slotOf.clear();
-  levelCounts.assign(maxLevel + 1, 0);
+  levelCounts.fill(0);
   everywhere.clear();
   stamps.clear();
   stamps.shrink_to_fit();

@@ -3,6 +3,7 @@
 #include "host/core/BoundingBox.h"
 #include "host/core/IdHashMap.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
@@ -70,6 +71,9 @@ private:
 /// largest id: each item has a slot, and an IdTable maps ids to slots.
 class SpatialGrid {
 public:
+  /// Levels 0 to 62: cells of the base size up to 2^62 times it.
+  static constexpr int levelCount = 63;
+
   /// An empty grid; `baseCell` must be positive and finite (1 is used otherwise).
   explicit SpatialGrid(float baseCell = 1.f);
 
@@ -113,7 +117,7 @@ private:
   std::vector<Slot> itemSlots;
   std::vector<unsigned int> freeSlots;
   IdTable slotOf;
-  std::vector<std::size_t> levelCounts; // number of (item, cell) entries per level
+  std::array<std::size_t, levelCount> levelCounts{}; // number of (item, cell) entries per level
   std::vector<unsigned int> everywhere;  // slots returned by every query
   std::vector<unsigned int> stamps;      // by slot
   unsigned int stamp = 0;
