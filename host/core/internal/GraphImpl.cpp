@@ -289,7 +289,13 @@ void GraphImpl::addEdges(const std::vector<std::pair<node, node>>& ends, std::ve
   // (and reported) as addEdge would.
   std::vector<std::uint32_t> outCursor(nodeAlive.size(), 0), inCursor(nodeAlive.size(), 0);
   std::vector<std::size_t> rejected;
+  constexpr std::size_t COUNT_AHEAD = 32; // the counters of pairs ahead are fetched early (see below)
   for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (i + COUNT_AHEAD < ends.size()) {
+      const std::pair<node, node>& ahead = ends[i + COUNT_AHEAD];
+      if (ahead.first.id < outCursor.size()) __builtin_prefetch(outCursor.data() + ahead.first.id, 1);
+      if (ahead.second.id < inCursor.size()) __builtin_prefetch(inCursor.data() + ahead.second.id, 1);
+    }
     const std::pair<node, node>& pair = ends[i];
     if (isElement(pair.first) && isElement(pair.second)) {
       ++outCursor[pair.first.id];
