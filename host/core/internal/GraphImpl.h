@@ -37,9 +37,10 @@ public:
   edge addEdge(const node source, const node target) override;
   /// The same as addEdge for each pair in order: the same ids, list orders, existEdge answers,
   /// warnings, events and addedEdges (an invalid edge for a pair with an end that is not a node).
-  /// While nobody observes the graph, one pass counts the new entries of each list, every list
-  /// that lacks room moves once, and a second pass writes each entry in place: linear in the
-  /// pairs and the node count, two temporary counters per node.
+  /// Every list that lacks room moves once, to its final size. While nobody observes the graph,
+  /// a second pass then writes each entry in place: linear (expected) in the pairs and the node
+  /// count, two temporary counters per node. An observed graph takes addEdge per pair, so that
+  /// each ADD_EDGE finds the graph as addEdge leaves it.
   void addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* addedEdges = nullptr) override;
   void addEdge(const edge e) override;
   void delEdge(const edge e, bool deleteInAllGraphs = false) override;
