@@ -283,6 +283,15 @@ void GraphImpl::makeRoomForEdges(const std::vector<std::uint32_t>& moreOut, cons
 
 void GraphImpl::addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* addedEdges) {
   if (addedEdges != nullptr) addedEdges->reserve(addedEdges->size() + ends.size());
+  if (ends.size() < nodeAlive.size() / 64) {
+    // A batch much smaller than the graph: the passes over every node below would cost more
+    // than the batch itself.
+    for (const auto& pair : ends) {
+      edge e = addEdge(pair.first, pair.second);
+      if (addedEdges != nullptr) addedEdges->push_back(e);
+    }
+    return;
+  }
   edgeEnds.reserve(edgeEnds.size() + ends.size());
   edgeAlive.reserve(edgeAlive.size() + ends.size());
   // The new entries of each list, counted; pairs with an end that is not a node are left out
