@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Thousands of lists moved by a second batch, after most nodes went: the abandoned
         // places outgrow the live ones and the storage is compacted during the batch.
         BulkCase{"a_second_batch_moving_lists_of_a_thinned_graph", 7, 3000, 9000, 0, 2000, {9000, 9000}, 0, 0, false},
+        // Batches below and above a 64th of the node count, which go edge by edge and in bulk.
+        BulkCase{"batches_small_and_large_beside_the_graph", 9, 3000, 3000, 100, 10, {10, 30, 60, 500, 5}, 10, 5, false},
         BulkCase{"observed_graphs_get_the_same_events", 8, 30, 100, 10, 3, {200, 50}, 20, 10, true}),
     [](const ::testing::TestParamInfo<BulkCase>& info) { return std::string(info.param.name); });
 

@@ -283,13 +283,28 @@ void GraphImpl::makeRoomForEdges(const std::vector<std::uint32_t>& moreOut, cons
 
 void GraphImpl::addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* addedEdges) {
   if (addedEdges != nullptr) addedEdges->reserve(addedEdges->size() + ends.size());
+  if (ends.size() < nodeAlive.size() / 64) {
+    // A batch much smaller than the graph: the passes over every node below would cost more
+    // than the batch itself.
+    for (const auto& pair : ends) {
+      edge e = addEdge(pair.first, pair.second);
+      if (addedEdges != nullptr) addedEdges->push_back(e);
+    }
+    return;
+  }
   edgeEnds.reserve(edgeEnds.size() + ends.size());
   edgeAlive.reserve(edgeAlive.size() + ends.size());
   // The new entries of each list, counted; pairs with an end that is not a node are left out
   // (and reported) as addEdge would.
   std::vector<std::uint32_t> outCursor(nodeAlive.size(), 0), inCursor(nodeAlive.size(), 0);
   std::vector<std::size_t> rejected;
+  constexpr std::size_t COUNT_AHEAD = 32; // the counters of pairs ahead are fetched early (see below)
   for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (i + COUNT_AHEAD < ends.size()) {
+      const std::pair<node, node>& ahead = ends[i + COUNT_AHEAD];
+      if (ahead.first.id < outCursor.size()) __builtin_prefetch(outCursor.data() + ahead.first.id, 1);
+      if (ahead.second.id < inCursor.size()) __builtin_prefetch(inCursor.data() + ahead.second.id, 1);
+    }
     const std::pair<node, node>& pair = ends[i];
     if (isElement(pair.first) && isElement(pair.second)) {
       ++outCursor[pair.first.id];

@@ -37,9 +37,11 @@ public:
   edge addEdge(const node source, const node target) override;
   /// The same as addEdge for each pair in order: the same ids, list orders, existEdge answers,
   /// warnings, events and addedEdges (an invalid edge for a pair with an end that is not a node).
-  /// While nobody observes the graph, one pass counts the new entries of each list, every list
-  /// that lacks room moves once, and a second pass writes each entry in place: linear in the
-  /// pairs and the node count, two temporary counters per node.
+  /// A batch of at least a 64th as many pairs as node ids moves every list that lacks room once,
+  /// to its final size, and then, while nobody observes the graph, writes each entry in place:
+  /// linear (expected) in the pairs and the node count, two temporary counters per node. An
+  /// observed graph (each ADD_EDGE finds the graph as addEdge leaves it) or a smaller batch
+  /// takes addEdge per pair.
   void addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* addedEdges = nullptr) override;
   void addEdge(const edge e) override;
   void delEdge(const edge e, bool deleteInAllGraphs = false) override;
