@@ -18,10 +18,12 @@ void Observable::addObserver(Observer* observer) {
 void Observable::removeObserver(Observer* observer) {
   auto it = std::find(observers_.begin(), observers_.end(), observer);
   if (it == observers_.end()) return;
-  if (sending_ > 0)
+  if (sending_ > 0) {
     *it = nullptr;
-  else
+    removedWhileSending_ = true;
+  } else {
     observers_.erase(it);
+  }
 }
 
 unsigned int Observable::countObservers() const {
@@ -35,17 +37,22 @@ void Observable::deliver(const Event& event) {
   const std::size_t count = observers_.size();
   for (std::size_t i = 0; i < count && i < observers_.size(); ++i)
     if (Observer* observer = observers_[i]) observer->treatEvent(event);
-  if (--sending_ == 0)
+  // Compacted only when an observer went during the delivery: a plain delivery costs no pass.
+  if (--sending_ == 0 && removedWhileSending_) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
+    removedWhileSending_ = false;
+  }
 }
 
 void Observable::notifyDestroy() {
   sendEvent(Event(*this, Event::DELETED));
   // The object is going away: later notifications (from a base destructor) reach no one.
-  if (sending_ == 0)
+  if (sending_ == 0) {
     observers_.clear();
-  else
+  } else {
     std::fill(observers_.begin(), observers_.end(), nullptr);
+    removedWhileSending_ = true;
+  }
 }
 
 } // namespace zvr

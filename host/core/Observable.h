@@ -97,6 +97,8 @@ private:
 
   std::vector<Observer*> observers_;
   unsigned int sending_ = 0;
+  bool removedWhileSending_ = false; // a null slot awaits the end of the delivery
+
 };
 
 } // namespace zvr

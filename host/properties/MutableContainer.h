@@ -142,6 +142,19 @@ public:
     }
     return false;
   }
+  /// Calls `visit(i, value)` for every index `i` holding a value of its own, in the order of
+  /// findAll(getDefault(), false): increasing (VECT) or the table's (HASH). Reads the storage
+  /// live, as that iterator does: `visit` may write into other containers, not into this one.
+  /// Linear in the stored range (VECT) or values (HASH), with no allocation.
+  template <typename VISIT> void forEachStored(VISIT visit) const {
+    if (state == VECT) {
+      if (maxIndex == UINT_MAX) return;
+      for (std::size_t k = 0; k < vData.size(); ++k)
+        if (!isDefault(vData[k])) visit(minIndex + static_cast<unsigned int>(k), StoredType<TYPE>::get(vData[k]));
+    } else if (state == HASH) {
+      for (std::size_t k = 0; k < hData.size(); ++k) visit(hData.keyAt(k), StoredType<TYPE>::get(hData.valueAt(k)));
+    }
+  }
   /// Gives index `i` the value (the default erases the index's own value). Amortised constant
   /// time, plus a one-off linear conversion when the representation switches. The index with all
   /// bits set (the invalid node or edge) is refused with a warning.
