@@ -158,11 +158,13 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
     vectset(i, value);
     return;
   case HASH: {
-    if (StoredValue* found = hData.find(i)) {
-      assignValue(*found, value);
-    } else {
-      hData.insertNew(i, newValue(value));
+    bool added;
+    StoredValue* slot = hData.findOrAdd(i, added);
+    if (added) {
+      *slot = newValue(value);
       ++elementInserted;
+    } else {
+      assignValue(*slot, value);
     }
     maxIndex = std::max(maxIndex, i);
     minIndex = std::min(minIndex, i);
