@@ -246,6 +246,11 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
       // lookup per value). An unnamed source keeps only the elements of its graph.
       const bool filter = prop.name.empty() && prop.graph != nullptr;
       const Graph* g = prop.graph;
+      // A sparse source makes a sparse copy: room for its values from the start.
+      if (prop.nodeProperties.getState() == MutableContainer<NodeValue>::HASH)
+        nodeProperties.reserveSparse(prop.nodeProperties.numberOfNonDefaultValues());
+      if (prop.edgeProperties.getState() == MutableContainer<EdgeValue>::HASH)
+        edgeProperties.reserveSparse(prop.edgeProperties.numberOfNonDefaultValues());
       prop.nodeProperties.forEachStored([this, filter, g](unsigned int i, NodeConstValue v) {
         if (!filter || g->isElement(node(i))) setNodeValue(node(i), v);
       });

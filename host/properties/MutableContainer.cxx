@@ -110,6 +110,18 @@ template <typename TYPE> void MutableContainer<TYPE>::copyFrom(const MutableCont
   syncDense();
 }
 
+template <typename TYPE> void MutableContainer<TYPE>::reserveSparse(std::size_t n) {
+  if (state != VECT || elementInserted != 0) return;
+  vData.clear();
+  hData.clear();
+  hData.reserve(n);
+  // What vecttohash() makes of an empty range: the sparse range starts empty.
+  minIndex = UINT_MAX;
+  maxIndex = 0;
+  state = HASH;
+  syncDense();
+}
+
 // set(): the inline part in the header handles in-range dense writes that keep the state.
 template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsigned int i, const TYPE& value) {
   if (i == UINT_MAX) {

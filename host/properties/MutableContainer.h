@@ -123,6 +123,11 @@ public:
   /// in one pass over `other`'s storage, without the per-value state decisions of set().
   /// Linear in the values of both containers.
   void copyFrom(const MutableContainer& other);
+  /// Prepares an empty container for `n` scattered values: it goes sparse at once with room for
+  /// them, so that the writes that follow cost no dense start, no conversion and no regrowth
+  /// (set() still returns to the dense state if they turn out dense). Does nothing when the
+  /// container holds values or is not in the VECT state. Linear in `n`.
+  void reserveSparse(std::size_t n);
   /// Whether `keep(i)` holds for every index `i` holding a value of its own; stops at the first
   /// that fails. Linear in the stored range (VECT) or values (HASH).
   template <typename PREDICATE> bool allStoredIndices(PREDICATE keep) const {

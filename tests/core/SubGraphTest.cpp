@@ -300,6 +300,9 @@ TEST(GraphEvents, ObserversMayLeaveDuringDelivery) {
   EXPECT_EQ(first.received, 1);
   EXPECT_TRUE(second.events.empty());
   EXPECT_EQ(graph->countObservers(), 0u);
+  // The slots they left are gone once the delivery ended: nobody is told of later changes, and
+  // a sender no longer builds events for them.
+  EXPECT_FALSE(graph->hasObservers());
 }
 
 } // namespace
