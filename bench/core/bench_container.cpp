@@ -201,8 +201,9 @@ void BM_SparseCoordLifetime_Map(benchmark::State& state) {
 // five properties, make three layouts and two colour properties on a view of k scattered
 // nodes and edges, give the colours their defaults, copy each element's position and colour
 // from the shown graph's properties, and assign a layout and a colour property from their
-// copies. The baseline does the same with plain code: five unordered_maps filled from plain
-// vectors of the shown values, assigned twice. The observed variant refills the same
+// copies. The baseline does the same with plain code: a node map and an edge map per property
+// (unordered_maps), filled from plain vectors of the shown values, two of them assigned; its
+// result is checked against the properties'. The observed variant refills the same
 // properties for a view twice as large while an observer receives every event (a wheel step,
 // the old composite still watching); its baseline refills the maps in place.
 

@@ -180,8 +180,8 @@ protected:
 Graph* newGraph();
 
 template <typename PROPERTY> PROPERTY* Graph::getProperty(const std::string& name) {
-  if (existProperty(name))
-    return dynamic_cast<PROPERTY*>(getProperty(name));
+  // One lookup: getProperty(name) answers null exactly when existProperty(name) is false.
+  if (PropertyInterface* found = getProperty(name)) return dynamic_cast<PROPERTY*>(found);
   return getLocalProperty<PROPERTY>(name);
 }
 

@@ -1,33 +1,69 @@
 #include "host/core/Observable.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zvr {
 
-// Observers removed while events are being sent leave a null slot, compacted once the
-// outermost sendEvent() returns, so that indices stay valid during delivery.
+// A few observers are found by a scan of the list, the fastest way for a handful; from
+// INDEXED_FROM on, a hash index from observer to slot keeps additions and removals constant
+// time. Removed observers leave a null slot, so that the positions of a running delivery stay
+// valid and a removal shifts nothing; the slots are dropped once they make half of the list
+// and no delivery runs.
+namespace {
+constexpr std::size_t INDEXED_FROM = 16;
+}
 
-Observable::~Observable() {}
+struct Observable::Index {
+  std::unordered_map<Observer*, std::size_t> slots;
+};
+
+Observable::~Observable() { delete index_; }
+
+std::size_t Observable::slotOf(Observer* observer) const {
+  if (index_ != nullptr) {
+    auto found = index_->slots.find(observer);
+    return found != index_->slots.end() ? found->second : observers_.size();
+  }
+  return static_cast<std::size_t>(std::find(observers_.begin(), observers_.end(), observer) - observers_.begin());
+}
 
 void Observable::addObserver(Observer* observer) {
   if (observer == nullptr) return;
-  if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) return;
+  if (slotOf(observer) != observers_.size()) return;
   observers_.push_back(observer);
+  if (index_ != nullptr) {
+    index_->slots.emplace(observer, observers_.size() - 1);
+  } else if (observers_.size() - removed_ >= INDEXED_FROM) {
+    index_ = new Index();
+    for (std::size_t i = 0; i < observers_.size(); ++i)
+      if (observers_[i] != nullptr) index_->slots.emplace(observers_[i], i);
+  }
 }
 
 void Observable::removeObserver(Observer* observer) {
-  auto it = std::find(observers_.begin(), observers_.end(), observer);
-  if (it == observers_.end()) return;
-  if (sending_ > 0)
-    *it = nullptr;
-  else
-    observers_.erase(it);
+  if (observer == nullptr) return;
+  const std::size_t slot = slotOf(observer);
+  if (slot == observers_.size()) return;
+  observers_[slot] = nullptr;
+  ++removed_;
+  if (index_ != nullptr) index_->slots.erase(observer);
+  if (sending_ == 0 && removed_ * 2 >= observers_.size()) compact();
 }
 
-unsigned int Observable::countObservers() const {
-  return static_cast<unsigned int>(std::count_if(observers_.begin(), observers_.end(),
-                                                 [](Observer* o) { return o != nullptr; }));
+void Observable::compact() {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
+  removed_ = 0;
+  if (index_ == nullptr) return;
+  if (observers_.size() < INDEXED_FROM) {
+    delete index_;
+    index_ = nullptr;
+    return;
+  }
+  for (std::size_t i = 0; i < observers_.size(); ++i) index_->slots[observers_[i]] = i;
 }
+
+unsigned int Observable::countObservers() const { return static_cast<unsigned int>(observers_.size() - removed_); }
 
 void Observable::deliver(const Event& event) {
   ++sending_;
@@ -35,17 +71,20 @@ void Observable::deliver(const Event& event) {
   const std::size_t count = observers_.size();
   for (std::size_t i = 0; i < count && i < observers_.size(); ++i)
     if (Observer* observer = observers_[i]) observer->treatEvent(event);
-  if (--sending_ == 0)
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
+  if (--sending_ == 0 && removed_ > 0 && removed_ * 2 >= observers_.size()) compact();
 }
 
 void Observable::notifyDestroy() {
   sendEvent(Event(*this, Event::DELETED));
   // The object is going away: later notifications (from a base destructor) reach no one.
-  if (sending_ == 0)
+  if (index_ != nullptr) index_->slots.clear();
+  if (sending_ == 0) {
     observers_.clear();
-  else
+    removed_ = 0;
+  } else {
     std::fill(observers_.begin(), observers_.end(), nullptr);
+    removed_ = observers_.size();
+  }
 }
 
 } // namespace zvr

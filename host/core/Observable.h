@@ -76,12 +76,14 @@ public:
   Observable& operator=(const Observable&) { return *this; }
   virtual ~Observable();
 
+  /// Adds `observer` once (a second call changes nothing). Amortised constant time.
   void addObserver(Observer* observer);
+  /// Removes `observer` when present. Amortised constant time.
   void removeObserver(Observer* observer);
   unsigned int countObservers() const;
-  /// Whether any observer is registered (a removed one may still count until the current
-  /// delivery ends). Constant time; lets a sender skip building an event nobody receives.
-  bool hasObservers() const { return !observers_.empty(); }
+  /// Whether any observer is registered. Constant time; lets a sender skip building an event
+  /// nobody receives.
+  bool hasObservers() const { return observers_.size() > removed_; }
 
   /// Tells every observer that this object is being destroyed (Event::DELETED).
   void notifyDestroy();
@@ -89,13 +91,22 @@ public:
 protected:
   /// Delivers `event` to every observer; returns at once when there is none.
   void sendEvent(const Event& event) {
-    if (!observers_.empty()) deliver(event);
+    if (observers_.size() > removed_) deliver(event);
   }
 
 private:
+  struct Index;
   void deliver(const Event& event);
+  /// The slot of `observer`, or observers_.size() when absent.
+  std::size_t slotOf(Observer* observer) const;
+  /// Drops the empty slots (never while a delivery runs: its positions must stay valid).
+  void compact();
 
+  // In the order of addition; a removed observer leaves an empty slot, dropped once they make
+  // half of the list, so that a removal moves nothing.
   std::vector<Observer*> observers_;
+  std::size_t removed_ = 0; // empty slots in observers_
+  Index* index_ = nullptr;  // observer to slot, kept once many observe (see Observable.cpp)
   unsigned int sending_ = 0;
 };
 

@@ -241,8 +241,22 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
       nodeProperties.copyFrom(prop.nodeProperties);
       edgeProperties.copyFrom(prop.edgeProperties);
     } else {
-      for (node n : iterate(prop.getNonDefaultValuatedNodes())) setNodeValue(n, prop.getNodeValue(n));
-      for (edge e : iterate(prop.getNonDefaultValuatedEdges())) setEdgeValue(e, prop.getEdgeValue(e));
+      // Value by value, each write told to the observers: the source's storage walked directly
+      // (what getNonDefaultValuated*() lists, in its order, without an iterator chain or a second
+      // lookup per value). An unnamed source keeps only the elements of its graph.
+      const bool filter = prop.name.empty() && prop.graph != nullptr;
+      const Graph* g = prop.graph;
+      // A sparse source makes a sparse copy: room for its values from the start.
+      if (prop.nodeProperties.getState() == MutableContainer<NodeValue>::HASH)
+        nodeProperties.reserveSparse(prop.nodeProperties.numberOfNonDefaultValues());
+      if (prop.edgeProperties.getState() == MutableContainer<EdgeValue>::HASH)
+        edgeProperties.reserveSparse(prop.edgeProperties.numberOfNonDefaultValues());
+      prop.nodeProperties.forEachStored([this, filter, g](unsigned int i, NodeConstValue v) {
+        if (!filter || g->isElement(node(i))) setNodeValue(node(i), v);
+      });
+      prop.edgeProperties.forEachStored([this, filter, g](unsigned int i, EdgeConstValue v) {
+        if (!filter || g->isElement(edge(i))) setEdgeValue(edge(i), v);
+      });
     }
   } else if (graph != nullptr && prop.graph != nullptr) {
     for (node n : iterate(graph->getNodes()))

@@ -17,12 +17,13 @@ public:
 
   MinMaxProperty(Graph* graph, std::string name) : AbstractProperty<nodeType, edgeType>(graph, name) {}
 
+  // The flags are cleared only when set: clearing an empty hash map still wipes its buckets.
   void setNodeValue(const node n, const NodeValue& v) override {
-    nodeValueUptodate.clear();
+    if (!nodeValueUptodate.empty()) nodeValueUptodate.clear();
     AbstractProperty<nodeType, edgeType>::setNodeValue(n, v);
   }
   void setEdgeValue(const edge e, const EdgeValue& v) override {
-    edgeValueUptodate.clear();
+    if (!edgeValueUptodate.empty()) edgeValueUptodate.clear();
     AbstractProperty<nodeType, edgeType>::setEdgeValue(e, v);
   }
   void setAllNodeValue(const NodeValue& v) override {

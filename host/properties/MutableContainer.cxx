@@ -110,6 +110,18 @@ template <typename TYPE> void MutableContainer<TYPE>::copyFrom(const MutableCont
   syncDense();
 }
 
+template <typename TYPE> void MutableContainer<TYPE>::reserveSparse(std::size_t n) {
+  if (state != VECT || elementInserted != 0) return;
+  vData.clear();
+  hData.clear();
+  hData.reserve(n);
+  // What vecttohash() makes of an empty range: the sparse range starts empty.
+  minIndex = UINT_MAX;
+  maxIndex = 0;
+  state = HASH;
+  syncDense();
+}
+
 // set(): the inline part in the header handles in-range dense writes that keep the state.
 template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsigned int i, const TYPE& value) {
   if (i == UINT_MAX) {
@@ -158,11 +170,13 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
     vectset(i, value);
     return;
   case HASH: {
-    if (StoredValue* found = hData.find(i)) {
-      assignValue(*found, value);
-    } else {
-      hData.insertNew(i, newValue(value));
+    bool added;
+    StoredValue* slot = hData.findOrAdd(i, added);
+    if (added) {
+      *slot = newValue(value);
       ++elementInserted;
+    } else {
+      assignValue(*slot, value);
     }
     maxIndex = std::max(maxIndex, i);
     minIndex = std::min(minIndex, i);

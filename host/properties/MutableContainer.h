@@ -123,6 +123,11 @@ public:
   /// in one pass over `other`'s storage, without the per-value state decisions of set().
   /// Linear in the values of both containers.
   void copyFrom(const MutableContainer& other);
+  /// Prepares an empty container for `n` scattered values: it goes sparse at once with room for
+  /// them, so that the writes that follow cost no dense start, no conversion and no regrowth
+  /// (set() still returns to the dense state if they turn out dense). Does nothing when the
+  /// container holds values or is not in the VECT state. Linear in `n`.
+  void reserveSparse(std::size_t n);
   /// Whether `keep(i)` holds for every index `i` holding a value of its own; stops at the first
   /// that fails. Linear in the stored range (VECT) or values (HASH).
   template <typename PREDICATE> bool allStoredIndices(PREDICATE keep) const {
@@ -141,6 +146,19 @@ public:
       return true;
     }
     return false;
+  }
+  /// Calls `visit(i, value)` for every index `i` holding a value of its own, in the order of
+  /// findAll(getDefault(), false): increasing (VECT) or the table's (HASH). Reads the storage
+  /// live, as that iterator does: `visit` may write into other containers, not into this one.
+  /// Linear in the stored range (VECT) or values (HASH), with no allocation.
+  template <typename VISIT> void forEachStored(VISIT visit) const {
+    if (state == VECT) {
+      if (maxIndex == UINT_MAX) return;
+      for (std::size_t k = 0; k < vData.size(); ++k)
+        if (!isDefault(vData[k])) visit(minIndex + static_cast<unsigned int>(k), StoredType<TYPE>::get(vData[k]));
+    } else if (state == HASH) {
+      for (std::size_t k = 0; k < hData.size(); ++k) visit(hData.keyAt(k), StoredType<TYPE>::get(hData.valueAt(k)));
+    }
   }
   /// Gives index `i` the value (the default erases the index's own value). Amortised constant
   /// time, plus a one-off linear conversion when the representation switches. The index with all

@@ -47,6 +47,24 @@ public:
     place(key, static_cast<std::uint32_t>(entries.size()));
     entries.push_back(Entry{key, value});
   }
+  /// The value under `key`, added (value-initialised, `added` true) when absent: one probe for
+  /// a write that may or may not find its key. Amortised constant time.
+  V* findOrAdd(unsigned int key, bool& added) {
+    if ((entries.size() + 1) * 2 > capacity()) rebuild(entries.size() + 1);
+    if (entries.capacity() == 0) entries.reserve(MIN_ENTRIES);
+    for (std::size_t s = home(key);; s = (s + 1) & mask) {
+      if (cells[s].key == key) {
+        added = false;
+        return &entries[cells[s].position].value;
+      }
+      if (cells[s].key == EMPTY) {
+        cells[s] = Slot{key, static_cast<std::uint32_t>(entries.size())};
+        entries.push_back(Entry{key, V{}});
+        added = true;
+        return &entries.back().value;
+      }
+    }
+  }
   /// Removes `key` when present, handing its value over to `removed`.
   bool erase(unsigned int key, V& removed) {
     if (cells.empty()) return false;

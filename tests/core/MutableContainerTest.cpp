@@ -322,6 +322,37 @@ TEST(MutableContainer, HeapKeptValuesMatchAPlainMapOnRandomWrites) {
   }
 }
 
+// A container prepared for scattered writes starts sparse; the writes that follow must keep
+// every value, and dense ones must still bring the dense state back.
+TEST(MutableContainer, ReservedForSparseWritesKeepsEveryValue) {
+  struct Row {
+    unsigned int stride;
+    int endState;
+  };
+  for (const Row& row : {Row{1, MutableContainer<Color>::VECT}, Row{1000, MutableContainer<Color>::HASH}}) {
+    MutableContainer<Color> c;
+    c.reserveSparse(100);
+    EXPECT_EQ(c.getState(), MutableContainer<Color>::HASH);
+    EXPECT_EQ(c.get(5), Color(0, 0, 0, 255));
+    EXPECT_TRUE(indices<Color>(c.findAll(Color(0, 0, 0, 255), false)).empty());
+    for (unsigned int i = 0; i < 100; ++i) c.set(i * row.stride, Color(i, 1, 2, 3));
+    EXPECT_EQ(c.getState(), row.endState) << "stride " << row.stride;
+    EXPECT_EQ(c.numberOfNonDefaultValues(), 100u);
+    EXPECT_EQ(c.getMinIndex(), 0u);
+    EXPECT_EQ(c.getMaxIndex(), 99 * row.stride);
+    for (unsigned int i = 0; i < 100; ++i) {
+      EXPECT_EQ(c.get(i * row.stride), Color(i, 1, 2, 3)) << "stride " << row.stride << " value " << i;
+      EXPECT_EQ(c.get(i * row.stride + 1), row.stride == 1 && i < 99 ? Color(i + 1, 1, 2, 3) : Color(0, 0, 0, 255));
+    }
+  }
+  // A container that holds values is left as it is.
+  MutableContainer<Color> filled;
+  filled.set(3, someColor);
+  filled.reserveSparse(100);
+  EXPECT_EQ(filled.getState(), MutableContainer<Color>::VECT);
+  EXPECT_EQ(filled.get(3), someColor);
+}
+
 // A container whose state has been corrupted, to reach the branches that report it.
 class CorruptedContainer : public MutableContainer<bool> {
 public:

@@ -300,6 +300,57 @@ TEST(GraphEvents, ObserversMayLeaveDuringDelivery) {
   EXPECT_EQ(first.received, 1);
   EXPECT_TRUE(second.events.empty());
   EXPECT_EQ(graph->countObservers(), 0u);
+  // The slots they left are gone once the delivery ended: nobody is told of later changes, and
+  // a sender no longer builds events for them.
+  EXPECT_FALSE(graph->hasObservers());
+}
+
+/// Notes its number in a shared list on every event; may remove observers when told.
+class Numbered : public Observer {
+public:
+  Numbered(int number, std::vector<int>& told) : number(number), told(told) {}
+  void treatEvent(const Event& event) override {
+    told.push_back(number);
+    for (Observer* o : toRemove) dynamic_cast<Graph*>(event.sender())->removeObserver(o);
+    toRemove.clear();
+  }
+  int number;
+  std::vector<int>& told;
+  std::vector<Observer*> toRemove;
+};
+
+// Few observers and many (past the size where the observable indexes them), removed between
+// and during deliveries: the order stays the order of addition, each is told once, and one
+// added again comes last.
+TEST(GraphEvents, ObserversStayInTheirOrderThroughRemovals) {
+  for (int count : {5, 60}) {
+    std::unique_ptr<Graph> graph(newGraph());
+    std::vector<int> told;
+    std::vector<std::unique_ptr<Numbered>> observers;
+    for (int i = 0; i < count; ++i) {
+      observers.push_back(std::make_unique<Numbered>(i, told));
+      graph->addObserver(observers.back().get());
+      graph->addObserver(observers.back().get()); // once only
+    }
+    for (int i = 0; i < count; i += 3) graph->removeObserver(observers[i].get());
+    observers[1]->toRemove = {observers[2].get(), observers[1].get()}; // a later one, then itself
+    graph->addNode();
+    std::vector<int> expected;
+    for (int i = 0; i < count; ++i)
+      if (i % 3 != 0 && i != 2) expected.push_back(i);
+    EXPECT_EQ(told, expected) << count << " observers";
+
+    graph->addObserver(observers[0].get()); // back, at the end
+    told.clear();
+    graph->addNode();
+    expected.erase(std::remove(expected.begin(), expected.end(), 1), expected.end());
+    expected.push_back(0);
+    EXPECT_EQ(told, expected) << count << " observers";
+    EXPECT_EQ(graph->countObservers(), expected.size());
+    for (auto& o : observers) graph->removeObserver(o.get());
+    EXPECT_FALSE(graph->hasObservers());
+    EXPECT_EQ(graph->countObservers(), 0u);
+  }
 }
 
 } // namespace
