@@ -28,10 +28,16 @@ std::size_t Observable::slotOf(Observer* observer) const {
   return static_cast<std::size_t>(std::find(observers_.begin(), observers_.end(), observer) - observers_.begin());
 }
 
-void Observable::addObserver(Observer* observer) {
+void Observable::addObserver(Observer* observer) { add(observer, false); }
+
+void Observable::addDeletionObserver(Observer* observer) { add(observer, true); }
+
+void Observable::add(Observer* observer, bool deletionOnly) {
   if (observer == nullptr) return;
   if (slotOf(observer) != observers_.size()) return;
   observers_.push_back(observer);
+  deletionOnly_.push_back(deletionOnly);
+  if (!deletionOnly) ++watching_;
   if (index_ != nullptr) {
     index_->slots.emplace(observer, observers_.size() - 1);
   } else if (observers_.size() - removed_ >= INDEXED_FROM) {
@@ -46,13 +52,22 @@ void Observable::removeObserver(Observer* observer) {
   const std::size_t slot = slotOf(observer);
   if (slot == observers_.size()) return;
   observers_[slot] = nullptr;
+  if (!deletionOnly_[slot]) --watching_;
   ++removed_;
   if (index_ != nullptr) index_->slots.erase(observer);
   if (sending_ == 0 && removed_ * 2 >= observers_.size()) compact();
 }
 
 void Observable::compact() {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < observers_.size(); ++i)
+    if (observers_[i] != nullptr) {
+      observers_[kept] = observers_[i];
+      deletionOnly_[kept] = deletionOnly_[i];
+      ++kept;
+    }
+  observers_.resize(kept);
+  deletionOnly_.resize(kept);
   removed_ = 0;
   if (index_ == nullptr) return;
   if (observers_.size() < INDEXED_FROM) {
@@ -69,8 +84,10 @@ void Observable::deliver(const Event& event) {
   ++sending_;
   // Observers added during delivery do not receive the event being delivered.
   const std::size_t count = observers_.size();
+  const bool deletion = event.type() == Event::DELETED;
   for (std::size_t i = 0; i < count && i < observers_.size(); ++i)
-    if (Observer* observer = observers_[i]) observer->treatEvent(event);
+    if (Observer* observer = observers_[i]; observer != nullptr && (deletion || !deletionOnly_[i]))
+      observer->treatEvent(event);
   if (--sending_ == 0 && removed_ > 0 && removed_ * 2 >= observers_.size()) compact();
 }
 
@@ -78,8 +95,10 @@ void Observable::notifyDestroy() {
   sendEvent(Event(*this, Event::DELETED));
   // The object is going away: later notifications (from a base destructor) reach no one.
   if (index_ != nullptr) index_->slots.clear();
+  watching_ = 0;
   if (sending_ == 0) {
     observers_.clear();
+    deletionOnly_.clear();
     removed_ = 0;
   } else {
     std::fill(observers_.begin(), observers_.end(), nullptr);

@@ -78,12 +78,16 @@ public:
 
   /// Adds `observer` once (a second call changes nothing). Amortised constant time.
   void addObserver(Observer* observer);
+  /// Adds `observer`, once, to be told only that this object is being destroyed
+  /// (Event::DELETED): it costs the senders of other events nothing (hasObservers() does not
+  /// count it). An observer already added keeps the kind it was added with.
+  void addDeletionObserver(Observer* observer);
   /// Removes `observer` when present. Amortised constant time.
   void removeObserver(Observer* observer);
   unsigned int countObservers() const;
-  /// Whether any observer is registered. Constant time; lets a sender skip building an event
-  /// nobody receives.
-  bool hasObservers() const { return observers_.size() > removed_; }
+  /// Whether any observer wants the events other than Event::DELETED. Constant time; lets a
+  /// sender skip building an event nobody receives.
+  bool hasObservers() const { return watching_ > 0; }
 
   /// Tells every observer that this object is being destroyed (Event::DELETED).
   void notifyDestroy();
@@ -91,12 +95,13 @@ public:
 protected:
   /// Delivers `event` to every observer; returns at once when there is none.
   void sendEvent(const Event& event) {
-    if (observers_.size() > removed_) deliver(event);
+    if (event.type() == Event::DELETED ? observers_.size() > removed_ : watching_ > 0) deliver(event);
   }
 
 private:
   struct Index;
   void deliver(const Event& event);
+  void add(Observer* observer, bool deletionOnly);
   /// The slot of `observer`, or observers_.size() when absent.
   std::size_t slotOf(Observer* observer) const;
   /// Drops the empty slots (never while a delivery runs: its positions must stay valid).
@@ -105,7 +110,9 @@ private:
   // In the order of addition; a removed observer leaves an empty slot, dropped once they make
   // half of the list, so that a removal moves nothing.
   std::vector<Observer*> observers_;
-  std::size_t removed_ = 0; // empty slots in observers_
+  std::vector<bool> deletionOnly_; // per slot of observers_: told of Event::DELETED alone
+  std::size_t removed_ = 0;        // empty slots in observers_
+  std::size_t watching_ = 0;       // observers told of every event
   Index* index_ = nullptr;  // observer to slot, kept once many observe (see Observable.cpp)
   unsigned int sending_ = 0;
 };

@@ -93,7 +93,7 @@ void GlGraphComposite::GraphWatch::treatEvent(const Event& event) {
 }
 
 GlGraphComposite::GlGraphComposite(Graph* g, GlGraphRenderer* r) : graph(g), renderer(r), inputData(g) {
-  if (graph) graph->addObserver(&graphWatch);
+  if (graph) graph->addDeletionObserver(&graphWatch);
 }
 
 GlGraphComposite::~GlGraphComposite() {

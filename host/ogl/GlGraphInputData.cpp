@@ -149,8 +149,9 @@ bool GlGraphInputData::heldByAnotherRole(const PropertyInterface* property, int 
 }
 
 void GlGraphInputData::observe(PropertyInterface* property) const {
-  // Observable::addObserver ignores an observer already there.
-  property->addObserver(const_cast<GlGraphInputData*>(this));
+  // Only the property's destruction matters here, so its writes send this nothing (an
+  // observer already there is not added again).
+  property->addDeletionObserver(const_cast<GlGraphInputData*>(this));
 }
 
 PropertyInterface* GlGraphInputData::createUnsetDefault(PropertyName role) const {

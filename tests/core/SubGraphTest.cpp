@@ -305,6 +305,41 @@ TEST(GraphEvents, ObserversMayLeaveDuringDelivery) {
   EXPECT_FALSE(graph->hasObservers());
 }
 
+// An observer of destruction alone hears nothing of the changes (and makes the senders build
+// no event for them) but is told of the destruction in its place among the others; removed, it
+// is told nothing.
+TEST(GraphEvents, DeletionObserversHearOnlyTheDestruction) {
+  std::vector<int> told;
+  class Told : public Observer {
+  public:
+    Told(int number, std::vector<int>& told) : number(number), told(told) {}
+    void treatEvent(const Event& event) override { told.push_back(event.type() == Event::DELETED ? -number : number); }
+    int number;
+    std::vector<int>& told;
+  };
+  Told one(1, told), two(2, told), three(3, told), gone(4, told);
+  {
+    std::unique_ptr<Graph> graph(newGraph());
+    graph->addDeletionObserver(&one);
+    graph->addDeletionObserver(&gone);
+    EXPECT_FALSE(graph->hasObservers());
+    graph->addNode();
+    EXPECT_TRUE(told.empty());
+    graph->addObserver(&two);
+    graph->addDeletionObserver(&three);
+    graph->addObserver(&three); // already there: stays an observer of destruction alone
+    graph->removeObserver(&gone);
+    EXPECT_TRUE(graph->hasObservers());
+    EXPECT_EQ(graph->countObservers(), 3u);
+    graph->addNode();
+    EXPECT_EQ(told, (std::vector<int>{2}));
+    graph->removeObserver(&two);
+    EXPECT_FALSE(graph->hasObservers());
+    graph->addObserver(&two);
+  }
+  EXPECT_EQ(told, (std::vector<int>{2, -1, -3, -2}));
+}
+
 /// Notes its number in a shared list on every event; may remove observers when told.
 class Numbered : public Observer {
 public:
