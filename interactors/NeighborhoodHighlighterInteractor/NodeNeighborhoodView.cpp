@@ -109,7 +109,54 @@ void trimOuter(std::vector<node>& outer) {
 }
 } // namespace
 
+namespace {
+/// The rings of one kind of element, by ascending level: a few rings at most, so a flat vector
+/// searched by halving serves them better than a tree (no allocation per ring, and the vector is
+/// kept with the pooled bookkeeping). Adding or erasing a ring moves the others: a reference to a
+/// ring's vector is valid until the next ring is added or erased.
+template <class T> class Rings {
+public:
+  using Ring = std::pair<unsigned int, std::vector<T>>;
+  /// The ring of `level`, or null when none is stored.
+  std::vector<T>* find(unsigned int level) {
+    auto it = lowerBound(level);
+    return it != rings.end() && it->first == level ? &it->second : nullptr;
+  }
+  const std::vector<T>* find(unsigned int level) const { return const_cast<Rings*>(this)->find(level); }
+  /// The ring of `level`, added empty when absent (`added` tells which).
+  std::vector<T>& at(unsigned int level, bool* added = nullptr) {
+    auto it = lowerBound(level);
+    const bool absent = it == rings.end() || it->first != level;
+    if (absent) it = rings.insert(it, Ring(level, std::vector<T>()));
+    if (added) *added = absent;
+    return it->second;
+  }
+  void erase(unsigned int level) {
+    auto it = lowerBound(level);
+    if (it != rings.end() && it->first == level) rings.erase(it);
+  }
+  bool empty() const { return rings.empty(); }
+  unsigned int deepest() const { return rings.empty() ? 0u : rings.back().first; }
+  typename std::vector<Ring>::iterator begin() { return rings.begin(); }
+  typename std::vector<Ring>::iterator end() { return rings.end(); }
+  typename std::vector<Ring>::const_iterator begin() const { return rings.begin(); }
+  typename std::vector<Ring>::const_iterator end() const { return rings.end(); }
+  void clear() { rings.clear(); }
+  size_t capacity() const { return rings.capacity(); }
+
+private:
+  typename std::vector<Ring>::iterator lowerBound(unsigned int level) {
+    return std::lower_bound(rings.begin(), rings.end(), level,
+                            [](const Ring& r, unsigned int l) { return r.first < l; });
+  }
+  std::vector<Ring> rings;
+};
+} // namespace
+
 struct NodeNeighborhoodView::Index {
+  // The rings of nodes and of edges (no empty ring is stored).
+  Rings<node> nodeRings;
+  Rings<edge> edgeRings;
   IdTable<NodeSlot> nodes;
   IdTable<EdgeSlot> edges;
   uint32_t stamp = 0;
@@ -160,11 +207,6 @@ struct NodeNeighborhoodView::Index {
   std::vector<node> outerOfInputWalk;
   std::vector<node> outerOfOutputWalk;
 
-  // The rings of the level last appended to by a scan (map entries are never erased, so the
-  // pointers stay valid).
-  unsigned int nodeRingLevel = 0, edgeRingLevel = 0;
-  std::vector<node>* nodeRing = nullptr;
-  std::vector<edge>* edgeRing = nullptr;
   // During a ring's expansion: the room to make in a new ring when its first element comes.
   size_t ringCapacityHint = 0;
 
@@ -221,9 +263,10 @@ struct NodeNeighborhoodView::Index {
     ix->walkedDist = 0;
     ix->pureFrom = UINT32_MAX;
     ix->outerLevel = 0;
-    ix->nodeRingLevel = ix->edgeRingLevel = 0;
-    ix->nodeRing = nullptr;
-    ix->edgeRing = nullptr;
+    for (auto& ring : ix->nodeRings) Pool::keep(pool->nodeVectors, ring.second);
+    for (auto& ring : ix->edgeRings) Pool::keep(pool->edgeVectors, ring.second);
+    ix->nodeRings.clear();
+    ix->edgeRings.clear();
     ix->ringCapacityHint = 0;
     pool->indexes.push_back(ix);
   }
@@ -312,40 +355,43 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 }
 
 NodeNeighborhoodView::~NodeNeighborhoodView() {
+  detachIterators();
   Index::Pool* pool = Index::Pool::ofThisThread();
   if (pool == nullptr) return;
   // Every key of the tables is in the lists or the rings (a shrink keeps what leaves in its ring).
+  Index* ix = index.release();
   Index::give(
-      index.release(),
-      [this](auto erase) {
+      ix,
+      [this, ix](auto erase) {
         for (node n : graphViewNodes) erase(n.id);
-        for (const auto& ring : nodesAtDist)
+        for (const auto& ring : ix->nodeRings)
           for (node n : ring.second) erase(n.id);
       },
-      [this](auto erase) {
+      [this, ix](auto erase) {
         for (edge e : graphViewEdges) erase(e.id);
-        for (const auto& ring : edgesAtDist)
+        for (const auto& ring : ix->edgeRings)
           for (edge e : ring.second) erase(e.id);
       });
   Index::Pool::keep(pool->nodeVectors, graphViewNodes);
   Index::Pool::keep(pool->edgeVectors, graphViewEdges);
-  for (auto& ring : nodesAtDist) Index::Pool::keep(pool->nodeVectors, ring.second);
-  for (auto& ring : edgesAtDist) Index::Pool::keep(pool->edgeVectors, ring.second);
 }
 
 void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
+  detachIterators();
   index->pureFrom = UINT32_MAX; // what it files may lie nearer than its level
   collect(n, dist, noRecursion ? dist : 1, noRecursion);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
+  detachIterators();
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(INPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
+  detachIterators();
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
@@ -591,13 +637,9 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       ++slot->countAndFlags;
       graphViewNodes.push_back(y);
       if (nodeRing == nullptr) {
-        if (ix.nodeRing == nullptr || ix.nodeRingLevel != level) {
-          ix.nodeRing = &nodesAtDist[level];
-          ix.nodeRingLevel = level;
-          if (ix.nodeRing->capacity() == 0) // a new ring
-            if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->nodeVectors, *ix.nodeRing);
-        }
-        nodeRing = ix.nodeRing;
+        nodeRing = &ix.nodeRings.at(level);
+        if (nodeRing->capacity() == 0) // a new ring
+          if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->nodeVectors, *nodeRing);
         if (nodeRing->empty()) nodeRing->reserve(std::max(degree - i, ix.ringCapacityHint));
       }
       nodeRing->push_back(y);
@@ -641,13 +683,9 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     es->count = 1;
     graphViewEdges.push_back(e);
     if (edgeRing == nullptr) {
-      if (ix.edgeRing == nullptr || ix.edgeRingLevel != level) {
-        ix.edgeRing = &edgesAtDist[level];
-        ix.edgeRingLevel = level;
-        if (ix.edgeRing->capacity() == 0)
-          if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->edgeVectors, *ix.edgeRing);
-      }
-      edgeRing = ix.edgeRing;
+      edgeRing = &ix.edgeRings.at(level);
+      if (edgeRing->capacity() == 0)
+        if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->edgeVectors, *edgeRing);
       if (edgeRing->empty()) edgeRing->reserve(std::max(met.size() - i, ix.ringCapacityHint));
     }
     edgeRing->push_back(e);
@@ -665,7 +703,7 @@ void NodeNeighborhoodView::limitStep() {
       ix.edgesMayDangle = true;
     }
   } else {
-    std::vector<node>& ring = nodesAtDist[currentDist];
+    std::vector<node>& ring = ix.nodeRings.at(currentDist);
     ring.clear();
     // Grouping by value in list order, groups by ascending value: a stable sort does exactly that.
     std::vector<std::pair<double, node>> ranked;
@@ -687,8 +725,7 @@ void NodeNeighborhoodView::limitStep() {
     }
     if (ring.empty()) {
       // No empty ring is stored (in particular none past the deepest level the walk reaches).
-      if (ix.nodeRing == &ring) ix.nodeRing = nullptr;
-      nodesAtDist.erase(currentDist);
+      ix.nodeRings.erase(currentDist);
     }
     for (node n : kept) ix.addNode(n);
     for (node n : graphViewNodes) ix.removeNodeOnce(n);
@@ -755,6 +792,7 @@ void NodeNeighborhoodView::rebuildIndex() {
 }
 
 void NodeNeighborhoodView::updateWithDistance(const unsigned int dist) {
+  detachIterators();
   if (computeReachableSubGraph) {
     reachableStep(dist);
     currentDist = dist;
@@ -773,8 +811,7 @@ void NodeNeighborhoodView::updateWithDistance(const unsigned int dist) {
     growOneLevel();
   }
   while (currentDist > dist) {
-    const unsigned int deepest = std::max(nodesAtDist.empty() ? 0u : nodesAtDist.rbegin()->first,
-                                          edgesAtDist.empty() ? 0u : edgesAtDist.rbegin()->first);
+    const unsigned int deepest = std::max(ix.nodeRings.deepest(), ix.edgeRings.deepest());
     if (currentDist > deepest) {
       currentDist = std::max(dist, deepest);
       continue;
@@ -788,27 +825,27 @@ bool NodeNeighborhoodView::canExpand() const {
   const Index& ix = *index;
   if (neighborsType == IN_OUT_NEIGHBORS)
     return ix.outerLevel == currentDist && !(ix.outerOfInputWalk.empty() && ix.outerOfOutputWalk.empty());
-  auto ring = nodesAtDist.find(currentDist);
-  return ring != nodesAtDist.end() && !ring->second.empty();
+  const std::vector<node>* ring = ix.nodeRings.find(currentDist);
+  return ring != nullptr && !ring->empty();
 }
 
 void NodeNeighborhoodView::growOneLevel() {
   const unsigned int next = currentDist + 1;
   Index& ix = *index;
-  auto stored = nodesAtDist.find(next);
-  auto storedEdges = edgesAtDist.find(next);
-  if (next <= ix.walkedDist || stored != nodesAtDist.end() || storedEdges != edgesAtDist.end()) {
+  const std::vector<node>* stored = ix.nodeRings.find(next);
+  const std::vector<edge>* storedEdges = ix.edgeRings.find(next);
+  if (next <= ix.walkedDist || stored != nullptr || storedEdges != nullptr) {
     // Been there before: append the stored rings as they are.
     // (What a limit kept listed while it filed it again is not listed twice.)
-    if (stored != nodesAtDist.end())
-      for (node n : stored->second) {
+    if (stored != nullptr)
+      for (node n : *stored) {
         NodeSlot* s = ix.nodes.insert(n.id);
         if (countOf(s) != 0) continue;
         ++s->countAndFlags;
         graphViewNodes.push_back(n);
       }
-    if (storedEdges != edgesAtDist.end() && !storedEdges->second.empty()) {
-      for (edge e : storedEdges->second) {
+    if (storedEdges != nullptr && !storedEdges->empty()) {
+      for (edge e : *storedEdges) {
         EdgeSlot* s = ix.edges.insert(e.id);
         if (s->count != 0) continue;
         s->count = 1;
@@ -829,18 +866,20 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   if (neighborsType != IN_OUT_NEIGHBORS) {
     // One step from each node of the outer ring; a limit step with a ranking property may
     // replace that ring meanwhile, hence the fresh look-up each time.
-    auto outer = nodesAtDist.find(currentDist);
-    if (outer == nodesAtDist.end()) return;
-    std::vector<node>& ring = outer->second;
+    Rings<node>& rings = index->nodeRings;
+    if (rings.find(currentDist) == nullptr) return;
     if (nbNodes > 0 && property != nullptr) {
       // (an emptied ring is erased: look it up again each time)
       for (size_t i = 0;; ++i) {
-        auto current = nodesAtDist.find(currentDist);
-        if (current == nodesAtDist.end() || i >= current->second.size()) break;
-        collect(current->second[i], newLevel, newLevel, true);
+        const std::vector<node>* current = rings.find(currentDist);
+        if (current == nullptr || i >= current->size()) break;
+        collect((*current)[i], newLevel, newLevel, true);
       }
     } else {
-      // Nothing replaces the ring meanwhile: no copy, no look-up per node.
+      // Nothing replaces the ring meanwhile: no copy, no look-up per node. The ring is held
+      // aside while the scans add the next one (adding a ring moves the others).
+      std::vector<node> ring;
+      ring.swap(*rings.find(currentDist));
       const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
       zvr::Graph* g = graph_component;
       if (nbNodes <= 0) {
@@ -854,6 +893,7 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
         if (nbNodes > 0) limitStep();
       }
       index->ringCapacityHint = 0;
+      ring.swap(*rings.find(currentDist));
     }
     return;
   }
@@ -964,16 +1004,16 @@ void NodeNeighborhoodView::shrinkOneLevel() {
   const unsigned int dist = currentDist;
   if (!limited && dist >= ix.pureFrom) {
     // The ring leaves whole (usually the lists' tail, right after a growth).
-    auto ringIt = nodesAtDist.find(dist);
-    if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
-      removeRing(graphViewNodes, ringIt->second, ix.nodes, [&](uint32_t key) {
+    const std::vector<node>* ring = ix.nodeRings.find(dist);
+    if (ring != nullptr && !ring->empty()) {
+      removeRing(graphViewNodes, *ring, ix.nodes, [&](uint32_t key) {
         NodeSlot* s = ix.nodes.find(key);
         if (s != nullptr) s->countAndFlags &= ~COUNT_MASK; // the slot keeps its levels
       });
     }
-    auto edgeRingIt = edgesAtDist.find(dist);
-    if (edgeRingIt != edgesAtDist.end() && !edgeRingIt->second.empty()) {
-      removeRing(graphViewEdges, edgeRingIt->second, ix.edges, [&](uint32_t key) {
+    const std::vector<edge>* edgeRing = ix.edgeRings.find(dist);
+    if (edgeRing != nullptr && !edgeRing->empty()) {
+      removeRing(graphViewEdges, *edgeRing, ix.edges, [&](uint32_t key) {
         EdgeSlot* s = ix.edges.find(key);
         if (s != nullptr) ix.edges.erase(s);
       });
@@ -981,9 +1021,11 @@ void NodeNeighborhoodView::shrinkOneLevel() {
     --currentDist;
     return;
   }
-  auto ringIt = nodesAtDist.find(dist);
-  if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
-    std::vector<node>& ring = ringIt->second;
+  std::vector<node>* storedRing = ix.nodeRings.find(dist);
+  if (storedRing != nullptr && !storedRing->empty()) {
+    // Held aside while what stays is filed in other rings (adding a ring moves the others).
+    std::vector<node> ring;
+    ring.swap(*storedRing);
     std::vector<node>& leaving = ix.leavingNodes;
     leaving.clear();
     size_t kept = 0;
@@ -992,7 +1034,7 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       if (s != nullptr && countOf(s) > 0) {
         const uint32_t level = std::min(s->level[INPUT_WALK], s->level[OUTPUT_WALK]);
         if (level < dist) {
-          if (level > 0) nodesAtDist[level].push_back(y); // map entries stay where they are
+          if (level > 0) ix.nodeRings.at(level).push_back(y);
           continue;
         }
         leaving.push_back(y);
@@ -1000,10 +1042,10 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       ring[kept++] = y; // what is out of the lists (dropped by a limit) stays filed as it was
     }
     ring.resize(kept);
-    if (ring.empty()) {
-      if (ix.nodeRing == &ring) ix.nodeRing = nullptr;
-      nodesAtDist.erase(ringIt);
-    }
+    if (ring.empty())
+      ix.nodeRings.erase(dist);
+    else
+      ring.swap(*ix.nodeRings.find(dist));
     auto leave = [&](uint32_t key) {
       NodeSlot* s = ix.nodes.find(key);
       // The slot stays, with its levels, for the ring's return.
@@ -1014,9 +1056,10 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       ix.edgesMayDangle = true;
     }
   }
-  auto edgeRingIt = edgesAtDist.find(dist);
-  if (edgeRingIt != edgesAtDist.end() && !edgeRingIt->second.empty()) {
-    std::vector<edge>& edgeRing = edgeRingIt->second;
+  std::vector<edge>* storedEdgeRing = ix.edgeRings.find(dist);
+  if (storedEdgeRing != nullptr && !storedEdgeRing->empty()) {
+    std::vector<edge> edgeRing;
+    edgeRing.swap(*storedEdgeRing);
     std::vector<edge>& leaving = ix.leavingEdges;
     leaving.clear();
     zvr::Graph* g = graph_component;
@@ -1026,7 +1069,7 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       if (s != nullptr && s->count > 0) {
         const uint32_t level = edgeLevel(g->ends(e));
         if (level < dist) {
-          edgesAtDist[level].push_back(e);
+          ix.edgeRings.at(level).push_back(e);
           continue;
         }
         leaving.push_back(e);
@@ -1034,10 +1077,10 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       edgeRing[kept++] = e;
     }
     edgeRing.resize(kept);
-    if (edgeRing.empty()) {
-      if (ix.edgeRing == &edgeRing) ix.edgeRing = nullptr;
-      edgesAtDist.erase(edgeRingIt);
-    }
+    if (edgeRing.empty())
+      ix.edgeRings.erase(dist);
+    else
+      edgeRing.swap(*ix.edgeRings.find(dist));
     auto leave = [&](uint32_t key) {
       EdgeSlot* s = ix.edges.find(key);
       if (s != nullptr) ix.edges.erase(s);
@@ -1098,9 +1141,9 @@ uint32_t NodeNeighborhoodView::edgeLevel(const std::pair<node, node>& ends) cons
 
 zvr::Graph* NodeNeighborhoodView::getRoot() const { return const_cast<NodeNeighborhoodView*>(this); }
 
-zvr::Iterator<node>* NodeNeighborhoodView::getNodes() const { return new StlVectorIterator<node>(graphViewNodes); }
+zvr::Iterator<node>* NodeNeighborhoodView::getNodes() const { return new ListIterator<node>(graphViewNodes, nodeIterators); }
 
-zvr::Iterator<edge>* NodeNeighborhoodView::getEdges() const { return new StlVectorIterator<edge>(graphViewEdges); }
+zvr::Iterator<edge>* NodeNeighborhoodView::getEdges() const { return new ListIterator<edge>(graphViewEdges, edgeIterators); }
 
 zvr::Iterator<node>* NodeNeighborhoodView::getInNodes(const node n) const {
   std::vector<node> inNodes;
@@ -1148,17 +1191,28 @@ zvr::Iterator<edge>* NodeNeighborhoodView::getInOutEdges(const node n) const {
   return new StlVectorIterator<edge>(std::move(inOutEdges));
 }
 
+std::map<unsigned int, std::vector<node>> NodeNeighborhoodView::ringsOfNodes() const {
+  std::map<unsigned int, std::vector<node>> rings;
+  for (const auto& ring : index->nodeRings) rings.insert(ring);
+  return rings;
+}
+
+std::map<unsigned int, std::vector<edge>> NodeNeighborhoodView::ringsOfEdges() const {
+  std::map<unsigned int, std::vector<edge>> rings;
+  for (const auto& ring : index->edgeRings) rings.insert(ring);
+  return rings;
+}
+
 bool NodeNeighborhoodView::isElement(const node n) const { return countOf(index->nodes.find(n.id)) > 0; }
 
 bool NodeNeighborhoodView::isElement(const edge e) const { return index->edges.find(e.id) != nullptr; }
 
 size_t NodeNeighborhoodView::memoryBytes() const {
-  // A map entry: the tree node's links and colour, the key and the vector object.
-  const size_t mapEntry = 4 * sizeof(void*) + sizeof(unsigned int) + sizeof(std::vector<node>);
   size_t bytes = sizeof(*this) + sizeof(Index);
   bytes += graphViewNodes.capacity() * sizeof(node) + graphViewEdges.capacity() * sizeof(edge);
-  for (const auto& ring : nodesAtDist) bytes += mapEntry + ring.second.capacity() * sizeof(node);
-  for (const auto& ring : edgesAtDist) bytes += mapEntry + ring.second.capacity() * sizeof(edge);
+  bytes += index->nodeRings.capacity() * sizeof(Rings<node>::Ring) + index->edgeRings.capacity() * sizeof(Rings<edge>::Ring);
+  for (const auto& ring : index->nodeRings) bytes += ring.second.capacity() * sizeof(node);
+  for (const auto& ring : index->edgeRings) bytes += ring.second.capacity() * sizeof(edge);
   bytes += index->nodes.bytes() + index->edges.bytes() + index->descents.bytes();
   bytes += (index->outerOfInputWalk.capacity() + index->outerOfOutputWalk.capacity() +
             index->outerCandidates.capacity() + index->pairsWithSeveralEdges.capacity()) * sizeof(node);
