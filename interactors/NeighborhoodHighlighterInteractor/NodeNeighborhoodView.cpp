@@ -28,12 +28,20 @@ constexpr uint32_t NO_LEVEL = UINT32_MAX;
 /// met it, which is its distance from the centre in that direction (the centre: 0). The levels
 /// are what a shrink needs: a node or edge may be filed in a deeper ring than its distance, since
 /// the depth-first walk can find it first along a longer path.
+/// And the bookkeeping of the recursive walk in progress, valid when `walk` is that walk's
+/// number: the greatest remaining distance of a finished descent into the node (0: none
+/// finished yet) and whether the walk has scanned it (SCANNED); kept here rather than in a table
+/// of its own, which spares a look-up per neighbour and the table's set-up per walk.
 struct NodeSlot {
   uint32_t key = EMPTY_KEY;
   uint32_t countAndFlags = 0;
   uint32_t stamp = 0;
   uint32_t level[2] = {NO_LEVEL, NO_LEVEL};
+  uint32_t walk = 0;
+  uint32_t descent = 0;
 };
+constexpr uint32_t SCANNED = 1u << 31;
+constexpr uint32_t DESCENT_DIST_MASK = SCANNED - 1;
 constexpr uint32_t REACHED_BY_INPUT_WALK = 1u << 31;
 constexpr uint32_t REACHED_BY_OUTPUT_WALK = 1u << 30;
 constexpr uint32_t COUNT_MASK = REACHED_BY_OUTPUT_WALK - 1;
@@ -47,14 +55,6 @@ struct EdgeSlot {
   uint32_t count = 0;
 };
 inline uint32_t countOfSlot(const EdgeSlot* s) { return s->count; }
-
-/// Per node met by the walk in progress: the greatest remaining distance of a finished descent
-/// into it (0: none finished yet), and whether the walk has scanned it.
-struct DescentSlot {
-  uint32_t key = EMPTY_KEY;
-  uint32_t dist = 0;
-  uint32_t scanned = 0;
-};
 
 struct KeySlot {
   uint32_t key = EMPTY_KEY;
@@ -82,10 +82,10 @@ inline bool rankLess(double a, double b) {
 
 namespace {
 struct Scratch {
-  IdTable<DescentSlot> descents;
   std::vector<WalkFrame> frames;
   std::vector<node> children;
   std::vector<node> outerCandidates;
+  std::vector<uint32_t> metByWalk;
   std::vector<zvr::AdjacencyEntry> metInScan;
   std::vector<node> pairsWithSeveralEdges;
   std::vector<node> leavingNodes;
@@ -168,10 +168,11 @@ struct NodeNeighborhoodView::Index {
   // the many small walks of hovering and of the wheel allocate nothing for it.
   Scratch& scratch = Scratch::ofThisThread();
   // Bookkeeping of one recursive walk; emptied when it ends.
-  IdTable<DescentSlot>& descents = scratch.descents;
   std::vector<WalkFrame>& frames = scratch.frames;
   std::vector<node>& children = scratch.children;
   std::vector<node>& outerCandidates = scratch.outerCandidates;
+  // The nodes the recursive walk in progress has met (entered), once each.
+  std::vector<uint32_t>& metByWalk = scratch.metByWalk;
   // Scratch of one scan: the neighbours met (once each) with their edge, and the neighbours
   // joined to the scanned node by several edges.
   std::vector<zvr::AdjacencyEntry>& metInScan = scratch.metInScan;
@@ -198,7 +199,7 @@ struct NodeNeighborhoodView::Index {
     if (leavingNodes.capacity() > KEPT_SCRATCH) std::vector<node>().swap(leavingNodes);
     if (leavingEdges.capacity() > KEPT_SCRATCH) std::vector<edge>().swap(leavingEdges);
     if (outerCandidates.capacity() > KEPT_SCRATCH) std::vector<node>().swap(outerCandidates);
-    if (descents.slotCount() > KEPT_SCRATCH) descents.clear();
+    if (metByWalk.capacity() > KEPT_SCRATCH) std::vector<uint32_t>().swap(metByWalk);
   }
 
   // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
@@ -284,6 +285,24 @@ struct NodeNeighborhoodView::Index {
   }
   // IN_OUT_NEIGHBORS: the buffers of the last expansion's starting nodes, for the next one.
   std::vector<node> spareInput, spareOutput;
+
+  // The number of the recursive walk in progress (see NodeSlot::walk).
+  uint32_t walkStamp = 0;
+  uint32_t nextWalk() {
+    if (++walkStamp == 0) {
+      nodes.visitAll([](NodeSlot& s) { s.walk = 0; });
+      walkStamp = 1;
+    }
+    return walkStamp;
+  }
+  /// Makes `s` met by the walk in progress; false when it was already.
+  bool enterWalk(NodeSlot* s) {
+    if (s->walk == walkStamp) return false;
+    s->walk = walkStamp;
+    s->descent = 0;
+    metByWalk.push_back(s->key);
+    return true;
+  }
 
   uint32_t nextStamp() {
     if (++stamp == 0) {
@@ -459,13 +478,17 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   std::vector<node>& children = index->children;
   frames.clear();
   children.clear();
-  index->descents.reset();
-  index->outerCandidates.clear();
+  Index& ix = *index;
+  ix.nextWalk();
+  ix.outerCandidates.clear();
+  ix.metByWalk.clear();
 
-  if (trackOuterNodes && dist <= 1) // one mark per neighbour of `from`
-    index->descents.reserve(1 + (direction == INPUT_WALK ? graph_component->indeg(from) : graph_component->outdeg(from)));
   scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
-  index->descents.insert(from.id)->scanned = 1;
+  {
+    NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
+    ix.enterWalk(start);
+    start->descent |= SCANNED;
+  }
   frames.push_back(WalkFrame{from, dist, level, 0, children.size(), 0});
   while (!frames.empty()) {
     WalkFrame& top = frames.back();
@@ -474,10 +497,12 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
       node y = children[top.next++];
       unsigned int childDist = top.dist - 1;
       unsigned int childLevel = top.level + 1;
-      DescentSlot* seen = index->descents.insert(y.id);
-      if (seen->dist >= childDist) continue;
-      const bool scannedBefore = seen->scanned != 0;
-      seen->scanned = 1; // `seen` may be invalidated from here on
+      NodeSlot* seen = ix.nodes.find(y.id); // listed by the scan that met it
+      assert(seen != nullptr);
+      ix.enterWalk(seen);
+      if ((seen->descent & DESCENT_DIST_MASK) >= childDist) continue;
+      const bool scannedBefore = (seen->descent & SCANNED) != 0;
+      seen->descent |= SCANNED; // `seen` may be invalidated from here on
       size_t begin = children.size();
       std::vector<node>* grandChildren = childDist > 1 ? &children : nullptr;
       const bool markDeepest = trackOuterNodes && childDist == 1;
@@ -487,8 +512,10 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
         scan(direction, y, childLevel, grandChildren, nullptr, markDeepest);
       frames.push_back(WalkFrame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
     } else {
-      DescentSlot* slot = index->descents.insert(top.x.id);
-      if (slot->dist < top.dist) slot->dist = top.dist;
+      NodeSlot* slot = ix.nodes.find(top.x.id);
+      ix.enterWalk(slot);
+      const uint32_t finished = std::min<uint32_t>(top.dist, DESCENT_DIST_MASK);
+      if ((slot->descent & DESCENT_DIST_MASK) < finished) slot->descent = (slot->descent & SCANNED) | finished;
       children.resize(top.begin);
       frames.pop_back();
     }
@@ -498,17 +525,14 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
     // Met at the outer level and never descended into: the nodes at exactly that distance.
     std::vector<node>& outer = direction == INPUT_WALK ? index->outerOfInputWalk : index->outerOfOutputWalk;
     outer.clear();
-    for (node y : index->outerCandidates)
-      if (index->descents.find(y.id)->dist == 0) outer.push_back(y);
+    for (node y : ix.outerCandidates)
+      if ((ix.nodes.find(y.id)->descent & DESCENT_DIST_MASK) == 0) outer.push_back(y);
     trimOuter(outer);
     // Everything this walk met is in the node list (nothing was removed during the walk).
-    index->descents.visitAll([&](DescentSlot& d) {
-      NodeSlot* s = index->nodes.find(d.key);
-      if (s != nullptr) s->countAndFlags |= walkFlag;
-    });
+    for (uint32_t key : ix.metByWalk) ix.nodes.find(key)->countAndFlags |= walkFlag;
   }
-  index->descents.reset(); // a large table is freed by releaseScratch
-  index->outerCandidates.clear();
+  ix.outerCandidates.clear();
+  ix.metByWalk.clear();
 }
 
 // Scans to come, started early so that their memory reads overlap the scans before them: the
@@ -587,11 +611,7 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, st
     if (level < slot->level[direction]) slot->level[direction] = level;
     if (slot->stamp == stamp) continue;
     slot->stamp = stamp;
-    if (markDeepest) {
-      bool inserted = false;
-      ix.descents.insert(y.id, &inserted);
-      if (inserted) ix.outerCandidates.push_back(y);
-    }
+    if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
     if (children != nullptr) children->push_back(y);
   }
 }
@@ -654,12 +674,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       slot->countAndFlags |= walkFlag;
       newNodesOfWalk->push_back(y);
     }
-    // `slot` may be invalidated from here on.
-    if (markDeepest) {
-      bool inserted = false;
-      ix.descents.insert(y.id, &inserted);
-      if (inserted) ix.outerCandidates.push_back(y);
-    }
+    if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
     if (children != nullptr) children->push_back(y);
     met[kept++] = adjacent[i]; // the first edge met towards y
   }
@@ -1213,10 +1228,10 @@ size_t NodeNeighborhoodView::memoryBytes() const {
   bytes += index->nodeRings.capacity() * sizeof(Rings<node>::Ring) + index->edgeRings.capacity() * sizeof(Rings<edge>::Ring);
   for (const auto& ring : index->nodeRings) bytes += ring.second.capacity() * sizeof(node);
   for (const auto& ring : index->edgeRings) bytes += ring.second.capacity() * sizeof(edge);
-  bytes += index->nodes.bytes() + index->edges.bytes() + index->descents.bytes();
+  bytes += index->nodes.bytes() + index->edges.bytes();
   bytes += (index->outerOfInputWalk.capacity() + index->outerOfOutputWalk.capacity() +
             index->outerCandidates.capacity() + index->pairsWithSeveralEdges.capacity()) * sizeof(node);
-  bytes += index->metInScan.capacity() * sizeof(zvr::AdjacencyEntry);
+  bytes += index->metInScan.capacity() * sizeof(zvr::AdjacencyEntry) + index->metByWalk.capacity() * sizeof(uint32_t);
   bytes += index->frames.capacity() * sizeof(WalkFrame) + index->children.capacity() * sizeof(node);
   return bytes;
 }
