@@ -28,12 +28,20 @@ constexpr uint32_t NO_LEVEL = UINT32_MAX;
 /// met it, which is its distance from the centre in that direction (the centre: 0). The levels
 /// are what a shrink needs: a node or edge may be filed in a deeper ring than its distance, since
 /// the depth-first walk can find it first along a longer path.
+/// And the bookkeeping of the recursive walk in progress, valid when `walk` is that walk's
+/// number: the greatest remaining distance of a finished descent into the node (0: none
+/// finished yet) and whether the walk has scanned it (SCANNED); kept here rather than in a table
+/// of its own, which spares a look-up per neighbour and the table's set-up per walk.
 struct NodeSlot {
   uint32_t key = EMPTY_KEY;
   uint32_t countAndFlags = 0;
   uint32_t stamp = 0;
   uint32_t level[2] = {NO_LEVEL, NO_LEVEL};
+  uint32_t walk = 0;
+  uint32_t descent = 0;
 };
+constexpr uint32_t SCANNED = 1u << 31;
+constexpr uint32_t DESCENT_DIST_MASK = SCANNED - 1;
 constexpr uint32_t REACHED_BY_INPUT_WALK = 1u << 31;
 constexpr uint32_t REACHED_BY_OUTPUT_WALK = 1u << 30;
 constexpr uint32_t COUNT_MASK = REACHED_BY_OUTPUT_WALK - 1;
@@ -47,14 +55,6 @@ struct EdgeSlot {
   uint32_t count = 0;
 };
 inline uint32_t countOfSlot(const EdgeSlot* s) { return s->count; }
-
-/// Per node met by the walk in progress: the greatest remaining distance of a finished descent
-/// into it (0: none finished yet), and whether the walk has scanned it.
-struct DescentSlot {
-  uint32_t key = EMPTY_KEY;
-  uint32_t dist = 0;
-  uint32_t scanned = 0;
-};
 
 struct KeySlot {
   uint32_t key = EMPTY_KEY;
@@ -82,10 +82,10 @@ inline bool rankLess(double a, double b) {
 
 namespace {
 struct Scratch {
-  IdTable<DescentSlot> descents;
   std::vector<WalkFrame> frames;
   std::vector<node> children;
   std::vector<node> outerCandidates;
+  std::vector<uint32_t> metByWalk;
   std::vector<zvr::AdjacencyEntry> metInScan;
   std::vector<node> pairsWithSeveralEdges;
   std::vector<node> leavingNodes;
@@ -109,7 +109,54 @@ void trimOuter(std::vector<node>& outer) {
 }
 } // namespace
 
+namespace {
+/// The rings of one kind of element, by ascending level: a few rings at most, so a flat vector
+/// searched by halving serves them better than a tree (no allocation per ring, and the vector is
+/// kept with the pooled bookkeeping). Adding or erasing a ring moves the others: a reference to a
+/// ring's vector is valid until the next ring is added or erased.
+template <class T> class Rings {
+public:
+  using Ring = std::pair<unsigned int, std::vector<T>>;
+  /// The ring of `level`, or null when none is stored.
+  std::vector<T>* find(unsigned int level) {
+    auto it = lowerBound(level);
+    return it != rings.end() && it->first == level ? &it->second : nullptr;
+  }
+  const std::vector<T>* find(unsigned int level) const { return const_cast<Rings*>(this)->find(level); }
+  /// The ring of `level`, added empty when absent (`added` tells which).
+  std::vector<T>& at(unsigned int level, bool* added = nullptr) {
+    auto it = lowerBound(level);
+    const bool absent = it == rings.end() || it->first != level;
+    if (absent) it = rings.insert(it, Ring(level, std::vector<T>()));
+    if (added) *added = absent;
+    return it->second;
+  }
+  void erase(unsigned int level) {
+    auto it = lowerBound(level);
+    if (it != rings.end() && it->first == level) rings.erase(it);
+  }
+  bool empty() const { return rings.empty(); }
+  unsigned int deepest() const { return rings.empty() ? 0u : rings.back().first; }
+  typename std::vector<Ring>::iterator begin() { return rings.begin(); }
+  typename std::vector<Ring>::iterator end() { return rings.end(); }
+  typename std::vector<Ring>::const_iterator begin() const { return rings.begin(); }
+  typename std::vector<Ring>::const_iterator end() const { return rings.end(); }
+  void clear() { rings.clear(); }
+  size_t capacity() const { return rings.capacity(); }
+
+private:
+  typename std::vector<Ring>::iterator lowerBound(unsigned int level) {
+    return std::lower_bound(rings.begin(), rings.end(), level,
+                            [](const Ring& r, unsigned int l) { return r.first < l; });
+  }
+  std::vector<Ring> rings;
+};
+} // namespace
+
 struct NodeNeighborhoodView::Index {
+  // The rings of nodes and of edges (no empty ring is stored).
+  Rings<node> nodeRings;
+  Rings<edge> edgeRings;
   IdTable<NodeSlot> nodes;
   IdTable<EdgeSlot> edges;
   uint32_t stamp = 0;
@@ -121,10 +168,11 @@ struct NodeNeighborhoodView::Index {
   // the many small walks of hovering and of the wheel allocate nothing for it.
   Scratch& scratch = Scratch::ofThisThread();
   // Bookkeeping of one recursive walk; emptied when it ends.
-  IdTable<DescentSlot>& descents = scratch.descents;
   std::vector<WalkFrame>& frames = scratch.frames;
   std::vector<node>& children = scratch.children;
   std::vector<node>& outerCandidates = scratch.outerCandidates;
+  // The nodes the recursive walk in progress has met (entered), once each.
+  std::vector<uint32_t>& metByWalk = scratch.metByWalk;
   // Scratch of one scan: the neighbours met (once each) with their edge, and the neighbours
   // joined to the scanned node by several edges.
   std::vector<zvr::AdjacencyEntry>& metInScan = scratch.metInScan;
@@ -151,7 +199,7 @@ struct NodeNeighborhoodView::Index {
     if (leavingNodes.capacity() > KEPT_SCRATCH) std::vector<node>().swap(leavingNodes);
     if (leavingEdges.capacity() > KEPT_SCRATCH) std::vector<edge>().swap(leavingEdges);
     if (outerCandidates.capacity() > KEPT_SCRATCH) std::vector<node>().swap(outerCandidates);
-    if (descents.slotCount() > KEPT_SCRATCH) descents.clear();
+    if (metByWalk.capacity() > KEPT_SCRATCH) std::vector<uint32_t>().swap(metByWalk);
   }
 
   // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
@@ -160,11 +208,6 @@ struct NodeNeighborhoodView::Index {
   std::vector<node> outerOfInputWalk;
   std::vector<node> outerOfOutputWalk;
 
-  // The rings of the level last appended to by a scan (map entries are never erased, so the
-  // pointers stay valid).
-  unsigned int nodeRingLevel = 0, edgeRingLevel = 0;
-  std::vector<node>* nodeRing = nullptr;
-  std::vector<edge>* edgeRing = nullptr;
   // During a ring's expansion: the room to make in a new ring when its first element comes.
   size_t ringCapacityHint = 0;
 
@@ -221,9 +264,10 @@ struct NodeNeighborhoodView::Index {
     ix->walkedDist = 0;
     ix->pureFrom = UINT32_MAX;
     ix->outerLevel = 0;
-    ix->nodeRingLevel = ix->edgeRingLevel = 0;
-    ix->nodeRing = nullptr;
-    ix->edgeRing = nullptr;
+    for (auto& ring : ix->nodeRings) Pool::keep(pool->nodeVectors, ring.second);
+    for (auto& ring : ix->edgeRings) Pool::keep(pool->edgeVectors, ring.second);
+    ix->nodeRings.clear();
+    ix->edgeRings.clear();
     ix->ringCapacityHint = 0;
     pool->indexes.push_back(ix);
   }
@@ -241,6 +285,24 @@ struct NodeNeighborhoodView::Index {
   }
   // IN_OUT_NEIGHBORS: the buffers of the last expansion's starting nodes, for the next one.
   std::vector<node> spareInput, spareOutput;
+
+  // The number of the recursive walk in progress (see NodeSlot::walk).
+  uint32_t walkStamp = 0;
+  uint32_t nextWalk() {
+    if (++walkStamp == 0) {
+      nodes.visitAll([](NodeSlot& s) { s.walk = 0; });
+      walkStamp = 1;
+    }
+    return walkStamp;
+  }
+  /// Makes `s` met by the walk in progress; false when it was already.
+  bool enterWalk(NodeSlot* s) {
+    if (s->walk == walkStamp) return false;
+    s->walk = walkStamp;
+    s->descent = 0;
+    metByWalk.push_back(s->key);
+    return true;
+  }
 
   uint32_t nextStamp() {
     if (++stamp == 0) {
@@ -312,40 +374,43 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 }
 
 NodeNeighborhoodView::~NodeNeighborhoodView() {
+  detachIterators();
   Index::Pool* pool = Index::Pool::ofThisThread();
   if (pool == nullptr) return;
   // Every key of the tables is in the lists or the rings (a shrink keeps what leaves in its ring).
+  Index* ix = index.release();
   Index::give(
-      index.release(),
-      [this](auto erase) {
+      ix,
+      [this, ix](auto erase) {
         for (node n : graphViewNodes) erase(n.id);
-        for (const auto& ring : nodesAtDist)
+        for (const auto& ring : ix->nodeRings)
           for (node n : ring.second) erase(n.id);
       },
-      [this](auto erase) {
+      [this, ix](auto erase) {
         for (edge e : graphViewEdges) erase(e.id);
-        for (const auto& ring : edgesAtDist)
+        for (const auto& ring : ix->edgeRings)
           for (edge e : ring.second) erase(e.id);
       });
   Index::Pool::keep(pool->nodeVectors, graphViewNodes);
   Index::Pool::keep(pool->edgeVectors, graphViewEdges);
-  for (auto& ring : nodesAtDist) Index::Pool::keep(pool->nodeVectors, ring.second);
-  for (auto& ring : edgesAtDist) Index::Pool::keep(pool->edgeVectors, ring.second);
 }
 
 void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
+  detachIterators();
   index->pureFrom = UINT32_MAX; // what it files may lie nearer than its level
   collect(n, dist, noRecursion ? dist : 1, noRecursion);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
+  detachIterators();
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(INPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
 }
 
 void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
+  detachIterators();
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
@@ -413,13 +478,17 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   std::vector<node>& children = index->children;
   frames.clear();
   children.clear();
-  index->descents.reset();
-  index->outerCandidates.clear();
+  Index& ix = *index;
+  ix.nextWalk();
+  ix.outerCandidates.clear();
+  ix.metByWalk.clear();
 
-  if (trackOuterNodes && dist <= 1) // one mark per neighbour of `from`
-    index->descents.reserve(1 + (direction == INPUT_WALK ? graph_component->indeg(from) : graph_component->outdeg(from)));
   scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
-  index->descents.insert(from.id)->scanned = 1;
+  {
+    NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
+    ix.enterWalk(start);
+    start->descent |= SCANNED;
+  }
   frames.push_back(WalkFrame{from, dist, level, 0, children.size(), 0});
   while (!frames.empty()) {
     WalkFrame& top = frames.back();
@@ -428,10 +497,12 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
       node y = children[top.next++];
       unsigned int childDist = top.dist - 1;
       unsigned int childLevel = top.level + 1;
-      DescentSlot* seen = index->descents.insert(y.id);
-      if (seen->dist >= childDist) continue;
-      const bool scannedBefore = seen->scanned != 0;
-      seen->scanned = 1; // `seen` may be invalidated from here on
+      NodeSlot* seen = ix.nodes.find(y.id); // listed by the scan that met it
+      assert(seen != nullptr);
+      ix.enterWalk(seen);
+      if ((seen->descent & DESCENT_DIST_MASK) >= childDist) continue;
+      const bool scannedBefore = (seen->descent & SCANNED) != 0;
+      seen->descent |= SCANNED; // `seen` may be invalidated from here on
       size_t begin = children.size();
       std::vector<node>* grandChildren = childDist > 1 ? &children : nullptr;
       const bool markDeepest = trackOuterNodes && childDist == 1;
@@ -441,8 +512,10 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
         scan(direction, y, childLevel, grandChildren, nullptr, markDeepest);
       frames.push_back(WalkFrame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
     } else {
-      DescentSlot* slot = index->descents.insert(top.x.id);
-      if (slot->dist < top.dist) slot->dist = top.dist;
+      NodeSlot* slot = ix.nodes.find(top.x.id);
+      ix.enterWalk(slot);
+      const uint32_t finished = std::min<uint32_t>(top.dist, DESCENT_DIST_MASK);
+      if ((slot->descent & DESCENT_DIST_MASK) < finished) slot->descent = (slot->descent & SCANNED) | finished;
       children.resize(top.begin);
       frames.pop_back();
     }
@@ -452,17 +525,14 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
     // Met at the outer level and never descended into: the nodes at exactly that distance.
     std::vector<node>& outer = direction == INPUT_WALK ? index->outerOfInputWalk : index->outerOfOutputWalk;
     outer.clear();
-    for (node y : index->outerCandidates)
-      if (index->descents.find(y.id)->dist == 0) outer.push_back(y);
+    for (node y : ix.outerCandidates)
+      if ((ix.nodes.find(y.id)->descent & DESCENT_DIST_MASK) == 0) outer.push_back(y);
     trimOuter(outer);
     // Everything this walk met is in the node list (nothing was removed during the walk).
-    index->descents.visitAll([&](DescentSlot& d) {
-      NodeSlot* s = index->nodes.find(d.key);
-      if (s != nullptr) s->countAndFlags |= walkFlag;
-    });
+    for (uint32_t key : ix.metByWalk) ix.nodes.find(key)->countAndFlags |= walkFlag;
   }
-  index->descents.reset(); // a large table is freed by releaseScratch
-  index->outerCandidates.clear();
+  ix.outerCandidates.clear();
+  ix.metByWalk.clear();
 }
 
 // Scans to come, started early so that their memory reads overlap the scans before them: the
@@ -541,11 +611,7 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, st
     if (level < slot->level[direction]) slot->level[direction] = level;
     if (slot->stamp == stamp) continue;
     slot->stamp = stamp;
-    if (markDeepest) {
-      bool inserted = false;
-      ix.descents.insert(y.id, &inserted);
-      if (inserted) ix.outerCandidates.push_back(y);
-    }
+    if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
     if (children != nullptr) children->push_back(y);
   }
 }
@@ -591,13 +657,9 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       ++slot->countAndFlags;
       graphViewNodes.push_back(y);
       if (nodeRing == nullptr) {
-        if (ix.nodeRing == nullptr || ix.nodeRingLevel != level) {
-          ix.nodeRing = &nodesAtDist[level];
-          ix.nodeRingLevel = level;
-          if (ix.nodeRing->capacity() == 0) // a new ring
-            if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->nodeVectors, *ix.nodeRing);
-        }
-        nodeRing = ix.nodeRing;
+        nodeRing = &ix.nodeRings.at(level);
+        if (nodeRing->capacity() == 0) // a new ring
+          if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->nodeVectors, *nodeRing);
         if (nodeRing->empty()) nodeRing->reserve(std::max(degree - i, ix.ringCapacityHint));
       }
       nodeRing->push_back(y);
@@ -612,12 +674,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       slot->countAndFlags |= walkFlag;
       newNodesOfWalk->push_back(y);
     }
-    // `slot` may be invalidated from here on.
-    if (markDeepest) {
-      bool inserted = false;
-      ix.descents.insert(y.id, &inserted);
-      if (inserted) ix.outerCandidates.push_back(y);
-    }
+    if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
     if (children != nullptr) children->push_back(y);
     met[kept++] = adjacent[i]; // the first edge met towards y
   }
@@ -641,13 +698,9 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     es->count = 1;
     graphViewEdges.push_back(e);
     if (edgeRing == nullptr) {
-      if (ix.edgeRing == nullptr || ix.edgeRingLevel != level) {
-        ix.edgeRing = &edgesAtDist[level];
-        ix.edgeRingLevel = level;
-        if (ix.edgeRing->capacity() == 0)
-          if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->edgeVectors, *ix.edgeRing);
-      }
-      edgeRing = ix.edgeRing;
+      edgeRing = &ix.edgeRings.at(level);
+      if (edgeRing->capacity() == 0)
+        if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->edgeVectors, *edgeRing);
       if (edgeRing->empty()) edgeRing->reserve(std::max(met.size() - i, ix.ringCapacityHint));
     }
     edgeRing->push_back(e);
@@ -665,7 +718,7 @@ void NodeNeighborhoodView::limitStep() {
       ix.edgesMayDangle = true;
     }
   } else {
-    std::vector<node>& ring = nodesAtDist[currentDist];
+    std::vector<node>& ring = ix.nodeRings.at(currentDist);
     ring.clear();
     // Grouping by value in list order, groups by ascending value: a stable sort does exactly that.
     std::vector<std::pair<double, node>> ranked;
@@ -687,8 +740,7 @@ void NodeNeighborhoodView::limitStep() {
     }
     if (ring.empty()) {
       // No empty ring is stored (in particular none past the deepest level the walk reaches).
-      if (ix.nodeRing == &ring) ix.nodeRing = nullptr;
-      nodesAtDist.erase(currentDist);
+      ix.nodeRings.erase(currentDist);
     }
     for (node n : kept) ix.addNode(n);
     for (node n : graphViewNodes) ix.removeNodeOnce(n);
@@ -755,6 +807,7 @@ void NodeNeighborhoodView::rebuildIndex() {
 }
 
 void NodeNeighborhoodView::updateWithDistance(const unsigned int dist) {
+  detachIterators();
   if (computeReachableSubGraph) {
     reachableStep(dist);
     currentDist = dist;
@@ -773,8 +826,7 @@ void NodeNeighborhoodView::updateWithDistance(const unsigned int dist) {
     growOneLevel();
   }
   while (currentDist > dist) {
-    const unsigned int deepest = std::max(nodesAtDist.empty() ? 0u : nodesAtDist.rbegin()->first,
-                                          edgesAtDist.empty() ? 0u : edgesAtDist.rbegin()->first);
+    const unsigned int deepest = std::max(ix.nodeRings.deepest(), ix.edgeRings.deepest());
     if (currentDist > deepest) {
       currentDist = std::max(dist, deepest);
       continue;
@@ -788,27 +840,27 @@ bool NodeNeighborhoodView::canExpand() const {
   const Index& ix = *index;
   if (neighborsType == IN_OUT_NEIGHBORS)
     return ix.outerLevel == currentDist && !(ix.outerOfInputWalk.empty() && ix.outerOfOutputWalk.empty());
-  auto ring = nodesAtDist.find(currentDist);
-  return ring != nodesAtDist.end() && !ring->second.empty();
+  const std::vector<node>* ring = ix.nodeRings.find(currentDist);
+  return ring != nullptr && !ring->empty();
 }
 
 void NodeNeighborhoodView::growOneLevel() {
   const unsigned int next = currentDist + 1;
   Index& ix = *index;
-  auto stored = nodesAtDist.find(next);
-  auto storedEdges = edgesAtDist.find(next);
-  if (next <= ix.walkedDist || stored != nodesAtDist.end() || storedEdges != edgesAtDist.end()) {
+  const std::vector<node>* stored = ix.nodeRings.find(next);
+  const std::vector<edge>* storedEdges = ix.edgeRings.find(next);
+  if (next <= ix.walkedDist || stored != nullptr || storedEdges != nullptr) {
     // Been there before: append the stored rings as they are.
     // (What a limit kept listed while it filed it again is not listed twice.)
-    if (stored != nodesAtDist.end())
-      for (node n : stored->second) {
+    if (stored != nullptr)
+      for (node n : *stored) {
         NodeSlot* s = ix.nodes.insert(n.id);
         if (countOf(s) != 0) continue;
         ++s->countAndFlags;
         graphViewNodes.push_back(n);
       }
-    if (storedEdges != edgesAtDist.end() && !storedEdges->second.empty()) {
-      for (edge e : storedEdges->second) {
+    if (storedEdges != nullptr && !storedEdges->empty()) {
+      for (edge e : *storedEdges) {
         EdgeSlot* s = ix.edges.insert(e.id);
         if (s->count != 0) continue;
         s->count = 1;
@@ -829,18 +881,20 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   if (neighborsType != IN_OUT_NEIGHBORS) {
     // One step from each node of the outer ring; a limit step with a ranking property may
     // replace that ring meanwhile, hence the fresh look-up each time.
-    auto outer = nodesAtDist.find(currentDist);
-    if (outer == nodesAtDist.end()) return;
-    std::vector<node>& ring = outer->second;
+    Rings<node>& rings = index->nodeRings;
+    if (rings.find(currentDist) == nullptr) return;
     if (nbNodes > 0 && property != nullptr) {
       // (an emptied ring is erased: look it up again each time)
       for (size_t i = 0;; ++i) {
-        auto current = nodesAtDist.find(currentDist);
-        if (current == nodesAtDist.end() || i >= current->second.size()) break;
-        collect(current->second[i], newLevel, newLevel, true);
+        const std::vector<node>* current = rings.find(currentDist);
+        if (current == nullptr || i >= current->size()) break;
+        collect((*current)[i], newLevel, newLevel, true);
       }
     } else {
-      // Nothing replaces the ring meanwhile: no copy, no look-up per node.
+      // Nothing replaces the ring meanwhile: no copy, no look-up per node. The ring is held
+      // aside while the scans add the next one (adding a ring moves the others).
+      std::vector<node> ring;
+      ring.swap(*rings.find(currentDist));
       const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
       zvr::Graph* g = graph_component;
       if (nbNodes <= 0) {
@@ -854,6 +908,7 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
         if (nbNodes > 0) limitStep();
       }
       index->ringCapacityHint = 0;
+      ring.swap(*rings.find(currentDist));
     }
     return;
   }
@@ -964,16 +1019,16 @@ void NodeNeighborhoodView::shrinkOneLevel() {
   const unsigned int dist = currentDist;
   if (!limited && dist >= ix.pureFrom) {
     // The ring leaves whole (usually the lists' tail, right after a growth).
-    auto ringIt = nodesAtDist.find(dist);
-    if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
-      removeRing(graphViewNodes, ringIt->second, ix.nodes, [&](uint32_t key) {
+    const std::vector<node>* ring = ix.nodeRings.find(dist);
+    if (ring != nullptr && !ring->empty()) {
+      removeRing(graphViewNodes, *ring, ix.nodes, [&](uint32_t key) {
         NodeSlot* s = ix.nodes.find(key);
         if (s != nullptr) s->countAndFlags &= ~COUNT_MASK; // the slot keeps its levels
       });
     }
-    auto edgeRingIt = edgesAtDist.find(dist);
-    if (edgeRingIt != edgesAtDist.end() && !edgeRingIt->second.empty()) {
-      removeRing(graphViewEdges, edgeRingIt->second, ix.edges, [&](uint32_t key) {
+    const std::vector<edge>* edgeRing = ix.edgeRings.find(dist);
+    if (edgeRing != nullptr && !edgeRing->empty()) {
+      removeRing(graphViewEdges, *edgeRing, ix.edges, [&](uint32_t key) {
         EdgeSlot* s = ix.edges.find(key);
         if (s != nullptr) ix.edges.erase(s);
       });
@@ -981,9 +1036,11 @@ void NodeNeighborhoodView::shrinkOneLevel() {
     --currentDist;
     return;
   }
-  auto ringIt = nodesAtDist.find(dist);
-  if (ringIt != nodesAtDist.end() && !ringIt->second.empty()) {
-    std::vector<node>& ring = ringIt->second;
+  std::vector<node>* storedRing = ix.nodeRings.find(dist);
+  if (storedRing != nullptr && !storedRing->empty()) {
+    // Held aside while what stays is filed in other rings (adding a ring moves the others).
+    std::vector<node> ring;
+    ring.swap(*storedRing);
     std::vector<node>& leaving = ix.leavingNodes;
     leaving.clear();
     size_t kept = 0;
@@ -992,7 +1049,7 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       if (s != nullptr && countOf(s) > 0) {
         const uint32_t level = std::min(s->level[INPUT_WALK], s->level[OUTPUT_WALK]);
         if (level < dist) {
-          if (level > 0) nodesAtDist[level].push_back(y); // map entries stay where they are
+          if (level > 0) ix.nodeRings.at(level).push_back(y);
           continue;
         }
         leaving.push_back(y);
@@ -1000,10 +1057,10 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       ring[kept++] = y; // what is out of the lists (dropped by a limit) stays filed as it was
     }
     ring.resize(kept);
-    if (ring.empty()) {
-      if (ix.nodeRing == &ring) ix.nodeRing = nullptr;
-      nodesAtDist.erase(ringIt);
-    }
+    if (ring.empty())
+      ix.nodeRings.erase(dist);
+    else
+      ring.swap(*ix.nodeRings.find(dist));
     auto leave = [&](uint32_t key) {
       NodeSlot* s = ix.nodes.find(key);
       // The slot stays, with its levels, for the ring's return.
@@ -1014,9 +1071,10 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       ix.edgesMayDangle = true;
     }
   }
-  auto edgeRingIt = edgesAtDist.find(dist);
-  if (edgeRingIt != edgesAtDist.end() && !edgeRingIt->second.empty()) {
-    std::vector<edge>& edgeRing = edgeRingIt->second;
+  std::vector<edge>* storedEdgeRing = ix.edgeRings.find(dist);
+  if (storedEdgeRing != nullptr && !storedEdgeRing->empty()) {
+    std::vector<edge> edgeRing;
+    edgeRing.swap(*storedEdgeRing);
     std::vector<edge>& leaving = ix.leavingEdges;
     leaving.clear();
     zvr::Graph* g = graph_component;
@@ -1026,7 +1084,7 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       if (s != nullptr && s->count > 0) {
         const uint32_t level = edgeLevel(g->ends(e));
         if (level < dist) {
-          edgesAtDist[level].push_back(e);
+          ix.edgeRings.at(level).push_back(e);
           continue;
         }
         leaving.push_back(e);
@@ -1034,10 +1092,10 @@ void NodeNeighborhoodView::shrinkOneLevel() {
       edgeRing[kept++] = e;
     }
     edgeRing.resize(kept);
-    if (edgeRing.empty()) {
-      if (ix.edgeRing == &edgeRing) ix.edgeRing = nullptr;
-      edgesAtDist.erase(edgeRingIt);
-    }
+    if (edgeRing.empty())
+      ix.edgeRings.erase(dist);
+    else
+      edgeRing.swap(*ix.edgeRings.find(dist));
     auto leave = [&](uint32_t key) {
       EdgeSlot* s = ix.edges.find(key);
       if (s != nullptr) ix.edges.erase(s);
@@ -1098,9 +1156,9 @@ uint32_t NodeNeighborhoodView::edgeLevel(const std::pair<node, node>& ends) cons
 
 zvr::Graph* NodeNeighborhoodView::getRoot() const { return const_cast<NodeNeighborhoodView*>(this); }
 
-zvr::Iterator<node>* NodeNeighborhoodView::getNodes() const { return new StlVectorIterator<node>(graphViewNodes); }
+zvr::Iterator<node>* NodeNeighborhoodView::getNodes() const { return new ListIterator<node>(graphViewNodes, nodeIterators); }
 
-zvr::Iterator<edge>* NodeNeighborhoodView::getEdges() const { return new StlVectorIterator<edge>(graphViewEdges); }
+zvr::Iterator<edge>* NodeNeighborhoodView::getEdges() const { return new ListIterator<edge>(graphViewEdges, edgeIterators); }
 
 zvr::Iterator<node>* NodeNeighborhoodView::getInNodes(const node n) const {
   std::vector<node> inNodes;
@@ -1148,21 +1206,32 @@ zvr::Iterator<edge>* NodeNeighborhoodView::getInOutEdges(const node n) const {
   return new StlVectorIterator<edge>(std::move(inOutEdges));
 }
 
+std::map<unsigned int, std::vector<node>> NodeNeighborhoodView::ringsOfNodes() const {
+  std::map<unsigned int, std::vector<node>> rings;
+  for (const auto& ring : index->nodeRings) rings.insert(ring);
+  return rings;
+}
+
+std::map<unsigned int, std::vector<edge>> NodeNeighborhoodView::ringsOfEdges() const {
+  std::map<unsigned int, std::vector<edge>> rings;
+  for (const auto& ring : index->edgeRings) rings.insert(ring);
+  return rings;
+}
+
 bool NodeNeighborhoodView::isElement(const node n) const { return countOf(index->nodes.find(n.id)) > 0; }
 
 bool NodeNeighborhoodView::isElement(const edge e) const { return index->edges.find(e.id) != nullptr; }
 
 size_t NodeNeighborhoodView::memoryBytes() const {
-  // A map entry: the tree node's links and colour, the key and the vector object.
-  const size_t mapEntry = 4 * sizeof(void*) + sizeof(unsigned int) + sizeof(std::vector<node>);
   size_t bytes = sizeof(*this) + sizeof(Index);
   bytes += graphViewNodes.capacity() * sizeof(node) + graphViewEdges.capacity() * sizeof(edge);
-  for (const auto& ring : nodesAtDist) bytes += mapEntry + ring.second.capacity() * sizeof(node);
-  for (const auto& ring : edgesAtDist) bytes += mapEntry + ring.second.capacity() * sizeof(edge);
-  bytes += index->nodes.bytes() + index->edges.bytes() + index->descents.bytes();
+  bytes += index->nodeRings.capacity() * sizeof(Rings<node>::Ring) + index->edgeRings.capacity() * sizeof(Rings<edge>::Ring);
+  for (const auto& ring : index->nodeRings) bytes += ring.second.capacity() * sizeof(node);
+  for (const auto& ring : index->edgeRings) bytes += ring.second.capacity() * sizeof(edge);
+  bytes += index->nodes.bytes() + index->edges.bytes();
   bytes += (index->outerOfInputWalk.capacity() + index->outerOfOutputWalk.capacity() +
             index->outerCandidates.capacity() + index->pairsWithSeveralEdges.capacity()) * sizeof(node);
-  bytes += index->metInScan.capacity() * sizeof(zvr::AdjacencyEntry);
+  bytes += index->metInScan.capacity() * sizeof(zvr::AdjacencyEntry) + index->metByWalk.capacity() * sizeof(uint32_t);
   bytes += index->frames.capacity() * sizeof(WalkFrame) + index->children.capacity() * sizeof(node);
   return bytes;
 }

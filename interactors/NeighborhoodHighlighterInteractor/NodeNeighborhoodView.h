@@ -92,7 +92,9 @@ public:
   void getOutNeighbors(zvr::node n, unsigned int dist, bool noRecursion);
 
   // ---- graph queries, answered from the view's lists; each iterator is a new snapshot that
-  // the caller deletes. The adjacency queries are linear in the number of edges of the view.
+  // the caller deletes. getNodes() and getEdges() cost a constant (they read the lists in place,
+  // and copy what they have left only when the view changes or goes before they end); the
+  // adjacency queries are linear in the number of edges of the view.
   /// The view itself, not the wrapped graph's root.
   zvr::Graph* getRoot() const override;
   zvr::Iterator<zvr::node>* getNodes() const override;
@@ -122,9 +124,9 @@ public:
   /// The nodes of the view in the order of addition (the centre first outside the reachable mode).
   const std::vector<zvr::node>& nodes() const { return graphViewNodes; }
   const std::vector<zvr::edge>& edges() const { return graphViewEdges; }
-  /// The rings as stored (never empty ones).
-  const std::map<unsigned int, std::vector<zvr::node>>& ringsOfNodes() const { return nodesAtDist; }
-  const std::map<unsigned int, std::vector<zvr::edge>>& ringsOfEdges() const { return edgesAtDist; }
+  /// A copy of the rings as stored (never empty ones), by level. Linear in their size.
+  std::map<unsigned int, std::vector<zvr::node>> ringsOfNodes() const;
+  std::map<unsigned int, std::vector<zvr::edge>> ringsOfEdges() const;
   /// Bytes held by the view's containers, counted from their capacities (not the allocator's
   /// overhead). Linear in the number of rings.
   size_t memoryBytes() const;
@@ -156,15 +158,22 @@ private:
   zvr::node centralNode;
   std::vector<zvr::node> graphViewNodes;
   std::vector<zvr::edge> graphViewEdges;
-  std::map<unsigned int, std::vector<zvr::node>> nodesAtDist;
-  std::map<unsigned int, std::vector<zvr::edge>> edgesAtDist;
   NeighborNodesType neighborsType;
   unsigned int currentDist;
   bool computeReachableSubGraph;
   int nbNodes;
   zvr::DoubleProperty* property;
 
-  // Membership counts beside the two lists, the walks' bookkeeping and, for IN_OUT_NEIGHBORS,
-  // the nodes each walk reached at the outer level.
+  // The iterators of getNodes() and getEdges() that read the lists in place; detached (they copy
+  // what they have left) before the lists change or go.
+  mutable ListIterator<zvr::node>::Registry nodeIterators;
+  mutable ListIterator<zvr::edge>::Registry edgeIterators;
+  void detachIterators() {
+    nodeIterators.detachAll();
+    edgeIterators.detachAll();
+  }
+
+  // The rings, membership counts beside the two lists, the walks' bookkeeping and, for
+  // IN_OUT_NEIGHBORS, the nodes each walk reached at the outer level.
   std::unique_ptr<Index> index;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -477,6 +478,41 @@ TEST_F(NeighborhoodViewQueries, anIteratorIsASnapshot) {
   view.updateWithDistance(3);
   EXPECT_EQ(g.names(before), "c a b");
   EXPECT_EQ(g.names(edgesBefore), "c>a c>b");
+}
+
+// The node and edge iterators read the lists in place: whatever happens to the view before they
+// end (a growth, a shrink, another step, the view's end), they yield the lists as they were.
+TEST_F(NeighborhoodViewQueries, anIteratorPartlyReadKeepsTheListsAsTheyWere) {
+  struct Case {
+    const char* name;
+    unsigned int dist;
+    std::function<void(std::unique_ptr<View>&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"growth", 1, [](std::unique_ptr<View>& v) { v->updateWithDistance(3); }},
+      {"shrink", 3, [](std::unique_ptr<View>& v) { v->updateWithDistance(1); }},
+      {"step", 1, [this](std::unique_ptr<View>& v) { v->getNeighbors(g("a"), 2, false); }},
+      {"view gone", 2, [](std::unique_ptr<View>& v) { v.reset(); }},
+  };
+  for (const Case& c : cases) {
+    auto view = std::make_unique<View>(g.graph.get(), g("c"), View::OUT_NEIGHBORS, c.dist);
+    const std::vector<node> nodesBefore(view->nodes().begin() + 1, view->nodes().end());
+    const std::vector<edge> edgesBefore(view->edges().begin() + 1, view->edges().end());
+    zvr::Iterator<node>* nodes = view->getNodes();
+    zvr::Iterator<edge>* edges = view->getEdges();
+    zvr::Iterator<node>* unread = view->getNodes(); // deleted unread before the change
+    ASSERT_TRUE(nodes->hasNext() && edges->hasNext()) << c.name;
+    EXPECT_EQ(nodes->next(), g("c")) << c.name;
+    edges->next();
+    delete unread;
+    c.change(view);
+    if (view) {
+      ASSERT_NE(view->nodes().size(), nodesBefore.size() + 1) << c.name << ": the change must change the lists";
+      EXPECT_EQ(g.names(view->getNodes()), g.names(view->nodes())) << c.name; // a new one reads the new lists
+    }
+    EXPECT_EQ(g.names(nodes), g.names(nodesBefore)) << c.name;
+    EXPECT_EQ(g.names(edges), g.names(edgesBefore)) << c.name;
+  }
 }
 
 TEST_F(NeighborhoodViewQueries, theRootIsTheViewAndAskingItEnds) {
