@@ -53,6 +53,7 @@ void buildNodeGrid(const Graph& graph, const GlGraphInputData& data, SpatialGrid
   grid->clear(cell);
   grid->reserveItems(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) grid->insertBox(nodes[i].id, nodeBox(geometries[i]));
+  grid->prepareQueries();
 }
 } // namespace
 
@@ -186,6 +187,7 @@ void GraphPicker::buildEdges() {
     edgePolyline(*data, *graph, e, polyline);
     edgeGrid.insertPolyline(e.id, polyline);
   }
+  edgeGrid.prepareQueries();
   if (nodesBuilt && reportedNodes == graph->numberOfNodes() && reportedEdges == graph->numberOfEdges()) return;
   reportedNodes = graph->numberOfNodes();
   reportedEdges = graph->numberOfEdges();

@@ -268,7 +268,7 @@ void SpatialGrid::remove(unsigned int id) {
 
 void SpatialGrid::query(const BoundingBox& box, std::vector<unsigned int>& out) {
   if (!box.isValid()) return;
-  if (stamps.size() < itemSlots.size()) stamps.resize(itemSlots.size(), 0);
+  prepareQueries();
   if (++stamp == 0) {
     std::fill(stamps.begin(), stamps.end(), 0);
     stamp = 1;

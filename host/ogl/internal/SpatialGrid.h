@@ -96,6 +96,11 @@ public:
   /// Appends to `out` every item lying in a cell that meets `box`, each once (a superset of the
   /// items meeting it; the caller tests them exactly).
   void query(const BoundingBox& box, std::vector<unsigned int>& out);
+  /// Makes the marks a query needs for the items held now, so that the next query allocates
+  /// nothing: an index built on a worker thread leaves the first pick on the GUI thread cheap.
+  void prepareQueries() {
+    if (stamps.size() < itemSlots.size()) stamps.resize(itemSlots.size(), 0);
+  }
 
 private:
   struct Slot {
