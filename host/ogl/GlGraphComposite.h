@@ -157,7 +157,6 @@ private:
   GraphPicker& ensurePicker();
   GraphDrawer& ensureDrawer();
 
-  friend class GraphPicker; // tells the composite that its graph is gone
   friend class GraphDrawer; // culls zoomed-in views through the picker's index
   Graph* graph;
   GlGraphRenderer* renderer;

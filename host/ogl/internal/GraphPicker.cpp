@@ -277,13 +277,12 @@ void GraphPicker::treatEvent(const Event& event) {
   }
   if (event.type() == Event::DELETED) {
     if (sender == static_cast<Observable*>(graph)) {
-      // The graph goes: the composite must not be used any more; forget everything.
+      // The graph goes (the composite's own watch forgets it there): forget everything.
       graphObserved = false;
       if (layout) layout->removeObserver(this);
       if (size && size != layout) size->removeObserver(this);
       layout = size = nullptr;
       graph = nullptr;
-      composite->graph = nullptr;
       nodesBuilt = edgesBuilt = false;
       return;
     }
