@@ -125,16 +125,19 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
            (hit.getEntityType() == NODE_SELECTED || hit.getEntityType() == EDGE_SELECTED);
   };
   // Nodes first: one under the centre of the square (at distance 0) comes before every edge
-  // (nodes win ties), so the edges need no test (a hub's edges all meet it).
-  SelectedEntity nodeHit;
-  float distance = 0.f;
-  if (scene->selectNearestEntity(RenderingNodes, x - 1, y - 1, 3, 3, layer, ofShown, nodeHit, &distance) &&
-      distance == 0.f) {
+  // (nodes win ties), so the edges need no test (a hub's edges all meet it). Otherwise the
+  // nearer of the best node and the best edge, the node on a tie, as one ordering of both.
+  SelectedEntity nodeHit, edgeHit;
+  float nodeDistance = 0.f, edgeDistance = 0.f;
+  const bool foundNode = scene->selectNearestEntity(RenderingNodes, x - 1, y - 1, 3, 3, layer, ofShown, nodeHit, &nodeDistance);
+  if (foundNode && nodeDistance == 0.f) {
     selectedEntity = nodeHit;
     return true;
   }
-  return scene->selectNearestEntity(RenderingEntitiesFlag(RenderingNodes | RenderingEdges), x - 1, y - 1, 3, 3,
-                                    layer, ofShown, selectedEntity);
+  const bool foundEdge = scene->selectNearestEntity(RenderingEdges, x - 1, y - 1, 3, 3, layer, ofShown, edgeHit, &edgeDistance);
+  if (!foundNode && !foundEdge) return false;
+  selectedEntity = foundNode && (!foundEdge || nodeDistance <= edgeDistance) ? nodeHit : edgeHit;
+  return true;
 }
 
 QPointF GlMainWidget::sceneToScreen(const Coord& point) const {
