@@ -18,7 +18,7 @@ template <typename TYPE>
 MutableContainer<TYPE>::MutableContainer()
     : vData(), hData(), minIndex(UINT_MAX), maxIndex(UINT_MAX),
       defaultValue(StoredType<TYPE>::clone(StoredType<TYPE>::defaultValue())), state(VECT), elementInserted(0),
-      ratio(double(sizeof(StoredValue)) / (12.0 + double(sizeof(StoredValue)))), compressing(false) {}
+      ratio(double(sizeof(StoredValue)) / (12.0 + double(sizeof(StoredValue)))) {}
 
 template <typename TYPE> MutableContainer<TYPE>::~MutableContainer() {
   switch (state) {
@@ -132,11 +132,7 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
   }
   const bool toDefault = StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue));
 
-  if (!compressing && !toDefault) {
-    compressing = true;
-    compress(std::min(i, minIndex), std::max(i, maxIndex), elementInserted);
-    compressing = false;
-  }
+  if (!toDefault) compress(std::min(i, minIndex), std::max(i, maxIndex), elementInserted);
 
   if (toDefault) {
     switch (state) {

@@ -267,7 +267,6 @@ protected:
   State state;
   unsigned int elementInserted;
   double ratio;
-  bool compressing;
   // A copy of the dense storage's start and length (0 when empty or not dense), refreshed by
   // syncDense() after every change of `vData`, so that a dense read costs one indirection.
   StoredValue* denseData = nullptr;
