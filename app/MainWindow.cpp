@@ -486,7 +486,7 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
     QPoint aim;
     auto* names = dynamic_cast<zvr::StringProperty*>(currentGraph->getProperty("name"));
     const std::string name = names ? names->getNodeValue(n) : std::string();
-    if (runner.locate(name, aim, why)) {
+    if (runner.locate(n, name, aim, why)) {
       if (click)
         runner.click(aim);
       else

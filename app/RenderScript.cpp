@@ -194,8 +194,12 @@ bool RenderScriptRunner::visiblePoint(unsigned int nodeId, const QPointF& centre
 }
 
 bool RenderScriptRunner::locate(const std::string& name, QPoint& position, QString& error, bool* hidden) const {
+  return locate(nodeNamed(panel->view()->graph(), name), name, position, error, hidden);
+}
+
+bool RenderScriptRunner::locate(zvr::node n, const std::string& name, QPoint& position, QString& error,
+                                bool* hidden) const {
   if (hidden) *hidden = false;
-  const zvr::node n = nodeNamed(panel->view()->graph(), name);
   QPointF p;
   if (!n.isValid() || !widget->nodeScreenPosition(n, p)) {
     error = QStringLiteral("node '%1' is not shown").arg(QString::fromStdString(name));

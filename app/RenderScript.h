@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/core/Node.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -66,6 +68,9 @@ public:
   /// Where events aimed at node `name` go (see the class comment). False with `error` when the
   /// node is not shown, is outside the view, or is hidden (`hidden` then set).
   bool locate(const std::string& name, QPoint& position, QString& error, bool* hidden = nullptr) const;
+  /// The same for node `n` itself (`name` only names it in the messages): a node found another
+  /// way (by its label, or one of several of the same name) is aimed at, not the first of its name.
+  bool locate(zvr::node n, const std::string& name, QPoint& position, QString& error, bool* hidden = nullptr) const;
   /// A pointer move to `position`, then a left press and release there; each followed by the
   /// events it started.
   void move(const QPoint& position);

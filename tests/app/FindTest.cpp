@@ -187,6 +187,24 @@ TEST_F(FindInWindow, EnterFliesToTheNodeAndHoversItAndASecondEnterLocksIt) {
   }
 }
 
+// Find aims at the node it was given, not at the first of its name: with two nodes named
+// alike, finding the second (far from the first) flies there and points at it.
+TEST_F(FindInWindow, FindAimsAtTheNodeGivenNotTheFirstOfItsName) {
+  MainWindow window(ViewerOptions{}, false);
+  zvr::GlMainWidget* widget = show(window, SPREAD_GRAPH);
+  ASSERT_TRUE(window.currentPanel()->activateInteractor(zvr::NavigationInteractor::NAME));
+  const zvr::node target = nodeNamed(window.graph(), "target");
+  ASSERT_TRUE(target.isValid());
+  dynamic_cast<zvr::StringProperty*>(window.graph()->getProperty("name"))->setNodeValue(target, "hub");
+  ASSERT_NE(nodeNamed(window.graph(), "hub"), target) << "the other hub comes first";
+  QString error;
+  ASSERT_TRUE(window.findNode(target, false, &error)) << qPrintable(error);
+  EXPECT_EQ(window.nodePanel()->shownNode(), target);
+  QPointF at;
+  ASSERT_TRUE(widget->nodeScreenPosition(target, at));
+  EXPECT_TRUE(widget->rect().contains(at.toPoint())) << at.x() << ", " << at.y();
+}
+
 TEST_F(FindInWindow, FindingAtStartUpCentresTheNodeInTheWindowsFinalLayout) {
   MainWindow window(ViewerOptions{}, false); // the view takes the room the docks leave it
   ASSERT_TRUE(window.openFile(write("g.dot", SPREAD_GRAPH)));
