@@ -38,6 +38,15 @@ public:
         observed.push_back(p); // each once: the set in use holds each once
         p->addObserver(this);
       }
+      // And what the drawing reads besides the roles.
+      IntegerProperty* styles = nullptr;
+      DoubleProperty* penWidths = nullptr;
+      GraphDrawer::styleInputs(graph, styles, penWidths);
+      for (PropertyInterface* p : {static_cast<PropertyInterface*>(styles), static_cast<PropertyInterface*>(penWidths)})
+        if (p && std::find(observed.begin(), observed.end(), p) == observed.end()) {
+          observed.push_back(p);
+          p->addObserver(this);
+        }
       attached = true;
       version = nextVersion();
     }
@@ -55,6 +64,11 @@ public:
       attached = false; // bind again at the next question
       bump();
       return;
+    }
+    if (const auto* ge = dynamic_cast<const GraphEvent*>(&event)) {
+      // A STYLE or PEN_WIDTH property may have come or gone: bind again at the next question.
+      if (ge->getType() == GraphEvent::ADD_LOCAL_PROPERTY || ge->getType() == GraphEvent::AFTER_DEL_LOCAL_PROPERTY)
+        attached = false;
     }
     if (const auto* pe = dynamic_cast<const PropertyEvent*>(&event)) {
       switch (pe->getType()) {

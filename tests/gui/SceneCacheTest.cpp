@@ -3,6 +3,7 @@
 // same pixels as a full redraw; whatever changes the scene's drawing draws it again.
 #include "tests/highlighter/HighlighterTestSupport.h"
 
+#include "host/core/GlyphShapes.h"
 #include "host/core/Properties.h"
 #include "host/ogl/GlCircle.h"
 #include "host/ogl/GlGraphInputData.h"
@@ -129,6 +130,29 @@ TEST_F(SceneKeeping, AnEntityThatCannotTellItsVersionIsDrawnForEveryFrame) {
   widget->redraw();
   EXPECT_EQ(widget->getSceneDrawCount() - draws, 2u);
   widget->getScene()->getLayer("Main")->deleteGlEntity(&disc);
+}
+
+// The edge styles and pen widths the drawing reads (graph properties, not roles): a value
+// written to one draws the scene again, whether the property was there when the scene was
+// first kept (the pen widths) or came after (the styles).
+TEST_F(SceneKeeping, AStyleOrPenWidthValueDrawsTheSceneAgain) {
+  auto* pens = graph.graph->getLocalProperty<DoubleProperty>(propertyNames::PEN_WIDTH);
+  widget->redraw();
+  auto* styles = graph.graph->getLocalProperty<IntegerProperty>(propertyNames::STYLE);
+  widget->redraw();
+  const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+      {"pen width", [&] { pens->setEdgeValue(graph.edges[0], 6.0); }},
+      {"style", [&] { styles->setEdgeValue(graph.edges[0], int(ElementStyle::DASHED)); }},
+  };
+  for (const auto& [what, write] : writes) {
+    SCOPED_TRACE(what);
+    const unsigned long draws = widget->getSceneDrawCount();
+    write();
+    widget->redraw();
+    EXPECT_EQ(widget->getSceneDrawCount() - draws, 1u);
+    const FramePair pair = bothFrames(widget);
+    EXPECT_EQ(pair.kept, pair.full);
+  }
 }
 
 TEST_F(SceneKeeping, ACompositeMadeWhereADeletedOneLivedIsNotTakenForIt) {

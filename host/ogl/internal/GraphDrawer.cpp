@@ -183,16 +183,21 @@ void GraphDrawer::observeAll() {
   observed = wanted;
 }
 
-bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox& visible) {
-  (void)camera;
-  const GlGraphInputData& data = *composite->getInputData();
-  Graph* graph = composite->getGraph();
+void GraphDrawer::styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths) {
   styles = nullptr;
   penWidths = nullptr;
+  if (!graph) return;
   if (graph->existProperty(propertyNames::STYLE))
     styles = dynamic_cast<IntegerProperty*>(graph->getProperty(propertyNames::STYLE));
   if (graph->existProperty(propertyNames::PEN_WIDTH))
     penWidths = dynamic_cast<DoubleProperty*>(graph->getProperty(propertyNames::PEN_WIDTH));
+}
+
+bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox& visible) {
+  (void)camera;
+  const GlGraphInputData& data = *composite->getInputData();
+  Graph* graph = composite->getGraph();
+  styleInputs(graph, styles, penWidths);
   wanted.clear();
   wanted.push_back(graph);
   for (PropertyInterface* p : data.getPropertiesInUse()) wanted.push_back(p);

@@ -45,6 +45,10 @@ public:
   void draw(Camera* camera, GraphDrawStatistics& statistics);
   void treatEvent(const Event& event) override;
 
+  /// The graph's STYLE and PEN_WIDTH, when it has them of their types (else null): what the
+  /// drawing reads besides the input data's roles, so what watching the drawing must watch too.
+  static void styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths);
+
   /// One untextured array of the prepared geometry, as the last draw issued it.
   struct PreparedBatch {
     unsigned int mode; // GL_LINES, GL_TRIANGLES or GL_POINTS
