@@ -77,16 +77,37 @@ double residentBytes() {
   return resident * double(::sysconf(_SC_PAGESIZE));
 }
 
+// Graphviz's own parse of `path` and the freeing of its graph, timed apart: the baseline.
+struct GraphvizTimes {
+  bool ok = false;
+  double parse = 0, close = 0; // seconds
+};
+GraphvizTimes graphvizReadAndClose(const std::string& path) {
+  GraphvizTimes times;
+  const auto t0 = Clock::now();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return times;
+  Agraph_t* g = agread(f, nullptr);
+  std::fclose(f);
+  const auto t1 = Clock::now();
+  if (!g) return times;
+  agclose(g);
+  const auto t2 = Clock::now();
+  times.ok = true;
+  times.parse = seconds(t0, t1);
+  times.close = seconds(t1, t2);
+  return times;
+}
+
 void ReadMillionEdges(benchmark::State& state) {
   const std::string& path = file().path;
   double parseTime = 0, readTime = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    Agraph_t* g = agread(f, nullptr);
-    std::fclose(f);
-    auto t1 = Clock::now();
-    agclose(g);
+    const GraphvizTimes baseline = graphvizReadAndClose(path);
+    if (!baseline.ok) {
+      state.SkipWithError(("Graphviz could not read " + path).c_str());
+      break;
+    }
     auto t2 = Clock::now();
     std::string error;
     std::unique_ptr<zvr::Graph> graph(zvr::importDotFile(path, error));
@@ -98,7 +119,7 @@ void ReadMillionEdges(benchmark::State& state) {
       state.SkipWithError(("the reader failed: " + error).c_str());
       break;
     }
-    parseTime += seconds(t0, t1);
+    parseTime += baseline.parse;
     readTime += seconds(t2, t3);
     state.SetIterationTime(seconds(t2, t3));
   }
@@ -114,13 +135,11 @@ void ReadPositionedMillionNodes(benchmark::State& state) {
   const std::string& path = positionedFile().path;
   double parseTime = 0, closeTime = 0, readTime = 0, retained = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    Agraph_t* g = agread(f, nullptr);
-    std::fclose(f);
-    auto t1 = Clock::now();
-    agclose(g);
-    auto t2 = Clock::now();
+    const GraphvizTimes baseline = graphvizReadAndClose(path);
+    if (!baseline.ok) {
+      state.SkipWithError(("Graphviz could not read " + path).c_str());
+      break;
+    }
     const double before = residentBytes();
     auto t3 = Clock::now();
     std::string error;
@@ -133,8 +152,8 @@ void ReadPositionedMillionNodes(benchmark::State& state) {
       break;
     }
     retained = residentBytes() - before;
-    parseTime += seconds(t0, t1);
-    closeTime += seconds(t1, t2);
+    parseTime += baseline.parse;
+    closeTime += baseline.close;
     readTime += seconds(t3, t4);
     state.SetIterationTime(seconds(t3, t4));
   }

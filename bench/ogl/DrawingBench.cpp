@@ -192,19 +192,7 @@ void BM_Frame_ZoomedIn_WithoutLabels_AfterAChange(benchmark::State& state) {
 void BM_Frame_Overview_AfterAChange(benchmark::State& state) {
   // A property drawn changes before every frame: the geometry is prepared again each time.
   fixture->scene.centerScene();
-  auto* colors = fixture->grid.graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
-  const node first = fixture->grid.graph->getOneNode();
-  unsigned char shade = 0;
-  double best = 1e9;
-  for (auto _ : state) {
-    colors->setNodeValue(first, Color(shade++, 0, 0, 255));
-    const auto start = Clock::now();
-    fixture->scene.draw();
-    glFinish();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  bench::timings()["overview frame after a change"] = best;
-  std::printf("overview frame after a change (prepared again): best %.1f ms\n", 1e3 * best);
+  changingFrames(state, "overview frame after a change");
 }
 
 // The baseline: the vertices of the overview frame, uploaded once into vertex buffers, drawn
