@@ -263,21 +263,12 @@ void GraphImpl::makeRoomForEdges(const std::vector<std::uint32_t>& moreOut, cons
   for (std::size_t i = 0; i < moreOut.size(); ++i)
     needed += std::size_t(grownCapacity(outPlaces[i], moreOut[i])) + grownCapacity(inPlaces[i], moreIn[i]);
   if (needed == 0) return;
-  std::size_t offset = entries.size();
-  if (entries.capacity() < offset + needed) entries.reserve(std::max(offset + needed, offset + offset / 2));
-  entries.resize(offset + needed);
-  auto move = [&](ListPlace& p, std::uint32_t capacity) {
-    if (capacity == 0) return;
-    std::copy(entries.begin() + p.offset, entries.begin() + p.offset + p.size, entries.begin() + offset);
-    abandoned += p.capacity;
-    p.offset = static_cast<std::uint32_t>(offset);
-    p.capacity = capacity;
-    offset += capacity;
-  };
-  for (std::size_t i = 0; i < moreOut.size(); ++i) {
-    move(outPlaces[i], grownCapacity(outPlaces[i], moreOut[i]));
-    move(inPlaces[i], grownCapacity(inPlaces[i], moreIn[i]));
-  }
+  // Reserved once, so that the moves below append without reallocating.
+  const std::size_t size = entries.size();
+  if (entries.capacity() < size + needed) entries.reserve(std::max(size + needed, size + size / 2));
+  for (std::size_t i = 0; i < moreOut.size(); ++i)
+    for (auto [p, more] : {std::pair<ListPlace*, std::uint32_t>{&outPlaces[i], moreOut[i]}, {&inPlaces[i], moreIn[i]}})
+      if (const std::uint32_t capacity = grownCapacity(*p, more)) relocate(*p, capacity);
   compactIfWasteful();
 }
 
