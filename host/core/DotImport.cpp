@@ -45,13 +45,21 @@ const Size DEFAULT_EDGE_SIZE(0.125f, 0.125f, 0.5f);
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 /// Reads the whole of [begin, end) (blanks around allowed) as a finite number.
-bool readNumber(const char* begin, const char* end, double& value) {
+enum class NumberText { NUMBER, OUT_OF_RANGE, NOT_A_NUMBER };
+
+/// Reads a text that is one number and nothing else (blanks around it and a leading '+' allowed).
+NumberText scanNumber(const char* begin, const char* end, double& value) {
   while (begin < end && isBlank(*begin)) ++begin;
   while (end > begin && isBlank(end[-1])) --end;
   if (begin < end && *begin == '+') ++begin;
-  if (begin == end) return false;
+  if (begin == end) return NumberText::NOT_A_NUMBER;
   auto result = std::from_chars(begin, end, value);
-  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+  if (result.ptr != end) return NumberText::NOT_A_NUMBER;
+  return result.ec == std::errc() ? NumberText::NUMBER : NumberText::OUT_OF_RANGE;
+}
+
+bool readNumber(const char* begin, const char* end, double& value) {
+  return scanNumber(begin, end, value) == NumberText::NUMBER && std::isfinite(value);
 }
 
 bool readNumber(const std::string& text, double& value) { return readNumber(text.data(), text.data() + text.size(), value); }
@@ -125,15 +133,11 @@ PointStatus readDrawablePoint(const char* begin, const char* end, Coord& point) 
   for (const char* p = begin; p <= end; ++p) {
     if (p == end || *p == ',') {
       if (count == 3) return PointStatus::UNREADABLE;
-      const char* b = start;
-      const char* e = p;
-      while (b < e && isBlank(*b)) ++b;
-      while (e > b && isBlank(e[-1])) --e;
-      if (b < e && *b == '+') ++b;
-      auto result = std::from_chars(b, e, v[count]);
-      if (b == e || result.ptr != e) return PointStatus::UNREADABLE;
-      // Out of range (errc::result_out_of_range), nan and inf are numbers the drawing cannot hold.
-      if (result.ec != std::errc() || !std::isfinite(v[count]) || std::abs(v[count]) / POINTS_PER_UNIT > MAX_DRAWABLE)
+      const NumberText text = scanNumber(start, p, v[count]);
+      if (text == NumberText::NOT_A_NUMBER) return PointStatus::UNREADABLE;
+      // Out of range, nan and inf are numbers the drawing cannot hold.
+      if (text == NumberText::OUT_OF_RANGE || !std::isfinite(v[count]) ||
+          std::abs(v[count]) / POINTS_PER_UNIT > MAX_DRAWABLE)
         drawable = false;
       ++count;
       start = p + 1;

@@ -199,20 +199,17 @@ bool LayoutJob::run(LayoutControl* control, std::string& error) {
     error = unknownLayoutEngineMessage(engineName);
     return false;
   }
-  if (info->library == LayoutLibrary::IGRAPH) {
-    if (!computeIgraphLayout(numberOfNodes(), ends, engineName, control, positions, error)) return false;
-    scaleToSizes(positions, sizes);
-    packComponents(positions, sizes, ends);
-  } else if (engineName == "multilevel") {
-    if (!computeMultilevelLayout(numberOfNodes(), ends, control, positions, error)) return false;
+  if (info->library == LayoutLibrary::IGRAPH || engineName == "multilevel") {
+    const bool computed = info->library == LayoutLibrary::IGRAPH
+                              ? computeIgraphLayout(numberOfNodes(), ends, engineName, control, positions, error)
+                              : computeMultilevelLayout(numberOfNodes(), ends, control, positions, error);
+    if (!computed) return false;
     scaleToSizes(positions, sizes);
     packComponents(positions, sizes, ends);
   } else if (info->library == LayoutLibrary::BUILT_IN) {
-    const unsigned int columns = std::max(1u, unsigned(std::ceil(std::sqrt(double(nodes.size())))));
     positions.resize(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i)
-      positions[i] = Coord(float(i % columns) * QUICK_PLACEMENT_SPACING,
-                           -float(i / columns) * QUICK_PLACEMENT_SPACING, 0.f);
+      positions[i] = gridPosition(i, nodes.size());
   } else {
     // Graphviz works on a graph of its own: a copy with the same nodes, edges and labels.
     std::unique_ptr<Graph> copy(newGraph());

@@ -62,16 +62,17 @@ bool placeOnGrid(Graph* graph) {
       dynamic_cast<LayoutProperty*>(graph->getProperty(propertyNames::LAYOUT)) == nullptr)
     return false;
   auto* layout = graph->getProperty<LayoutProperty>(propertyNames::LAYOUT);
-  const unsigned int columns = std::max(1u, unsigned(std::ceil(std::sqrt(double(graph->numberOfNodes())))));
-  unsigned int column = 0, row = 0;
-  for (node n : iterate(graph->getNodes())) {
-    layout->setNodeValue(n, Coord(column * QUICK_PLACEMENT_SPACING, -float(row) * QUICK_PLACEMENT_SPACING, 0.f));
-    if (++column == columns) {
-      column = 0;
-      ++row;
-    }
-  }
+  const std::size_t count = graph->numberOfNodes();
+  std::size_t index = 0;
+  for (node n : iterate(graph->getNodes()))
+    layout->setNodeValue(n, gridPosition(index++, count));
   return true;
+}
+
+Coord gridPosition(std::size_t index, std::size_t count) {
+  const std::size_t columns = std::max<std::size_t>(1, std::size_t(std::ceil(std::sqrt(double(count)))));
+  return Coord(float(index % columns) * QUICK_PLACEMENT_SPACING, -float(index / columns) * QUICK_PLACEMENT_SPACING,
+               0.f);
 }
 
 double medianNearestDistance(const std::vector<Coord>& points) {

@@ -19,6 +19,9 @@ inline constexpr float QUICK_PLACEMENT_SPACING = 1.5f;
 /// One position write per node.
 bool placeOnGrid(Graph* graph);
 
+/// The position of the `index`-th of `count` nodes on placeOnGrid()'s grid.
+Coord gridPosition(std::size_t index, std::size_t count);
+
 /// The median over the nodes of the distance to the nearest other node; 0 for fewer than two
 /// nodes. Expected linear in the number of nodes (a grid of cells of the mean spacing).
 double medianNearestDistance(const std::vector<Coord>& positions);
