@@ -327,7 +327,7 @@ TYPED_TEST(GraphQueries, AdjacencyEntriesMatchTheIteratorsWhereOffered) {
   // A node that is not in the graph has no entries.
   const AdjacencyEntry* begin = nullptr;
   const AdjacencyEntry* end = nullptr;
-  if (g->adjacencyEntries(node(12345), true, begin, end)) EXPECT_EQ(begin, end);
+  if (g->adjacencyEntries(node(12345), true, begin, end)) { EXPECT_EQ(begin, end); }
 }
 
 TYPED_TEST(GraphQueries, IterationSurvivesChangesDuringTheWalk) {

@@ -74,7 +74,7 @@ TYPED_TEST(IdHashMapTest, insertFindEraseAsAMap) {
           bool inserted = false;
           Cell* c = map.insert(k, &inserted);
           ASSERT_EQ(inserted, reference.count(k) == 0);
-          if (inserted) ASSERT_EQ(c->value, 0u) << "a new slot's payload is value-initialised";
+          if (inserted) { ASSERT_EQ(c->value, 0u) << "a new slot's payload is value-initialised"; }
           c->value = std::uint32_t(op);
           reference[k] = std::uint32_t(op);
         } else if (what < 9) {

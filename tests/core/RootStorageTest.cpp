@@ -117,7 +117,7 @@ void expectSame(Graph* g, const Model& m, const std::string& where) {
   }
   for (unsigned int e = 0; e < m.edgeAlive.size(); ++e) {
     ASSERT_EQ(g->isElement(edge(e)), bool(m.edgeAlive[e])) << where;
-    if (m.edgeAlive[e]) ASSERT_EQ(g->ends(edge(e)), m.ends[e]) << where;
+    if (m.edgeAlive[e]) { ASSERT_EQ(g->ends(edge(e)), m.ends[e]) << where; }
   }
 }
 

@@ -520,7 +520,7 @@ TYPED_TEST(PlotPicking, AxesAndTickLabelsLieUnderAnInteractorsOverlay) {
   for (const char* frame : {"scene drawn", "scene kept"}) {
     const unsigned long draws = gl->getSceneDrawCount();
     const QImage image = gl->renderToImage();
-    if (std::string(frame) == "scene kept") EXPECT_EQ(gl->getSceneDrawCount(), draws) << "the plot was drawn again";
+    if (std::string(frame) == "scene kept") { EXPECT_EQ(gl->getSceneDrawCount(), draws) << "the plot was drawn again"; }
     int uncovered = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) uncovered += image.pixel(x, y) != qRgb(250, 120, 0);

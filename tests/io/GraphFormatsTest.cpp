@@ -142,7 +142,7 @@ TEST_P(GraphRoundTrip, keepsNodesEdgesAttributesAndPositions) {
     std::unique_ptr<Graph> g(zvr::importGraphFile(path, error, &info, read));
     ASSERT_TRUE(g) << error;
     EXPECT_EQ(info.format, zvr::graphFormatFromName(path));
-    if (GetParam().keepsDirection) EXPECT_EQ(info.directed, directed);
+    if (GetParam().keepsDirection) { EXPECT_EQ(info.directed, directed); }
     EXPECT_EQ(nodeList(g.get()), "a b c d e \"q\", r");
     EXPECT_EQ(edgeList(g.get()), directed || GetParam().keepsUndirectedEnds ? "a>b a>b c d>c d e \"q\", r>a"
                                                                              : "a>b a>b c d>c d a>e \"q\", r");
@@ -183,7 +183,7 @@ TEST_P(GraphRoundTrip, keepsNodesEdgesAttributesAndPositions) {
     // Written once more from what was read: the same text (nothing drifts).
     std::string again = zvr::graphText(g.get(), zvr::graphFormatFromName(path), options);
     std::string first = zvr::graphText(original.get(), zvr::graphFormatFromName(path), options);
-    if (directed || GetParam().keepsUndirectedEnds) EXPECT_EQ(again, first);
+    if (directed || GetParam().keepsUndirectedEnds) { EXPECT_EQ(again, first); }
   }
 }
 
@@ -393,7 +393,7 @@ TEST(GraphFileOpening, aNameThatIsNotValidUtf8Opens) {
   std::string error;
   std::unique_ptr<Graph> g(zvr::importGraphFile(path, error));
   EXPECT_TRUE(g) << error;
-  if (g) EXPECT_EQ(edgeList(g.get()), "a>b");
+  if (g) { EXPECT_EQ(edgeList(g.get()), "a>b"); }
   std::remove(path.c_str()); // the temporary folder cannot name it
 }
 

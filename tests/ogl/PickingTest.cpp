@@ -409,7 +409,7 @@ TEST(GlGraphCompositeLifetime, AGraphDestroyedFirstLeavesAnInertComposite) {
     GlGraphComposite composite(g->graph.get());
     scene.setGlGraphComposite(&composite);
     std::vector<SelectedEntity> hits;
-    if (pickedBefore) ASSERT_TRUE(scene.selectEntities(RenderingNodes, 49, 49, 3, 3, nullptr, hits));
+    if (pickedBefore) { ASSERT_TRUE(scene.selectEntities(RenderingNodes, 49, 49, 3, 3, nullptr, hits)); }
     delete g;
     EXPECT_EQ(composite.getGraph(), nullptr) << "picked before: " << pickedBefore;
     hits.clear();
@@ -596,7 +596,7 @@ TEST(PickingIndex, EachPickBuildsOnlyTheIndexItNeeds) {
     composite.getInputData()->setElementLayout(g.layout);
     composite.getInputData()->setElementSize(g.size);
     for (unsigned int pick = 0; pick < scanned + 10; ++pick) {
-      if (pick == scanned) EXPECT_EQ(composite.getPickingIndexBuildCount(), c.buildsWhileScanning) << c.name;
+      if (pick == scanned) { EXPECT_EQ(composite.getPickingIndexBuildCount(), c.buildsWhileScanning) << c.name; }
       const int x = int(40 * pick % 400), y = int(37 * pick % 400);
       std::vector<GraphPickHit> fast, slow;
       composite.pick(camera, x, y, 9, 9, c.nodes, c.edges, fast);
