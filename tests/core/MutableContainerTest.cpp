@@ -416,6 +416,27 @@ TEST(MutableContainer, ReservedForSparseWritesKeepsEveryValue) {
   EXPECT_EQ(filled.get(3), someColor);
 }
 
+// Dense blocks from 2 MiB on are mapped apart, rounded up to whole huge pages, which 12-byte
+// values do not divide; growth at either end moves the values between blocks of both kinds, and
+// a copy makes its block in one go.
+TEST(MutableContainer, LargeDenseBlocksKeepEveryValue) {
+  constexpr unsigned int middle = 150000, total = 300000; // 3.6 MB of positions
+  auto expected = [](unsigned int i) { return Vec3f(float(i), 1.f, 2.f); };
+  MutableContainer<Vec3f> c;
+  for (unsigned int i = middle; i < total; ++i) c.set(i, expected(i));
+  for (unsigned int i = middle; i-- > 0;) c.set(i, expected(i));
+  ASSERT_EQ(c.getState(), MutableContainer<Vec3f>::VECT);
+  ASSERT_EQ(c.numberOfNonDefaultValues(), total);
+  MutableContainer<Vec3f> copy;
+  copy.copyFrom(c);
+  c.setAll(Vec3f(5.f, 5.f, 5.f));
+  EXPECT_EQ(c.get(middle), Vec3f(5.f, 5.f, 5.f));
+  for (unsigned int i = 0; i < total; ++i) ASSERT_EQ(copy.get(i), expected(i)) << i;
+  EXPECT_EQ(copy.get(total), Vec3f());
+  EXPECT_EQ(copy.getMinIndex(), 0u);
+  EXPECT_EQ(copy.getMaxIndex(), total - 1);
+}
+
 // A container whose state has been corrupted, to reach the branches that report it.
 class CorruptedContainer : public MutableContainer<bool> {
 public:
