@@ -3,6 +3,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -23,6 +25,22 @@ inline int compareValues(const Color& a, const Color& b) {
   }
   return 0;
 }
+/// The room a sparse container of `graph`'s nodes (or edges) takes at once: the graph's count,
+/// when it is far below the count of a graph above it or the written id (a view or sub-graph of
+/// a much larger graph, whose ids are scattered over the larger one's), else 0 (the table grows
+/// as it fills). Bounded so, the room never costs more than a few bytes per element of the
+/// larger graph. A few virtual calls.
+inline unsigned int sparseRoomFor(const Graph* graph, unsigned int id, bool nodes) {
+  if (graph == nullptr) return 0;
+  auto count = [nodes](const Graph* g) { return nodes ? g->numberOfNodes() : g->numberOfEdges(); };
+  const unsigned int own = count(graph);
+  // A small table grows in a few cheap steps: no need to ask for room.
+  if (own < 64) return 0;
+  std::uint64_t wider = std::uint64_t(id) + 1;
+  for (const Graph* g : {static_cast<const Graph*>(graph->getRoot()), static_cast<const Graph*>(graph->getSuperGraph())})
+    if (g != nullptr && g != graph) wider = std::max<std::uint64_t>(wider, count(g));
+  return std::uint64_t(own) * 8 <= wider ? own : 0;
+}
 } // namespace internal
 
 template <class Tnode, class Tedge>
@@ -41,6 +59,7 @@ template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setNode
     qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid node";
     return;
   }
+  if (!nodeProperties.hasSparseRoom()) nodeProperties.setSparseRoom(internal::sparseRoomFor(graph, n.id, true));
   notifyBeforeSetNodeValue(n);
   nodeProperties.set(n.id, v);
   notifyAfterSetNodeValue(n);
@@ -51,6 +70,7 @@ template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setEdge
     qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid edge";
     return;
   }
+  if (!edgeProperties.hasSparseRoom()) edgeProperties.setSparseRoom(internal::sparseRoomFor(graph, e.id, false));
   notifyBeforeSetEdgeValue(e);
   edgeProperties.set(e.id, v);
   notifyAfterSetEdgeValue(e);

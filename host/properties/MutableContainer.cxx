@@ -74,6 +74,8 @@ template <typename TYPE> void MutableContainer<TYPE>::setAll(const TYPE& value) 
   minIndex = UINT_MAX;
   maxIndex = UINT_MAX;
   elementInserted = 0;
+  sparseRoom = 0;
+  sparseRoomKnown = false;
   syncDense();
 }
 
@@ -132,6 +134,21 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
   }
   const bool toDefault = StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue));
 
+  if (!toDefault && state == HASH) {
+    // A write that widens the sparse range (ids written in increasing order widen it every
+    // time), or one past a cached quick bound: compress()'s test for the new range, taken once,
+    // in integers unless the count comes near the bound.
+    const unsigned int min = std::min(i, minIndex), max = std::max(i, maxIndex);
+    unsigned int keep = quickSparseKeepCount(min, max);
+    if (elementInserted >= keep) keep = sparseKeepCountFor(min, max);
+    if (elementInserted < keep) {
+      sparseStore(i, value);
+      minIndex = min;
+      maxIndex = max;
+      sparseKeepCount = keep;
+      return;
+    }
+  }
   if (!toDefault) compress(std::min(i, minIndex), std::max(i, maxIndex), elementInserted);
 
   if (toDefault) {
@@ -165,19 +182,9 @@ template <typename TYPE> void MutableContainer<TYPE>::setOutsideDenseRange(unsig
   case VECT:
     vectset(i, value);
     return;
-  case HASH: {
-    bool added;
-    StoredValue* slot = hData.findOrAdd(i, added);
-    if (added) {
-      *slot = newValue(value);
-      ++elementInserted;
-    } else {
-      assignValue(*slot, value);
-    }
-    maxIndex = std::max(maxIndex, i);
-    minIndex = std::min(minIndex, i);
+  case HASH:
+    sparseSet(i, value);
     return;
-  }
   default:
     warnUnexpectedState(__PRETTY_FUNCTION__);
     return;
@@ -234,7 +241,7 @@ void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsign
 
 template <typename TYPE> void MutableContainer<TYPE>::vecttohash() {
   hData.clear();
-  hData.reserve(elementInserted);
+  hData.reserve(std::max(elementInserted, sparseRoom));
   unsigned int newMax = 0;
   unsigned int newMin = UINT_MAX;
   elementInserted = 0;

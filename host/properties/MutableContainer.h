@@ -7,8 +7,10 @@
 #include "host/properties/SparseTable.h"
 #include "host/properties/ValuePool.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace zvr {
 
@@ -128,6 +130,15 @@ public:
   /// (set() still returns to the dense state if they turn out dense). Does nothing when the
   /// container holds values or is not in the VECT state. Linear in `n`.
   void reserveSparse(std::size_t n);
+  /// The number of values the container expects at most (0: no idea): the room its table takes
+  /// at once when it goes sparse, so that the writes that follow never regrow it. Changes no
+  /// state decision. Kept until setAll() or copyFrom(). Constant time.
+  void setSparseRoom(unsigned int n) {
+    sparseRoom = n;
+    sparseRoomKnown = true;
+  }
+  /// Whether setSparseRoom() has been called since the last setAll(). Constant time.
+  bool hasSparseRoom() const { return sparseRoomKnown; }
   /// Whether `keep(i)` holds for every index `i` holding a value of its own; stops at the first
   /// that fails. Linear in the stored range (VECT) or values (HASH).
   template <typename PREDICATE> bool allStoredIndices(PREDICATE keep) const {
@@ -183,6 +194,14 @@ public:
       }
       return;
     }
+    // The sparse state's common case: a non-default value inside the stored range, when the
+    // density test of compress() keeps the sparse state (sparseKeepCount is that test's bound for
+    // the current range, 0 outside HASH): one probe of the table.
+    if (elementInserted < sparseKeepCount && i >= minIndex && i <= maxIndex &&
+        !StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue))) {
+      sparseStore(i, value);
+      return;
+    }
     setOutsideDenseRange(i, value);
   }
   /// The value of index `i`. Constant time (expected, in HASH).
@@ -219,6 +238,27 @@ protected:
   __attribute__((noinline, pure)) ReturnedConstValue getOutsideVect(unsigned int i) const;
   /// set() in every case its inline part does not take.
   void setOutsideDenseRange(unsigned int i, const TYPE& value);
+  /// Stores a non-default value in the HASH state, the state decision taken. Updates the range
+  /// (and the bound that depends on it) when `i` lies outside it.
+  void sparseSet(unsigned int i, const TYPE& value) {
+    sparseStore(i, value);
+    if (i > maxIndex || i < minIndex) {
+      maxIndex = std::max(maxIndex, i);
+      minIndex = std::min(minIndex, i);
+      sparseKeepCount = sparseKeepCountFor(minIndex, maxIndex);
+    }
+  }
+  /// The table write of sparseSet(), the range left to the caller.
+  void sparseStore(unsigned int i, const TYPE& value) {
+    bool added;
+    StoredValue* slot = hData.findOrAdd(i, added);
+    if (added) {
+      *slot = newValue(value);
+      ++elementInserted;
+    } else {
+      assignValue(*slot, value);
+    }
+  }
   void vectset(unsigned int i, const TYPE& value);
   /// Widens the dense range to cover `i`, filling with the default.
   void placeInRange(unsigned int i);
@@ -274,6 +314,12 @@ protected:
   // The smallest count of values for which a write inside the current range keeps the dense
   // state (the test of compress()); UINT_MAX when empty.
   unsigned int denseKeepCount = UINT_MAX;
+  // In HASH, a count below which a write inside the current range keeps the sparse state (the
+  // test of compress(): its exact bound, or the quick one after a widening write, which is
+  // lower); 0 in the other states.
+  unsigned int sparseKeepCount = 0;
+  unsigned int sparseRoom = 0;
+  bool sparseRoomKnown = false;
   internal::ValuePool<TYPE> pool;
   void syncDense() {
     if (state == VECT && maxIndex != UINT_MAX) {
@@ -285,8 +331,10 @@ protected:
     }
     syncKeepCount();
   }
+  // Both bounds follow min/max and the state: recomputed when they change, never per write.
   void syncKeepCount() {
-    if (maxIndex == UINT_MAX) {
+    sparseKeepCount = state == HASH ? sparseKeepCountFor(minIndex, maxIndex) : 0;
+    if (state != VECT || maxIndex == UINT_MAX) {
       denseKeepCount = UINT_MAX;
     } else if (maxIndex - minIndex < 10) {
       denseKeepCount = 0;
@@ -296,6 +344,24 @@ protected:
       double c = std::ceil(limit);
       denseKeepCount = c >= double(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(c);
     }
+  }
+  /// In HASH with the range min..max, one more than the largest count of values for which
+  /// compress() keeps the sparse state: it converts when count > 1.5 * limit, i.e. from
+  /// floor(1.5 * limit) + 1 on (never for an empty or short range).
+  /// A cheaper bound than sparseKeepCountFor(), never above it: half of 1.5 * limit, in
+  /// integers with a divisor known at compile time (the ratio is sizeof(StoredValue) over 12 plus
+  /// that), so that the widening writes of a sparse fill cost no floating-point chain.
+  static unsigned int quickSparseKeepCount(unsigned int min, unsigned int max) {
+    if (max < min || max - min < 10) return UINT_MAX;
+    constexpr std::uint64_t size = sizeof(StoredValue);
+    const std::uint64_t span = std::uint64_t(max) - min + 1;
+    return static_cast<unsigned int>(span * (3 * size) / (4 * (12 + size))) + 1;
+  }
+  unsigned int sparseKeepCountFor(unsigned int min, unsigned int max) const {
+    if (max < min || max - min < 10) return UINT_MAX;
+    const double limit = ratio * (double(max) - double(min) + 1.0) * 1.5;
+    const double c = std::floor(limit) + 1.0;
+    return c >= double(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(c);
   }
 };
 

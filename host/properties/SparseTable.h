@@ -59,9 +59,11 @@ public:
       }
       if (cells[s].key == EMPTY) {
         cells[s] = Slot{key, static_cast<std::uint32_t>(entries.size())};
-        entries.push_back(Entry{key, V{}});
+        // Made in place: an entry built aside and copied in cost a stall on its reload.
+        Entry& entry = entries.emplace_back();
+        entry.key = key;
         added = true;
-        return &entries.back().value;
+        return &entry.value;
       }
     }
   }

@@ -124,6 +124,69 @@ TEST(MutableContainer, SparseReturnsToDenseOnlyAboveOneAndAHalfTimesTheLimit) {
     EXPECT_EQ(c.get(i), (i <= next || i == 40) ? someColor : Color(0, 0, 0, 255)) << i;
 }
 
+// The sparse state returns to dense at the write where the count before it exceeds 1.5 times the
+// limit (ratio times the span, the written index included), for every value type: rows whose
+// bound is an exact integer catch an off-by-one in a cached threshold. Writes go either inside
+// the range 0..last (the bound stays) or outwards above it (the bound moves with every write).
+struct ReturnCase {
+  const char* name;
+  unsigned int last;      // the first two writes: 0 and `last`, which makes the container sparse
+  bool outwards;          // then last + 1, last + 2, ... instead of 1, 2, ...
+  unsigned int turnsAt;   // the index whose write finds the state dense again
+  unsigned int countThen; // the count of values before that write
+};
+void PrintTo(const ReturnCase& row, std::ostream* os) { *os << row.name; }
+
+class SparseToDense : public ::testing::TestWithParam<ReturnCase> {};
+
+template <typename T> void checkReturnToDense(const ReturnCase& row, T value) {
+  MutableContainer<T> c;
+  c.set(0, value);
+  c.set(row.last, value);
+  ASSERT_EQ(c.getState(), MutableContainer<T>::HASH);
+  for (unsigned int i = row.outwards ? row.last + 1 : 1;; ++i) {
+    const unsigned int before = c.numberOfNonDefaultValues();
+    c.set(i, value);
+    if (i < row.turnsAt) {
+      ASSERT_EQ(c.getState(), MutableContainer<T>::HASH) << "write at " << i << " with " << before << " values";
+      continue;
+    }
+    EXPECT_EQ(c.getState(), MutableContainer<T>::VECT) << "write at " << i;
+    EXPECT_EQ(before, row.countThen);
+    break;
+  }
+  for (unsigned int i = 0; i <= row.turnsAt + 1; ++i) {
+    const bool written = i == 0 || i == row.last || (row.outwards ? i > row.last && i <= row.turnsAt : i <= row.turnsAt);
+    EXPECT_EQ(c.get(i), written ? value : T()) << "index " << i;
+  }
+}
+
+TEST_P(SparseToDense, AtTheWriteThatExceedsTheBound) {
+  const ReturnCase& row = GetParam();
+  const std::string name = row.name;
+  if (name.rfind("Color", 0) == 0) checkReturnToDense(row, someColor);
+  else if (name.rfind("Vec3f", 0) == 0) checkReturnToDense(row, Vec3f(1, 2, 3));
+  else if (name.rfind("Double", 0) == 0) checkReturnToDense(row, 2.5);
+  else checkReturnToDense(row, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SparseToDense,
+    ::testing::Values(
+        // Color: 0.25 x 40 x 1.5 = 15 exactly: 15 values stay sparse, 16 do not.
+        ReturnCase{"ColorInside", 39, false, 15, 16},
+        // Vec3f: 0.5 x 40 x 1.5 = 30.
+        ReturnCase{"Vec3fInside", 39, false, 30, 31},
+        // double: 0.4 x 40 x 1.5 = 24.
+        ReturnCase{"DoubleInside", 39, false, 24, 25},
+        // bool: 1/13 x 104 x 1.5 = 12.
+        ReturnCase{"BoolInside", 103, false, 12, 13},
+        // Outwards the span grows with the count: Color at 62 (24 values, bound 23.625).
+        ReturnCase{"ColorOutwards", 39, true, 62, 24},
+        ReturnCase{"Vec3fOutwards", 39, true, 156, 118},
+        ReturnCase{"BoolOutwards", 103, true, 116, 14}),
+    [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
+
 TEST(MutableContainer, ErasingKeepsTheRangeInBothStates) {
   MutableContainer<Color> dense;
   dense.set(3, someColor);
@@ -351,6 +414,27 @@ TEST(MutableContainer, ReservedForSparseWritesKeepsEveryValue) {
   filled.reserveSparse(100);
   EXPECT_EQ(filled.getState(), MutableContainer<Color>::VECT);
   EXPECT_EQ(filled.get(3), someColor);
+}
+
+// Dense blocks from 2 MiB on are mapped apart, rounded up to whole huge pages, which 12-byte
+// values do not divide; growth at either end moves the values between blocks of both kinds, and
+// a copy makes its block in one go.
+TEST(MutableContainer, LargeDenseBlocksKeepEveryValue) {
+  constexpr unsigned int middle = 150000, total = 300000; // 3.6 MB of positions
+  auto expected = [](unsigned int i) { return Vec3f(float(i), 1.f, 2.f); };
+  MutableContainer<Vec3f> c;
+  for (unsigned int i = middle; i < total; ++i) c.set(i, expected(i));
+  for (unsigned int i = middle; i-- > 0;) c.set(i, expected(i));
+  ASSERT_EQ(c.getState(), MutableContainer<Vec3f>::VECT);
+  ASSERT_EQ(c.numberOfNonDefaultValues(), total);
+  MutableContainer<Vec3f> copy;
+  copy.copyFrom(c);
+  c.setAll(Vec3f(5.f, 5.f, 5.f));
+  EXPECT_EQ(c.get(middle), Vec3f(5.f, 5.f, 5.f));
+  for (unsigned int i = 0; i < total; ++i) ASSERT_EQ(copy.get(i), expected(i)) << i;
+  EXPECT_EQ(copy.get(total), Vec3f());
+  EXPECT_EQ(copy.getMinIndex(), 0u);
+  EXPECT_EQ(copy.getMaxIndex(), total - 1);
 }
 
 // A container whose state has been corrupted, to reach the branches that report it.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace zvr {
 namespace {
@@ -327,6 +328,76 @@ INSTANTIATE_TEST_SUITE_P(Storage, UnobservedAssignment,
                                            UnobservedAssignmentCase{"DenseWithStrayValue", 1, true},
                                            UnobservedAssignmentCase{"SparseWithStrayValue", 37, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A colour property filled with its graph's nodes ends in the state the same writes give a bare
+// container, with every value: the room a sub-graph of a much larger graph asks for changes no
+// state decision. Going sparse at the first write instead would leave the "third" rows sparse
+// (their density, between the limit and 1.5 times it, keeps either state). The room is asked
+// only where the graph is small against the one above it.
+struct ViewFillCase {
+  const char* name;
+  unsigned int rootNodes;
+  unsigned int first, stride, count; // the sub-graph's nodes: first, first + stride, ...
+  bool shuffled;                     // filled in a random order, not by increasing id
+  bool onRoot;                       // the property is the root's, on those nodes
+  int state;
+  bool room;
+};
+void PrintTo(const ViewFillCase& row, std::ostream* os) { *os << row.name; }
+
+class InspectedColors : public ColorProperty {
+public:
+  using ColorProperty::ColorProperty;
+  const MutableContainer<Color>& nodeStorage() const { return nodeProperties; }
+};
+
+class ViewFill : public ::testing::TestWithParam<ViewFillCase> {};
+
+TEST_P(ViewFill, EndsInTheStateOfTheSameWritesWithoutRoom) {
+  const ViewFillCase& row = GetParam();
+  std::unique_ptr<Graph> root(newGraph());
+  root->addNodes(row.rootNodes);
+  std::vector<node> chosen;
+  BooleanProperty selection(root.get());
+  for (unsigned int k = 0; k < row.count; ++k) {
+    chosen.push_back(node(row.first + k * row.stride));
+    selection.setNodeValue(chosen.back(), true);
+  }
+  Graph* sub = row.onRoot ? root.get() : root->addSubGraph(&selection);
+  if (row.shuffled) std::shuffle(chosen.begin(), chosen.end(), std::mt19937(3));
+
+  EXPECT_EQ(internal::sparseRoomFor(sub, chosen.front().id, true), row.room ? sub->numberOfNodes() : 0u);
+  InspectedColors colors(sub);
+  MutableContainer<Color> bare;
+  for (node n : chosen) {
+    const Color c(n.id % 251, 1, 2, 3);
+    colors.setNodeValue(n, c);
+    bare.set(n.id, c);
+  }
+  const MutableContainer<Color>& stored = colors.nodeStorage();
+  EXPECT_EQ(int(stored.getState()), row.state);
+  EXPECT_EQ(stored.getState(), bare.getState());
+  EXPECT_EQ(stored.getMinIndex(), bare.getMinIndex());
+  EXPECT_EQ(stored.getMaxIndex(), bare.getMaxIndex());
+  EXPECT_EQ(stored.numberOfNonDefaultValues(), row.count);
+  for (node n : chosen) ASSERT_EQ(colors.getNodeValue(n), Color(n.id % 251, 1, 2, 3)) << n.id;
+  EXPECT_EQ(colors.getNodeValue(node(row.first + 1)), row.stride == 1 ? Color((row.first + 1) % 251, 1, 2, 3)
+                                                                       : Color(0, 0, 0, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewFill,
+    ::testing::Values(
+        ViewFillCase{"ScatteredFewOfMany", 100000, 7, 47, 2000, true, false, MutableContainer<Color>::HASH, true},
+        ViewFillCase{"ContiguousFewOfMany", 100000, 50000, 1, 2000, false, false, MutableContainer<Color>::VECT, true},
+        ViewFillCase{"ThirdInOrder", 100000, 0, 3, 10000, false, false, MutableContainer<Color>::VECT, true},
+        ViewFillCase{"ThirdShuffled", 100000, 0, 3, 10000, true, false, MutableContainer<Color>::HASH, true},
+        // Too few nodes to be worth room; half of the graph is not "much smaller".
+        ViewFillCase{"SmallSubGraph", 100000, 11, 997, 40, true, false, MutableContainer<Color>::HASH, false},
+        ViewFillCase{"HalfOfTheGraph", 4000, 0, 2, 2000, false, false, MutableContainer<Color>::VECT, false},
+        // The root graph has no larger graph above it.
+        ViewFillCase{"OnTheRoot", 100000, 7, 47, 2000, true, true, MutableContainer<Color>::HASH, false}),
+    [](const ::testing::TestParamInfo<ViewFillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PropertyFixture, SelfAssignmentChangesNothing) {
   CountingColorProperty colors(graph.get());
