@@ -31,6 +31,10 @@ Graph* Graph::getNthSubGraph(unsigned int n) const {
 
 bool Graph::adjacencyEntries(const node, bool, const AdjacencyEntry*&, const AdjacencyEntry*&) const { return false; }
 
+bool Graph::nodeArray(const node*&, const node*&) const { return false; }
+
+bool Graph::edgeArray(const edge*&, const edge*&) const { return false; }
+
 bool Graph::canDeleteProperty(Graph* g, PropertyInterface* prop) {
   Graph* root = getRoot();
   if (root != nullptr && root != this) return root->canDeleteProperty(g, prop);

@@ -112,6 +112,14 @@ public:
   /// override this) returns false and leaves begin and end alone: the caller then uses the
   /// iterators. Constant time; no allocation.
   virtual bool adjacencyEntries(const node n, bool out, const AdjacencyEntry*& begin, const AdjacencyEntry*& end) const;
+  /// Direct read of the graph's nodes (nodeArray) or edges (edgeArray), in the order getNodes()
+  /// or getEdges() yields them, for a graph that keeps them so in one array: sets [begin, end)
+  /// and returns true. The range stays valid until the graph's elements next change. A graph that
+  /// keeps no such array returns false and leaves begin and end alone (the default). Decorators
+  /// do not forward it, since one may answer membership otherwise than the graph it wraps: a
+  /// decorator that keeps its own lists overrides it. Constant time; no allocation.
+  virtual bool nodeArray(const node*& begin, const node*& end) const;
+  virtual bool edgeArray(const edge*& begin, const edge*& end) const;
 
   // ---- counts, membership, ends ----------------------------------------------------------
   virtual unsigned int deg(const node n) const = 0;

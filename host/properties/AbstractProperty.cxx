@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <typeinfo>
 
 namespace zvr {
@@ -248,15 +249,39 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
   if (graph == prop.graph) {
     setAllNodeValue(prop.nodeDefaultValue);
     setAllEdgeValue(prop.edgeDefaultValue);
+    // Membership of the indices of a walk of the source's storage, for a graph that hands out
+    // its elements as an array: the stored indices are usually a subsequence of it, the values
+    // having been written in getNodes()/getEdges() order, so a cursor moving forward through the
+    // array answers each without a membership test. From the first index the cursor does not
+    // find on, each index is tested (the same answer, at the old cost plus one pass over the
+    // array). The array stays valid while the walk runs no observer (nobody to tell of a write).
+    auto inGraph = [](const Graph* g, auto element) {
+      using Element = decltype(element);
+      const Element* first = nullptr;
+      const Element* last = nullptr;
+      bool inOrder;
+      if constexpr (std::is_same_v<Element, node>)
+        inOrder = g->nodeArray(first, last);
+      else
+        inOrder = g->edgeArray(first, last);
+      return [g, first, last, inOrder](unsigned int i) mutable {
+        if (inOrder) {
+          while (first != last && first->id != i) ++first;
+          if (first != last) {
+            ++first;
+            return true;
+          }
+          inOrder = false;
+        }
+        return g->isElement(Element(i));
+      };
+    };
+    const bool quiet = !hasObservers();
     // Nobody to tell of each write: copy the storage at once when it holds exactly what the
     // walk below would copy (an unnamed source lists only the elements of its graph).
-    const bool bulk = !hasObservers() && (!prop.name.empty() || graph == nullptr ||
-                                          (prop.nodeProperties.allStoredIndices([this](unsigned int i) {
-                                             return graph->isElement(node(i));
-                                           }) &&
-                                           prop.edgeProperties.allStoredIndices([this](unsigned int i) {
-                                             return graph->isElement(edge(i));
-                                           })));
+    const bool bulk = quiet && (!prop.name.empty() || graph == nullptr ||
+                                (prop.nodeProperties.allStoredIndices(inGraph(graph, node())) &&
+                                 prop.edgeProperties.allStoredIndices(inGraph(graph, edge()))));
     if (bulk) {
       nodeProperties.copyFrom(prop.nodeProperties);
       edgeProperties.copyFrom(prop.edgeProperties);
@@ -271,12 +296,24 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
         nodeProperties.reserveSparse(prop.nodeProperties.numberOfNonDefaultValues());
       if (prop.edgeProperties.getState() == MutableContainer<EdgeValue>::HASH)
         edgeProperties.reserveSparse(prop.edgeProperties.numberOfNonDefaultValues());
-      prop.nodeProperties.forEachStored([this, filter, g](unsigned int i, NodeConstValue v) {
-        if (!filter || g->isElement(node(i))) setNodeValue(node(i), v);
-      });
-      prop.edgeProperties.forEachStored([this, filter, g](unsigned int i, EdgeConstValue v) {
-        if (!filter || g->isElement(edge(i))) setEdgeValue(edge(i), v);
-      });
+      if (filter && quiet) {
+        // No observer runs: the graph's arrays serve the filter as they served the check.
+        auto nodeInGraph = inGraph(g, node());
+        auto edgeInGraph = inGraph(g, edge());
+        prop.nodeProperties.forEachStored([this, &nodeInGraph](unsigned int i, NodeConstValue v) {
+          if (nodeInGraph(i)) setNodeValue(node(i), v);
+        });
+        prop.edgeProperties.forEachStored([this, &edgeInGraph](unsigned int i, EdgeConstValue v) {
+          if (edgeInGraph(i)) setEdgeValue(edge(i), v);
+        });
+      } else {
+        prop.nodeProperties.forEachStored([this, filter, g](unsigned int i, NodeConstValue v) {
+          if (!filter || g->isElement(node(i))) setNodeValue(node(i), v);
+        });
+        prop.edgeProperties.forEachStored([this, filter, g](unsigned int i, EdgeConstValue v) {
+          if (!filter || g->isElement(edge(i))) setEdgeValue(edge(i), v);
+        });
+      }
     }
   } else if (graph != nullptr && prop.graph != nullptr) {
     for (node n : iterate(graph->getNodes()))

@@ -1222,6 +1222,18 @@ bool NodeNeighborhoodView::isElement(const node n) const { return countOf(index-
 
 bool NodeNeighborhoodView::isElement(const edge e) const { return index->edges.find(e.id) != nullptr; }
 
+bool NodeNeighborhoodView::nodeArray(const node*& begin, const node*& end) const {
+  begin = graphViewNodes.data();
+  end = begin + graphViewNodes.size();
+  return true;
+}
+
+bool NodeNeighborhoodView::edgeArray(const edge*& begin, const edge*& end) const {
+  begin = graphViewEdges.data();
+  end = begin + graphViewEdges.size();
+  return true;
+}
+
 size_t NodeNeighborhoodView::memoryBytes() const {
   size_t bytes = sizeof(*this) + sizeof(Index);
   bytes += graphViewNodes.capacity() * sizeof(node) + graphViewEdges.capacity() * sizeof(edge);

@@ -112,6 +112,9 @@ public:
   /// Membership in the view's lists; expected constant time.
   bool isElement(const zvr::node n) const override;
   bool isElement(const zvr::edge e) const override;
+  /// The node and edge lists themselves, which getNodes() and getEdges() read.
+  bool nodeArray(const zvr::node*& begin, const zvr::node*& end) const override;
+  bool edgeArray(const zvr::edge*& begin, const zvr::edge*& end) const override;
 
   // ---- read access for tests and tools
   zvr::node getCentralNode() const { return centralNode; }

@@ -48,6 +48,17 @@ public:
   Iterator<edge>* getOutEdges(const node n) const override;
   Iterator<edge>* getInOutEdges(const node n) const override;
   Iterator<edge>* getInEdges(const node n) const override;
+  /// The member lists themselves (getNodes() and getEdges() copy them).
+  bool nodeArray(const node*& begin, const node*& end) const override {
+    begin = nodeList.data();
+    end = begin + nodeList.size();
+    return true;
+  }
+  bool edgeArray(const edge*& begin, const edge*& end) const override {
+    begin = edgeList.data();
+    end = begin + edgeList.size();
+    return true;
+  }
 
   unsigned int deg(const node n) const override { return indeg(n) + outdeg(n); }
   unsigned int indeg(const node n) const override;
