@@ -7,6 +7,8 @@
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/internal/ElementGeometry.h"
 #include "host/ogl/internal/GraphPicker.h"
 
 #include "BenchSupport.h"
@@ -18,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <utility>
@@ -241,6 +244,110 @@ void overlayLaterPick(benchmark::State& state, bool indexed) {
 void BM_OverlayLaterPick_DirectScan(benchmark::State& state) { overlayLaterPick(state, false); }
 void BM_OverlayLaterPick_Indexed(benchmark::State& state) { overlayLaterPick(state, true); }
 
+// The highlighter's overlay after a wheel step: a few thousand nodes with ids scattered over the
+// 1,000,000 of the graph (a chain of edges among them), positions in a property of the overlay
+// (so sparse: a hash table), sizes the graph's. The first pick of nodes on a new composite (a
+// direct scan), against the tightest plain loop doing the same work: the same nodes with their
+// positions and sizes packed in arrays in the scan's order, the same cheap bound, the same exact
+// test of what passes it. Both answers are checked to be the same before the timing.
+struct ScatteredOverlay {
+  explicit ScatteredOverlay(unsigned int nodes) {
+    Fixture& f = fixture();
+    Graph* whole = f.grid.graph;
+    part = whole->addSubGraph(nullptr, "scattered " + std::to_string(nodes));
+    std::mt19937 random(nodes);
+    std::vector<node> all;
+    for (node n : iterate(whole->getNodes())) all.push_back(n);
+    std::shuffle(all.begin(), all.end(), random);
+    all.resize(nodes);
+    for (node n : all) part->addNode(n);
+    for (std::size_t i = 1; i < all.size(); ++i) part->addEdge(whole->addEdge(all[i - 1], all[i]));
+    layout = part->getLocalProperty<LayoutProperty>("overlay layout");
+    for (node n : all) layout->setNodeValue(n, f.grid.layout->getNodeValue(n));
+    // Picked at the middle of one of them, zoomed in as the hover benchmark is.
+    camera = f.camera();
+    camera.setZoomFactor(20.0);
+    camera.setCenter(layout->getNodeValue(all[nodes / 2]));
+    for (node n : iterate(part->getNodes())) {
+      order.push_back(n);
+      positions.push_back(layout->getNodeValue(n));
+      sizes.push_back(f.grid.size->getNodeValue(n));
+    }
+  }
+  void bind(GlGraphComposite& composite) const {
+    composite.getInputData()->setElementLayout(layout);
+    composite.getInputData()->setElementSize(fixture().grid.size);
+  }
+  Graph* part;
+  LayoutProperty* layout;
+  Camera camera;
+  std::vector<node> order;
+  std::vector<Coord> positions;
+  std::vector<Size> sizes;
+};
+
+ScatteredOverlay& scatteredOverlay(unsigned int nodes) {
+  static std::map<unsigned int, std::unique_ptr<ScatteredOverlay>> made;
+  std::unique_ptr<ScatteredOverlay>& o = made[nodes];
+  if (!o) o.reset(new ScatteredOverlay(nodes));
+  return *o;
+}
+
+void plainScan(const ScatteredOverlay& o, const GlGraphInputData& data, std::vector<GraphPickHit>& hits) {
+  const BoundingBox box = o.camera.screenRectToWorld(399, 299, 3, 3);
+  const Coord center = box.center();
+  const double zoom = o.camera.getZoomFactor();
+  for (std::size_t i = 0; i < o.order.size(); ++i) {
+    const Coord& at = o.positions[i];
+    const float reach = std::abs(o.sizes[i][0]) * 0.5f + std::abs(o.sizes[i][1]) * 0.5f;
+    if (box[1][0] < at[0] - reach || box[0][0] > at[0] + reach || box[1][1] < at[1] - reach ||
+        box[0][1] > at[1] + reach)
+      continue;
+    const NodeGeometry g = nodeGeometry(data, o.order[i]);
+    if (!shapeIntersectsBox(g, box)) continue;
+    GraphPickHit h;
+    h.entity = SelectedEntity(o.part, o.order[i].id, NODE_SELECTED);
+    h.distance = float(distanceToShape(g, center) * zoom);
+    const float dx = g.center[0] - center[0], dy = g.center[1] - center[1];
+    h.centerDistance = float(std::sqrt(dx * dx + dy * dy) * zoom);
+    hits.push_back(h);
+  }
+}
+
+void scatteredOverlayPick(benchmark::State& state, bool plain) {
+  const unsigned int nodes = unsigned(state.range(0));
+  const ScatteredOverlay& o = scatteredOverlay(nodes);
+  {
+    GlGraphComposite scanned(o.part);
+    o.bind(scanned);
+    std::vector<GraphPickHit> a, b;
+    scanned.pick(o.camera, 399, 299, 3, 3, true, false, a);
+    plainScan(o, *scanned.getInputData(), b);
+    if (answer(a) != answer(b) || a.empty()) state.SkipWithError("the scan and the plain loop disagree");
+  }
+  double seconds = 0;
+  std::vector<GraphPickHit> hits;
+  for (auto _ : state) {
+    GlGraphComposite fresh(o.part); // new at every step, as the overlay is
+    o.bind(fresh);
+    hits.clear();
+    const auto start = Clock::now();
+    if (plain)
+      plainScan(o, *fresh.getInputData(), hits);
+    else
+      fresh.pick(o.camera, 399, 299, 3, 3, true, false, hits);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    benchmark::DoNotOptimize(hits.data());
+  }
+  const std::string name = std::string(plain ? "plain scan " : "overlay scan ") + std::to_string(nodes);
+  if (state.iterations() > 0) bench::timings()[name] = seconds / double(state.iterations());
+}
+void BM_ScatteredOverlayFirstPick_Scan(benchmark::State& state) { scatteredOverlayPick(state, false); }
+void BM_ScatteredOverlayFirstPick_PlainLoop(benchmark::State& state) { scatteredOverlayPick(state, true); }
+
+constexpr long scatteredSizes[] = {2000, 8000};
 constexpr long overlaySizes[] = {1000, 4000, 8000, 16000, 32000, 64000};
 
 BENCHMARK(BM_Pick3x3_Index_1M)->Unit(benchmark::kMicrosecond);
@@ -261,6 +368,12 @@ BENCHMARK(BM_OverlayLaterPick_DirectScan)->Unit(benchmark::kMicrosecond)->Apply(
 });
 BENCHMARK(BM_OverlayLaterPick_Indexed)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
   for (long n : overlaySizes) b->Arg(n);
+});
+BENCHMARK(BM_ScatteredOverlayFirstPick_Scan)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300)->Apply([](benchmark::internal::Benchmark* b) {
+  for (long n : scatteredSizes) b->Arg(n);
+});
+BENCHMARK(BM_ScatteredOverlayFirstPick_PlainLoop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300)->Apply([](benchmark::internal::Benchmark* b) {
+  for (long n : scatteredSizes) b->Arg(n);
 });
 
 } // namespace
@@ -295,6 +408,11 @@ int main(int argc, char** argv) {
     zvr::bench::printRatio(first.c_str(), "overlay first pick indexed " + size, "overlay first pick scanned " + size);
     const std::string later = "Later pick on a kept overlay of " + size + " elements (scan against index)";
     zvr::bench::printRatio(later.c_str(), "overlay later pick indexed " + size, "overlay later pick scanned " + size);
+  }
+  for (long n : zvr::scatteredSizes) {
+    const std::string size = std::to_string(n);
+    const std::string what = "First pick of nodes on a new overlay of " + size + " scattered ids (plain loop against the scan)";
+    zvr::bench::printRatio(what.c_str(), "overlay scan " + size, "plain scan " + size);
   }
   benchmark::Shutdown();
   return 0;

@@ -39,6 +39,15 @@ public:
     }
   }
   const V* find(unsigned int key) const { return const_cast<SparseTable*>(this)->find(key); }
+  /// A hint that find(key) comes soon: starts loading the key's home cell (the random access of a
+  /// lookup). Changes nothing; constant time, no memory access waited for.
+  void prefetch(unsigned int key) const { __builtin_prefetch(probeStart(key)); }
+  /// Where find(key) starts reading (some address of this table when it is empty), for a caller
+  /// that prefetches one of several addresses: one unconditional prefetch of a chosen address,
+  /// since GCC drops prefetches left alone on branches of their own.
+  const void* probeStart(unsigned int key) const {
+    return cells.empty() ? static_cast<const void*>(this) : static_cast<const void*>(cells.data() + home(key));
+  }
   /// Stores `value` under a key that is not present. Amortised constant time.
   void insertNew(unsigned int key, const V& value) {
     if ((entries.size() + 1) * 2 > capacity()) rebuild(entries.size() + 1);

@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace zvr {
 namespace {
@@ -664,6 +665,151 @@ TEST(PickingIndex, AWholeGraphKeepsAnIndexProportionalToItsSize) {
   composite.buildPickingIndex();
   const std::size_t elements = g.graph->numberOfNodes() + g.graph->numberOfEdges();
   EXPECT_LE(composite.getPickingIndexCapacity(), 16 * elements + 8192);
+}
+
+} // namespace
+} // namespace zvr
+
+namespace zvr {
+namespace {
+
+// A decorator showing some nodes of its graph and reporting the graph's counts (as the
+// neighbourhood view does), which counts the listings of its nodes and edges made on the thread
+// that created it (a node index built ahead lists on a worker thread).
+class CountingView : public test::FilteredView {
+public:
+  using test::FilteredView::FilteredView;
+  unsigned int numberOfNodes() const override { return graph_component->numberOfNodes(); }
+  unsigned int numberOfEdges() const override { return graph_component->numberOfEdges(); }
+  Iterator<node>* getNodes() const override {
+    if (std::this_thread::get_id() == owner) ++nodeListings;
+    return test::FilteredView::getNodes();
+  }
+  Iterator<edge>* getEdges() const override {
+    if (std::this_thread::get_id() == owner) ++edgeListings;
+    return test::FilteredView::getEdges();
+  }
+  mutable unsigned int nodeListings = 0, edgeListings = 0;
+
+private:
+  const std::thread::id owner = std::this_thread::get_id();
+};
+
+// How often a pick of nodes lists the graph: a scan lists the nodes once (the listing that
+// counts the elements serves the scan), and after a node index built ahead (which counted the
+// elements on its worker thread) the first pick lists nothing but what it scans.
+TEST(PickingIndex, APickListsTheGraphOnlyAsOftenAsItMust) {
+  test::DrawnGraph g;
+  for (int i = 0; i < 3000; ++i) g.addNode(float(i % 60) * 12.f, float(i / 60) * 12.f);
+  for (int i = 1; i < 3000; ++i) g.graph->addEdge(node(unsigned(i)), node(unsigned(i / 2)));
+  std::set<unsigned int> few = {0, 1, 2, 3, 60, 61}, all;
+  for (unsigned int i = 0; i < 3000; ++i) all.insert(i);
+  struct Listings {
+    unsigned int nodes, edges;
+    bool operator==(const Listings& o) const { return nodes == o.nodes && edges == o.edges; }
+  };
+  struct Case {
+    const char* name;
+    const std::set<unsigned int>* shown;
+    unsigned int limit;
+    bool builtAhead;
+    Listings first, second; // on the test's thread, by the first and by the second pick
+  };
+  const Case cases[] = {
+      // Counted (nodes and edges) by the first pick, whose scan reuses the nodes listed.
+      {"a few nodes, scanned", &few, GraphPicker::defaultDirectScanLimit, false, {1, 1}, {1, 0}},
+      {"a few nodes, scanned after a build ahead", &few, GraphPicker::defaultDirectScanLimit, true, {1, 0}, {1, 0}},
+      // Above 16 times the limit: listed up to that ceiling, then indexed (a listing of its own).
+      {"every node, indexed", &all, 100, false, {2, 0}, {0, 0}},
+      {"every node, indexed ahead", &all, 100, true, {0, 0}, {0, 0}},
+  };
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  Camera camera(&scene);
+  camera.setZoomFactor(0.5);
+  for (const Case& c : cases) {
+    CountingView view(g.graph.get(), *c.shown);
+    GlGraphComposite composite(&view);
+    composite.setPickingDirectScanLimit(c.limit);
+    composite.getInputData()->setElementLayout(g.layout);
+    composite.getInputData()->setElementSize(g.size);
+    if (c.builtAhead) composite.buildNodePickingIndexInBackground();
+    Listings seen[2];
+    for (int pick = 0; pick < 2; ++pick) {
+      view.nodeListings = view.edgeListings = 0;
+      std::vector<GraphPickHit> fast, slow;
+      const Coord at = camera.worldTo2DScreen(g.layout->getNodeValue(node(61)));
+      composite.pick(camera, int(at[0]) - 1, int(at[1]) - 1, 3, 3, true, false, fast);
+      seen[pick] = {view.nodeListings, view.edgeListings};
+      composite.pickBruteForce(camera, int(at[0]) - 1, int(at[1]) - 1, 3, 3, true, false, slow);
+      ASSERT_EQ(fast.size(), slow.size()) << c.name << ", pick " << pick;
+      ASSERT_FALSE(fast.empty()) << c.name;
+    }
+    EXPECT_TRUE(seen[0] == c.first) << c.name << ": first pick listed nodes " << seen[0].nodes << " times, edges "
+                                    << seen[0].edges;
+    EXPECT_TRUE(seen[1] == c.second) << c.name << ": second pick listed nodes " << seen[1].nodes << " times, edges "
+                                     << seen[1].edges;
+    EXPECT_EQ(composite.getEdgeIndexBuildCount(), 0u) << c.name;
+  }
+}
+
+// The scan reads each node's position and size a few nodes ahead of its test: its hits must be
+// the exact tests' in the graph's order (the order breaks ties between equal hits), whatever the
+// representation of the values read (dense, sparse over scattered ids, or the defaults alone).
+TEST(PickingIndex, TheScanHitsAreTheExactTestsInTheGraphsOrder) {
+  constexpr unsigned int nodeCount = 50000;
+  test::DrawnGraph g;
+  g.graph->addNodes(nodeCount);
+  std::mt19937 random(5);
+  std::set<unsigned int> shown;
+  while (shown.size() < 300) shown.insert(unsigned(random() % nodeCount));
+  std::uniform_real_distribution<float> position(-40.f, 40.f), extent(2.f, 30.f);
+  LayoutProperty scattered(g.graph.get(), ""), none(g.graph.get(), "");
+  SizeProperty sparseSizes(g.graph.get(), ""), defaultSizes(g.graph.get(), "");
+  defaultSizes.setAllNodeValue(Size(12, 12, 1));
+  for (unsigned int id = 0; id < nodeCount; ++id) {
+    const Coord p(position(random), position(random), 0.f);
+    g.layout->setNodeValue(node(id), p); // dense
+    g.size->setNodeValue(node(id), Size(extent(random), extent(random), 1.f));
+    if (shown.count(id)) {
+      scattered.setNodeValue(node(id), p); // a few values over many ids: sparse
+      sparseSizes.setNodeValue(node(id), Size(extent(random), extent(random), 1.f));
+    }
+  }
+  struct Case {
+    const char* name;
+    LayoutProperty* layout;
+    SizeProperty* size;
+  };
+  const Case cases[] = {
+      {"dense positions and sizes", g.layout, g.size},
+      {"sparse positions, dense sizes", &scattered, g.size},
+      {"sparse positions and sizes", &scattered, &sparseSizes},
+      {"every node at the origin, default sizes", &none, &defaultSizes},
+  };
+  test::FilteredView view(g.graph.get(), shown);
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  Camera camera(&scene);
+  camera.setZoomFactor(2.0);
+  for (const Case& c : cases) {
+    GlGraphComposite composite(&view);
+    composite.getInputData()->setElementLayout(c.layout);
+    composite.getInputData()->setElementSize(c.size);
+    const GlGraphInputData& data = *composite.getInputData();
+    for (int pick = 0; pick < 30; ++pick) {
+      const int x = int(random() % 400), y = int(random() % 400), w = 1 + int(random() % 40), h = 1 + int(random() % 40);
+      std::vector<GraphPickHit> hits;
+      composite.pick(camera, x, y, w, h, true, false, hits);
+      std::vector<unsigned int> found, expected;
+      for (const GraphPickHit& hit : hits) found.push_back(hit.entity.getComplexEntityId());
+      const BoundingBox box = camera.screenRectToWorld(x, y, w, h);
+      for (node n : iterate(view.getNodes()))
+        if (shapeIntersectsBox(nodeGeometry(data, n), box)) expected.push_back(n.id);
+      ASSERT_EQ(found, expected) << c.name << ", pick " << pick;
+    }
+    EXPECT_EQ(composite.getPickingIndexBuildCount(), 0u) << c.name << ": a few hundred nodes are scanned";
+  }
 }
 
 } // namespace

@@ -16,6 +16,15 @@ namespace {
 // Pixels around an edge's line that still pick it (plus half its drawn width).
 constexpr float edgeTolerancePixels = 2.f;
 
+// Most nodes a scan keeps its listing room for.
+constexpr std::size_t keptScanNodes = 1 << 16;
+
+// The node values of a property, for reading ahead (MutableContainer::prefetch): the property
+// keeps them to itself, so they are reached as a derived class may (a pointer to the member).
+template <class PROPERTY> struct NodeStorage : PROPERTY {
+  static const auto& of(const PROPERTY& p) { return p.*(&NodeStorage::nodeProperties); }
+};
+
 BoundingBox nodeBox(const NodeGeometry& g) {
   const float r = g.boundingRadius();
   return BoundingBox(Coord(g.center[0] - r, g.center[1] - r, 0.f), Coord(g.center[0] + r, g.center[1] + r, 0.f));
@@ -23,14 +32,17 @@ BoundingBox nodeBox(const NodeGeometry& g) {
 
 
 // Builds a node index of `graph` as `data` draws it into `grid`; `cell` receives the base cell
-// chosen (also the edge index's). Reads only: safe on a worker thread while nothing writes.
-void buildNodeGrid(const Graph& graph, const GlGraphInputData& data, SpatialGrid* grid, float& cell) {
+// chosen (also the edge index's). Returns the number of nodes listed. Reads only: safe on a
+// worker thread while nothing writes.
+std::size_t buildNodeGrid(const Graph& graph, const GlGraphInputData& data, SpatialGrid* grid, float& cell) {
   // Base cell: about two nodes per cell for an even spread, never smaller than a typical node.
   std::vector<NodeGeometry> geometries;
   std::vector<node> nodes;
   BoundingBox all;
   std::vector<float> radii;
+  std::size_t listed = 0;
   for (node n : iterate(graph.getNodes())) {
+    ++listed;
     const NodeGeometry g = nodeGeometry(data, n);
     if (grid) {
       geometries.push_back(g);
@@ -49,11 +61,12 @@ void buildNodeGrid(const Graph& graph, const GlGraphInputData& data, SpatialGrid
     cell = std::max(typical, spread);
     if (!(cell > 0.f) || !std::isfinite(cell)) cell = std::max(all.width(), all.height()) > 0.f ? std::max(all.width(), all.height()) : 1.f;
   }
-  if (!grid) return;
+  if (!grid) return listed;
   grid->clear(cell);
   grid->reserveItems(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) grid->insertBox(nodes[i].id, nodeBox(geometries[i]));
   grid->prepareQueries();
+  return listed;
 }
 } // namespace
 
@@ -62,6 +75,10 @@ struct GraphPicker::Pending {
   SpatialGrid grid;
   float cell = 1.f;
   unsigned int reportedNodes = 0, reportedEdges = 0;
+  // The elements listed, counted up to the scan ceiling of `limit` as scansDirectly counts them,
+  // so that the first pick after it need not list the graph again.
+  unsigned int limit = 0;
+  unsigned long long listed = 0;
 };
 
 GraphPicker::GraphPicker(GlGraphComposite* c) : composite(c), graph(c->getGraph()) {
@@ -90,18 +107,25 @@ void GraphPicker::setDirectScanLimit(unsigned int elements) {
   sizeKnown = false;
 }
 
-bool GraphPicker::scansDirectly() {
+bool GraphPicker::scansDirectly(bool& nodesListed) {
+  nodesListed = false;
   if (!graph || directScanLimit == 0) return false;
   const unsigned long long reported = (unsigned long long)graph->numberOfNodes() + graph->numberOfEdges();
   if (reported < directScanLimit) return true;
   const unsigned long long ceiling = (unsigned long long)directScanLimit * scanCeilingFactor;
+  // A node index built ahead counted the elements as well (the first hover after a load need not
+  // list a large graph's first elements on the GUI thread); the pick waits for it anyway.
+  if (pending) finishBackground(false);
   if (!sizeKnown) {
     // Listed: a decorator view may report its underlying graph's counts. At most the ceiling.
+    // The nodes are kept: when this pick scans, it tests them without listing them again.
     unsigned long long listed = 0;
+    scanNodes.clear();
     for (node n : iterate(graph->getNodes())) {
-      (void)n;
+      scanNodes.push_back(n);
       if (++listed >= ceiling) break;
     }
+    nodesListed = listed < ceiling; // every node, when the loop ran to its end
     if (listed < ceiling)
       for (edge e : iterate(graph->getEdges())) {
         (void)e;
@@ -113,8 +137,10 @@ bool GraphPicker::scansDirectly() {
   if (listedElements < directScanLimit) return true;
   // A composite of moderate size scans its first picks (an overlay replaced after one or two),
   // then builds the index (one kept and picked on each move). An index already made is used.
-  if (listedElements >= ceiling || nodesBuilt || edgesBuilt || pending) return false;
-  if (directScans >= directScansBeforeIndexing) return false;
+  if (listedElements >= ceiling || nodesBuilt || edgesBuilt || pending || directScans >= directScansBeforeIndexing) {
+    nodesListed = false;
+    return false;
+  }
   ++directScans;
   return true;
 }
@@ -137,10 +163,13 @@ void GraphPicker::observeProperties() {
 
 void GraphPicker::checkBindings() {
   GlGraphInputData* data = composite->getInputData();
-  if (data->getElementLayout() != layout || data->getElementSize() != size ||
-      (graph && (graph->numberOfNodes() != reportedNodes || graph->numberOfEdges() != reportedEdges))) {
+  // The counts are recorded by a build: before the first, they differ and tell nothing (the
+  // elements listed by the pick that asks for the build are still those of the graph).
+  const bool recounted = (nodesBuilt || edgesBuilt) && graph &&
+                         (graph->numberOfNodes() != reportedNodes || graph->numberOfEdges() != reportedEdges);
+  if (recounted || data->getElementLayout() != layout || data->getElementSize() != size) {
     nodesDirty = edgesDirty = true;
-    sizeKnown = false;
+    if (recounted) sizeKnown = false;
   }
 }
 
@@ -204,9 +233,19 @@ void GraphPicker::buildNodesInBackground() {
   pending.reset(new Pending());
   pending->reportedNodes = graph->numberOfNodes();
   pending->reportedEdges = graph->numberOfEdges();
+  pending->limit = directScanLimit;
   Pending* p = pending.get();
   const Graph* g = graph;
-  p->worker = std::thread([p, g, data] { buildNodeGrid(*g, *data, &p->grid, p->cell); });
+  p->worker = std::thread([p, g, data] {
+    const unsigned long long ceiling = (unsigned long long)p->limit * scanCeilingFactor;
+    unsigned long long listed = std::min<unsigned long long>(buildNodeGrid(*g, *data, &p->grid, p->cell), ceiling);
+    if (listed < ceiling)
+      for (edge e : iterate(g->getEdges())) {
+        (void)e;
+        if (++listed >= ceiling) break;
+      }
+    p->listed = listed;
+  });
 }
 
 void GraphPicker::finishBackground(bool stale) {
@@ -220,6 +259,10 @@ void GraphPicker::finishBackground(bool stale) {
   ++nodeBuilds;
   nodeGrid = std::move(done->grid);
   cellSize = done->cell;
+  if (done->limit == directScanLimit) {
+    listedElements = done->listed;
+    sizeKnown = true;
+  }
   nodesBuilt = true;
   nodesDirty = false;
   if (edgesBuilt && (reportedNodes != done->reportedNodes || reportedEdges != done->reportedEdges)) edgesDirty = true;
@@ -379,8 +422,9 @@ bool GraphPicker::elementsIn(const BoundingBox& box, const BoundingBox& graphExt
 void GraphPicker::pick(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                        std::vector<GraphPickHit>& hits) {
   if (!graph) return;
-  if (scansDirectly()) {
-    collectHits(camera, x, y, width, height, nodes, edges, nullptr, nullptr, hits);
+  bool nodesListed = false;
+  if (scansDirectly(nodesListed)) {
+    collectHits(camera, x, y, width, height, nodes, edges, nullptr, nullptr, nodesListed, hits);
     return;
   }
   const BoundingBox box = camera.screenRectToWorld(x, y, width, height);
@@ -403,18 +447,19 @@ void GraphPicker::pick(const Camera& camera, int x, int y, int width, int height
                      Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
     edgeGrid.query(wide, edgeCandidates);
   }
-  collectHits(camera, x, y, width, height, nodes, edges, &nodeCandidates, &edgeCandidates, hits);
+  collectHits(camera, x, y, width, height, nodes, edges, &nodeCandidates, &edgeCandidates, false, hits);
 }
 
 void GraphPicker::pickBruteForce(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                                  std::vector<GraphPickHit>& hits) {
   if (!graph) return;
-  collectHits(camera, x, y, width, height, nodes, edges, nullptr, nullptr, hits);
+  collectHits(camera, x, y, width, height, nodes, edges, nullptr, nullptr, false, hits);
 }
 
 void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                               const std::vector<unsigned int>* nodeCandidates,
-                              const std::vector<unsigned int>* edgeCandidates, std::vector<GraphPickHit>& hits) {
+                              const std::vector<unsigned int>* edgeCandidates, bool nodesListed,
+                              std::vector<GraphPickHit>& hits) {
   GlGraphInputData* data = composite->getInputData();
   const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
   const BoundingBox box = camera.screenRectToWorld(x, y, width, height);
@@ -449,9 +494,27 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       for (unsigned int id : *nodeCandidates)
         if (graph->isElement(node(id))) test(node(id));
     } else {
-      Iterator<node>* it = graph->getNodes();
-      while (it->hasNext()) test(it->next());
-      delete it;
+      // Every node, in the graph's order (the order of the hits breaks ties): listed first, so
+      // that the loop reads an array, and each node's position and size requested a few nodes
+      // ahead. A scattered-id overlay keeps its positions in a hash table, one random access per
+      // node that the loop would otherwise wait for.
+      if (!nodesListed) {
+        scanNodes.clear();
+        for (node n : iterate(graph->getNodes())) scanNodes.push_back(n);
+      }
+      const auto& layoutStorage = NodeStorage<AbstractProperty<PointType, LineType>>::of(*layouts);
+      const auto& sizeStorage = NodeStorage<AbstractProperty<SizeType, SizeType>>::of(*sizes);
+      constexpr std::size_t ahead = 16;
+      const std::size_t count = scanNodes.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+          layoutStorage.prefetch(scanNodes[i + ahead].id);
+          sizeStorage.prefetch(scanNodes[i + ahead].id);
+        }
+        test(scanNodes[i]);
+      }
+      // A large graph's list is not kept for the composite's lifetime.
+      if (scanNodes.capacity() > keptScanNodes) std::vector<node>().swap(scanNodes);
     }
   }
 

@@ -77,7 +77,9 @@ public:
 private:
   struct Pending; // a node index being built on a worker thread
 
-  bool scansDirectly();
+  /// Whether this pick scans every element. When it lists the graph to count its elements and
+  /// answers true, the nodes listed are left in scanNodes and `nodesListed` is set.
+  bool scansDirectly(bool& nodesListed);
   void observeProperties();
   void checkBindings();
   void ensureNodes();
@@ -88,9 +90,11 @@ private:
   void detach();
   void updateNode(node n, bool withEdges);
   void updateEdge(edge e);
+  /// Tests the candidates given, or every element when null (the nodes from scanNodes when
+  /// `nodesListed`, else listed now).
   void collectHits(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                    const std::vector<unsigned int>* nodeCandidates, const std::vector<unsigned int>* edgeCandidates,
-                   std::vector<GraphPickHit>& hits);
+                   bool nodesListed, std::vector<GraphPickHit>& hits);
 
   GlGraphComposite* composite;
   Graph* graph;
@@ -116,6 +120,7 @@ private:
   std::unique_ptr<Pending> pending;
   std::vector<Coord> polyline;
   std::vector<unsigned int> nodeCandidates, edgeCandidates;
+  std::vector<node> scanNodes; // a scan's nodes, listed once: read as an array, positions ahead
 };
 
 } // namespace zvr
