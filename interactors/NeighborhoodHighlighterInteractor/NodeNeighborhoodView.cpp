@@ -44,7 +44,10 @@ constexpr uint32_t SCANNED = 1u << 31;
 constexpr uint32_t DESCENT_DIST_MASK = SCANNED - 1;
 constexpr uint32_t REACHED_BY_INPUT_WALK = 1u << 31;
 constexpr uint32_t REACHED_BY_OUTPUT_WALK = 1u << 30;
-constexpr uint32_t COUNT_MASK = REACHED_BY_OUTPUT_WALK - 1;
+// Marks, for the time of one removal, an element that leaves the lists (in a node's flags and
+// in an edge's count).
+constexpr uint32_t LEAVING = 1u << 29;
+constexpr uint32_t COUNT_MASK = LEAVING - 1;
 
 inline uint32_t countOf(const NodeSlot* s) { return s ? (s->countAndFlags & COUNT_MASK) : 0; }
 inline uint32_t countOfSlot(const NodeSlot* s) { return countOf(s); }
@@ -55,10 +58,8 @@ struct EdgeSlot {
   uint32_t count = 0;
 };
 inline uint32_t countOfSlot(const EdgeSlot* s) { return s->count; }
-
-struct KeySlot {
-  uint32_t key = EMPTY_KEY;
-};
+inline uint32_t& markWord(NodeSlot* s) { return s->countAndFlags; }
+inline uint32_t& markWord(EdgeSlot* s) { return s->count; }
 
 /// A node of the current path of a recursive walk.
 struct WalkFrame {
@@ -210,6 +211,10 @@ struct NodeNeighborhoodView::Index {
 
   // During a ring's expansion: the room to make in a new ring when its first element comes.
   size_t ringCapacityHint = 0;
+  // The wrapped graph gives its adjacency in place (Graph::adjacencyEntries): the root graph,
+  // whose existEdge(a, b) is the first entry towards b in a's output list, and whose entries
+  // of a node that is not in it are none.
+  bool adjacencyInPlace = false;
 
   // Views of the thread that are gone leave their bookkeeping and their containers, emptied, to
   // the views that come next, so that the many small views of hovering and of the wheel allocate
@@ -217,6 +222,9 @@ struct NodeNeighborhoodView::Index {
   struct Pool {
     static constexpr size_t KEPT_SLOTS = 4096;    // table slots of a kept bookkeeping
     static constexpr size_t KEPT_ELEMENTS = 1024; // capacity of a kept list or ring: 4 KiB
+    // A kept list or ring has room for this many at least, so that the small views and rings
+    // that take it over never grow it (a growth costs an allocation, a copy and a free).
+    static constexpr size_t LENT_ELEMENTS = 64;
     static constexpr size_t KEPT_VECTORS = 32;
     static constexpr size_t KEPT_INDEXES = 4;
     std::vector<Index*> indexes;
@@ -228,6 +236,7 @@ struct NodeNeighborhoodView::Index {
     template <class T> static void keep(std::vector<std::vector<T>>& spare, std::vector<T>& v) {
       if (v.capacity() == 0 || v.capacity() > KEPT_ELEMENTS || spare.size() >= KEPT_VECTORS) return;
       v.clear();
+      if (v.capacity() < LENT_ELEMENTS) v.reserve(LENT_ELEMENTS);
       spare.push_back(std::move(v));
     }
     template <class T> static void lend(std::vector<std::vector<T>>& spare, std::vector<T>& v) {
@@ -239,11 +248,19 @@ struct NodeNeighborhoodView::Index {
   /// A kept bookkeeping, emptied, or a new one.
   static Index* take() {
     Pool* pool = Pool::ofThisThread();
-    if (pool == nullptr || pool->indexes.empty()) return new Index;
-    Index* ix = pool->indexes.back();
-    pool->indexes.pop_back();
+    Index* ix = nullptr;
+    if (pool == nullptr || pool->indexes.empty()) {
+      ix = new Index;
+    } else {
+      ix = pool->indexes.back();
+      pool->indexes.pop_back();
+    }
+    ix->pool = pool;
     return ix;
   }
+  // The pool of the thread that made the view (null once it is gone), looked up once per view:
+  // a thread-local look-up costs more than the small scans that need it.
+  Pool* pool = nullptr;
   /// Empties the tables, given every key they may hold (the lists and the rings of the view), in
   /// time linear in those keys when the tables are much larger, and keeps this bookkeeping in the
   /// pool (or deletes it).
@@ -334,7 +351,7 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
       computeReachableSubGraph(computeReachableSubGraph), nbNodes(nbNodes), property(nullptr), index(Index::take()) {
   assert(graph != nullptr);
   if (graph == nullptr) return;
-  if (Index::Pool* pool = Index::Pool::ofThisThread()) {
+  if (Index::Pool* pool = index->pool) {
     Index::Pool::lend(pool->nodeVectors, graphViewNodes);
     Index::Pool::lend(pool->edgeVectors, graphViewEdges);
   }
@@ -342,9 +359,20 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 
   // A centre that is not in the graph has no neighbourhood (and must not be walked from).
   const bool inGraph = graph->isElement(n);
+  const zvr::AdjacencyEntry* entries = nullptr;
+  const zvr::AdjacencyEntry* entriesEnd = nullptr;
+  index->adjacencyInPlace = inGraph && graph->adjacencyEntries(n, true, entries, entriesEnd);
   if (inGraph && !computeReachableSubGraph && nbNodes <= 0) {
     // The direct neighbours at least: fewer reallocations for the small neighbourhoods of a hover.
-    size_t degree = (neighborsType != OUT_NEIGHBORS ? graph->indeg(n) : 0) + (neighborsType != IN_NEIGHBORS ? graph->outdeg(n) : 0);
+    size_t degree = 0;
+    if (neighborsType != IN_NEIGHBORS)
+      degree += index->adjacencyInPlace ? static_cast<size_t>(entriesEnd - entries) : graph->outdeg(n);
+    if (neighborsType != OUT_NEIGHBORS) {
+      if (index->adjacencyInPlace && graph->adjacencyEntries(n, false, entries, entriesEnd))
+        degree += static_cast<size_t>(entriesEnd - entries);
+      else
+        degree += graph->indeg(n);
+    }
     graphViewNodes.reserve(degree + 1);
     graphViewEdges.reserve(degree);
     // The tables too: a hub's neighbours then go in without a rehash on the way.
@@ -352,8 +380,8 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
     index->edges.reserve(degree);
   }
   graphViewNodes.push_back(n);
-  index->addNode(n);
-  NodeSlot* centreSlot = index->nodes.find(n.id);
+  NodeSlot* centreSlot = index->nodes.insert(n.id);
+  ++centreSlot->countAndFlags;
   // At distance 0 of the walks the view makes (an edge's distance counts only the walk that met it).
   if (neighborsType != OUT_NEIGHBORS) centreSlot->level[INPUT_WALK] = 0;
   if (neighborsType != IN_NEIGHBORS) centreSlot->level[OUTPUT_WALK] = 0;
@@ -642,31 +670,56 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   // through its iterators and the edges' ends, into `met`.
   const zvr::AdjacencyEntry* adjacent = nullptr;
   const zvr::AdjacencyEntry* adjacentEnd = nullptr;
-  if (readAdjacency(g, x, input, met, adjacent, adjacentEnd))
-    met.resize(static_cast<size_t>(adjacentEnd - adjacent));
+  const bool inPlace = readAdjacency(g, x, input, met, adjacent, adjacentEnd);
+  if (inPlace) met.resize(static_cast<size_t>(adjacentEnd - adjacent));
+  // The first entry towards y in x's output list is the edge existEdge(x, y) gives.
+  const bool firstIsExisting = inPlace && !input;
   const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
 
   constexpr size_t AHEAD = 8;
   size_t kept = 0; // met[0, kept): the first entry towards each neighbour (in place when read from met)
+  auto listNode = [&](node y, size_t i) {
+    graphViewNodes.push_back(y);
+    if (nodeRing == nullptr) {
+      nodeRing = &ix.nodeRings.at(level);
+      if (nodeRing->capacity() == 0) // a new ring
+        if (Index::Pool* pool = ix.pool) Index::Pool::lend(pool->nodeVectors, *nodeRing);
+      if (nodeRing->empty()) nodeRing->reserve(std::max(degree - i, ix.ringCapacityHint));
+    }
+    nodeRing->push_back(y);
+  };
   for (size_t i = 0; i < degree; ++i) {
     if (i + AHEAD < degree) ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
     const node y = adjacent[i].opposite;
-    NodeSlot* slot = ix.nodes.insert(y.id);
+    bool inserted = false;
+    NodeSlot* slot = ix.nodes.insert(y.id, &inserted);
+    if (inserted) {
+      // New to the view: the slot is written, never read back (a read of what was just written
+      // in part waits for the write).
+      slot->countAndFlags = 1 | (newNodesOfWalk != nullptr ? walkFlag : 0);
+      slot->stamp = stamp;
+      slot->level[direction] = level;
+      listNode(y, i);
+      if (newNodesOfWalk != nullptr) newNodesOfWalk->push_back(y);
+      if (markDeepest) {
+        slot->walk = ix.walkStamp; // (entered by this walk, no descent finished)
+        ix.metByWalk.push_back(y.id);
+        ix.outerCandidates.push_back(y);
+      }
+      if (children != nullptr) children->push_back(y);
+      met[kept++] = adjacent[i];
+      continue;
+    }
     if (level < slot->level[direction]) slot->level[direction] = level;
     if (countOf(slot) == 0) {
       ++slot->countAndFlags;
-      graphViewNodes.push_back(y);
-      if (nodeRing == nullptr) {
-        nodeRing = &ix.nodeRings.at(level);
-        if (nodeRing->capacity() == 0) // a new ring
-          if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->nodeVectors, *nodeRing);
-        if (nodeRing->empty()) nodeRing->reserve(std::max(degree - i, ix.ringCapacityHint));
-      }
-      nodeRing->push_back(y);
+      listNode(y, i);
     }
     if (slot->stamp == stamp) { // met before in this scan: x and y are joined by several edges
-      severalEdges = true;
-      ix.pairsWithSeveralEdges.push_back(y);
+      if (!firstIsExisting) {
+        severalEdges = true;
+        ix.pairsWithSeveralEdges.push_back(y);
+      }
       continue;
     }
     slot->stamp = stamp;
@@ -681,11 +734,13 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   met.resize(kept);
 
   if (severalEdges) {
-    IdTable<KeySlot> several;
-    for (node y : ix.pairsWithSeveralEdges) several.insert(y.id);
+    // The neighbours joined by several edges get a stamp of their own (no table to build).
+    const uint32_t several = ix.nextStamp();
+    for (node y : ix.pairsWithSeveralEdges) ix.nodes.find(y.id)->stamp = several;
     ix.pairsWithSeveralEdges.clear();
     for (zvr::AdjacencyEntry& m : met)
-      if (several.find(m.opposite.id) != nullptr) m.e = input ? g->existEdge(m.opposite, x, true) : g->existEdge(x, m.opposite, true);
+      if (ix.nodes.find(m.opposite.id)->stamp == several)
+        m.e = input ? g->existEdge(m.opposite, x, true) : g->existEdge(x, m.opposite, true);
   }
 
   std::vector<edge>* edgeRing = nullptr;
@@ -693,14 +748,15 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     if (i + AHEAD < met.size()) ix.edges.prefetch(met[i + AHEAD].e.id);
     edge e = met[i].e;
     if (!e.isValid()) continue;
-    EdgeSlot* es = ix.edges.insert(e.id);
-    if (es->count != 0) continue;
+    bool inserted = false;
+    EdgeSlot* es = ix.edges.insert(e.id, &inserted);
+    if (!inserted && es->count != 0) continue;
     es->count = 1;
     graphViewEdges.push_back(e);
     if (edgeRing == nullptr) {
       edgeRing = &ix.edgeRings.at(level);
       if (edgeRing->capacity() == 0)
-        if (Index::Pool* pool = Index::Pool::ofThisThread()) Index::Pool::lend(pool->edgeVectors, *edgeRing);
+        if (Index::Pool* pool = ix.pool) Index::Pool::lend(pool->edgeVectors, *edgeRing);
       if (edgeRing->empty()) edgeRing->reserve(std::max(met.size() - i, ix.ringCapacityHint));
     }
     edgeRing->push_back(e);
@@ -904,7 +960,7 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
       }
       for (size_t i = 0; i < ring.size(); ++i) {
         if (nbNodes <= 0) prefetchScans(direction, ring.data() + i, ring.size() - i);
-        if (g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
+        if (index->adjacencyInPlace || g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
         if (nbNodes > 0) limitStep();
       }
       index->ringCapacityHint = 0;
@@ -928,12 +984,12 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
   if (nbNodes <= 0) reserveForScans(fromInput, fromOutput);
   for (size_t i = 0; i < fromInput.size(); ++i) {
     if (nbNodes <= 0) prefetchScans(INPUT_WALK, fromInput.data() + i, fromInput.size() - i);
-    if (g->isElement(fromInput[i])) scan(INPUT_WALK, fromInput[i], newLevel, nullptr, &nextInput, false);
+    if (ix.adjacencyInPlace || g->isElement(fromInput[i])) scan(INPUT_WALK, fromInput[i], newLevel, nullptr, &nextInput, false);
     if (nbNodes > 0) limitStep();
   }
   for (size_t i = 0; i < fromOutput.size(); ++i) {
     if (nbNodes <= 0) prefetchScans(OUTPUT_WALK, fromOutput.data() + i, fromOutput.size() - i);
-    if (g->isElement(fromOutput[i])) scan(OUTPUT_WALK, fromOutput[i], newLevel, nullptr, &nextOutput, false);
+    if (ix.adjacencyInPlace || g->isElement(fromOutput[i])) scan(OUTPUT_WALK, fromOutput[i], newLevel, nullptr, &nextOutput, false);
     if (nbNodes > 0) limitStep();
   }
   ix.ringCapacityHint = 0;
@@ -957,14 +1013,22 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
 // most, no more nodes than the graph has) in the lists, the new rings and, for large steps, the
 // membership tables, instead of growing them step by step on the way.
 void NodeNeighborhoodView::reserveForScans(const std::vector<node>& inputFrom, const std::vector<node>& outputFrom) {
+  // A few scans fill the lists' and the rings' pooled room (or grow them by doubling) at less
+  // cost than asking each node's degree.
+  constexpr size_t FEW_SCANS = 32;
+  if (inputFrom.size() + outputFrom.size() < FEW_SCANS) return;
   zvr::Graph* g = graph_component;
   size_t entries = 0;
   for (node x : inputFrom) entries += g->indeg(x);
   for (node x : outputFrom) entries += g->outdeg(x);
   const size_t newNodes = std::min<size_t>(entries, g->numberOfNodes());
   Index& ix = *index;
-  graphViewNodes.reserve(graphViewNodes.size() + newNodes);
-  graphViewEdges.reserve(graphViewEdges.size() + entries);
+  // (at least doubling: a wheel turned step by step would otherwise copy the lists each time)
+  auto makeRoom = [](auto& list, size_t more) {
+    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+  };
+  makeRoom(graphViewNodes, newNodes);
+  makeRoom(graphViewEdges, entries);
   ix.ringCapacityHint += entries;
   constexpr size_t WORTH_RESERVING = 4096;
   if (entries < WORTH_RESERVING) return;
@@ -997,13 +1061,22 @@ void removeRing(std::vector<T>& list, const std::vector<T>& ring, Table& table, 
     for (const T& x : ring) leave(x.id);
     return;
   }
-  IdTable<KeySlot> leaving;
-  for (const T& x : ring) leaving.insert(x.id);
+  // What leaves is marked in its slot (every listed element has one), which costs no table of
+  // its own.
+  for (const T& x : ring)
+    if (auto* slot = table.find(x.id)) markWord(slot) |= LEAVING;
   size_t kept = 0;
-  for (const T& x : list)
-    if (leaving.find(x.id) == nullptr) list[kept++] = x;
+  for (const T& x : list) {
+    auto* slot = table.find(x.id);
+    if (slot == nullptr || (markWord(slot) & LEAVING) == 0) list[kept++] = x;
+  }
   list.resize(kept);
-  leaving.visitAll([&](KeySlot& k) { leave(k.key); });
+  for (const T& x : ring) {
+    auto* slot = table.find(x.id);
+    if (slot == nullptr || (markWord(slot) & LEAVING) == 0) continue; // (met before in the ring)
+    markWord(slot) &= ~LEAVING;
+    leave(x.id);
+  }
 }
 } // namespace
 
