@@ -67,6 +67,14 @@ const std::array<std::string, GlGraphInputData::NB_PROPERTY_NAMES>& roleNameStri
 // median of the first nodes (at most 1000, so that this stays cheap on large graphs).
 float typicalNodeHeight(Graph* graph, SizeProperty* sizes) {
   if (!graph || !sizes) return 1.f;
+  if (!sizes->hasNodeValues()) {
+    // Every node has the default: no need to read a thousand of them (an overlay of a large
+    // graph is made per hover, and its nodes are scattered in the size storage).
+    if (graph->numberOfNodes() == 0) return 1.f;
+    const Size s = sizes->getNodeDefaultValue();
+    const float h = std::max(s[0], s[1]);
+    return h > 0.f ? h : 1.f;
+  }
   constexpr std::size_t sampled = 1000;
   std::array<float, sampled> heights; // on the stack: an overlay's input data is made per hover
   std::size_t count = 0;

@@ -81,6 +81,9 @@ public:
 
   NodeValue getNodeDefaultValue() const { return nodeDefaultValue; }
   EdgeValue getEdgeDefaultValue() const { return edgeDefaultValue; }
+  /// Whether some node holds a value of its own (in the storage, element of the graph or not).
+  /// Constant time.
+  bool hasNodeValues() const { return nodeProperties.numberOfNonDefaultValues() != 0; }
   /// The value of `n` (the default when it has none of its own). Constant time.
   NodeConstValue getNodeValue(const node n) const { return nodeProperties.get(n.id); }
   EdgeConstValue getEdgeValue(const edge e) const { return edgeProperties.get(e.id); }

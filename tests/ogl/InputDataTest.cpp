@@ -319,5 +319,26 @@ TEST(GlGraphInputData, DefaultArrowHeadsFollowTheSizesAtConstruction) {
   }
 }
 
+// Sizes the nodes only have by default size the arrow heads without a node being read; the
+// answer is that of the sample (the median of equal heights).
+TEST(GlGraphInputData, DefaultArrowHeadsOfDefaultSizedNodes) {
+  struct Case {
+    const char* name;
+    int nodes;
+    Size nodeDefault;
+    Size arrow;
+  };
+  for (const Case& c : {Case{"taller than wide", 3, Size(3, 6, 1), Size(2.f, 1.5f, 0.f)},
+                        Case{"wider than tall", 3, Size(9, 6, 1), Size(3.f, 2.25f, 0.f)},
+                        Case{"flat nodes", 3, Size(0, 0, 1), Size(1.f / 3.f, 0.25f, 0.f)},
+                        Case{"no node", 0, Size(9, 9, 1), Size(1.f / 3.f, 0.25f, 0.f)}}) {
+    test::DrawnGraph g;
+    for (int i = 0; i < c.nodes; ++i) g.graph->addNode();
+    g.size->setAllNodeValue(c.nodeDefault);
+    GlGraphInputData data(g.graph.get());
+    EXPECT_EQ(data.getElementTgtAnchorSize()->getNodeDefaultValue(), c.arrow) << c.name;
+  }
+}
+
 } // namespace
 } // namespace zvr
