@@ -1,5 +1,6 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
-// run: the dense state against std::vector, the sparse state against std::unordered_map, and a
+// run: the dense state against std::vector, the sparse state against std::unordered_map (reads,
+// writes over stored ids, and a fill by increasing id, each write widening the range), and a
 // short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
 // each hover) against an unordered_map of the same values, and the whole life of an overlay's
 // properties (below). Prints the time ratios at the end ("dense get ratio: 1.3x").
@@ -167,6 +168,41 @@ void BM_SparseSet_Map(benchmark::State& state) {
     value += 1.0;
   }
   state.SetItemsProcessed(state.iterations() * order.size());
+}
+
+// ---- a sparse fill in increasing id order ---------------------------------------------------
+// Every write widens the sparse range (as the edges of a hub, added one after the other, do):
+// the state decision is taken for a new range on each write. A fresh container each time.
+
+const std::vector<unsigned int>& ascendingSparseIds() {
+  static const std::vector<unsigned int> ids = [] {
+    std::vector<unsigned int> sorted = sparseIds();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }();
+  return ids;
+}
+
+void BM_SparseFillAscending_Container(benchmark::State& state) {
+  const std::vector<unsigned int>& ids = ascendingSparseIds();
+  for (auto _ : state) {
+    MutableContainer<double> c;
+    for (unsigned int id : ids) c.set(id, double(id));
+    if (c.getState() != MutableContainer<double>::HASH || c.numberOfNonDefaultValues() != ids.size())
+      state.SkipWithError("not a sparse container of every id");
+    benchmark::DoNotOptimize(c.get(ids.back()));
+  }
+  state.SetItemsProcessed(state.iterations() * ids.size());
+}
+
+void BM_SparseFillAscending_Map(benchmark::State& state) {
+  const std::vector<unsigned int>& ids = ascendingSparseIds();
+  for (auto _ : state) {
+    std::unordered_map<unsigned int, double> m;
+    for (unsigned int id : ids) m.emplace(id, double(id));
+    benchmark::DoNotOptimize(m.find(ids.back())->second);
+  }
+  state.SetItemsProcessed(state.iterations() * ids.size());
 }
 
 // ---- a sparse container of positions, built and torn down -------------------------------
@@ -439,6 +475,8 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"dense set", "DenseSet_Container", BM_DenseSet_Container, "DenseSet_Vector", BM_DenseSet_Vector, 4.0},
     {"sparse get", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Map", BM_SparseGet_Map, 1.5},
     {"sparse set", "SparseSet_Container", BM_SparseSet_Container, "SparseSet_Map", BM_SparseSet_Map, 2.0},
+    {"sparse fill by increasing id", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
+     "SparseFillAscending_Map", BM_SparseFillAscending_Map, 0},
     {"sparse position fill, read and destroy", "SparseCoordLifetime_Container", BM_SparseCoordLifetime_Container,
      "SparseCoordLifetime_Map", BM_SparseCoordLifetime_Map, 0},
     {"overlay life, 6 elements", "OverlayLife6_Properties", BM_OverlayLife_Properties<6>, "OverlayLife6_Plain",

@@ -104,6 +104,8 @@ private:
 /// A write of a non-default value over a span of at least 11 indices switches to HASH when the
 /// values are sparser than `ratio` (sizeof(Value) / (12 + sizeof(Value))) of the span, and back
 /// to VECT when they are denser than 1.5 times that; setAll() always returns to an empty VECT.
+/// Both tests cost an integer comparison on most writes: their bounds are kept per range, so a
+/// sparse write is one probe of the table.
 ///
 /// Not thread-safe; not copyable (it owns the copies of pointer-stored values).
 template <typename TYPE> class MutableContainer {
@@ -327,6 +329,7 @@ protected:
   // test of compress(): its exact bound, or the quick one after a widening write, which is
   // lower); 0 in the other states.
   unsigned int sparseKeepCount = 0;
+  // The room of setSparseRoom(), taken by vecttohash(); whether it was given since setAll().
   unsigned int sparseRoom = 0;
   bool sparseRoomKnown = false;
   internal::ValuePool<TYPE> pool;
@@ -354,9 +357,6 @@ protected:
       denseKeepCount = c >= double(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(c);
     }
   }
-  /// In HASH with the range min..max, one more than the largest count of values for which
-  /// compress() keeps the sparse state: it converts when count > 1.5 * limit, i.e. from
-  /// floor(1.5 * limit) + 1 on (never for an empty or short range).
   /// A cheaper bound than sparseKeepCountFor(), never above it: half of 1.5 * limit, in
   /// integers with a divisor known at compile time (the ratio is sizeof(StoredValue) over 12 plus
   /// that), so that the widening writes of a sparse fill cost no floating-point chain.
@@ -366,6 +366,9 @@ protected:
     const std::uint64_t span = std::uint64_t(max) - min + 1;
     return static_cast<unsigned int>(span * (3 * size) / (4 * (12 + size))) + 1;
   }
+  /// In HASH with the range min..max, one more than the largest count of values for which
+  /// compress() keeps the sparse state: it converts when count > 1.5 * limit, i.e. from
+  /// floor(1.5 * limit) + 1 on (never for an empty or short range).
   unsigned int sparseKeepCountFor(unsigned int min, unsigned int max) const {
     if (max < min || max - min < 10) return UINT_MAX;
     const double limit = ratio * (double(max) - double(min) + 1.0) * 1.5;
