@@ -202,6 +202,38 @@ const CopyCase copyCases[] = {
        w.fill();
        w.writeStrays(1);
      }},
+    {"ViewSkippedElementsWrittenAfterAStray",
+     // Elements written first with the default (not stored), then a stray value, then values
+     // for some of the skipped elements: they follow an index that is not an element.
+     [](World& w) {
+       sparseView(w, 2);
+       w.fill(false, [](unsigned int k) { return k % 3 == 1; });
+       w.writeStrays(1);
+       std::vector<node> ns = drain(w.shown->getNodes());
+       std::vector<edge> es = drain(w.shown->getEdges());
+       for (unsigned int k = 1; k < ns.size(); k += 6) w.sources->set(ns[k], 3000 + k);
+       for (unsigned int k = 1; k < es.size(); k += 6) w.sources->set(es[k], 4000 + k);
+     }},
+    {"ViewManySkippedElementsWrittenAfterAStray",
+     [](World& w) {
+       sparseView(w, 3);
+       w.fill(false, [](unsigned int k) { return k % 2 == 1; });
+       w.writeStrays(1);
+       std::vector<node> ns = drain(w.shown->getNodes());
+       std::vector<edge> es = drain(w.shown->getEdges());
+       for (unsigned int k = 1; k < ns.size(); k += 4) w.sources->set(ns[k], 3000 + k);
+       for (unsigned int k = 1; k < es.size(); k += 4) w.sources->set(es[k], 4000 + k);
+     }},
+    {"ViewGrownThenShrunkAndRefilled",
+     // The wheel out and back: the values of the ring that left follow those that stay.
+     [](World& w) {
+       sparseView(w, 1);
+       w.fill();
+       w.view->updateWithDistance(2);
+       w.fill();
+       w.view->updateWithDistance(1);
+       w.fill();
+     }},
     {"ViewShrunkAfterWrites",
      [](World& w) {
        sparseView(w, 3);
