@@ -247,13 +247,15 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
         const Element* next = nullptr;
         const Element* last = nullptr;
         bool inOrder = false;
-        bool fewLeft = true;     // `left` holds every element no index has matched
+        bool fewLeft = true; // `left` holds every element no index has matched
         unsigned int leftCount = 0;
         unsigned int left[FEW];
         void leave(const Element* from, const Element* to) {
           for (; from != to && fewLeft; ++from) {
-            if (leftCount == FEW) fewLeft = false;
-            else left[leftCount++] = from->id;
+            if (leftCount == FEW)
+              fewLeft = false;
+            else
+              left[leftCount++] = from->id;
           }
         }
         bool operator()(unsigned int i) {
