@@ -249,7 +249,7 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
         bool inOrder = false;
         bool fewLeft = true; // `left` holds every element no index has matched
         unsigned int leftCount = 0;
-        unsigned int left[FEW];
+        unsigned int left[FEW] = {};
         void leave(const Element* from, const Element* to) {
           for (; from != to && fewLeft; ++from) {
             if (leftCount == FEW)
