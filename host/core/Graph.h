@@ -112,9 +112,10 @@ public:
   /// override this) returns false and leaves begin and end alone: the caller then uses the
   /// iterators. Constant time; no allocation.
   virtual bool adjacencyEntries(const node n, bool out, const AdjacencyEntry*& begin, const AdjacencyEntry*& end) const;
-  /// Direct read of the graph's nodes (nodeArray) or edges (edgeArray), in the order getNodes()
+  /// Direct read of all the graph's nodes (nodeArray) or edges (edgeArray), exactly as getNodes()
   /// or getEdges() yields them, for a graph that keeps them so in one array: sets [begin, end)
-  /// and returns true. The range stays valid until the graph's elements next change. A graph that
+  /// and returns true (a copy of a property relies on the array holding every element and
+  /// nothing else). The range stays valid until the graph's elements next change. A graph that
   /// keeps no such array returns false and leaves begin and end alone (the default). Decorators
   /// do not forward it, since one may answer membership otherwise than the graph it wraps: a
   /// decorator that keeps its own lists overrides it. Constant time; no allocation.

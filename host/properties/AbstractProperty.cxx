@@ -249,32 +249,60 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
   if (graph == prop.graph) {
     setAllNodeValue(prop.nodeDefaultValue);
     setAllEdgeValue(prop.edgeDefaultValue);
-    // Membership of the indices of a walk of the source's storage, for a graph that hands out
-    // its elements as an array: the stored indices are usually a subsequence of it, the values
-    // having been written in getNodes()/getEdges() order, so a cursor moving forward through the
-    // array answers each without a membership test. From the first index the cursor does not
-    // find on, each index is tested (the same answer, at the old cost plus one pass over the
-    // array). The array stays valid while the walk runs no observer (nobody to tell of a write).
+    // Membership of the indices of a walk of the source's storage (distinct indices), for a
+    // graph that hands out all its elements as an array: the stored indices are usually a
+    // subsequence of it, the values having been written in getNodes()/getEdges() order, so a
+    // cursor moving forward through the array answers each without a membership test. At the
+    // first index not found ahead of the cursor, the elements no earlier index matched are the
+    // entries the cursor passed over (default values are not stored) and those still ahead: when
+    // they are few, they answer every later index (an index left by a shrink of the graph is
+    // none of them); otherwise each later index is tested, the old cost. The array stays valid
+    // while the walk runs no observer (nobody to tell of a write).
     auto inGraph = [](const Graph* g, auto element) {
       using Element = decltype(element);
-      const Element* first = nullptr;
-      const Element* last = nullptr;
-      bool inOrder;
-      if constexpr (std::is_same_v<Element, node>)
-        inOrder = g->nodeArray(first, last);
-      else
-        inOrder = g->edgeArray(first, last);
-      return [g, first, last, inOrder](unsigned int i) mutable {
-        if (inOrder) {
-          while (first != last && first->id != i) ++first;
-          if (first != last) {
-            ++first;
-            return true;
+      constexpr unsigned int FEW = 32;
+      struct Walk {
+        const Graph* g = nullptr;
+        const Element* next = nullptr;
+        const Element* last = nullptr;
+        bool inOrder = false;
+        bool fewLeft = true; // `left` holds every element no index has matched
+        unsigned int leftCount = 0;
+        unsigned int left[FEW] = {};
+        void leave(const Element* from, const Element* to) {
+          for (; from != to && fewLeft; ++from) {
+            if (leftCount == FEW)
+              fewLeft = false;
+            else
+              left[leftCount++] = from->id;
           }
-          inOrder = false;
         }
-        return g->isElement(Element(i));
+        bool operator()(unsigned int i) {
+          if (inOrder) {
+            const Element* p = next;
+            while (p != last && p->id != i) ++p;
+            if (p != last) {
+              leave(next, p);
+              next = p + 1;
+              return true;
+            }
+            leave(next, last);
+            inOrder = false;
+          }
+          if (!fewLeft) return g->isElement(Element(i));
+          return std::find(left, left + leftCount, i) != left + leftCount;
+        }
       };
+      Walk walk;
+      walk.g = g;
+      bool hasArray;
+      if constexpr (std::is_same_v<Element, node>)
+        hasArray = g->nodeArray(walk.next, walk.last);
+      else
+        hasArray = g->edgeArray(walk.next, walk.last);
+      walk.inOrder = hasArray;
+      walk.fewLeft = hasArray;
+      return walk;
     };
     const bool quiet = !hasObservers();
     // Nobody to tell of each write: copy the storage at once when it holds exactly what the

@@ -202,6 +202,50 @@ const CopyCase copyCases[] = {
        w.fill();
        w.writeStrays(1);
      }},
+    {"ViewSkippedElementsWrittenAfterAStray",
+     // Elements written first with the default (not stored), then a stray value, then values
+     // for some of the skipped elements: they follow an index that is not an element.
+     [](World& w) {
+       sparseView(w, 2);
+       w.fill(false, [](unsigned int k) { return k % 3 == 1; });
+       w.writeStrays(1);
+       std::vector<node> ns = drain(w.shown->getNodes());
+       std::vector<edge> es = drain(w.shown->getEdges());
+       for (unsigned int k = 1; k < ns.size(); k += 6) w.sources->set(ns[k], 3000 + k);
+       for (unsigned int k = 1; k < es.size(); k += 6) w.sources->set(es[k], 4000 + k);
+     }},
+    {"ViewManySkippedElementsWrittenAfterAStray",
+     [](World& w) {
+       sparseView(w, 3);
+       w.fill(false, [](unsigned int k) { return k % 2 == 1; });
+       w.writeStrays(1);
+       std::vector<node> ns = drain(w.shown->getNodes());
+       std::vector<edge> es = drain(w.shown->getEdges());
+       for (unsigned int k = 1; k < ns.size(); k += 4) w.sources->set(ns[k], 3000 + k);
+       for (unsigned int k = 1; k < es.size(); k += 4) w.sources->set(es[k], 4000 + k);
+     }},
+    {"ViewGrownThenShrunkAndRefilled",
+     // The wheel out and back: the values of the ring that left follow those that stay.
+     [](World& w) {
+       sparseView(w, 1);
+       w.fill();
+       w.view->updateWithDistance(2);
+       w.fill();
+       w.view->updateWithDistance(1);
+       w.fill();
+     }},
+    {"LimitedViewShrunkAndRefilled",
+     // A limit keeps the first nodes found and the edges between them.
+     [](World& w) {
+       w.makeRoot(400);
+       w.view.reset(new NodeNeighborhoodView(w.root.get(), w.nodes[5], NodeNeighborhoodView::IN_OUT_NEIGHBORS, 3,
+                                             false, "", 9));
+       w.shown = w.view.get();
+       w.makeSources();
+       w.fill();
+       w.view->updateWithDistance(1);
+       w.fill();
+     }},
     {"ViewShrunkAfterWrites",
      [](World& w) {
        sparseView(w, 3);
@@ -359,8 +403,21 @@ TEST_P(PropertyCopyMembership, CopyHoldsWhatTheWalkLists) {
   expectCopiesFollowTheWalk(w.sources->labels, w, "labels");
 }
 
-// The element arrays a graph hands out are its getNodes()/getEdges() lists, as they are now.
-TEST_P(PropertyCopyMembership, ElementArraysAreTheCurrentLists) {
+/// The ids among `all` that `g` holds, in increasing order.
+template <class T> std::vector<T> members(const Graph* g, const std::vector<T>& all) {
+  std::vector<T> in;
+  for (T x : all)
+    if (g->isElement(x)) in.push_back(x);
+  return in;
+}
+template <class T> std::vector<T> sorted(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The element arrays a graph hands out are its getNodes()/getEdges() lists as they are now,
+// and hold every element and nothing else (what the copy relies on).
+TEST_P(PropertyCopyMembership, ElementArraysHoldExactlyTheElements) {
   World w;
   GetParam().build(w);
   const node* firstNode = nullptr;
@@ -372,10 +429,14 @@ TEST_P(PropertyCopyMembership, ElementArraysAreTheCurrentLists) {
   EXPECT_EQ(hasNodes, w.evenNodes == nullptr);
   EXPECT_EQ(hasEdges, w.evenNodes == nullptr);
   if (hasNodes) {
-    EXPECT_EQ(std::vector<node>(firstNode, lastNode), drain(w.shown->getNodes()));
+    const std::vector<node> listed(firstNode, lastNode);
+    EXPECT_EQ(listed, drain(w.shown->getNodes()));
+    EXPECT_EQ(sorted(listed), members(w.shown, w.nodes));
   }
   if (hasEdges) {
-    EXPECT_EQ(std::vector<edge>(firstEdge, lastEdge), drain(w.shown->getEdges()));
+    const std::vector<edge> listed(firstEdge, lastEdge);
+    EXPECT_EQ(listed, drain(w.shown->getEdges()));
+    EXPECT_EQ(sorted(listed), members(w.shown, w.edges));
   }
 }
 
