@@ -18,6 +18,9 @@ constexpr float edgeTolerancePixels = 2.f;
 
 // Most nodes a scan keeps its listing room for.
 constexpr std::size_t keptScanNodes = 1 << 16;
+// Room made at once for a scan's listing (the graph's count, which a decorator view may report
+// for its underlying graph, up to this): a new composite's list then grows seldom if at all.
+constexpr std::size_t reservedScanNodes = 1 << 14;
 
 // The node values of a property, for reading ahead (MutableContainer::prefetch): the property
 // keeps them to itself, so they are reached as a derived class may (a pointer to the member).
@@ -121,6 +124,7 @@ bool GraphPicker::scansDirectly(bool& nodesListed) {
     // The nodes are kept: when this pick scans, it tests them without listing them again.
     unsigned long long listed = 0;
     scanNodes.clear();
+    scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
     for (node n : iterate(graph->getNodes())) {
       scanNodes.push_back(n);
       if (++listed >= ceiling) break;
@@ -499,6 +503,7 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       // node that the loop would otherwise wait for.
       if (!nodesListed) {
         scanNodes.clear();
+        scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
         for (node n : iterate(graph->getNodes())) scanNodes.push_back(n);
       }
       const auto& layoutStorage = NodeStorage<AbstractProperty<PointType, LineType>>::of(*layouts);
