@@ -246,15 +246,17 @@ void BM_OverlayLaterPick_Indexed(benchmark::State& state) { overlayLaterPick(sta
 
 // The highlighter's overlay after a wheel step: a few thousand nodes with ids scattered over the
 // 1,000,000 of the graph (a chain of edges among them), positions in a property of the overlay
-// (so sparse: a hash table), sizes the graph's. The first pick of nodes on a new composite (a
-// direct scan), against the tightest plain loop doing the same work: the same nodes with their
-// positions and sizes packed in arrays in the scan's order, the same cheap bound, the same exact
-// test of what passes it. Both answers are checked to be the same before the timing.
+// (so sparse: a hash table), sizes the graph's: one value for all (set as a whole, as in the
+// hover benchmark) or one per node (a dense array over every id). The first pick of nodes on a
+// new composite (a direct scan), against the tightest plain loop doing the same work: the same
+// nodes in an array, their positions packed in the same order, their sizes read from a plain
+// array indexed by id (or the one value), the same cheap bound, the same exact test of what
+// passes it. Both answers are checked to be the same before the timing.
 struct ScatteredOverlay {
-  explicit ScatteredOverlay(unsigned int nodes) {
+  ScatteredOverlay(unsigned int nodes, bool sizePerNode) {
     Fixture& f = fixture();
     Graph* whole = f.grid.graph;
-    part = whole->addSubGraph(nullptr, "scattered " + std::to_string(nodes));
+    part = whole->addSubGraph(nullptr, "scattered " + std::to_string(nodes) + (sizePerNode ? " sized" : ""));
     std::mt19937 random(nodes);
     std::vector<node> all;
     for (node n : iterate(whole->getNodes())) all.push_back(n);
@@ -264,6 +266,17 @@ struct ScatteredOverlay {
     for (std::size_t i = 1; i < all.size(); ++i) part->addEdge(whole->addEdge(all[i - 1], all[i]));
     layout = part->getLocalProperty<LayoutProperty>("overlay layout");
     for (node n : all) layout->setNodeValue(n, f.grid.layout->getNodeValue(n));
+    if (sizePerNode) {
+      size = f.grid.size;
+      for (node n : iterate(whole->getNodes())) {
+        if (n.id >= sizeById.size()) sizeById.resize(n.id + 1);
+        sizeById[n.id] = size->getNodeValue(n);
+      }
+    } else {
+      uniform.reset(new SizeProperty(whole, ""));
+      uniform->setAllNodeValue(Size(6, 6, 1));
+      size = uniform.get();
+    }
     // Picked at the middle of one of them, zoomed in as the hover benchmark is.
     camera = f.camera();
     camera.setZoomFactor(20.0);
@@ -271,25 +284,26 @@ struct ScatteredOverlay {
     for (node n : iterate(part->getNodes())) {
       order.push_back(n);
       positions.push_back(layout->getNodeValue(n));
-      sizes.push_back(f.grid.size->getNodeValue(n));
     }
   }
   void bind(GlGraphComposite& composite) const {
     composite.getInputData()->setElementLayout(layout);
-    composite.getInputData()->setElementSize(fixture().grid.size);
+    composite.getInputData()->setElementSize(size);
   }
   Graph* part;
   LayoutProperty* layout;
+  SizeProperty* size;
+  std::unique_ptr<SizeProperty> uniform;
   Camera camera;
   std::vector<node> order;
   std::vector<Coord> positions;
-  std::vector<Size> sizes;
+  std::vector<Size> sizeById; // empty: every node has the uniform size
 };
 
-ScatteredOverlay& scatteredOverlay(unsigned int nodes) {
-  static std::map<unsigned int, std::unique_ptr<ScatteredOverlay>> made;
-  std::unique_ptr<ScatteredOverlay>& o = made[nodes];
-  if (!o) o.reset(new ScatteredOverlay(nodes));
+ScatteredOverlay& scatteredOverlay(unsigned int nodes, bool sizePerNode) {
+  static std::map<std::pair<unsigned int, bool>, std::unique_ptr<ScatteredOverlay>> made;
+  std::unique_ptr<ScatteredOverlay>& o = made[{nodes, sizePerNode}];
+  if (!o) o.reset(new ScatteredOverlay(nodes, sizePerNode));
   return *o;
 }
 
@@ -297,9 +311,11 @@ void plainScan(const ScatteredOverlay& o, const GlGraphInputData& data, std::vec
   const BoundingBox box = o.camera.screenRectToWorld(399, 299, 3, 3);
   const Coord center = box.center();
   const double zoom = o.camera.getZoomFactor();
+  const Size uniform = o.size->getNodeDefaultValue();
   for (std::size_t i = 0; i < o.order.size(); ++i) {
     const Coord& at = o.positions[i];
-    const float reach = std::abs(o.sizes[i][0]) * 0.5f + std::abs(o.sizes[i][1]) * 0.5f;
+    const Size& s = o.sizeById.empty() ? uniform : o.sizeById[o.order[i].id];
+    const float reach = std::abs(s[0]) * 0.5f + std::abs(s[1]) * 0.5f;
     if (box[1][0] < at[0] - reach || box[0][0] > at[0] + reach || box[1][1] < at[1] - reach ||
         box[0][1] > at[1] + reach)
       continue;
@@ -314,9 +330,14 @@ void plainScan(const ScatteredOverlay& o, const GlGraphInputData& data, std::vec
   }
 }
 
+std::string scatteredName(const char* what, unsigned int nodes, bool sizePerNode) {
+  return std::string(what) + std::to_string(nodes) + (sizePerNode ? " sized per node" : " sized as a whole");
+}
+
 void scatteredOverlayPick(benchmark::State& state, bool plain) {
   const unsigned int nodes = unsigned(state.range(0));
-  const ScatteredOverlay& o = scatteredOverlay(nodes);
+  const bool sizePerNode = state.range(1) != 0;
+  const ScatteredOverlay& o = scatteredOverlay(nodes, sizePerNode);
   {
     GlGraphComposite scanned(o.part);
     o.bind(scanned);
@@ -341,8 +362,9 @@ void scatteredOverlayPick(benchmark::State& state, bool plain) {
     seconds += elapsed;
     benchmark::DoNotOptimize(hits.data());
   }
-  const std::string name = std::string(plain ? "plain scan " : "overlay scan ") + std::to_string(nodes);
-  if (state.iterations() > 0) bench::timings()[name] = seconds / double(state.iterations());
+  if (state.iterations() > 0)
+    bench::timings()[scatteredName(plain ? "plain scan " : "overlay scan ", nodes, sizePerNode)] =
+        seconds / double(state.iterations());
 }
 void BM_ScatteredOverlayFirstPick_Scan(benchmark::State& state) { scatteredOverlayPick(state, false); }
 void BM_ScatteredOverlayFirstPick_PlainLoop(benchmark::State& state) { scatteredOverlayPick(state, true); }
@@ -370,10 +392,12 @@ BENCHMARK(BM_OverlayLaterPick_Indexed)->Unit(benchmark::kMicrosecond)->Apply([](
   for (long n : overlaySizes) b->Arg(n);
 });
 BENCHMARK(BM_ScatteredOverlayFirstPick_Scan)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300)->Apply([](benchmark::internal::Benchmark* b) {
-  for (long n : scatteredSizes) b->Arg(n);
+  for (long n : scatteredSizes)
+    for (long perNode : {0, 1}) b->Args({n, perNode});
 });
 BENCHMARK(BM_ScatteredOverlayFirstPick_PlainLoop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300)->Apply([](benchmark::internal::Benchmark* b) {
-  for (long n : scatteredSizes) b->Arg(n);
+  for (long n : scatteredSizes)
+    for (long perNode : {0, 1}) b->Args({n, perNode});
 });
 
 } // namespace
@@ -409,11 +433,13 @@ int main(int argc, char** argv) {
     const std::string later = "Later pick on a kept overlay of " + size + " elements (scan against index)";
     zvr::bench::printRatio(later.c_str(), "overlay later pick indexed " + size, "overlay later pick scanned " + size);
   }
-  for (long n : zvr::scatteredSizes) {
-    const std::string size = std::to_string(n);
-    const std::string what = "First pick of nodes on a new overlay of " + size + " scattered ids (plain loop against the scan)";
-    zvr::bench::printRatio(what.c_str(), "overlay scan " + size, "plain scan " + size);
-  }
+  for (long n : zvr::scatteredSizes)
+    for (bool perNode : {false, true}) {
+      const std::string what = "First pick of nodes on a new overlay of " + std::to_string(n) +
+                               " scattered ids (the scan against a plain loop)";
+      zvr::bench::printRatio(what.c_str(), zvr::scatteredName("overlay scan ", unsigned(n), perNode),
+                             zvr::scatteredName("plain scan ", unsigned(n), perNode));
+    }
   benchmark::Shutdown();
   return 0;
 }

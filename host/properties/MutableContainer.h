@@ -218,10 +218,9 @@ public:
   /// that read touches first (the dense slot, or the hash cell), so that several reads overlap.
   /// Changes nothing; constant time, no memory access waited for.
   void prefetch(unsigned int i) const {
-    // One prefetch of the chosen address (GCC drops prefetches on branches of their own); the
-    // table is empty, so its address is harmless, in the states other than the two.
+    // In the states other than these two the table is empty: its own address is read ahead.
     const unsigned int k = i - minIndex;
-    __builtin_prefetch(k < denseSize ? static_cast<const void*>(denseData + k) : hData.probeStart(i));
+    internal::readAhead(k < denseSize ? static_cast<const void*>(denseData + k) : hData.probeStart(i));
   }
   /// The value of index `i`; `notDefault` tells whether the index holds a value of its own.
   ReturnedConstValue get(unsigned int i, bool& notDefault) const;

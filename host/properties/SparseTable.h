@@ -6,6 +6,16 @@
 
 namespace zvr::internal {
 
+/// Starts loading the cache line at `p` without waiting for it (a hint: never faults, changes
+/// nothing). In assembly on x86, since GCC drops some __builtin_prefetch calls in branchy loops.
+inline void readAhead(const void* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 /// The values of a sparse container: (index, value) entries in one array, and an
 /// open-addressing index from key to position, with linear probing over 8-byte cells that hold
 /// the key itself, so that a lookup costs one cache line in the common case (the
@@ -41,10 +51,8 @@ public:
   const V* find(unsigned int key) const { return const_cast<SparseTable*>(this)->find(key); }
   /// A hint that find(key) comes soon: starts loading the key's home cell (the random access of a
   /// lookup). Changes nothing; constant time, no memory access waited for.
-  void prefetch(unsigned int key) const { __builtin_prefetch(probeStart(key)); }
-  /// Where find(key) starts reading (some address of this table when it is empty), for a caller
-  /// that prefetches one of several addresses: one unconditional prefetch of a chosen address,
-  /// since GCC drops prefetches left alone on branches of their own.
+  void prefetch(unsigned int key) const { readAhead(probeStart(key)); }
+  /// Where find(key) starts reading (some address of this table when it is empty).
   const void* probeStart(unsigned int key) const {
     return cells.empty() ? static_cast<const void*>(this) : static_cast<const void*>(cells.data() + home(key));
   }

@@ -18,6 +18,9 @@ constexpr float edgeTolerancePixels = 2.f;
 
 // Most nodes a scan keeps its listing room for.
 constexpr std::size_t keptScanNodes = 1 << 16;
+// Room made at once for a scan's listing (the graph's count, which a decorator view may report
+// for its underlying graph, up to this): a new composite's list then grows seldom if at all.
+constexpr std::size_t reservedScanNodes = 1 << 14;
 
 // The node values of a property, for reading ahead (MutableContainer::prefetch): the property
 // keeps them to itself, so they are reached as a derived class may (a pointer to the member).
@@ -121,6 +124,7 @@ bool GraphPicker::scansDirectly(bool& nodesListed) {
     // The nodes are kept: when this pick scans, it tests them without listing them again.
     unsigned long long listed = 0;
     scanNodes.clear();
+    scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
     for (node n : iterate(graph->getNodes())) {
       scanNodes.push_back(n);
       if (++listed >= ceiling) break;
@@ -469,14 +473,13 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
 
   if (nodes && params.isDisplayNodes()) {
     const SizeProperty* sizes = data->getElementSize();
-    auto test = [&](node n) {
+    // `at` and `s` are the node's position and size.
+    auto test = [&](node n, const Coord& at, const Size& s) {
       // A node whose centre is farther than half its width plus half its height from the box
       // (on x or on y) misses it whatever its rotation and shape: rejected before the rest of
       // its geometry is read. The half sizes are those of nodeGeometry, so that the reach is
       // never below the exact test's extents. Comparisons with a value that is not a number
       // fail: such a node goes on to the exact test, which refuses it.
-      const Coord& at = layouts->getNodeValue(n);
-      const Size& s = sizes->getNodeValue(n);
       const float reach = std::abs(s[0]) * 0.5f + std::abs(s[1]) * 0.5f;
       if (box[1][0] < at[0] - reach || box[0][0] > at[0] + reach || box[1][1] < at[1] - reach ||
           box[0][1] > at[1] + reach)
@@ -492,7 +495,7 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
     };
     if (nodeCandidates) {
       for (unsigned int id : *nodeCandidates)
-        if (graph->isElement(node(id))) test(node(id));
+        if (graph->isElement(node(id))) test(node(id), layouts->getNodeValue(node(id)), sizes->getNodeValue(node(id)));
     } else {
       // Every node, in the graph's order (the order of the hits breaks ties): listed first, so
       // that the loop reads an array, and each node's position and size requested a few nodes
@@ -500,18 +503,26 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       // node that the loop would otherwise wait for.
       if (!nodesListed) {
         scanNodes.clear();
+        scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
         for (node n : iterate(graph->getNodes())) scanNodes.push_back(n);
       }
       const auto& layoutStorage = NodeStorage<AbstractProperty<PointType, LineType>>::of(*layouts);
       const auto& sizeStorage = NodeStorage<AbstractProperty<SizeType, SizeType>>::of(*sizes);
+      // Sizes all at their default (a graph sized as a whole, the overlay's case): read once.
+      const bool oneSize = sizeStorage.numberOfNonDefaultValues() == 0;
+      const Size commonSize = sizeStorage.getDefault();
       constexpr std::size_t ahead = 16;
       const std::size_t count = scanNodes.size();
       for (std::size_t i = 0; i < count; ++i) {
         if (i + ahead < count) {
           layoutStorage.prefetch(scanNodes[i + ahead].id);
-          sizeStorage.prefetch(scanNodes[i + ahead].id);
+          if (!oneSize) sizeStorage.prefetch(scanNodes[i + ahead].id);
         }
-        test(scanNodes[i]);
+        const node n = scanNodes[i];
+        if (oneSize)
+          test(n, layouts->getNodeValue(n), commonSize);
+        else
+          test(n, layouts->getNodeValue(n), sizes->getNodeValue(n));
       }
       // A large graph's list is not kept for the composite's lifetime.
       if (scanNodes.capacity() > keptScanNodes) std::vector<node>().swap(scanNodes);
