@@ -127,7 +127,8 @@ private:
     return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
   }
 
-  void grow() { rehash(cells.empty() ? FIRST_TABLE : cells.size() * (cells.size() < SMALL_TABLE ? 4 : 2)); }
+  // Out of line and marked unlikely, so that the callers' insert stays small enough to inline.
+  __attribute__((noinline, cold)) void grow() { rehash(cells.empty() ? FIRST_TABLE : cells.size() * (cells.size() < SMALL_TABLE ? 4 : 2)); }
 
   void rehash(std::size_t capacity) {
     std::vector<Slot> old;

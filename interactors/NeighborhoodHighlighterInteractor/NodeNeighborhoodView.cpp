@@ -118,18 +118,27 @@ namespace {
 template <class T> class Rings {
 public:
   using Ring = std::pair<unsigned int, std::vector<T>>;
-  /// The ring of `level`, or null when none is stored.
+  /// The ring of `level`, or null when none is stored. The ring found last is checked first
+  /// (the scans of a walk ask for the same few rings over and over).
   std::vector<T>* find(unsigned int level) {
+    if (last < rings.size() && rings[last].first == level) return &rings[last].second;
     auto it = lowerBound(level);
-    return it != rings.end() && it->first == level ? &it->second : nullptr;
+    if (it == rings.end() || it->first != level) return nullptr;
+    last = static_cast<size_t>(it - rings.begin());
+    return &it->second;
   }
   const std::vector<T>* find(unsigned int level) const { return const_cast<Rings*>(this)->find(level); }
   /// The ring of `level`, added empty when absent (`added` tells which).
   std::vector<T>& at(unsigned int level, bool* added = nullptr) {
+    if (last < rings.size() && rings[last].first == level) {
+      if (added) *added = false;
+      return rings[last].second;
+    }
     auto it = lowerBound(level);
     const bool absent = it == rings.end() || it->first != level;
     if (absent) it = rings.insert(it, Ring(level, std::vector<T>()));
     if (added) *added = absent;
+    last = static_cast<size_t>(it - rings.begin());
     return it->second;
   }
   void erase(unsigned int level) {
@@ -151,6 +160,7 @@ private:
                             [](const Ring& r, unsigned int l) { return r.first < l; });
   }
   std::vector<Ring> rings;
+  size_t last = 0; // where find or at found a ring last (checked against its level)
 };
 } // namespace
 
@@ -215,6 +225,17 @@ struct NodeNeighborhoodView::Index {
   // whose existEdge(a, b) is the first entry towards b in a's output list, and whose entries
   // of a node that is not in it are none.
   bool adjacencyInPlace = false;
+  // During an expansion without a limit: what the scans list is all filed in the new ring, which
+  // is then the lists' tail, copied once at the end instead of element by element.
+  bool ringIsListTail = false;
+  /// Files list[from, end) as the ring of `level` (absent before; no empty ring is stored).
+  template <class T> void fileTail(Rings<T>& rings, std::vector<std::vector<T>>* spare, unsigned int level,
+                                   const std::vector<T>& list, size_t from) {
+    if (from >= list.size()) return;
+    std::vector<T>& ring = rings.at(level);
+    if (ring.capacity() == 0 && spare != nullptr) Pool::lend(*spare, ring);
+    ring.assign(list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+  }
 
   // Views of the thread that are gone leave their bookkeeping and their containers, emptied, to
   // the views that come next, so that the many small views of hovering and of the wheel allocate
@@ -359,20 +380,20 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 
   // A centre that is not in the graph has no neighbourhood (and must not be walked from).
   const bool inGraph = graph->isElement(n);
+  // (the first walked direction's entries tell whether the graph gives them in place)
   const zvr::AdjacencyEntry* entries = nullptr;
   const zvr::AdjacencyEntry* entriesEnd = nullptr;
-  index->adjacencyInPlace = inGraph && graph->adjacencyEntries(n, true, entries, entriesEnd);
+  index->adjacencyInPlace = inGraph && graph->adjacencyEntries(n, neighborsType == OUT_NEIGHBORS, entries, entriesEnd);
   if (inGraph && !computeReachableSubGraph && nbNodes <= 0) {
     // The direct neighbours at least: fewer reallocations for the small neighbourhoods of a hover.
     size_t degree = 0;
-    if (neighborsType != IN_NEIGHBORS)
-      degree += index->adjacencyInPlace ? static_cast<size_t>(entriesEnd - entries) : graph->outdeg(n);
-    if (neighborsType != OUT_NEIGHBORS) {
-      if (index->adjacencyInPlace && graph->adjacencyEntries(n, false, entries, entriesEnd))
-        degree += static_cast<size_t>(entriesEnd - entries);
-      else
-        degree += graph->indeg(n);
-    }
+    auto degreeOf = [&](bool out) -> size_t {
+      if (!index->adjacencyInPlace) return out ? graph->outdeg(n) : graph->indeg(n);
+      if (out != (neighborsType == OUT_NEIGHBORS)) graph->adjacencyEntries(n, out, entries, entriesEnd);
+      return static_cast<size_t>(entriesEnd - entries);
+    };
+    if (neighborsType != OUT_NEIGHBORS) degree += degreeOf(false);
+    if (neighborsType != IN_NEIGHBORS) degree += degreeOf(true);
     graphViewNodes.reserve(degree + 1);
     graphViewEdges.reserve(degree);
     // The tables too: a hub's neighbours then go in without a rehash on the way.
@@ -670,16 +691,38 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   // through its iterators and the edges' ends, into `met`.
   const zvr::AdjacencyEntry* adjacent = nullptr;
   const zvr::AdjacencyEntry* adjacentEnd = nullptr;
-  const bool inPlace = readAdjacency(g, x, input, met, adjacent, adjacentEnd);
-  if (inPlace) met.resize(static_cast<size_t>(adjacentEnd - adjacent));
-  // The first entry towards y in x's output list is the edge existEdge(x, y) gives.
-  const bool firstIsExisting = inPlace && !input;
+  const bool inPlace = (ix.adjacencyInPlace && g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) ||
+                       readAdjacency(g, x, input, met, adjacent, adjacentEnd);
   const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
+  // The first entry towards y in x's output list is the edge existEdge(x, y) gives: an output
+  // scan of the root graph then lists each edge as it meets it, in one pass (which gives both
+  // lists the same order as two).
+  const bool firstIsExisting = inPlace && !input;
+  const bool onePass = firstIsExisting;
+  if (inPlace && !onePass) met.resize(degree);
+  std::vector<edge>* edgeRing = nullptr;
+  auto listEdge = [&](edge e, size_t remaining) {
+    bool inserted = false;
+    EdgeSlot* es = ix.edges.insert(e.id, &inserted);
+    if (!inserted && es->count != 0) return;
+    es->count = 1;
+    graphViewEdges.push_back(e);
+    ix.edgesMayDangle = true;
+    if (ix.ringIsListTail) return;
+    if (edgeRing == nullptr) {
+      edgeRing = &ix.edgeRings.at(level);
+      if (edgeRing->capacity() == 0)
+        if (Index::Pool* pool = ix.pool) Index::Pool::lend(pool->edgeVectors, *edgeRing);
+      if (edgeRing->empty()) edgeRing->reserve(std::max(remaining, ix.ringCapacityHint));
+    }
+    edgeRing->push_back(e);
+  };
 
   constexpr size_t AHEAD = 8;
   size_t kept = 0; // met[0, kept): the first entry towards each neighbour (in place when read from met)
   auto listNode = [&](node y, size_t i) {
     graphViewNodes.push_back(y);
+    if (ix.ringIsListTail) return;
     if (nodeRing == nullptr) {
       nodeRing = &ix.nodeRings.at(level);
       if (nodeRing->capacity() == 0) // a new ring
@@ -689,7 +732,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     nodeRing->push_back(y);
   };
   for (size_t i = 0; i < degree; ++i) {
-    if (i + AHEAD < degree) ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
+    if (i + AHEAD < degree) {
+      ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
+      if (onePass) ix.edges.prefetch(adjacent[i + AHEAD].e.id);
+    }
     const node y = adjacent[i].opposite;
     bool inserted = false;
     NodeSlot* slot = ix.nodes.insert(y.id, &inserted);
@@ -707,7 +753,11 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         ix.outerCandidates.push_back(y);
       }
       if (children != nullptr) children->push_back(y);
-      met[kept++] = adjacent[i];
+      if (onePass) {
+        if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
+      } else {
+        met[kept++] = adjacent[i];
+      }
       continue;
     }
     if (level < slot->level[direction]) slot->level[direction] = level;
@@ -729,8 +779,13 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     }
     if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
     if (children != nullptr) children->push_back(y);
-    met[kept++] = adjacent[i]; // the first edge met towards y
+    if (onePass) {
+      if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
+    } else {
+      met[kept++] = adjacent[i]; // the first edge met towards y
+    }
   }
+  if (onePass) return;
   met.resize(kept);
 
   if (severalEdges) {
@@ -743,24 +798,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         m.e = input ? g->existEdge(m.opposite, x, true) : g->existEdge(x, m.opposite, true);
   }
 
-  std::vector<edge>* edgeRing = nullptr;
   for (size_t i = 0; i < met.size(); ++i) {
     if (i + AHEAD < met.size()) ix.edges.prefetch(met[i + AHEAD].e.id);
-    edge e = met[i].e;
-    if (!e.isValid()) continue;
-    bool inserted = false;
-    EdgeSlot* es = ix.edges.insert(e.id, &inserted);
-    if (!inserted && es->count != 0) continue;
-    es->count = 1;
-    graphViewEdges.push_back(e);
-    if (edgeRing == nullptr) {
-      edgeRing = &ix.edgeRings.at(level);
-      if (edgeRing->capacity() == 0)
-        if (Index::Pool* pool = ix.pool) Index::Pool::lend(pool->edgeVectors, *edgeRing);
-      if (edgeRing->empty()) edgeRing->reserve(std::max(met.size() - i, ix.ringCapacityHint));
-    }
-    edgeRing->push_back(e);
-    ix.edgesMayDangle = true;
+    const edge e = met[i].e;
+    if (e.isValid()) listEdge(e, met.size() - i);
   }
 }
 
@@ -934,6 +975,19 @@ void NodeNeighborhoodView::growOneLevel() {
 }
 
 void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
+  Index& ix = *index;
+  const bool tail = nbNodes <= 0;
+  const size_t nodesBefore = graphViewNodes.size(), edgesBefore = graphViewEdges.size();
+  ix.ringIsListTail = tail;
+  expandWalks(newLevel);
+  ix.ringIsListTail = false;
+  if (tail) {
+    ix.fileTail(ix.nodeRings, ix.pool ? &ix.pool->nodeVectors : nullptr, newLevel, graphViewNodes, nodesBefore);
+    ix.fileTail(ix.edgeRings, ix.pool ? &ix.pool->edgeVectors : nullptr, newLevel, graphViewEdges, edgesBefore);
+  }
+}
+
+void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
   if (neighborsType != IN_OUT_NEIGHBORS) {
     // One step from each node of the outer ring; a limit step with a ranking property may
     // replace that ring meanwhile, hence the fresh look-up each time.
