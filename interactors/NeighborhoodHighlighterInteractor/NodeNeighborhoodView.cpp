@@ -82,6 +82,9 @@ inline bool rankLess(double a, double b) {
 } // namespace
 
 namespace {
+// Fewer scans to come than this: not worth the extra adjacency look-ups of prefetchScans.
+constexpr size_t PREFETCH_MIN_SCANS = 32;
+
 struct Scratch {
   std::vector<WalkFrame> frames;
   std::vector<node> children;
@@ -338,9 +341,11 @@ struct NodeNeighborhoodView::Index {
     if (s->walk == walkStamp) return false;
     s->walk = walkStamp;
     s->descent = 0;
-    metByWalk.push_back(s->key);
+    if (walkMarksReached) metByWalk.push_back(s->key);
     return true;
   }
+  // The walk in progress marks what it met as reached by it at its end (metByWalk lists that).
+  bool walkMarksReached = false;
 
   uint32_t nextStamp() {
     if (++stamp == 0) {
@@ -531,6 +536,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   ix.nextWalk();
   ix.outerCandidates.clear();
   ix.metByWalk.clear();
+  ix.walkMarksReached = trackOuterNodes;
 
   scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
   {
@@ -542,7 +548,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   while (!frames.empty()) {
     WalkFrame& top = frames.back();
     if (descend && top.dist > 1 && top.next < top.end) {
-      prefetchScans(direction, children.data() + top.next, top.end - top.next);
+      if (top.end - top.next >= PREFETCH_MIN_SCANS) prefetchScans(direction, children.data() + top.next, top.end - top.next);
       node y = children[top.next++];
       unsigned int childDist = top.dist - 1;
       unsigned int childLevel = top.level + 1;
@@ -582,6 +588,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   }
   ix.outerCandidates.clear();
   ix.metByWalk.clear();
+  ix.walkMarksReached = false;
 }
 
 // Scans to come, started early so that their memory reads overlap the scans before them: the
@@ -590,8 +597,6 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
 namespace {
 constexpr size_t PREFETCH_FAR = 8;
 constexpr size_t PREFETCH_NEAR = 4;
-// Fewer scans to come than this: not worth the extra adjacency look-ups.
-constexpr size_t PREFETCH_MIN_SCANS = 32;
 } // namespace
 
 void NodeNeighborhoodView::prefetchScans(Walk direction, const node* upcoming, size_t count) const {
