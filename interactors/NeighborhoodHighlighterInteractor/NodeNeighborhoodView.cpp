@@ -66,9 +66,10 @@ struct WalkFrame {
   node x;
   unsigned int dist;
   unsigned int level;
-  size_t next;  // index in the walk's `children` of the next child to descend into
-  size_t end;   // end of this frame's children
-  size_t begin;
+  uint32_t next;  // index in the walk's `children` of the next child to descend into
+  uint32_t end;   // end of this frame's children
+  uint32_t begin;
+  NodeSlot* slot; // x's slot (see Index::childSlots)
 };
 
 /// Orders doubles with every NaN after every number and all NaNs equal, so that a NaN value
@@ -88,6 +89,7 @@ constexpr size_t PREFETCH_MIN_SCANS = 32;
 struct Scratch {
   std::vector<WalkFrame> frames;
   std::vector<node> children;
+  std::vector<NodeSlot*> childSlots;
   std::vector<node> outerCandidates;
   std::vector<uint32_t> metByWalk;
   std::vector<zvr::AdjacencyEntry> metInScan;
@@ -184,6 +186,10 @@ struct NodeNeighborhoodView::Index {
   // Bookkeeping of one recursive walk; emptied when it ends.
   std::vector<WalkFrame>& frames = scratch.frames;
   std::vector<node>& children = scratch.children;
+  // The slot of each of `children`, and each frame's, valid while the node table's generation
+  // stays the one they were taken in (the walk finds them again when it changes): a walk looks
+  // up no slot it has seen already.
+  std::vector<NodeSlot*>& childSlots = scratch.childSlots;
   std::vector<node>& outerCandidates = scratch.outerCandidates;
   // The nodes the recursive walk in progress has met (entered), once each.
   std::vector<uint32_t>& metByWalk = scratch.metByWalk;
@@ -210,6 +216,7 @@ struct NodeNeighborhoodView::Index {
     if (pairsWithSeveralEdges.capacity() > KEPT_SCRATCH) std::vector<node>().swap(pairsWithSeveralEdges);
     if (frames.capacity() > KEPT_SCRATCH / 4) std::vector<WalkFrame>().swap(frames);
     if (children.capacity() > KEPT_SCRATCH) std::vector<node>().swap(children);
+    if (childSlots.capacity() > KEPT_SCRATCH) std::vector<NodeSlot*>().swap(childSlots);
     if (leavingNodes.capacity() > KEPT_SCRATCH) std::vector<node>().swap(leavingNodes);
     if (leavingEdges.capacity() > KEPT_SCRATCH) std::vector<edge>().swap(leavingEdges);
     if (outerCandidates.capacity() > KEPT_SCRATCH) std::vector<node>().swap(outerCandidates);
@@ -231,6 +238,10 @@ struct NodeNeighborhoodView::Index {
   // During an expansion without a limit: what the scans list is all filed in the new ring, which
   // is then the lists' tail, copied once at the end instead of element by element.
   bool ringIsListTail = false;
+  // No limit and only the constructor's walks and expansions have filed anything: every node
+  // nearer than the outer level (its level in the walk's direction) has been scanned, and its
+  // neighbours and their edges are listed (a shrink and the growth back restore them).
+  bool walksComplete = false;
   /// Files list[from, end) as the ring of `level` (absent before; no empty ring is stored).
   template <class T> void fileTail(Rings<T>& rings, std::vector<std::vector<T>>* spare, unsigned int level,
                                    const std::vector<T>& list, size_t from) {
@@ -382,6 +393,7 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
     Index::Pool::lend(pool->edgeVectors, graphViewEdges);
   }
   if (!propertyName.empty()) property = graph->getProperty<zvr::DoubleProperty>(propertyName);
+  index->walksComplete = !computeReachableSubGraph && nbNodes <= 0;
 
   // A centre that is not in the graph has no neighbourhood (and must not be walked from).
   const bool inGraph = graph->isElement(n);
@@ -451,6 +463,7 @@ NodeNeighborhoodView::~NodeNeighborhoodView() {
 
 void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
   detachIterators();
+  index->walksComplete = false;
   index->pureFrom = UINT32_MAX; // what it files may lie nearer than its level
   collect(n, dist, noRecursion ? dist : 1, noRecursion);
   index->releaseScratch();
@@ -458,6 +471,7 @@ void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecurs
 
 void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
   detachIterators();
+  index->walksComplete = false;
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(INPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
@@ -465,6 +479,7 @@ void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecu
 
 void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
   detachIterators();
+  index->walksComplete = false;
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
@@ -533,45 +548,54 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   frames.clear();
   children.clear();
   Index& ix = *index;
+  ix.childSlots.clear();
   ix.nextWalk();
   ix.outerCandidates.clear();
   ix.metByWalk.clear();
   ix.walkMarksReached = trackOuterNodes;
 
+  std::vector<NodeSlot*>& childSlots = ix.childSlots;
+  size_t slotsTaken = ix.nodes.generation(); // the generation of the slots the walk holds
   scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
-  {
-    NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
-    ix.enterWalk(start);
-    start->descent |= SCANNED;
-  }
-  frames.push_back(WalkFrame{from, dist, level, 0, children.size(), 0});
+  NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
+  ix.enterWalk(start);
+  start->descent |= SCANNED;
+  frames.push_back(WalkFrame{from, dist, level, 0, static_cast<uint32_t>(children.size()), 0, start});
   while (!frames.empty()) {
+    if (ix.nodes.generation() != slotsTaken) {
+      // The table has moved its slots (it grew): find the held ones again.
+      for (size_t i = 0; i < children.size(); ++i) childSlots[i] = ix.nodes.find(children[i].id);
+      for (WalkFrame& f : frames) f.slot = ix.nodes.find(f.x.id);
+      slotsTaken = ix.nodes.generation();
+    }
     WalkFrame& top = frames.back();
     if (descend && top.dist > 1 && top.next < top.end) {
       if (top.end - top.next >= PREFETCH_MIN_SCANS) prefetchScans(direction, children.data() + top.next, top.end - top.next);
+      NodeSlot* seen = childSlots[top.next]; // listed by the scan that met it
       node y = children[top.next++];
       unsigned int childDist = top.dist - 1;
       unsigned int childLevel = top.level + 1;
-      NodeSlot* seen = ix.nodes.find(y.id); // listed by the scan that met it
-      assert(seen != nullptr);
+      assert(seen != nullptr && seen->key == y.id);
       ix.enterWalk(seen);
       if ((seen->descent & DESCENT_DIST_MASK) >= childDist) continue;
       const bool scannedBefore = (seen->descent & SCANNED) != 0;
-      seen->descent |= SCANNED; // `seen` may be invalidated from here on
-      size_t begin = children.size();
+      seen->descent |= SCANNED; // `seen` may be invalidated from here on (then found again)
+      const uint32_t begin = static_cast<uint32_t>(children.size());
       std::vector<node>* grandChildren = childDist > 1 ? &children : nullptr;
       const bool markDeepest = trackOuterNodes && childDist == 1;
       if (scannedBefore)
         rescan(direction, y, childLevel, grandChildren, markDeepest);
       else
         scan(direction, y, childLevel, grandChildren, nullptr, markDeepest);
-      frames.push_back(WalkFrame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
+      frames.push_back(WalkFrame{y, childDist, childLevel, begin, static_cast<uint32_t>(children.size()), begin, seen}); // `top` is invalid now
     } else {
-      NodeSlot* slot = ix.nodes.find(top.x.id);
+      NodeSlot* slot = top.slot;
+      assert(slot->key == top.x.id);
       ix.enterWalk(slot);
       const uint32_t finished = std::min<uint32_t>(top.dist, DESCENT_DIST_MASK);
       if ((slot->descent & DESCENT_DIST_MASK) < finished) slot->descent = (slot->descent & SCANNED) | finished;
       children.resize(top.begin);
+      childSlots.resize(top.begin);
       frames.pop_back();
     }
   }
@@ -666,7 +690,10 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, st
     if (slot->stamp == stamp) continue;
     slot->stamp = stamp;
     if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
-    if (children != nullptr) children->push_back(y);
+    if (children != nullptr) {
+      children->push_back(y);
+      ix.childSlots.push_back(slot);
+    }
   }
 }
 
@@ -757,7 +784,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         ix.metByWalk.push_back(y.id);
         ix.outerCandidates.push_back(y);
       }
-      if (children != nullptr) children->push_back(y);
+      if (children != nullptr) {
+        children->push_back(y);
+        ix.childSlots.push_back(slot);
+      }
       if (onePass) {
         if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
       } else {
@@ -783,7 +813,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       newNodesOfWalk->push_back(y);
     }
     if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
-    if (children != nullptr) children->push_back(y);
+    if (children != nullptr) {
+      children->push_back(y);
+      ix.childSlots.push_back(slot);
+    }
     if (onePass) {
       if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
     } else {
@@ -1017,9 +1050,17 @@ void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
         const std::vector<node>& walked = ring;
         reserveForScans(direction == INPUT_WALK ? walked : none, direction == OUTPUT_WALK ? walked : none);
       }
+      // A node of the ring that lies nearer (the depth-first walk filed it along a longer path)
+      // has been scanned: its neighbours are listed already, and a scan of it would add nothing.
+      Index& ix = *index;
+      const bool skipNearer = ix.walksComplete;
       for (size_t i = 0; i < ring.size(); ++i) {
-        if (nbNodes <= 0) prefetchScans(direction, ring.data() + i, ring.size() - i);
-        if (index->adjacencyInPlace || g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
+        if (skipNearer) {
+          const NodeSlot* s = ix.nodes.find(ring[i].id);
+          if (s != nullptr && s->level[direction] < currentDist) continue;
+        }
+        if (nbNodes <= 0 && ring.size() - i >= PREFETCH_MIN_SCANS) prefetchScans(direction, ring.data() + i, ring.size() - i);
+        if (ix.adjacencyInPlace || g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
         if (nbNodes > 0) limitStep();
       }
       index->ringCapacityHint = 0;
