@@ -545,7 +545,16 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
 
   std::vector<WalkFrame>& frames = index->frames;
   std::vector<node>& children = index->children;
-  frames.clear();
+  // The frames are a stack of `depth` entries over the kept vector (grown only when deeper than
+  // ever): a push is a store.
+  size_t depth = 0;
+  auto pushFrame = [&frames, &depth](const WalkFrame& f) {
+    if (depth == frames.size())
+      frames.push_back(f);
+    else
+      frames[depth] = f;
+    ++depth;
+  };
   children.clear();
   Index& ix = *index;
   ix.childSlots.clear();
@@ -560,15 +569,15 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
   ix.enterWalk(start);
   start->descent |= SCANNED;
-  frames.push_back(WalkFrame{from, dist, level, 0, static_cast<uint32_t>(children.size()), 0, start});
-  while (!frames.empty()) {
+  pushFrame(WalkFrame{from, dist, level, 0, static_cast<uint32_t>(children.size()), 0, start});
+  while (depth != 0) {
     if (ix.nodes.generation() != slotsTaken) {
       // The table has moved its slots (it grew): find the held ones again.
       for (size_t i = 0; i < children.size(); ++i) childSlots[i] = ix.nodes.find(children[i].id);
-      for (WalkFrame& f : frames) f.slot = ix.nodes.find(f.x.id);
+      for (size_t i = 0; i < depth; ++i) frames[i].slot = ix.nodes.find(frames[i].x.id);
       slotsTaken = ix.nodes.generation();
     }
-    WalkFrame& top = frames.back();
+    WalkFrame& top = frames[depth - 1];
     if (descend && top.dist > 1 && top.next < top.end) {
       if (top.end - top.next >= PREFETCH_MIN_SCANS) prefetchScans(direction, children.data() + top.next, top.end - top.next);
       NodeSlot* seen = childSlots[top.next]; // listed by the scan that met it
@@ -587,7 +596,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
         rescan(direction, y, childLevel, grandChildren, markDeepest);
       else
         scan(direction, y, childLevel, grandChildren, nullptr, markDeepest);
-      frames.push_back(WalkFrame{y, childDist, childLevel, begin, static_cast<uint32_t>(children.size()), begin, seen}); // `top` is invalid now
+      pushFrame(WalkFrame{y, childDist, childLevel, begin, static_cast<uint32_t>(children.size()), begin, seen}); // `top` is invalid now
     } else {
       NodeSlot* slot = top.slot;
       assert(slot->key == top.x.id);
@@ -596,7 +605,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
       if ((slot->descent & DESCENT_DIST_MASK) < finished) slot->descent = (slot->descent & SCANNED) | finished;
       children.resize(top.begin);
       childSlots.resize(top.begin);
-      frames.pop_back();
+      --depth;
     }
   }
 
@@ -731,7 +740,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   // lists the same order as two).
   const bool firstIsExisting = inPlace && !input;
   const bool onePass = firstIsExisting;
-  if (inPlace && !onePass) met.resize(degree);
+  if (inPlace && !onePass) {
+    met.clear(); // (filled with the first entries as met: no zeroing first)
+    met.reserve(degree);
+  }
   std::vector<edge>* edgeRing = nullptr;
   auto listEdge = [&](edge e, size_t remaining) {
     bool inserted = false;
@@ -790,6 +802,8 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       }
       if (onePass) {
         if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
+      } else if (inPlace) {
+        met.push_back(adjacent[i]);
       } else {
         met[kept++] = adjacent[i];
       }
@@ -819,12 +833,14 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     }
     if (onePass) {
       if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
+    } else if (inPlace) {
+      met.push_back(adjacent[i]); // the first edge met towards y
     } else {
-      met[kept++] = adjacent[i]; // the first edge met towards y
+      met[kept++] = adjacent[i]; // (compacted in place: `adjacent` is `met`)
     }
   }
   if (onePass) return;
-  met.resize(kept);
+  if (!inPlace) met.resize(kept);
 
   if (severalEdges) {
     // The neighbours joined by several edges get a stamp of their own (no table to build).
