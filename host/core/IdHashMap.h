@@ -15,6 +15,9 @@ namespace zvr {
 /// slots, so that a small table allocates a few times only, then double, which keeps a large
 /// table's load between half the maximum and the maximum. Find, insert and erase take expected
 /// constant time; pointers to slots are valid until the next insert, erase, reserve or clear.
+/// More precisely, an insert moves no slot unless the table grows: generation() changes with
+/// every operation that may move or empty slots (growth, erase, reset, clear), so that pointers
+/// taken while it stays the same stay valid.
 /// Hashing is Fibonacci hashing of the id (the high bits of id * 2^64 / phi).
 template <class Slot, unsigned MaxLoadPercent = 70> class IdHashMap {
   static_assert(MaxLoadPercent > 0 && MaxLoadPercent < 100, "an open-addressing table needs an empty slot");
@@ -68,6 +71,7 @@ public:
     }
     cells[i] = Slot();
     --used;
+    ++moves;
   }
 
   /// Removes `key`; false when it was absent.
@@ -91,6 +95,7 @@ public:
     if (used == 0) return;
     for (Slot& s : cells) s = Slot();
     used = 0;
+    ++moves;
   }
 
   /// Empties the table and frees its memory.
@@ -99,6 +104,7 @@ public:
     used = 0;
     mask = 0;
     shift = 64;
+    ++moves;
   }
 
   /// Hints that `key` is about to be looked up (its home slot is fetched meanwhile).
@@ -107,6 +113,8 @@ public:
   }
 
   std::size_t size() const { return used; }
+  /// Changes when slots may have moved or been emptied (see above).
+  std::size_t generation() const { return moves; }
   /// Slots allocated (a power of two, or 0).
   std::size_t slotCount() const { return cells.size(); }
   std::size_t bytes() const { return cells.capacity() * sizeof(Slot); }
@@ -127,9 +135,11 @@ private:
     return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
   }
 
-  void grow() { rehash(cells.empty() ? FIRST_TABLE : cells.size() * (cells.size() < SMALL_TABLE ? 4 : 2)); }
+  // Out of line and marked unlikely, so that the callers' insert stays small enough to inline.
+  __attribute__((noinline, cold)) void grow() { rehash(cells.empty() ? FIRST_TABLE : cells.size() * (cells.size() < SMALL_TABLE ? 4 : 2)); }
 
   void rehash(std::size_t capacity) {
+    ++moves;
     std::vector<Slot> old;
     old.swap(cells);
     cells.assign(capacity, Slot());
@@ -153,6 +163,7 @@ private:
   std::size_t mask = 0;
   unsigned shift = 64;
   std::size_t used = 0;
+  std::size_t moves = 0;
 };
 
 } // namespace zvr

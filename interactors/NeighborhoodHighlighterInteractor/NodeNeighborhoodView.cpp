@@ -66,9 +66,10 @@ struct WalkFrame {
   node x;
   unsigned int dist;
   unsigned int level;
-  size_t next;  // index in the walk's `children` of the next child to descend into
-  size_t end;   // end of this frame's children
-  size_t begin;
+  uint32_t next;  // index in the walk's `children` of the next child to descend into
+  uint32_t end;   // end of this frame's children
+  uint32_t begin;
+  NodeSlot* slot; // x's slot (see Index::childSlots)
 };
 
 /// Orders doubles with every NaN after every number and all NaNs equal, so that a NaN value
@@ -82,9 +83,13 @@ inline bool rankLess(double a, double b) {
 } // namespace
 
 namespace {
+// Fewer scans to come than this: not worth the extra adjacency look-ups of prefetchScans.
+constexpr size_t PREFETCH_MIN_SCANS = 32;
+
 struct Scratch {
   std::vector<WalkFrame> frames;
   std::vector<node> children;
+  std::vector<NodeSlot*> childSlots;
   std::vector<node> outerCandidates;
   std::vector<uint32_t> metByWalk;
   std::vector<zvr::AdjacencyEntry> metInScan;
@@ -118,18 +123,27 @@ namespace {
 template <class T> class Rings {
 public:
   using Ring = std::pair<unsigned int, std::vector<T>>;
-  /// The ring of `level`, or null when none is stored.
+  /// The ring of `level`, or null when none is stored. The ring found last is checked first
+  /// (the scans of a walk ask for the same few rings over and over).
   std::vector<T>* find(unsigned int level) {
+    if (last < rings.size() && rings[last].first == level) return &rings[last].second;
     auto it = lowerBound(level);
-    return it != rings.end() && it->first == level ? &it->second : nullptr;
+    if (it == rings.end() || it->first != level) return nullptr;
+    last = static_cast<size_t>(it - rings.begin());
+    return &it->second;
   }
   const std::vector<T>* find(unsigned int level) const { return const_cast<Rings*>(this)->find(level); }
   /// The ring of `level`, added empty when absent (`added` tells which).
   std::vector<T>& at(unsigned int level, bool* added = nullptr) {
+    if (last < rings.size() && rings[last].first == level) {
+      if (added) *added = false;
+      return rings[last].second;
+    }
     auto it = lowerBound(level);
     const bool absent = it == rings.end() || it->first != level;
     if (absent) it = rings.insert(it, Ring(level, std::vector<T>()));
     if (added) *added = absent;
+    last = static_cast<size_t>(it - rings.begin());
     return it->second;
   }
   void erase(unsigned int level) {
@@ -151,6 +165,7 @@ private:
                             [](const Ring& r, unsigned int l) { return r.first < l; });
   }
   std::vector<Ring> rings;
+  size_t last = 0; // where find or at found a ring last (checked against its level)
 };
 } // namespace
 
@@ -171,6 +186,10 @@ struct NodeNeighborhoodView::Index {
   // Bookkeeping of one recursive walk; emptied when it ends.
   std::vector<WalkFrame>& frames = scratch.frames;
   std::vector<node>& children = scratch.children;
+  // The slot of each of `children`, and each frame's, valid while the node table's generation
+  // stays the one they were taken in (the walk finds them again when it changes): a walk looks
+  // up no slot it has seen already.
+  std::vector<NodeSlot*>& childSlots = scratch.childSlots;
   std::vector<node>& outerCandidates = scratch.outerCandidates;
   // The nodes the recursive walk in progress has met (entered), once each.
   std::vector<uint32_t>& metByWalk = scratch.metByWalk;
@@ -197,6 +216,7 @@ struct NodeNeighborhoodView::Index {
     if (pairsWithSeveralEdges.capacity() > KEPT_SCRATCH) std::vector<node>().swap(pairsWithSeveralEdges);
     if (frames.capacity() > KEPT_SCRATCH / 4) std::vector<WalkFrame>().swap(frames);
     if (children.capacity() > KEPT_SCRATCH) std::vector<node>().swap(children);
+    if (childSlots.capacity() > KEPT_SCRATCH) std::vector<NodeSlot*>().swap(childSlots);
     if (leavingNodes.capacity() > KEPT_SCRATCH) std::vector<node>().swap(leavingNodes);
     if (leavingEdges.capacity() > KEPT_SCRATCH) std::vector<edge>().swap(leavingEdges);
     if (outerCandidates.capacity() > KEPT_SCRATCH) std::vector<node>().swap(outerCandidates);
@@ -215,6 +235,21 @@ struct NodeNeighborhoodView::Index {
   // whose existEdge(a, b) is the first entry towards b in a's output list, and whose entries
   // of a node that is not in it are none.
   bool adjacencyInPlace = false;
+  // During an expansion without a limit: what the scans list is all filed in the new ring, which
+  // is then the lists' tail, copied once at the end instead of element by element.
+  bool ringIsListTail = false;
+  // No limit and only the constructor's walks and expansions have filed anything: every node
+  // nearer than the outer level (its level in the walk's direction) has been scanned, and its
+  // neighbours and their edges are listed (a shrink and the growth back restore them).
+  bool walksComplete = false;
+  /// Files list[from, end) as the ring of `level` (absent before; no empty ring is stored).
+  template <class T> void fileTail(Rings<T>& rings, std::vector<std::vector<T>>* spare, unsigned int level,
+                                   const std::vector<T>& list, size_t from) {
+    if (from >= list.size()) return;
+    std::vector<T>& ring = rings.at(level);
+    if (ring.capacity() == 0 && spare != nullptr) Pool::lend(*spare, ring);
+    ring.assign(list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+  }
 
   // Views of the thread that are gone leave their bookkeeping and their containers, emptied, to
   // the views that come next, so that the many small views of hovering and of the wheel allocate
@@ -317,9 +352,11 @@ struct NodeNeighborhoodView::Index {
     if (s->walk == walkStamp) return false;
     s->walk = walkStamp;
     s->descent = 0;
-    metByWalk.push_back(s->key);
+    if (walkMarksReached) metByWalk.push_back(s->key);
     return true;
   }
+  // The walk in progress marks what it met as reached by it at its end (metByWalk lists that).
+  bool walkMarksReached = false;
 
   uint32_t nextStamp() {
     if (++stamp == 0) {
@@ -356,23 +393,24 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
     Index::Pool::lend(pool->edgeVectors, graphViewEdges);
   }
   if (!propertyName.empty()) property = graph->getProperty<zvr::DoubleProperty>(propertyName);
+  index->walksComplete = !computeReachableSubGraph && nbNodes <= 0;
 
   // A centre that is not in the graph has no neighbourhood (and must not be walked from).
   const bool inGraph = graph->isElement(n);
+  // (the first walked direction's entries tell whether the graph gives them in place)
   const zvr::AdjacencyEntry* entries = nullptr;
   const zvr::AdjacencyEntry* entriesEnd = nullptr;
-  index->adjacencyInPlace = inGraph && graph->adjacencyEntries(n, true, entries, entriesEnd);
+  index->adjacencyInPlace = inGraph && graph->adjacencyEntries(n, neighborsType == OUT_NEIGHBORS, entries, entriesEnd);
   if (inGraph && !computeReachableSubGraph && nbNodes <= 0) {
     // The direct neighbours at least: fewer reallocations for the small neighbourhoods of a hover.
     size_t degree = 0;
-    if (neighborsType != IN_NEIGHBORS)
-      degree += index->adjacencyInPlace ? static_cast<size_t>(entriesEnd - entries) : graph->outdeg(n);
-    if (neighborsType != OUT_NEIGHBORS) {
-      if (index->adjacencyInPlace && graph->adjacencyEntries(n, false, entries, entriesEnd))
-        degree += static_cast<size_t>(entriesEnd - entries);
-      else
-        degree += graph->indeg(n);
-    }
+    auto degreeOf = [&](bool out) -> size_t {
+      if (!index->adjacencyInPlace) return out ? graph->outdeg(n) : graph->indeg(n);
+      if (out != (neighborsType == OUT_NEIGHBORS)) graph->adjacencyEntries(n, out, entries, entriesEnd);
+      return static_cast<size_t>(entriesEnd - entries);
+    };
+    if (neighborsType != OUT_NEIGHBORS) degree += degreeOf(false);
+    if (neighborsType != IN_NEIGHBORS) degree += degreeOf(true);
     graphViewNodes.reserve(degree + 1);
     graphViewEdges.reserve(degree);
     // The tables too: a hub's neighbours then go in without a rehash on the way.
@@ -425,6 +463,7 @@ NodeNeighborhoodView::~NodeNeighborhoodView() {
 
 void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
   detachIterators();
+  index->walksComplete = false;
   index->pureFrom = UINT32_MAX; // what it files may lie nearer than its level
   collect(n, dist, noRecursion ? dist : 1, noRecursion);
   index->releaseScratch();
@@ -432,6 +471,7 @@ void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecurs
 
 void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
   detachIterators();
+  index->walksComplete = false;
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(INPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
@@ -439,6 +479,7 @@ void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecu
 
 void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
   detachIterators();
+  index->walksComplete = false;
   index->pureFrom = UINT32_MAX;
   if (graph_component->isElement(n)) walk(OUTPUT_WALK, n, dist, noRecursion ? dist : 1, noRecursion, false);
   index->releaseScratch();
@@ -504,48 +545,67 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
 
   std::vector<WalkFrame>& frames = index->frames;
   std::vector<node>& children = index->children;
-  frames.clear();
+  // The frames are a stack of `depth` entries over the kept vector (grown only when deeper than
+  // ever): a push is a store.
+  size_t depth = 0;
+  auto pushFrame = [&frames, &depth](const WalkFrame& f) {
+    if (depth == frames.size())
+      frames.push_back(f);
+    else
+      frames[depth] = f;
+    ++depth;
+  };
   children.clear();
   Index& ix = *index;
+  ix.childSlots.clear();
   ix.nextWalk();
   ix.outerCandidates.clear();
   ix.metByWalk.clear();
+  ix.walkMarksReached = trackOuterNodes;
 
+  std::vector<NodeSlot*>& childSlots = ix.childSlots;
+  size_t slotsTaken = ix.nodes.generation(); // the generation of the slots the walk holds
   scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
-  {
-    NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
-    ix.enterWalk(start);
-    start->descent |= SCANNED;
-  }
-  frames.push_back(WalkFrame{from, dist, level, 0, children.size(), 0});
-  while (!frames.empty()) {
-    WalkFrame& top = frames.back();
+  NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
+  ix.enterWalk(start);
+  start->descent |= SCANNED;
+  pushFrame(WalkFrame{from, dist, level, 0, static_cast<uint32_t>(children.size()), 0, start});
+  while (depth != 0) {
+    if (ix.nodes.generation() != slotsTaken) {
+      // The table has moved its slots (it grew): find the held ones again.
+      for (size_t i = 0; i < children.size(); ++i) childSlots[i] = ix.nodes.find(children[i].id);
+      for (size_t i = 0; i < depth; ++i) frames[i].slot = ix.nodes.find(frames[i].x.id);
+      slotsTaken = ix.nodes.generation();
+    }
+    WalkFrame& top = frames[depth - 1];
     if (descend && top.dist > 1 && top.next < top.end) {
-      prefetchScans(direction, children.data() + top.next, top.end - top.next);
+      if (top.end - top.next >= PREFETCH_MIN_SCANS) prefetchScans(direction, children.data() + top.next, top.end - top.next);
+      NodeSlot* seen = childSlots[top.next]; // listed by the scan that met it
       node y = children[top.next++];
       unsigned int childDist = top.dist - 1;
       unsigned int childLevel = top.level + 1;
-      NodeSlot* seen = ix.nodes.find(y.id); // listed by the scan that met it
-      assert(seen != nullptr);
+      assert(seen != nullptr && seen->key == y.id);
       ix.enterWalk(seen);
       if ((seen->descent & DESCENT_DIST_MASK) >= childDist) continue;
       const bool scannedBefore = (seen->descent & SCANNED) != 0;
-      seen->descent |= SCANNED; // `seen` may be invalidated from here on
-      size_t begin = children.size();
+      seen->descent |= SCANNED; // `seen` may be invalidated from here on (then found again)
+      const uint32_t begin = static_cast<uint32_t>(children.size());
       std::vector<node>* grandChildren = childDist > 1 ? &children : nullptr;
       const bool markDeepest = trackOuterNodes && childDist == 1;
       if (scannedBefore)
         rescan(direction, y, childLevel, grandChildren, markDeepest);
       else
         scan(direction, y, childLevel, grandChildren, nullptr, markDeepest);
-      frames.push_back(WalkFrame{y, childDist, childLevel, begin, children.size(), begin}); // `top` is invalid now
+      pushFrame(WalkFrame{y, childDist, childLevel, begin, static_cast<uint32_t>(children.size()), begin, seen}); // `top` is invalid now
     } else {
-      NodeSlot* slot = ix.nodes.find(top.x.id);
+      NodeSlot* slot = top.slot;
+      assert(slot->key == top.x.id);
       ix.enterWalk(slot);
       const uint32_t finished = std::min<uint32_t>(top.dist, DESCENT_DIST_MASK);
       if ((slot->descent & DESCENT_DIST_MASK) < finished) slot->descent = (slot->descent & SCANNED) | finished;
       children.resize(top.begin);
-      frames.pop_back();
+      childSlots.resize(top.begin);
+      --depth;
     }
   }
 
@@ -561,6 +621,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
   }
   ix.outerCandidates.clear();
   ix.metByWalk.clear();
+  ix.walkMarksReached = false;
 }
 
 // Scans to come, started early so that their memory reads overlap the scans before them: the
@@ -569,8 +630,6 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
 namespace {
 constexpr size_t PREFETCH_FAR = 8;
 constexpr size_t PREFETCH_NEAR = 4;
-// Fewer scans to come than this: not worth the extra adjacency look-ups.
-constexpr size_t PREFETCH_MIN_SCANS = 32;
 } // namespace
 
 void NodeNeighborhoodView::prefetchScans(Walk direction, const node* upcoming, size_t count) const {
@@ -640,7 +699,10 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, st
     if (slot->stamp == stamp) continue;
     slot->stamp = stamp;
     if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
-    if (children != nullptr) children->push_back(y);
+    if (children != nullptr) {
+      children->push_back(y);
+      ix.childSlots.push_back(slot);
+    }
   }
 }
 
@@ -670,16 +732,41 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   // through its iterators and the edges' ends, into `met`.
   const zvr::AdjacencyEntry* adjacent = nullptr;
   const zvr::AdjacencyEntry* adjacentEnd = nullptr;
-  const bool inPlace = readAdjacency(g, x, input, met, adjacent, adjacentEnd);
-  if (inPlace) met.resize(static_cast<size_t>(adjacentEnd - adjacent));
-  // The first entry towards y in x's output list is the edge existEdge(x, y) gives.
-  const bool firstIsExisting = inPlace && !input;
+  const bool inPlace = (ix.adjacencyInPlace && g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) ||
+                       readAdjacency(g, x, input, met, adjacent, adjacentEnd);
   const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
+  // The first entry towards y in x's output list is the edge existEdge(x, y) gives: an output
+  // scan of the root graph then lists each edge as it meets it, in one pass (which gives both
+  // lists the same order as two).
+  const bool firstIsExisting = inPlace && !input;
+  const bool onePass = firstIsExisting;
+  if (inPlace && !onePass) {
+    met.clear(); // (filled with the first entries as met: no zeroing first)
+    met.reserve(degree);
+  }
+  std::vector<edge>* edgeRing = nullptr;
+  auto listEdge = [&](edge e, size_t remaining) {
+    bool inserted = false;
+    EdgeSlot* es = ix.edges.insert(e.id, &inserted);
+    if (!inserted && es->count != 0) return;
+    es->count = 1;
+    graphViewEdges.push_back(e);
+    ix.edgesMayDangle = true;
+    if (ix.ringIsListTail) return;
+    if (edgeRing == nullptr) {
+      edgeRing = &ix.edgeRings.at(level);
+      if (edgeRing->capacity() == 0)
+        if (Index::Pool* pool = ix.pool) Index::Pool::lend(pool->edgeVectors, *edgeRing);
+      if (edgeRing->empty()) edgeRing->reserve(std::max(remaining, ix.ringCapacityHint));
+    }
+    edgeRing->push_back(e);
+  };
 
   constexpr size_t AHEAD = 8;
   size_t kept = 0; // met[0, kept): the first entry towards each neighbour (in place when read from met)
   auto listNode = [&](node y, size_t i) {
     graphViewNodes.push_back(y);
+    if (ix.ringIsListTail) return;
     if (nodeRing == nullptr) {
       nodeRing = &ix.nodeRings.at(level);
       if (nodeRing->capacity() == 0) // a new ring
@@ -689,7 +776,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     nodeRing->push_back(y);
   };
   for (size_t i = 0; i < degree; ++i) {
-    if (i + AHEAD < degree) ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
+    if (i + AHEAD < degree) {
+      ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
+      if (onePass) ix.edges.prefetch(adjacent[i + AHEAD].e.id);
+    }
     const node y = adjacent[i].opposite;
     bool inserted = false;
     NodeSlot* slot = ix.nodes.insert(y.id, &inserted);
@@ -706,8 +796,17 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         ix.metByWalk.push_back(y.id);
         ix.outerCandidates.push_back(y);
       }
-      if (children != nullptr) children->push_back(y);
-      met[kept++] = adjacent[i];
+      if (children != nullptr) {
+        children->push_back(y);
+        ix.childSlots.push_back(slot);
+      }
+      if (onePass) {
+        if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
+      } else if (inPlace) {
+        met.push_back(adjacent[i]);
+      } else {
+        met[kept++] = adjacent[i];
+      }
       continue;
     }
     if (level < slot->level[direction]) slot->level[direction] = level;
@@ -728,10 +827,20 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       newNodesOfWalk->push_back(y);
     }
     if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
-    if (children != nullptr) children->push_back(y);
-    met[kept++] = adjacent[i]; // the first edge met towards y
+    if (children != nullptr) {
+      children->push_back(y);
+      ix.childSlots.push_back(slot);
+    }
+    if (onePass) {
+      if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
+    } else if (inPlace) {
+      met.push_back(adjacent[i]); // the first edge met towards y
+    } else {
+      met[kept++] = adjacent[i]; // (compacted in place: `adjacent` is `met`)
+    }
   }
-  met.resize(kept);
+  if (onePass) return;
+  if (!inPlace) met.resize(kept);
 
   if (severalEdges) {
     // The neighbours joined by several edges get a stamp of their own (no table to build).
@@ -743,24 +852,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         m.e = input ? g->existEdge(m.opposite, x, true) : g->existEdge(x, m.opposite, true);
   }
 
-  std::vector<edge>* edgeRing = nullptr;
   for (size_t i = 0; i < met.size(); ++i) {
     if (i + AHEAD < met.size()) ix.edges.prefetch(met[i + AHEAD].e.id);
-    edge e = met[i].e;
-    if (!e.isValid()) continue;
-    bool inserted = false;
-    EdgeSlot* es = ix.edges.insert(e.id, &inserted);
-    if (!inserted && es->count != 0) continue;
-    es->count = 1;
-    graphViewEdges.push_back(e);
-    if (edgeRing == nullptr) {
-      edgeRing = &ix.edgeRings.at(level);
-      if (edgeRing->capacity() == 0)
-        if (Index::Pool* pool = ix.pool) Index::Pool::lend(pool->edgeVectors, *edgeRing);
-      if (edgeRing->empty()) edgeRing->reserve(std::max(met.size() - i, ix.ringCapacityHint));
-    }
-    edgeRing->push_back(e);
-    ix.edgesMayDangle = true;
+    const edge e = met[i].e;
+    if (e.isValid()) listEdge(e, met.size() - i);
   }
 }
 
@@ -934,6 +1029,19 @@ void NodeNeighborhoodView::growOneLevel() {
 }
 
 void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
+  Index& ix = *index;
+  const bool tail = nbNodes <= 0;
+  const size_t nodesBefore = graphViewNodes.size(), edgesBefore = graphViewEdges.size();
+  ix.ringIsListTail = tail;
+  expandWalks(newLevel);
+  ix.ringIsListTail = false;
+  if (tail) {
+    ix.fileTail(ix.nodeRings, ix.pool ? &ix.pool->nodeVectors : nullptr, newLevel, graphViewNodes, nodesBefore);
+    ix.fileTail(ix.edgeRings, ix.pool ? &ix.pool->edgeVectors : nullptr, newLevel, graphViewEdges, edgesBefore);
+  }
+}
+
+void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
   if (neighborsType != IN_OUT_NEIGHBORS) {
     // One step from each node of the outer ring; a limit step with a ranking property may
     // replace that ring meanwhile, hence the fresh look-up each time.
@@ -958,9 +1066,17 @@ void NodeNeighborhoodView::expandOneLevel(unsigned int newLevel) {
         const std::vector<node>& walked = ring;
         reserveForScans(direction == INPUT_WALK ? walked : none, direction == OUTPUT_WALK ? walked : none);
       }
+      // A node of the ring that lies nearer (the depth-first walk filed it along a longer path)
+      // has been scanned: its neighbours are listed already, and a scan of it would add nothing.
+      Index& ix = *index;
+      const bool skipNearer = ix.walksComplete;
       for (size_t i = 0; i < ring.size(); ++i) {
-        if (nbNodes <= 0) prefetchScans(direction, ring.data() + i, ring.size() - i);
-        if (index->adjacencyInPlace || g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
+        if (skipNearer) {
+          const NodeSlot* s = ix.nodes.find(ring[i].id);
+          if (s != nullptr && s->level[direction] < currentDist) continue;
+        }
+        if (nbNodes <= 0 && ring.size() - i >= PREFETCH_MIN_SCANS) prefetchScans(direction, ring.data() + i, ring.size() - i);
+        if (ix.adjacencyInPlace || g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
         if (nbNodes > 0) limitStep();
       }
       index->ringCapacityHint = 0;

@@ -155,6 +155,7 @@ private:
   void shrinkOneLevel();
   void shrinkLimited();
   void expandOneLevel(unsigned int newLevel);
+  void expandWalks(unsigned int newLevel);
   void reserveForScans(const std::vector<zvr::node>& inputFrom, const std::vector<zvr::node>& outputFrom);
   void rebuildIndex();
 

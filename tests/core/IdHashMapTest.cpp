@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <unordered_map>
@@ -87,6 +88,41 @@ TYPED_TEST(IdHashMapTest, insertFindEraseAsAMap) {
       expectSame(map, reference, keys, "after the operations");
       ASSERT_LE(map.size() * 100, map.slotCount() * 70);
     }
+}
+
+// A slot pointer taken while generation() stays the same must still be the slot of its key
+// (callers keep such pointers across inserts): random inserts, erases, reserves and resets on
+// crowding key sets, checking every pointer still held after each operation.
+TYPED_TEST(IdHashMapTest, pointersStayValidWhileTheGenerationStays) {
+  std::mt19937 rng(7);
+  for (int kind = 0; kind < 3; ++kind) {
+    TypeParam map;
+    const std::vector<std::uint32_t> keys = keySet(kind, rng);
+    struct Held {
+      std::uint32_t key;
+      Cell* cell;
+      size_t generation;
+    };
+    std::vector<Held> held;
+    for (int op = 0; op < 4000; ++op) {
+      const std::uint32_t k = keys[rng() % keys.size()];
+      const unsigned what = rng() % 100;
+      if (what < 70) {
+        Cell* c = map.insert(k);
+        held.push_back(Held{k, c, map.generation()});
+      } else if (what < 95) {
+        map.eraseKey(k);
+      } else if (what < 98) {
+        map.reserve(map.size() + rng() % 400);
+      } else {
+        map.reset();
+      }
+      for (const Held& h : held)
+        if (h.generation == map.generation()) ASSERT_EQ(h.cell->key, h.key) << "kind " << kind << ", operation " << op;
+      held.erase(std::remove_if(held.begin(), held.end(), [&](const Held& h) { return h.generation != map.generation(); }),
+                 held.end());
+    }
+  }
 }
 
 TYPED_TEST(IdHashMapTest, reserveThenInsertKeepsTheSlots) {
