@@ -3,7 +3,9 @@
 // full rebuild; the first pick of nodes on a new composite (a first hover: the node index
 // alone) against a build of both indexes; and the first pick on a new small composite (3,000
 // nodes of the graph, as the highlighter's overlay after a wheel step: a direct scan) against
-// the same pick with the composite indexed first (as before).
+// the same pick with the composite indexed first (as before); and the first pick of nodes on a
+// new overlay of scattered ids (positions in a sparse table, as the highlighter's after a wheel
+// step) against a plain loop over arrays doing the same tests.
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"

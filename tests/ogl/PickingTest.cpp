@@ -753,9 +753,11 @@ TEST(PickingIndex, APickListsTheGraphOnlyAsOftenAsItMust) {
   }
 }
 
-// The scan reads each node's position and size a few nodes ahead of its test: its hits must be
-// the exact tests' in the graph's order (the order breaks ties between equal hits), whatever the
-// representation of the values read (dense, sparse over scattered ids, or the defaults alone).
+// The scan reads each node's position and size a few nodes ahead of its test, or, for sparse
+// positions and one size for all, finds the nodes within reach from the stored positions: its
+// hits must be the exact tests' in the graph's order (the order breaks ties between equal hits),
+// whatever the representation of the values read (dense, sparse over scattered ids, partly at
+// the default, holding elements not shown, or the defaults alone).
 TEST(PickingIndex, TheScanHitsAreTheExactTestsInTheGraphsOrder) {
   constexpr unsigned int nodeCount = 50000;
   test::DrawnGraph g;
@@ -764,16 +766,24 @@ TEST(PickingIndex, TheScanHitsAreTheExactTestsInTheGraphsOrder) {
   std::set<unsigned int> shown;
   while (shown.size() < 300) shown.insert(unsigned(random() % nodeCount));
   std::uniform_real_distribution<float> position(-40.f, 40.f), extent(2.f, 30.f);
-  LayoutProperty scattered(g.graph.get(), ""), none(g.graph.get(), "");
+  // Sparse: the shown nodes' positions; half of them (the others at the origin); theirs and
+  // those of 200 nodes not shown.
+  LayoutProperty scattered(g.graph.get(), ""), half(g.graph.get(), ""), more(g.graph.get(), ""), none(g.graph.get(), "");
   SizeProperty sparseSizes(g.graph.get(), ""), defaultSizes(g.graph.get(), "");
   defaultSizes.setAllNodeValue(Size(12, 12, 1));
+  unsigned int others = 0;
   for (unsigned int id = 0; id < nodeCount; ++id) {
     const Coord p(position(random), position(random), 0.f);
     g.layout->setNodeValue(node(id), p); // dense
     g.size->setNodeValue(node(id), Size(extent(random), extent(random), 1.f));
     if (shown.count(id)) {
       scattered.setNodeValue(node(id), p); // a few values over many ids: sparse
+      if (id % 2) half.setNodeValue(node(id), p);
+      more.setNodeValue(node(id), p);
       sparseSizes.setNodeValue(node(id), Size(extent(random), extent(random), 1.f));
+    } else if (id % 97 == 0 && others < 200) {
+      more.setNodeValue(node(id), p);
+      ++others;
     }
   }
   struct Case {
@@ -785,9 +795,20 @@ TEST(PickingIndex, TheScanHitsAreTheExactTestsInTheGraphsOrder) {
       {"dense positions and sizes", g.layout, g.size},
       {"sparse positions, dense sizes", &scattered, g.size},
       {"sparse positions and sizes", &scattered, &sparseSizes},
+      {"sparse positions, sizes as a whole", &scattered, &defaultSizes},
+      {"half the positions sparse, the rest at the origin, sizes as a whole", &half, &defaultSizes},
+      {"sparse positions of nodes shown and not, sizes as a whole", &more, &defaultSizes},
       {"every node at the origin, default sizes", &none, &defaultSizes},
   };
-  test::FilteredView view(g.graph.get(), shown);
+  // Listed in an order of its own (not that of the ids), as the neighbourhood view lists its rings.
+  struct ShuffledView : test::FilteredView {
+    ShuffledView(Graph* g, const std::set<unsigned int>& shown, std::mt19937& random)
+        : test::FilteredView(g, shown), order(shown.begin(), shown.end()) {
+      std::shuffle(order.begin(), order.end(), random);
+    }
+    Iterator<node>* getNodes() const override { return new CopyIterator<node, std::vector<node>>(order); }
+    std::vector<node> order;
+  } view(g.graph.get(), shown, random);
   GlScene scene;
   scene.setViewport(0, 0, 400, 400);
   Camera camera(&scene);

@@ -473,17 +473,19 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
 
   if (nodes && params.isDisplayNodes()) {
     const SizeProperty* sizes = data->getElementSize();
+    // A node whose centre is farther than half its width plus half its height from the box
+    // (on x or on y) misses it whatever its rotation and shape: rejected before the rest of its
+    // geometry is read. The half sizes are those of nodeGeometry, so that the reach is never
+    // below the exact test's extents. Comparisons with a value that is not a number fail: such
+    // a node goes on to the exact test, which refuses it.
+    auto outOfReach = [&box](const Coord& at, float reach) {
+      return box[1][0] < at[0] - reach || box[0][0] > at[0] + reach || box[1][1] < at[1] - reach ||
+             box[0][1] > at[1] + reach;
+    };
+    auto reachOf = [](const Size& s) { return std::abs(s[0]) * 0.5f + std::abs(s[1]) * 0.5f; };
     // `at` and `s` are the node's position and size.
     auto test = [&](node n, const Coord& at, const Size& s) {
-      // A node whose centre is farther than half its width plus half its height from the box
-      // (on x or on y) misses it whatever its rotation and shape: rejected before the rest of
-      // its geometry is read. The half sizes are those of nodeGeometry, so that the reach is
-      // never below the exact test's extents. Comparisons with a value that is not a number
-      // fail: such a node goes on to the exact test, which refuses it.
-      const float reach = std::abs(s[0]) * 0.5f + std::abs(s[1]) * 0.5f;
-      if (box[1][0] < at[0] - reach || box[0][0] > at[0] + reach || box[1][1] < at[1] - reach ||
-          box[0][1] > at[1] + reach)
-        return;
+      if (outOfReach(at, reachOf(s))) return;
       const NodeGeometry g = nodeGeometry(*data, n);
       if (!shapeIntersectsBox(g, box)) return;
       GraphPickHit h;
@@ -511,18 +513,40 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       // Sizes all at their default (a graph sized as a whole, the overlay's case): read once.
       const bool oneSize = sizeStorage.numberOfNonDefaultValues() == 0;
       const Size commonSize = sizeStorage.getDefault();
-      constexpr std::size_t ahead = 16;
       const std::size_t count = scanNodes.size();
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i + ahead < count) {
-          layoutStorage.prefetch(scanNodes[i + ahead].id);
-          if (!oneSize) sizeStorage.prefetch(scanNodes[i + ahead].id);
+      // Positions in a sparse table of not many more entries than nodes, one size for all, and
+      // the default position out of reach (the overlay's case): the table's entries, walked in
+      // their array, tell the few ids within reach without a lookup per node; only those are
+      // tested, in the graph's order.
+      const float commonReach = reachOf(commonSize);
+      if (oneSize && layoutStorage.getState() == MutableContainer<Coord>::HASH &&
+          layoutStorage.numberOfNonDefaultValues() <= 2 * count + 64 &&
+          outOfReach(layoutStorage.getDefault(), commonReach)) {
+        nearIds.clear();
+        layoutStorage.forEachStored([&](unsigned int id, const Coord& at) {
+          if (!outOfReach(at, commonReach)) nearIds.push_back(id);
+        });
+        if (nearIds.size() == 1) {
+          if (graph->isElement(node(nearIds[0]))) test(node(nearIds[0]), layouts->getNodeValue(node(nearIds[0])), commonSize);
+        } else if (!nearIds.empty()) {
+          std::sort(nearIds.begin(), nearIds.end());
+          for (node n : scanNodes)
+            if (std::binary_search(nearIds.begin(), nearIds.end(), n.id)) test(n, layouts->getNodeValue(n), commonSize);
         }
-        const node n = scanNodes[i];
-        if (oneSize)
-          test(n, layouts->getNodeValue(n), commonSize);
-        else
-          test(n, layouts->getNodeValue(n), sizes->getNodeValue(n));
+        if (nearIds.capacity() > keptScanNodes) std::vector<unsigned int>().swap(nearIds);
+      } else {
+        constexpr std::size_t ahead = 16;
+        for (std::size_t i = 0; i < count; ++i) {
+          if (i + ahead < count) {
+            layoutStorage.prefetch(scanNodes[i + ahead].id);
+            if (!oneSize) sizeStorage.prefetch(scanNodes[i + ahead].id);
+          }
+          const node n = scanNodes[i];
+          if (oneSize)
+            test(n, layouts->getNodeValue(n), commonSize);
+          else
+            test(n, layouts->getNodeValue(n), sizes->getNodeValue(n));
+        }
       }
       // A large graph's list is not kept for the composite's lifetime.
       if (scanNodes.capacity() > keptScanNodes) std::vector<node>().swap(scanNodes);

@@ -121,6 +121,7 @@ private:
   std::vector<Coord> polyline;
   std::vector<unsigned int> nodeCandidates, edgeCandidates;
   std::vector<node> scanNodes; // a scan's nodes, listed once: read as an array, positions ahead
+  std::vector<unsigned int> nearIds; // a scan's ids of stored positions within reach of the box
 };
 
 } // namespace zvr
