@@ -72,7 +72,7 @@ struct Fixture {
     widget = window.currentGlWidget();
     widget->setFixedSize(800, 600);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "bench_node_panel_hover: the window was not exposed\n");
     highlighter = window.currentPanel()->activateInteractor("NeighborhoodHighlighterInteractor");
     if (!highlighter) window.currentPanel()->activateInteractor(zvr::NavigationInteractor::NAME);
     const zvr::Coord c = layout->getNodeValue(hubs[0]);

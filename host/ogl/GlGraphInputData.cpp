@@ -67,7 +67,7 @@ const std::array<std::string, GlGraphInputData::NB_PROPERTY_NAMES>& roleNameStri
 // median of the first nodes (at most 1000, so that this stays cheap on large graphs).
 float typicalNodeHeight(Graph* graph, SizeProperty* sizes) {
   if (!graph || !sizes) return 1.f;
-  if (!sizes->hasNodeValues()) {
+  if (sizes->nodeStorage().numberOfNonDefaultValues() == 0) {
     // Every node has the default: no need to read a thousand of them (an overlay of a large
     // graph is made per hover, and its nodes are scattered in the size storage).
     if (graph->numberOfNodes() == 0) return 1.f;

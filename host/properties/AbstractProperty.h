@@ -81,9 +81,10 @@ public:
 
   NodeValue getNodeDefaultValue() const { return nodeDefaultValue; }
   EdgeValue getEdgeDefaultValue() const { return edgeDefaultValue; }
-  /// Whether some node holds a value of its own (in the storage, element of the graph or not).
-  /// Constant time.
-  bool hasNodeValues() const { return nodeProperties.numberOfNonDefaultValues() != 0; }
+  /// The storage of the node (edge) values, read-only: for code that reads it directly (a scan
+  /// asking for values ahead, a count of the values stored).
+  const MutableContainer<NodeValue>& nodeStorage() const { return nodeProperties; }
+  const MutableContainer<EdgeValue>& edgeStorage() const { return edgeProperties; }
   /// The value of `n` (the default when it has none of its own). Constant time.
   NodeConstValue getNodeValue(const node n) const { return nodeProperties.get(n.id); }
   EdgeConstValue getEdgeValue(const edge e) const { return edgeProperties.get(e.id); }

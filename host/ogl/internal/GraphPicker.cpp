@@ -22,12 +22,6 @@ constexpr std::size_t keptScanNodes = 1 << 16;
 // for its underlying graph, up to this): a new composite's list then grows seldom if at all.
 constexpr std::size_t reservedScanNodes = 1 << 14;
 
-// The node values of a property, for reading ahead (MutableContainer::prefetch): the property
-// keeps them to itself, so they are reached as a derived class may (a pointer to the member).
-template <class PROPERTY> struct NodeStorage : PROPERTY {
-  static const auto& of(const PROPERTY& p) { return p.*(&NodeStorage::nodeProperties); }
-};
-
 BoundingBox nodeBox(const NodeGeometry& g) {
   const float r = g.boundingRadius();
   return BoundingBox(Coord(g.center[0] - r, g.center[1] - r, 0.f), Coord(g.center[0] + r, g.center[1] + r, 0.f));
@@ -508,8 +502,8 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
         scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
         for (node n : iterate(graph->getNodes())) scanNodes.push_back(n);
       }
-      const auto& layoutStorage = NodeStorage<AbstractProperty<PointType, LineType>>::of(*layouts);
-      const auto& sizeStorage = NodeStorage<AbstractProperty<SizeType, SizeType>>::of(*sizes);
+      const auto& layoutStorage = layouts->nodeStorage();
+      const auto& sizeStorage = sizes->nodeStorage();
       // Sizes all at their default (a graph sized as a whole, the overlay's case): read once.
       const bool oneSize = sizeStorage.numberOfNonDefaultValues() == 0;
       const Size commonSize = sizeStorage.getDefault();
