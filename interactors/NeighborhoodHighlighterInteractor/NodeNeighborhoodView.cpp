@@ -726,10 +726,10 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   std::vector<zvr::AdjacencyEntry>& met = ix.metInScan;
   bool severalEdges = false;
 
-  // Three passes, each in adjacency order, so that the memory reads of consecutive neighbours
-  // (the adjacency, then the table cells) overlap instead of waiting for one another. A graph
-  // that stores its adjacency with the other ends (the root graph) is read in place; any other
-  // through its iterators and the edges' ends, into `met`.
+  // Passes in adjacency order (the nodes, then the edges of the first entries; one pass for an
+  // output scan of the root graph), with the table cells of the entries a few steps ahead
+  // fetched meanwhile. A graph that stores its adjacency with the other ends (the root graph) is
+  // read in place; any other through its iterators and the edges' ends, into `met`.
   const zvr::AdjacencyEntry* adjacent = nullptr;
   const zvr::AdjacencyEntry* adjacentEnd = nullptr;
   const bool inPlace = (ix.adjacencyInPlace && g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) ||
