@@ -1,6 +1,7 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
 // run: the dense state against std::vector, the sparse state against std::unordered_map (reads,
-// writes over stored ids, and a fill by increasing id, each write widening the range), and a
+// writes over stored ids, a fill by increasing id, each write widening the range, and a fill
+// given room for its values), and a
 // short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
 // each hover) against an unordered_map of the same values, and the whole life of an overlay's
 // properties (below). Prints the time ratios at the end ("dense get ratio: 1.3x").
@@ -200,6 +201,42 @@ void BM_SparseFillAscending_Map(benchmark::State& state) {
   for (auto _ : state) {
     std::unordered_map<unsigned int, double> m;
     for (unsigned int id : ids) m.emplace(id, double(id));
+    benchmark::DoNotOptimize(m.find(ids.back())->second);
+  }
+  state.SetItemsProcessed(state.iterations() * ids.size());
+}
+
+// ---- a sparse fill told its count ---------------------------------------------------------
+// What a property of a small sub-graph of a large graph does: 2,000 scattered ids, the container
+// given room for them (it takes it when it goes sparse, at the second write); the map reserves
+// as much. A fresh container each time.
+
+constexpr unsigned int ROOM_COUNT = 2000;
+
+const std::vector<unsigned int>& roomIds() {
+  static const std::vector<unsigned int> ids(sparseIds().begin(), sparseIds().begin() + ROOM_COUNT);
+  return ids;
+}
+
+void BM_SparseFillWithRoom_Container(benchmark::State& state) {
+  const std::vector<unsigned int>& ids = roomIds();
+  for (auto _ : state) {
+    MutableContainer<zvr::Color> c;
+    c.setSparseRoom(ROOM_COUNT);
+    for (unsigned int id : ids) c.set(id, zvr::Color(id % 251, 1, 2, 3));
+    if (c.getState() != MutableContainer<zvr::Color>::HASH || c.numberOfNonDefaultValues() != ids.size())
+      state.SkipWithError("not a sparse container of every id");
+    benchmark::DoNotOptimize(c.get(ids.back()));
+  }
+  state.SetItemsProcessed(state.iterations() * ids.size());
+}
+
+void BM_SparseFillWithRoom_Map(benchmark::State& state) {
+  const std::vector<unsigned int>& ids = roomIds();
+  for (auto _ : state) {
+    std::unordered_map<unsigned int, zvr::Color> m;
+    m.reserve(ROOM_COUNT);
+    for (unsigned int id : ids) m.emplace(id, zvr::Color(id % 251, 1, 2, 3));
     benchmark::DoNotOptimize(m.find(ids.back())->second);
   }
   state.SetItemsProcessed(state.iterations() * ids.size());
@@ -477,6 +514,8 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"sparse set", "SparseSet_Container", BM_SparseSet_Container, "SparseSet_Map", BM_SparseSet_Map, 2.0},
     {"sparse fill by increasing id", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
      "SparseFillAscending_Map", BM_SparseFillAscending_Map, 0},
+    {"sparse fill with room", "SparseFillWithRoom_Container", BM_SparseFillWithRoom_Container,
+     "SparseFillWithRoom_Map", BM_SparseFillWithRoom_Map, 0},
     {"sparse position fill, read and destroy", "SparseCoordLifetime_Container", BM_SparseCoordLifetime_Container,
      "SparseCoordLifetime_Map", BM_SparseCoordLifetime_Map, 0},
     {"overlay life, 6 elements", "OverlayLife6_Properties", BM_OverlayLife_Properties<6>, "OverlayLife6_Plain",

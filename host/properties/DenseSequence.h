@@ -16,10 +16,10 @@ namespace zvr {
 namespace internal {
 
 /// Memory blocks of DenseSequence. A large block (from LARGE_BLOCK bytes on, Linux only) is
-/// mapped on its own, 2 MiB-aligned, its length a multiple of 2 MiB, and advised for huge pages:
-/// random reads over a property of a million elements then miss the TLB a few times, not once
-/// per read. Smaller blocks come from the heap. The caller keeps the usable length, which
-/// releaseBlock() needs.
+/// mapped on its own, 2 MiB-aligned, its length a multiple of 2 MiB, and the whole huge pages of
+/// the request are advised for huge pages: random reads over a property of a million elements
+/// then rarely miss the TLB, where they missed it on almost every read. Smaller blocks come from
+/// the heap. The caller keeps the usable length, which release() needs.
 struct DenseBlocks {
   static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
   static constexpr std::size_t LARGE_BLOCK = HUGE_PAGE;
@@ -40,8 +40,9 @@ struct DenseBlocks {
       const std::uintptr_t mappedEnd = start + length + HUGE_PAGE;
       if (mappedEnd != tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
       void* block = reinterpret_cast<void*>(aligned);
-      // Advice only: without huge pages the block works as any other.
-      madvise(block, length, MADV_HUGEPAGE);
+      // Advice only: without huge pages the block works as any other. The huge pages the request
+      // fills; a tail it only starts stays on small pages, so that it costs only what is touched.
+      madvise(block, bytes & ~(HUGE_PAGE - 1), MADV_HUGEPAGE);
       usable = length;
       return block;
     }
