@@ -34,7 +34,13 @@ inline int compareValues(const Color& a, const Color& b) {
 inline unsigned int sparseRoomFor(const Graph* graph, unsigned int id, bool nodes) {
   if (graph == nullptr) return 0;
   auto count = [nodes](const Graph* g) { return nodes ? g->numberOfNodes() : g->numberOfEdges(); };
-  const unsigned int own = count(graph);
+  // A graph that keeps its elements in one array knows how many it has (a decorator view may
+  // report the counts of the graph it wraps).
+  unsigned int own = count(graph);
+  const node *firstNode, *lastNode;
+  const edge *firstEdge, *lastEdge;
+  if (nodes ? graph->nodeArray(firstNode, lastNode) : graph->edgeArray(firstEdge, lastEdge))
+    own = unsigned(nodes ? lastNode - firstNode : lastEdge - firstEdge);
   // A small table grows in a few cheap steps: no need to ask for room.
   if (own < 64) return 0;
   std::uint64_t wider = std::uint64_t(id) + 1;

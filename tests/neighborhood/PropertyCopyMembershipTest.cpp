@@ -444,3 +444,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, PropertyCopyMembership, ::testing::ValuesIn(copy
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A property of a neighbourhood view reserves its sparse table for the view's own elements: the
+// view reports its underlying graph's counts, so the room comes from its element arrays. A
+// decorator without arrays reports the large graph's counts and asks for no room.
+TEST(PropertySparseRoom, AViewOfALargeGraphGivesRoomForItsOwnElements) {
+  World w;
+  w.makeRoot(4000);
+  w.showView(w.nodes[3], 3);
+  const std::size_t viewNodes = drain(w.view->getNodes()).size(), viewEdges = drain(w.view->getEdges()).size();
+  ASSERT_GE(viewNodes, 64u) << "a view large enough to be worth room";
+  ASSERT_LE(viewNodes * 8, w.nodes.size()) << "and much smaller than its graph";
+  const node inView = drain(w.view->getNodes()).back();
+  const edge edgeInView = drain(w.view->getEdges()).back();
+  EXPECT_EQ(zvr::internal::sparseRoomFor(w.view.get(), inView.id, true), viewNodes);
+  EXPECT_EQ(zvr::internal::sparseRoomFor(w.view.get(), edgeInView.id, false), viewEdges);
+  EvenNodesView evenNodes(w.root.get());
+  EXPECT_EQ(zvr::internal::sparseRoomFor(&evenNodes, inView.id, true), 0u);
+  EXPECT_EQ(zvr::internal::sparseRoomFor(&evenNodes, edgeInView.id, false), 0u);
+}
+
+} // namespace
