@@ -775,6 +775,21 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     }
     nodeRing->push_back(y);
   };
+  // The neighbour at i, met for the first time in this scan: a child to descend into, and its
+  // first edge listed (one pass) or kept for the edge pass.
+  auto keepNeighbour = [&](NodeSlot* slot, size_t i) {
+    if (children != nullptr) {
+      children->push_back(adjacent[i].opposite);
+      ix.childSlots.push_back(slot);
+    }
+    if (onePass) {
+      if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
+    } else if (inPlace) {
+      met.push_back(adjacent[i]); // the first edge met towards the neighbour
+    } else {
+      met[kept++] = adjacent[i]; // (compacted in place: `adjacent` is `met`)
+    }
+  };
   for (size_t i = 0; i < degree; ++i) {
     if (i + AHEAD < degree) {
       ix.nodes.prefetch(adjacent[i + AHEAD].opposite.id);
@@ -796,17 +811,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
         ix.metByWalk.push_back(y.id);
         ix.outerCandidates.push_back(y);
       }
-      if (children != nullptr) {
-        children->push_back(y);
-        ix.childSlots.push_back(slot);
-      }
-      if (onePass) {
-        if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
-      } else if (inPlace) {
-        met.push_back(adjacent[i]);
-      } else {
-        met[kept++] = adjacent[i];
-      }
+      keepNeighbour(slot, i);
       continue;
     }
     if (level < slot->level[direction]) slot->level[direction] = level;
@@ -827,17 +832,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       newNodesOfWalk->push_back(y);
     }
     if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
-    if (children != nullptr) {
-      children->push_back(y);
-      ix.childSlots.push_back(slot);
-    }
-    if (onePass) {
-      if (adjacent[i].e.isValid()) listEdge(adjacent[i].e, degree - i);
-    } else if (inPlace) {
-      met.push_back(adjacent[i]); // the first edge met towards y
-    } else {
-      met[kept++] = adjacent[i]; // (compacted in place: `adjacent` is `met`)
-    }
+    keepNeighbour(slot, i);
   }
   if (onePass) return;
   if (!inPlace) met.resize(kept);
