@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <unordered_set>
 
 namespace zvr {
 namespace {
@@ -830,6 +833,207 @@ TEST(PickingIndex, TheScanHitsAreTheExactTestsInTheGraphsOrder) {
       ASSERT_EQ(found, expected) << c.name << ", pick " << pick;
     }
     EXPECT_EQ(composite.getPickingIndexBuildCount(), 0u) << c.name << ": a few hundred nodes are scanned";
+  }
+}
+
+} // namespace
+} // namespace zvr
+
+namespace zvr {
+namespace {
+
+// A decorator keeping its own lists of the nodes it shows and of the edges between them, and
+// reporting its underlying graph's counts, as the neighbourhood view does; it offers the lists as
+// arrays or not. Its lists change through show/hide without any event (as a view refilled in
+// place). Counts the listings made through its iterators.
+class ListedView : public GraphDecorator {
+public:
+  ListedView(Graph* g, const std::vector<node>& shown, bool offersArrays) : GraphDecorator(g), arrays(offersArrays) {
+    for (node n : shown) show(n);
+  }
+  void show(node n) {
+    nodes.push_back(n);
+    ids.insert(n.id);
+    for (edge e : iterate(graph_component->getInOutEdges(n)))
+      if (isElement(graph_component->opposite(e, n)) && std::find(edges.begin(), edges.end(), e) == edges.end())
+        edges.push_back(e);
+  }
+  void hide(node n) {
+    nodes.erase(std::find(nodes.begin(), nodes.end(), n));
+    ids.erase(n.id);
+    edges.erase(std::remove_if(edges.begin(), edges.end(), [&](edge e) { return !isElement(e); }), edges.end());
+  }
+  bool isElement(const node n) const override { return ids.count(n.id) != 0; }
+  bool isElement(const edge e) const override {
+    return graph_component->isElement(e) && isElement(source(e)) && isElement(target(e));
+  }
+  unsigned int numberOfNodes() const override { return graph_component->numberOfNodes(); }
+  unsigned int numberOfEdges() const override { return graph_component->numberOfEdges(); }
+  Iterator<node>* getNodes() const override {
+    ++listings;
+    return new CopyIterator<node, std::vector<node>>(nodes);
+  }
+  Iterator<edge>* getEdges() const override {
+    ++listings;
+    return new CopyIterator<edge, std::vector<edge>>(edges);
+  }
+  bool nodeArray(const node*& begin, const node*& end) const override {
+    if (!arrays) return false;
+    begin = nodes.data();
+    end = begin + nodes.size();
+    return true;
+  }
+  bool edgeArray(const edge*& begin, const edge*& end) const override {
+    if (!arrays) return false;
+    begin = edges.data();
+    end = begin + edges.size();
+    return true;
+  }
+  mutable std::atomic<unsigned int> listings{0};
+
+private:
+  bool arrays;
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+  std::unordered_set<unsigned int> ids;
+};
+
+// A 60 x 50 grid of nodes joined as a binary tree, and 1500 of them in a scattered order.
+struct ArrayFixture {
+  test::DrawnGraph g;
+  std::vector<node> shown;
+  ArrayFixture() {
+    for (int i = 0; i < 3000; ++i) g.addNode(float(i % 60) * 12.f - 360.f, float(i / 60) * 12.f - 300.f);
+    for (int i = 1; i < 3000; ++i) g.graph->addEdge(node(unsigned(i)), node(unsigned(i / 2)));
+    for (unsigned int i = 0; i < 3000; i += 2) shown.push_back(node(i));
+    std::mt19937 random(7);
+    std::shuffle(shown.begin(), shown.end(), random);
+  }
+  // A sub-graph of the shown nodes and the edges between them, in the shuffled order.
+  Graph* subGraph() {
+    Graph* sub = g.graph->addSubGraph(nullptr, "part");
+    for (node n : shown) sub->addNode(n);
+    for (edge e : iterate(g.graph->getEdges()))
+      if (sub->isElement(g.graph->source(e)) && sub->isElement(g.graph->target(e))) sub->addEdge(e);
+    return sub;
+  }
+};
+
+struct PickRecord {
+  std::vector<std::tuple<unsigned int, int, float, float>> hits; // id, kind, distances, in order
+  std::vector<unsigned int> builds; // node and edge index builds together, after each pick
+  unsigned int nodeBuilds, edgeBuilds;
+};
+
+// `counted`, when given, counts the listings of the picks alone.
+PickRecord pickAround(Graph* shown, ArrayFixture& f, unsigned int limit, ListedView* counted = nullptr) {
+  GlGraphComposite composite(shown);
+  composite.setPickingDirectScanLimit(limit);
+  composite.getInputData()->setElementLayout(f.g.layout);
+  composite.getInputData()->setElementSize(f.g.size);
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  Camera camera(&scene);
+  camera.setZoomFactor(0.5);
+  PickRecord record;
+  if (counted) counted->listings = 0;
+  std::mt19937 random(11);
+  // More picks than are scanned before indexing, nodes alone and both kinds.
+  for (unsigned int pick = 0; pick < GraphPicker::directScansBeforeIndexing + 8; ++pick) {
+    std::vector<GraphPickHit> hits;
+    const int x = int(random() % 400), y = int(random() % 400), side = 1 + int(random() % 30);
+    composite.pick(camera, x, y, side, side, true, pick % 3 != 0, hits);
+    for (const GraphPickHit& h : hits)
+      record.hits.emplace_back(h.entity.getComplexEntityId(), int(h.entity.getEntityType()), h.distance, h.centerDistance);
+    record.builds.push_back(composite.getPickingIndexBuildCount());
+  }
+  record.nodeBuilds = composite.getNodeIndexBuildCount();
+  record.edgeBuilds = composite.getEdgeIndexBuildCount();
+  return record;
+}
+
+// A graph handing out its elements as arrays (a sub-graph; a view reporting its underlying
+// graph's counts) is picked exactly as the same elements listed through the iterators: the same
+// hits in the same order, the same index builds, under every policy; the view is never listed.
+TEST(PickingArrays, AGraphOfferingArraysIsPickedAsOneListingItsElements) {
+  struct Case {
+    const char* name;
+    unsigned int limit; // 1500 nodes and about 750 edges; the view reports 5999 elements
+  };
+  const Case cases[] = {
+      {"scanned", GraphPicker::defaultDirectScanLimit},
+      {"scanned first, then indexed", 1000},
+      {"indexed at the first pick", 100},
+  };
+  for (const Case& c : cases) {
+    ArrayFixture f;
+    Graph* sub = f.subGraph();
+    GraphDecorator listedSub(sub); // forwards no arrays: the sub-graph's elements listed
+    const PickRecord fromSub = pickAround(sub, f, c.limit), fromList = pickAround(&listedSub, f, c.limit);
+    EXPECT_FALSE(fromSub.hits.empty()) << c.name;
+    EXPECT_EQ(fromSub.hits, fromList.hits) << c.name << ", a sub-graph";
+    EXPECT_EQ(fromSub.builds, fromList.builds) << c.name << ", a sub-graph";
+    EXPECT_EQ(fromSub.nodeBuilds, fromList.nodeBuilds) << c.name << ", a sub-graph";
+    EXPECT_EQ(fromSub.edgeBuilds, fromList.edgeBuilds) << c.name << ", a sub-graph";
+
+    ListedView withArrays(f.g.graph.get(), f.shown, true), without(f.g.graph.get(), f.shown, false);
+    const PickRecord fromArrays = pickAround(&withArrays, f, c.limit, &withArrays),
+                     listed = pickAround(&without, f, c.limit, &without);
+    EXPECT_EQ(fromArrays.hits, listed.hits) << c.name << ", a view";
+    EXPECT_EQ(fromArrays.builds, listed.builds) << c.name << ", a view";
+    EXPECT_EQ(fromArrays.nodeBuilds, listed.nodeBuilds) << c.name << ", a view";
+    EXPECT_EQ(fromArrays.edgeBuilds, listed.edgeBuilds) << c.name << ", a view";
+    EXPECT_EQ(withArrays.listings.load(), 0u) << c.name;
+    EXPECT_GT(without.listings.load(), 0u) << c.name;
+    // The sub-graph holds the same elements as the view, in the same order.
+    EXPECT_EQ(fromSub.hits.size(), fromArrays.hits.size()) << c.name;
+  }
+}
+
+// The arrays are valid only until the graph's elements change: a pick after a change (many nodes
+// added, moving the arrays; one hit node removed) answers from the graph's elements then.
+TEST(PickingArrays, APickAfterAChangeOfTheGraphReadsItsElementsAnew) {
+  struct Case {
+    const char* name;
+    bool view; // else a sub-graph (which tells its changes by events)
+    unsigned int limit;
+  };
+  const Case cases[] = {
+      {"a sub-graph, scanned", false, GraphPicker::defaultDirectScanLimit},
+      {"a sub-graph, indexed", false, 100},
+      {"a view changed without an event, scanned", true, GraphPicker::defaultDirectScanLimit},
+  };
+  GlScene scene;
+  scene.setViewport(0, 0, 400, 400);
+  Camera camera(&scene);
+  camera.setZoomFactor(0.5);
+  for (const Case& c : cases) {
+    ArrayFixture f;
+    std::unique_ptr<ListedView> view;
+    Graph* shown = c.view ? (view = std::make_unique<ListedView>(f.g.graph.get(), f.shown, true)).get() : f.subGraph();
+    GlGraphComposite composite(shown);
+    composite.setPickingDirectScanLimit(c.limit);
+    composite.getInputData()->setElementLayout(f.g.layout);
+    composite.getInputData()->setElementSize(f.g.size);
+    auto pickAt = [&](const Coord& at) {
+      const Coord p = camera.worldTo2DScreen(at);
+      std::vector<GraphPickHit> hits;
+      composite.pick(camera, int(p[0]) - 1, int(p[1]) - 1, 3, 3, true, false, hits);
+      std::vector<unsigned int> ids;
+      for (const GraphPickHit& h : hits) ids.push_back(h.entity.getComplexEntityId());
+      return ids;
+    };
+    const node removed = f.shown.front();
+    const Coord away(-380.f, 360.f, 0.f), kept = f.g.layout->getNodeValue(removed);
+    ASSERT_EQ(pickAt(kept), std::vector<unsigned int>{removed.id}) << c.name;
+    ASSERT_TRUE(pickAt(away).empty()) << c.name;
+    std::vector<node> added;
+    for (int i = 0; i < 600; ++i) added.push_back(f.g.addNode(700.f + float(i) * 12.f, 700.f));
+    f.g.layout->setNodeValue(added.back(), away);
+    for (node n : added) c.view ? view->show(n) : shown->addNode(n);
+    c.view ? view->hide(removed) : shown->delNode(removed);
+    EXPECT_EQ(pickAt(away), std::vector<unsigned int>{added.back().id}) << c.name;
+    EXPECT_TRUE(pickAt(kept).empty()) << c.name;
   }
 }
 

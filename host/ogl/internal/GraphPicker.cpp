@@ -22,6 +22,41 @@ constexpr std::size_t keptScanNodes = 1 << 16;
 // for its underlying graph, up to this): a new composite's list then grows seldom if at all.
 constexpr std::size_t reservedScanNodes = 1 << 14;
 
+// Calls f on each of the graph's nodes (edges) in getNodes() (getEdges()) order: read from the
+// graph's own array when it keeps one, else listed. The array is valid only until the graph's
+// elements change, so it is asked for anew each time and never kept.
+template <class F> void forEachNode(const Graph& graph, F&& f) {
+  const node *first, *last;
+  if (graph.nodeArray(first, last)) {
+    for (; first != last; ++first) f(*first);
+    return;
+  }
+  for (node n : iterate(graph.getNodes())) f(n);
+}
+template <class F> void forEachEdge(const Graph& graph, F&& f) {
+  const edge *first, *last;
+  if (graph.edgeArray(first, last)) {
+    for (; first != last; ++first) f(*first);
+    return;
+  }
+  Iterator<edge>* it = graph.getEdges();
+  while (it->hasNext()) f(it->next());
+  delete it;
+}
+
+// How many elements the graph lists, counted up to `ceiling` (listed nodes first, then edges),
+// after `already` counted; constant time for a graph that keeps arrays.
+unsigned long long countEdgesUpTo(const Graph& graph, unsigned long long already, unsigned long long ceiling) {
+  if (already >= ceiling) return already;
+  const edge *first, *last;
+  if (graph.edgeArray(first, last)) return std::min<unsigned long long>(already + (last - first), ceiling);
+  for (edge e : iterate(graph.getEdges())) {
+    (void)e;
+    if (++already >= ceiling) break;
+  }
+  return already;
+}
+
 BoundingBox nodeBox(const NodeGeometry& g) {
   const float r = g.boundingRadius();
   return BoundingBox(Coord(g.center[0] - r, g.center[1] - r, 0.f), Coord(g.center[0] + r, g.center[1] + r, 0.f));
@@ -38,7 +73,7 @@ std::size_t buildNodeGrid(const Graph& graph, const GlGraphInputData& data, Spat
   BoundingBox all;
   std::vector<float> radii;
   std::size_t listed = 0;
-  for (node n : iterate(graph.getNodes())) {
+  forEachNode(graph, [&](node n) {
     ++listed;
     const NodeGeometry g = nodeGeometry(data, n);
     if (grid) {
@@ -47,7 +82,7 @@ std::size_t buildNodeGrid(const Graph& graph, const GlGraphInputData& data, Spat
     }
     all.expand(g.center);
     if (radii.size() < 4096) radii.push_back(g.boundingRadius());
-  }
+  });
   cell = 1.f;
   if (!radii.empty()) {
     const std::size_t count = grid ? nodes.size() : std::size_t(graph.numberOfNodes());
@@ -114,22 +149,24 @@ bool GraphPicker::scansDirectly(bool& nodesListed) {
   // list a large graph's first elements on the GUI thread); the pick waits for it anyway.
   if (pending) finishBackground(false);
   if (!sizeKnown) {
-    // Listed: a decorator view may report its underlying graph's counts. At most the ceiling.
-    // The nodes are kept: when this pick scans, it tests them without listing them again.
+    // Counted as listed: a decorator view may report its underlying graph's counts. At most the
+    // ceiling. A graph keeping its nodes in an array tells their number at once (the scan reads
+    // the array); otherwise the nodes listed are kept, so that a scan tests them without listing
+    // them again.
     unsigned long long listed = 0;
-    scanNodes.clear();
-    scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
-    for (node n : iterate(graph->getNodes())) {
-      scanNodes.push_back(n);
-      if (++listed >= ceiling) break;
-    }
-    nodesListed = listed < ceiling; // every node, when the loop ran to its end
-    if (listed < ceiling)
-      for (edge e : iterate(graph->getEdges())) {
-        (void)e;
+    const node *first, *last;
+    if (graph->nodeArray(first, last)) {
+      listed = std::min<unsigned long long>((unsigned long long)(last - first), ceiling);
+    } else {
+      scanNodes.clear();
+      scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
+      for (node n : iterate(graph->getNodes())) {
+        scanNodes.push_back(n);
         if (++listed >= ceiling) break;
       }
-    listedElements = listed;
+      nodesListed = listed < ceiling; // every node, when the loop ran to its end
+    }
+    listedElements = countEdgesUpTo(*graph, listed, ceiling);
     sizeKnown = true;
   }
   if (listedElements < directScanLimit) return true;
@@ -205,14 +242,20 @@ void GraphPicker::buildEdges() {
   GlGraphInputData* data = composite->getInputData();
   float cell = cellSize;
   if (!(nodesBuilt && !nodesDirty && cell > 0.f)) buildNodeGrid(*graph, *data, nullptr, cell);
-  // Counted by listing them: a decorator view may report its underlying graph's counts.
-  std::vector<edge> edges;
-  for (edge e : iterate(graph->getEdges())) edges.push_back(e);
+  // Counted as listed: a decorator view may report its underlying graph's counts.
+  // The graph's own array when it keeps one, else the edges listed once.
+  std::vector<edge> listedEdges;
+  const edge *first, *last;
+  if (!graph->edgeArray(first, last)) {
+    for (edge e : iterate(graph->getEdges())) listedEdges.push_back(e);
+    first = listedEdges.data();
+    last = first + listedEdges.size();
+  }
   edgeGrid.clear(cell);
-  edgeGrid.reserveItems(edges.size());
-  for (edge e : edges) {
-    edgePolyline(*data, *graph, e, polyline);
-    edgeGrid.insertPolyline(e.id, polyline);
+  edgeGrid.reserveItems(std::size_t(last - first));
+  for (; first != last; ++first) {
+    edgePolyline(*data, *graph, *first, polyline);
+    edgeGrid.insertPolyline(first->id, polyline);
   }
   edgeGrid.prepareQueries();
   if (nodesBuilt && reportedNodes == graph->numberOfNodes() && reportedEdges == graph->numberOfEdges()) return;
@@ -236,13 +279,8 @@ void GraphPicker::buildNodesInBackground() {
   const Graph* g = graph;
   p->worker = std::thread([p, g, data] {
     const unsigned long long ceiling = (unsigned long long)p->limit * scanCeilingFactor;
-    unsigned long long listed = std::min<unsigned long long>(buildNodeGrid(*g, *data, &p->grid, p->cell), ceiling);
-    if (listed < ceiling)
-      for (edge e : iterate(g->getEdges())) {
-        (void)e;
-        if (++listed >= ceiling) break;
-      }
-    p->listed = listed;
+    const unsigned long long listed = std::min<unsigned long long>(buildNodeGrid(*g, *data, &p->grid, p->cell), ceiling);
+    p->listed = countEdgesUpTo(*g, listed, ceiling);
   });
 }
 
@@ -497,17 +535,25 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       // that the loop reads an array, and each node's position and size requested a few nodes
       // ahead. A scattered-id overlay keeps its positions in a hash table, one random access per
       // node that the loop would otherwise wait for.
-      if (!nodesListed) {
-        scanNodes.clear();
-        scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
-        for (node n : iterate(graph->getNodes())) scanNodes.push_back(n);
+      // The graph's own array when it keeps one (asked for now: it is valid only until the
+      // graph's elements change).
+      const node *scanFirst = nullptr, *scanLast = nullptr;
+      if (nodesListed || !graph->nodeArray(scanFirst, scanLast)) {
+        if (!nodesListed) {
+          scanNodes.clear();
+          scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
+          for (node n : iterate(graph->getNodes())) scanNodes.push_back(n);
+        }
+        scanFirst = scanNodes.data();
+        scanLast = scanFirst + scanNodes.size();
       }
+      const node* const scan = scanFirst;
       const auto& layoutStorage = layouts->nodeStorage();
       const auto& sizeStorage = sizes->nodeStorage();
       // Sizes all at their default (a graph sized as a whole, the overlay's case): read once.
       const bool oneSize = sizeStorage.numberOfNonDefaultValues() == 0;
       const Size commonSize = sizeStorage.getDefault();
-      const std::size_t count = scanNodes.size();
+      const std::size_t count = std::size_t(scanLast - scanFirst);
       // Positions in a sparse table of not many more entries than nodes, one size for all, and
       // the default position out of reach (the overlay's case): the table's entries, walked in
       // their array, tell the few ids within reach without a lookup per node; only those are
@@ -524,18 +570,18 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
           if (graph->isElement(node(nearIds[0]))) test(node(nearIds[0]), layouts->getNodeValue(node(nearIds[0])), commonSize);
         } else if (!nearIds.empty()) {
           std::sort(nearIds.begin(), nearIds.end());
-          for (node n : scanNodes)
-            if (std::binary_search(nearIds.begin(), nearIds.end(), n.id)) test(n, layouts->getNodeValue(n), commonSize);
+          for (const node* n = scan; n != scanLast; ++n)
+            if (std::binary_search(nearIds.begin(), nearIds.end(), n->id)) test(*n, layouts->getNodeValue(*n), commonSize);
         }
         if (nearIds.capacity() > keptScanNodes) std::vector<unsigned int>().swap(nearIds);
       } else {
         constexpr std::size_t ahead = 16;
         for (std::size_t i = 0; i < count; ++i) {
           if (i + ahead < count) {
-            layoutStorage.prefetch(scanNodes[i + ahead].id);
-            if (!oneSize) sizeStorage.prefetch(scanNodes[i + ahead].id);
+            layoutStorage.prefetch(scan[i + ahead].id);
+            if (!oneSize) sizeStorage.prefetch(scan[i + ahead].id);
           }
-          const node n = scanNodes[i];
+          const node n = scan[i];
           if (oneSize)
             test(n, layouts->getNodeValue(n), commonSize);
           else
@@ -584,9 +630,7 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       for (unsigned int id : *edgeCandidates)
         if (graph->isElement(edge(id))) test(edge(id));
     } else {
-      Iterator<edge>* it = graph->getEdges();
-      while (it->hasNext()) test(it->next());
-      delete it;
+      forEachEdge(*graph, test);
     }
   }
 }

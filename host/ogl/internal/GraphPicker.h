@@ -78,7 +78,8 @@ private:
   struct Pending; // a node index being built on a worker thread
 
   /// Whether this pick scans every element. When it lists the graph to count its elements and
-  /// answers true, the nodes listed are left in scanNodes and `nodesListed` is set.
+  /// answers true, the nodes listed are left in scanNodes and `nodesListed` is set. A graph that
+  /// keeps its elements in arrays is counted from them, in constant time, and nothing is listed.
   bool scansDirectly(bool& nodesListed);
   void observeProperties();
   void checkBindings();
@@ -91,7 +92,7 @@ private:
   void updateNode(node n, bool withEdges);
   void updateEdge(edge e);
   /// Tests the candidates given, or every element when null (the nodes from scanNodes when
-  /// `nodesListed`, else listed now).
+  /// `nodesListed`, else from the graph's node array when it keeps one, else listed now).
   void collectHits(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
                    const std::vector<unsigned int>* nodeCandidates, const std::vector<unsigned int>* edgeCandidates,
                    bool nodesListed, std::vector<GraphPickHit>& hits);
