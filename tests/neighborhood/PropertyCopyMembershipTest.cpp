@@ -182,6 +182,19 @@ void sparseView(World& w, unsigned int dist) {
   w.makeSources();
 }
 
+/// Every `skipEvery`-th element (from the second) written first with the default (not stored),
+/// then a stray value, then values for the skipped elements `rewriteEvery` apart: they follow an
+/// index that is not an element.
+void skippedThenWrittenAfterAStray(World& w, unsigned int dist, unsigned int skipEvery, unsigned int rewriteEvery) {
+  sparseView(w, dist);
+  w.fill(false, [skipEvery](unsigned int k) { return k % skipEvery == 1; });
+  w.writeStrays(1);
+  std::vector<node> ns = drain(w.shown->getNodes());
+  std::vector<edge> es = drain(w.shown->getEdges());
+  for (unsigned int k = 1; k < ns.size(); k += rewriteEvery) w.sources->set(ns[k], 3000 + k);
+  for (unsigned int k = 1; k < es.size(); k += rewriteEvery) w.sources->set(es[k], 4000 + k);
+}
+
 const CopyCase copyCases[] = {
     {"ViewFilledInListOrder", [](World& w) { sparseView(w, 2); w.fill(); }},
     {"ViewFilledInReverseOrder", [](World& w) { sparseView(w, 2); w.fill(true); }},
@@ -202,28 +215,8 @@ const CopyCase copyCases[] = {
        w.fill();
        w.writeStrays(1);
      }},
-    {"ViewSkippedElementsWrittenAfterAStray",
-     // Elements written first with the default (not stored), then a stray value, then values
-     // for some of the skipped elements: they follow an index that is not an element.
-     [](World& w) {
-       sparseView(w, 2);
-       w.fill(false, [](unsigned int k) { return k % 3 == 1; });
-       w.writeStrays(1);
-       std::vector<node> ns = drain(w.shown->getNodes());
-       std::vector<edge> es = drain(w.shown->getEdges());
-       for (unsigned int k = 1; k < ns.size(); k += 6) w.sources->set(ns[k], 3000 + k);
-       for (unsigned int k = 1; k < es.size(); k += 6) w.sources->set(es[k], 4000 + k);
-     }},
-    {"ViewManySkippedElementsWrittenAfterAStray",
-     [](World& w) {
-       sparseView(w, 3);
-       w.fill(false, [](unsigned int k) { return k % 2 == 1; });
-       w.writeStrays(1);
-       std::vector<node> ns = drain(w.shown->getNodes());
-       std::vector<edge> es = drain(w.shown->getEdges());
-       for (unsigned int k = 1; k < ns.size(); k += 4) w.sources->set(ns[k], 3000 + k);
-       for (unsigned int k = 1; k < es.size(); k += 4) w.sources->set(es[k], 4000 + k);
-     }},
+    {"ViewSkippedElementsWrittenAfterAStray", [](World& w) { skippedThenWrittenAfterAStray(w, 2, 3, 6); }},
+    {"ViewManySkippedElementsWrittenAfterAStray", [](World& w) { skippedThenWrittenAfterAStray(w, 3, 2, 4); }},
     {"ViewGrownThenShrunkAndRefilled",
      // The wheel out and back: the values of the ring that left follow those that stay.
      [](World& w) {
