@@ -22,26 +22,21 @@ constexpr std::size_t keptScanNodes = 1 << 16;
 // for its underlying graph, up to this): a new composite's list then grows seldom if at all.
 constexpr std::size_t reservedScanNodes = 1 << 14;
 
-// Calls f on each of the graph's nodes (edges) in getNodes() (getEdges()) order: read from the
-// graph's own array when it keeps one, else listed. The array is valid only until the graph's
-// elements change, so it is asked for anew each time and never kept.
-template <class F> void forEachNode(const Graph& graph, F&& f) {
-  const node *first, *last;
-  if (graph.nodeArray(first, last)) {
+bool elementArray(const Graph& graph, const node*& first, const node*& last) { return graph.nodeArray(first, last); }
+bool elementArray(const Graph& graph, const edge*& first, const edge*& last) { return graph.edgeArray(first, last); }
+Iterator<node>* elementList(const Graph& graph, node) { return graph.getNodes(); }
+Iterator<edge>* elementList(const Graph& graph, edge) { return graph.getEdges(); }
+
+// Calls f on each of the graph's nodes (or edges, as ELEMENT says) in getNodes() (getEdges())
+// order: read from the graph's own array when it keeps one, else listed. The array is valid only
+// until the graph's elements change, so it is asked for anew each time and never kept.
+template <class ELEMENT, class F> void forEachElement(const Graph& graph, F&& f) {
+  const ELEMENT *first, *last;
+  if (elementArray(graph, first, last)) {
     for (; first != last; ++first) f(*first);
     return;
   }
-  for (node n : iterate(graph.getNodes())) f(n);
-}
-template <class F> void forEachEdge(const Graph& graph, F&& f) {
-  const edge *first, *last;
-  if (graph.edgeArray(first, last)) {
-    for (; first != last; ++first) f(*first);
-    return;
-  }
-  Iterator<edge>* it = graph.getEdges();
-  while (it->hasNext()) f(it->next());
-  delete it;
+  for (ELEMENT x : iterate(elementList(graph, ELEMENT()))) f(x);
 }
 
 // How many elements the graph lists, counted up to `ceiling` (listed nodes first, then edges),
@@ -73,7 +68,7 @@ std::size_t buildNodeGrid(const Graph& graph, const GlGraphInputData& data, Spat
   BoundingBox all;
   std::vector<float> radii;
   std::size_t listed = 0;
-  forEachNode(graph, [&](node n) {
+  forEachElement<node>(graph, [&](node n) {
     ++listed;
     const NodeGeometry g = nodeGeometry(data, n);
     if (grid) {
@@ -158,13 +153,8 @@ bool GraphPicker::scansDirectly(bool& nodesListed) {
     if (graph->nodeArray(first, last)) {
       listed = std::min<unsigned long long>((unsigned long long)(last - first), ceiling);
     } else {
-      scanNodes.clear();
-      scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
-      for (node n : iterate(graph->getNodes())) {
-        scanNodes.push_back(n);
-        if (++listed >= ceiling) break;
-      }
-      nodesListed = listed < ceiling; // every node, when the loop ran to its end
+      listed = listNodes(ceiling);
+      nodesListed = listed < ceiling; // every node, when the listing ran to its end
     }
     listedElements = countEdgesUpTo(*graph, listed, ceiling);
     sizeKnown = true;
@@ -178,6 +168,16 @@ bool GraphPicker::scansDirectly(bool& nodesListed) {
   }
   ++directScans;
   return true;
+}
+
+unsigned long long GraphPicker::listNodes(unsigned long long ceiling) {
+  scanNodes.clear();
+  scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
+  for (node n : iterate(graph->getNodes())) {
+    scanNodes.push_back(n);
+    if (scanNodes.size() >= ceiling) break;
+  }
+  return scanNodes.size();
 }
 
 void GraphPicker::observeProperties() {
@@ -539,11 +539,7 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       // graph's elements change).
       const node *scanFirst = nullptr, *scanLast = nullptr;
       if (nodesListed || !graph->nodeArray(scanFirst, scanLast)) {
-        if (!nodesListed) {
-          scanNodes.clear();
-          scanNodes.reserve(std::min<std::size_t>(graph->numberOfNodes(), reservedScanNodes));
-          for (node n : iterate(graph->getNodes())) scanNodes.push_back(n);
-        }
+        if (!nodesListed) listNodes(~0ull);
         scanFirst = scanNodes.data();
         scanLast = scanFirst + scanNodes.size();
       }
@@ -630,7 +626,7 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
       for (unsigned int id : *edgeCandidates)
         if (graph->isElement(edge(id))) test(edge(id));
     } else {
-      forEachEdge(*graph, test);
+      forEachElement<edge>(*graph, test);
     }
   }
 }

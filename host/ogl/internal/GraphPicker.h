@@ -81,6 +81,9 @@ private:
   /// answers true, the nodes listed are left in scanNodes and `nodesListed` is set. A graph that
   /// keeps its elements in arrays is counted from them, in constant time, and nothing is listed.
   bool scansDirectly(bool& nodesListed);
+  /// Lists the graph's nodes into scanNodes, in getNodes() order, stopping at `ceiling` of them;
+  /// returns how many were listed.
+  unsigned long long listNodes(unsigned long long ceiling);
   void observeProperties();
   void checkBindings();
   void ensureNodes();
