@@ -19,6 +19,7 @@
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
@@ -158,8 +159,10 @@ TEST_F(FindInWindow, EnterFliesToTheNodeAndHoversItAndASecondEnterLocksIt) {
     ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "target"), target));
     ASSERT_FALSE(widget->rect().contains(target.toPoint()));
 
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The test display has no window manager, and other tests' windows and pointer moves on it
+    // take the X focus, so the application is told which window is active instead of waiting.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(window.isActiveWindow());
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(window.findBar()->hasFocus()) << "Ctrl+F goes to the find field";
     window.findBar()->setText("targ");
