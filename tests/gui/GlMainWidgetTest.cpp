@@ -57,10 +57,20 @@ TEST_F(GlMainWidgetTest, FramedGraphIsInsideTheWidget) {
 }
 
 TEST_F(GlMainWidgetTest, ResizeKeepsTheGraphFramedUntilTheCameraIsMoved) {
+  // A shown window's resize reaches the GL view once the X server has answered, which on a busy
+  // test display takes an unknown time: wait for the view's viewport itself.
+  auto waitForViewport = [this](int width, int height) {
+    return QTest::qWaitFor(
+        [&] {
+          const Viewport& v = widget->getScene()->getViewport();
+          return v.width == width && v.height == height;
+        },
+        10000);
+  };
   showGraph();
   const double zoom = camera().getZoomFactor();
   widget->resize(WIDTH / 2, HEIGHT / 2);
-  QTest::qWait(50);
+  ASSERT_TRUE(waitForViewport(WIDTH / 2, HEIGHT / 2));
   ASSERT_EQ(widget->size(), QSize(WIDTH / 2, HEIGHT / 2));
   EXPECT_NEAR(camera().getZoomFactor(), zoom / 2, zoom * 0.01); // framed again for the new size
   for (int i = 0; i < 3; ++i)
@@ -71,7 +81,7 @@ TEST_F(GlMainWidgetTest, ResizeKeepsTheGraphFramedUntilTheCameraIsMoved) {
   const Coord center = camera().getCenter();
   const double movedZoom = camera().getZoomFactor();
   widget->resize(WIDTH, HEIGHT);
-  QTest::qWait(50);
+  ASSERT_TRUE(waitForViewport(WIDTH, HEIGHT));
   EXPECT_EQ(camera().getCenter(), center);
   EXPECT_EQ(camera().getZoomFactor(), movedZoom);
 }
