@@ -12,10 +12,12 @@
 #include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighterConfigWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QResource>
 #include <QTest>
@@ -428,7 +430,10 @@ TEST_F(PluginLibrary, EachViewOffersItsOwnToolWhichSurvivesAViewWithoutPlot) {
     auto* target = qobject_cast<QWidget*>(view->interactorTarget());
     ASSERT_NE(target, nullptr);
     for (const QPoint& at : {QPoint(150, 100), QPoint(10, 10)}) {
-      QTest::mouseMove(target, at);
+      // Sent, not QTest::mouseMove: that warps the shared test display's pointer, which moves
+      // over other tests' windows.
+      QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &move);
       QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
     }
     view->draw();
