@@ -12,10 +12,11 @@
 //   composite, no picking index), against a later move onto the other hub; with the node index
 //   built ahead on a worker thread at load (as the viewer does, the user moving a second later),
 //   and without (the index built by the first hover, as before).
-// - The floor of the hub hover and of the wheel step: the least those can cost given the work the
-//   interactor asks for on each (release the previous overlay, build the view, make five
+// - The floor of each hover and of the wheel step: the least they can cost given the work the
+//   interactor asks for (a hover: release the previous overlay, build the view, make five
 //   properties, fill two of them from the shown graph's layout and colours of every element of
-//   the view, copy them into two others). It is the view's construction (resp. its update) and
+//   the view, copy them into two others, make a GL composite; a step: update the view, fill and
+//   copy again, make a new composite). It is the view's construction (resp. its update) and
 //   the pick (the wheel's: in the overlay it starts from), both measured as above, plus the fill's
 //   data movement in plain code: each element's position and colour (edges: bends and colour)
 //   read from plain arrays laid out as the shown properties hold them (a dense run of slots over
@@ -29,8 +30,10 @@
 //   copied (a memcpy each). It has no virtual call and no observer; the GL composite, a fixed
 //   cost without data movement, is left out. A second floor adds a read-ahead of the source
 //   slots a few elements on, which a loop of one read and one store per element cannot have. The
-//   tables are checked to hold, for every node and edge, the values of the interactor's four
-//   properties after a move (resp. a step) onto the same centre.
+//   fills run in a loop of their own after the moves' (which stay as they were), each after an
+//   untimed move (resp. step) onto the same centre, which leaves the caches as a move leaves
+//   them for the next; their tables are checked to hold, for every node and edge, the values of
+//   the interactor's four properties after that move.
 // For these the GL widget is not shown, so that a move's redraw costs nothing: only the work the
 // move does is measured. Then the widget is shown (800 x 800) for:
 // - Hover frame: a move between the hubs from the event to the finished frame (glFinish), the
@@ -113,7 +116,7 @@ constexpr unsigned int NO_KEY = UINT_MAX; // the invalid id: never an element's
 // for the count given to reset(), so that a kind of value nothing stores costs nothing and a fill
 // never regrows it; a copy is one memcpy. Its block is kept from one fill to the next (freed and
 // taken again, it would come back as fresh pages, a fault each, once the heap gives it back).
-// (absl::flat_hash_map, reserved ahead, took about twice as long for the same stores.)
+// (absl::flat_hash_map, reserved ahead, took up to twice as long for the same stores.)
 template <typename VALUE> class PlainTable {
 public:
   /// Empties the table for a fill of at most `n` stores.
@@ -514,25 +517,7 @@ public:
   std::string release() const override { return "1.0"; }
 };
 
-// Both plain moves onto the interactor's current centre, at its distance, checked against the
-// interactor's properties; an error message, or empty.
-std::string checkFloorOnCurrentCentre(Fixture& f, PlainOverlay& overlay) {
-  const node centre = Access::centre(&f.highlighter);
-  NodeNeighborhoodView view(f.graph.get(), centre, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
-  view.updateWithDistance(Access::dist(&f.highlighter));
-  for (bool readAhead : {false, true}) {
-    if (readAhead)
-      plainMove<true>(*f.shown, view.nodes(), view.edges(), overlay);
-    else
-      plainMove<false>(*f.shown, view.nodes(), view.edges(), overlay);
-    const std::string difference = differenceFromInteractor(&f.highlighter, view, overlay);
-    if (!difference.empty())
-      return std::string("the floor") + (readAhead ? " with read-ahead" : "") + " differs from the interactor: " + difference;
-  }
-  return std::string();
-}
-
-// The times of the two plain moves. They take turns (by pairs of iterations in the hover, which
+// The times of the two plain moves. They take turns (by pairs of rounds in the hover, which
 // alternates two centres, so that each meets both): run one after the other on the same
 // elements, the second would find the first's reads cached.
 struct PlainMoveTimes {
@@ -553,13 +538,7 @@ struct PlainMoveTimes {
 void hover(benchmark::State& state, node a, node b, const char* what) {
   Fixture& f = *fixture;
   f.move(a); // also builds the picking index
-  // The floor is checked on both centres, outside the loop so as to leave the moves' caches as they were.
-  PlainOverlay plain;
-  const std::string before = checkFloorOnCurrentCentre(f, plain);
-  if (!before.empty()) state.SkipWithError(before.c_str());
   double move = 0, viewOnly = 0, pick = 0;
-  PlainMoveTimes plainMoves;
-  unsigned long iteration = 0;
   bool toSecond = true;
   for (auto _ : state) {
     const node target = toSecond ? b : a;
@@ -575,11 +554,23 @@ void hover(benchmark::State& state, node a, node b, const char* what) {
     start = Clock::now();
     NodeNeighborhoodView* alone = new NodeNeighborhoodView(f.graph.get(), target, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
     viewOnly += since(start);
-    plainMoves.run((iteration++ / 2) % 2 == 1, *f.shown, *alone, plain);
     delete alone;
   }
-  const std::string after = checkFloorOnCurrentCentre(f, plain);
-  if (!after.empty()) state.SkipWithError(after.c_str());
+  // The floor's fill, in a loop of its own so that the moves above are measured as before: each
+  // round after an untimed move onto the same centre, which leaves the caches as a move leaves
+  // them for the next and gives the properties to check against.
+  PlainOverlay plain;
+  PlainMoveTimes plainMoves;
+  std::string difference;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    const node target = toSecond ? b : a;
+    toSecond = !toSecond;
+    f.move(target);
+    NodeNeighborhoodView alone(f.graph.get(), target, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
+    plainMoves.run((i / 2) % 2 == 1, *f.shown, alone, plain);
+    if (difference.empty()) difference = differenceFromInteractor(&f.highlighter, alone, plain);
+  }
+  if (!difference.empty()) state.SkipWithError(("the floor differs from the interactor: " + difference).c_str());
   const double n = double(state.iterations());
   // Per move, from here on.
   const double viewAndPick = (viewOnly + pick) / n, floor = viewAndPick + plainMoves.mean(false),
@@ -615,12 +606,7 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
   f.move(f.hub);
   f.press(f.hub); // locked on the hub
   NodeNeighborhoodView alone(f.graph.get(), f.hub, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
-  const QPoint hubOnScreen = f.screenOf(f.hub);
-  PlainOverlay plain;
-  std::string difference;
-  double wheel = 0, update = 0, back = 0, backUpdate = 0, overlayPick = 0;
-  PlainMoveTimes plainMoves;
-  bool readAhead = false;
+  double wheel = 0, update = 0, back = 0, backUpdate = 0;
   for (auto _ : state) {
     auto start = Clock::now();
     f.wheel(f.hub, 120);
@@ -637,18 +623,24 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
     start = Clock::now();
     alone.updateWithDistance(1);
     backUpdate += since(start);
-    // The floor of the step, after the steps above so as to leave their caches as they were: the
-    // step's pick in the overlay of distance 1 (picked once, as the step does: an untimed step
-    // there and back gives the next step a new overlay), and the plain fill of distance 2,
-    // checked against the interactor's properties after that step.
-    start = Clock::now();
+  }
+  // The floor, in a loop of its own so that the steps above are measured as before. Timed: the
+  // step's pick in the overlay of distance 1 (a new one, as the step finds it), and the plain fill
+  // of distance 2 after an untimed step there, which leaves the caches as a step leaves them and
+  // gives the properties to check against; then an untimed step back.
+  const QPoint hubOnScreen = f.screenOf(f.hub);
+  PlainOverlay plain;
+  PlainMoveTimes plainMoves;
+  std::string difference;
+  double overlayPick = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    const auto start = Clock::now();
     const node picked = Access::overlayPick(&f.highlighter, hubOnScreen.x(), hubOnScreen.y());
     overlayPick += since(start);
     if (picked != f.hub) state.SkipWithError("the overlay's pick did not find the hub");
     f.wheel(f.hub, 120);
     alone.updateWithDistance(2);
-    plainMoves.run(readAhead, *f.shown, alone, plain);
-    readAhead = !readAhead;
+    plainMoves.run(i % 2 == 1, *f.shown, alone, plain);
     if (difference.empty()) difference = differenceFromInteractor(&f.highlighter, alone, plain);
     f.wheel(f.hub, -120);
     alone.updateWithDistance(1);
