@@ -392,7 +392,7 @@ std::string differenceFromInteractor(NeighborhoodHighlighter* h, const NodeNeigh
     const Coord* p = o.originalPositions.find(n.id);
     const Coord* q = o.positions.find(n.id);
     const Coord expected = p ? *p : overlayPositionDefault;
-    if (!(Access::originalLayout(h)->getNodeValue(n) == expected) || !(Access::layout(h)->getNodeValue(n) == expected) ||
+    if (Access::originalLayout(h)->getNodeValue(n) != expected || Access::layout(h)->getNodeValue(n) != expected ||
         (q ? *q : overlayPositionDefault) != expected)
       return "node " + std::to_string(n.id) + ": another position";
     const Color* c = o.backupNodeColors.find(n.id);
