@@ -12,6 +12,28 @@
 //   composite, no picking index), against a later move onto the other hub; with the node index
 //   built ahead on a worker thread at load (as the viewer does, the user moving a second later),
 //   and without (the index built by the first hover, as before).
+// - The floor of each hover and of the wheel step: the least they can cost given the work the
+//   interactor asks for (a hover: release the previous overlay, build the view, make five
+//   properties, fill two of them from the shown graph's layout and colours of every element of
+//   the view, copy them into two others, make a GL composite; a step: update the view, fill and
+//   copy again, make a new composite). It is the view's construction (resp. its update) and
+//   the pick (the wheel's: in the overlay it starts from), both measured as above, plus the fill's
+//   data movement in plain code: each element's position and colour (edges: bends and colour)
+//   read from plain arrays laid out as the shown properties hold them (a dense run of slots over
+//   the ids holding a value of their own, the default elsewhere: 1M node positions, no stored
+//   colour or bend in this graph), in the order of the view's lists (the order the interactor
+//   walks, on which the misses of the scattered reads depend), stored when they differ from the
+//   overlay property's default, as the property stores them, into plain open-addressing tables
+//   (made at the first store with room for every element of the view, so no regrowth and no
+//   allocation per element; bends into one shared array; each table's block kept from one move
+//   to the next, where the interactor releases and makes its properties), then the two tables
+//   copied (a memcpy each). It has no virtual call and no observer; the GL composite, a fixed
+//   cost without data movement, is left out. A second floor adds a read-ahead of the source
+//   slots a few elements on, which a loop of one read and one store per element cannot have. The
+//   fills run in a loop of their own after the moves' (which stay as they were), each after an
+//   untimed move (resp. step) onto the same centre, which leaves the caches as a move leaves
+//   them for the next; their tables are checked to hold, for every node and edge, the values of
+//   the interactor's four properties after that move.
 // For these the GL widget is not shown, so that a move's redraw costs nothing: only the work the
 // move does is measured. Then the widget is shown (800 x 800) for:
 // - Hover frame: a move between the hubs from the event to the finished frame (glFinish), the
@@ -21,6 +43,7 @@
 #include "interactors/NeighborhoodHighlighterInteractor/NeighborhoodHighlighterConfigWidget.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
+#include "host/core/ColorProperty.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
@@ -29,8 +52,10 @@
 #include "host/gui/InteractorComposite.h"
 #include "host/gui/NodeLinkDiagramView.h"
 #include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/SelectedEntity.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -38,14 +63,20 @@
 #include <QWheelEvent>
 
 #include <GL/gl.h>
+#include <sys/mman.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zvr {
 
@@ -53,6 +84,17 @@ struct NeighborhoodHighlighterTestAccess {
   static node centre(NeighborhoodHighlighter* h) { return h->neighborhoodGraphCentralNode; }
   static unsigned int dist(NeighborhoodHighlighter* h) { return h->neighborhoodDist; }
   static node pick(NeighborhoodHighlighter* h, int x, int y) { return h->selectNodeInOriginalGraph(h->glWidget, x, y); }
+  // The wheel's pick, in the overlay.
+  static node overlayPick(NeighborhoodHighlighter* h, int x, int y) {
+    SelectedEntity entity;
+    if (!h->selectInAugmentedDisplayGraph(x, y, entity) || entity.getEntityType() != NODE_SELECTED) return node();
+    return node(entity.getComplexEntityId());
+  }
+  static const NodeNeighborhoodView* view(NeighborhoodHighlighter* h) { return h->neighborhoodGraph; }
+  static const LayoutProperty* layout(NeighborhoodHighlighter* h) { return h->neighborhoodGraphLayout; }
+  static const LayoutProperty* originalLayout(NeighborhoodHighlighter* h) { return h->neighborhoodGraphOriginalLayout; }
+  static const ColorProperty* colors(NeighborhoodHighlighter* h) { return h->neighborhoodGraphColors; }
+  static const ColorProperty* backupColors(NeighborhoodHighlighter* h) { return h->neighborhoodGraphBackupColors; }
 };
 using Access = NeighborhoodHighlighterTestAccess;
 
@@ -65,12 +107,338 @@ constexpr unsigned int nodeCount = 1000000;
 constexpr unsigned int side = 1000;
 constexpr int width = 800, height = 800;
 
+// ---- The floor: the fill's data movement in plain code ---------------------------------------
+
+constexpr unsigned int NO_KEY = UINT_MAX; // the invalid id: never an element's
+
+// Element id to value for scattered ids: open addressing, linear probing over a power-of-two
+// array kept at most half full, Fibonacci hashing of the id. Made at its first store, with room
+// for the count given to reset(), so that a kind of value nothing stores costs nothing and a fill
+// never regrows it; a copy is one memcpy. Its block is kept from one fill to the next (freed and
+// taken again, it would come back as fresh pages, a fault each, once the heap gives it back).
+// (absl::flat_hash_map, reserved ahead, took up to twice as long for the same stores.)
+template <typename VALUE> class PlainTable {
+public:
+  /// Empties the table for a fill of at most `n` stores.
+  void reset(std::size_t n) {
+    cells.clear();
+    count = 0;
+    expected = n;
+  }
+  void store(unsigned int id, const VALUE& value) {
+    if (2 * (count + 1) > cells.size()) grow();
+    std::size_t i = home(id);
+    while (cells[i].key != id && cells[i].key != NO_KEY) i = (i + 1) & mask;
+    if (cells[i].key == NO_KEY) {
+      cells[i].key = id;
+      ++count;
+    }
+    cells[i].value = value;
+  }
+  const VALUE* find(unsigned int id) const {
+    if (cells.empty()) return nullptr;
+    for (std::size_t i = home(id);; i = (i + 1) & mask) {
+      if (cells[i].key == id) return &cells[i].value;
+      if (cells[i].key == NO_KEY) return nullptr;
+    }
+  }
+  std::size_t size() const { return count; }
+
+private:
+  struct Slot {
+    unsigned int key;
+    VALUE value;
+  };
+  std::size_t home(unsigned int id) const { return (id * 2654435769u) >> shift; }
+  // The first store makes the table for the expected count, in the kept block when it is large
+  // enough; more stores than announced (never in the fill) double it.
+  void grow() {
+    unsigned int bits = 4;
+    while ((std::size_t(1) << bits) < 2 * std::max(expected, 2 * count + 2)) ++bits;
+    shift = 32 - bits;
+    mask = (std::size_t(1) << bits) - 1;
+    if (cells.empty()) {
+      cells.assign(std::size_t(1) << bits, Slot{NO_KEY, VALUE()});
+      return;
+    }
+    std::vector<Slot> old(std::size_t(1) << bits, Slot{NO_KEY, VALUE()});
+    old.swap(cells);
+    count = 0;
+    for (const Slot& s : old)
+      if (s.key != NO_KEY) store(s.key, s.value);
+  }
+  std::vector<Slot> cells;
+  std::size_t expected = 0, count = 0, mask = 0;
+  unsigned int shift = 32;
+};
+
+// Bend lists: a table from edge id to a slice of one shared array of positions, so that a stored
+// list costs no allocation of its own.
+struct PlainBends {
+  struct Slice {
+    unsigned int begin = 0, count = 0;
+  };
+  PlainTable<Slice> slices;
+  std::vector<Coord> points;
+  void reset(std::size_t n) {
+    slices.reset(n);
+    points.clear();
+  }
+  void store(unsigned int id, const Coord* from, unsigned int n) {
+    slices.store(id, Slice{static_cast<unsigned int>(points.size()), n});
+    points.insert(points.end(), from, from + n);
+  }
+};
+
+// Blocks of 2 MiB and more on huge pages, as the properties' dense storage is: scattered reads
+// over a million values would otherwise miss the TLB on almost every read.
+template <typename T> struct HugePageAllocator {
+  typedef T value_type;
+  static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+  HugePageAllocator() = default;
+  template <typename U> HugePageAllocator(const HugePageAllocator<U>&) {}
+  static std::size_t rounded(std::size_t bytes) { return (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1); }
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < HUGE_PAGE) return std::allocator<T>().allocate(n);
+    void* block = std::aligned_alloc(HUGE_PAGE, rounded(bytes));
+    if (!block) throw std::bad_alloc();
+    madvise(block, rounded(bytes), MADV_HUGEPAGE); // advice only
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) < HUGE_PAGE)
+      std::allocator<T>().deallocate(p, n);
+    else
+      std::free(p);
+  }
+  template <typename U> bool operator==(const HugePageAllocator<U>&) const { return true; }
+  template <typename U> bool operator!=(const HugePageAllocator<U>&) const { return false; }
+};
+template <typename T> using HugePageVector = std::vector<T, HugePageAllocator<T>>;
+
+// A value per id as a shown property holds it: one slot per id over the run of ids from `first`
+// that hold a value of their own, the default for the others (a read is a compare and a load).
+template <typename VALUE> struct PlainColumn {
+  VALUE defaultValue;
+  unsigned int first = 0;
+  HugePageVector<VALUE> values;
+  const VALUE& get(unsigned int id) const {
+    const unsigned int k = id - first;
+    return k < values.size() ? values[k] : defaultValue;
+  }
+};
+
+// The same for bend lists: slot k's list is points[starts[k]] to points[starts[k + 1]].
+struct PlainBendColumn {
+  std::vector<Coord> defaultValue;
+  unsigned int first = 0;
+  HugePageVector<unsigned int> starts; // one more than the slots
+  HugePageVector<Coord> points;
+  // Where get() reads first (for a read-ahead).
+  const void* startOf(unsigned int id) const {
+    const unsigned int k = id - first;
+    return k + 1 < starts.size() ? static_cast<const void*>(&starts[k]) : static_cast<const void*>(&defaultValue);
+  }
+  const Coord* get(unsigned int id, unsigned int& n) const {
+    const unsigned int k = id - first;
+    if (k + 1 < starts.size()) {
+      n = starts[k + 1] - starts[k];
+      return points.data() + starts[k];
+    }
+    n = static_cast<unsigned int>(defaultValue.size());
+    return defaultValue.data();
+  }
+};
+
+// The run of `ids` holding a value other than the default (`own(id)`), as [first, last]; empty
+// (first > last) when none does.
+template <typename OWN> std::pair<unsigned int, unsigned int> ownRun(const std::vector<unsigned int>& ids, OWN own) {
+  unsigned int first = UINT_MAX, last = 0;
+  for (unsigned int id : ids)
+    if (own(id)) {
+      first = std::min(first, id);
+      last = std::max(last, id);
+    }
+  return {first, last};
+}
+
+template <typename PROPERTY, typename VALUE>
+void copyNodeColumn(const PROPERTY& from, const std::vector<unsigned int>& ids, PlainColumn<VALUE>& to) {
+  to.defaultValue = from.getNodeDefaultValue();
+  const auto run = ownRun(ids, [&](unsigned int id) { return from.getNodeValue(node(id)) != to.defaultValue; });
+  if (run.first > run.second) return;
+  to.first = run.first;
+  to.values.assign(run.second - run.first + 1, to.defaultValue);
+  for (unsigned int id : ids)
+    if (id >= run.first && id <= run.second) to.values[id - run.first] = from.getNodeValue(node(id));
+}
+
+void copyEdgeColumn(const ColorProperty& from, const std::vector<unsigned int>& ids, PlainColumn<Color>& to) {
+  to.defaultValue = from.getEdgeDefaultValue();
+  const auto run = ownRun(ids, [&](unsigned int id) { return from.getEdgeValue(edge(id)) != to.defaultValue; });
+  if (run.first > run.second) return;
+  to.first = run.first;
+  to.values.assign(run.second - run.first + 1, to.defaultValue);
+  for (unsigned int id : ids)
+    if (id >= run.first && id <= run.second) to.values[id - run.first] = from.getEdgeValue(edge(id));
+}
+
+void copyBendColumn(const LayoutProperty& from, const std::vector<unsigned int>& ids, PlainBendColumn& to) {
+  to.defaultValue = from.getEdgeDefaultValue();
+  const auto run = ownRun(ids, [&](unsigned int id) { return from.getEdgeValue(edge(id)) != to.defaultValue; });
+  if (run.first > run.second) return;
+  to.first = run.first;
+  std::vector<const std::vector<Coord>*> lists(run.second - run.first + 1, &to.defaultValue);
+  for (unsigned int id : ids)
+    if (id >= run.first && id <= run.second) lists[id - run.first] = &from.getEdgeValue(edge(id));
+  to.starts.reserve(lists.size() + 1);
+  for (const std::vector<Coord>* list : lists) {
+    to.starts.push_back(static_cast<unsigned int>(to.points.size()));
+    to.points.insert(to.points.end(), list->begin(), list->end());
+  }
+  to.starts.push_back(static_cast<unsigned int>(to.points.size()));
+}
+
+// The shown graph's layout and colours in plain arrays.
+struct PlainShown {
+  PlainColumn<Coord> positions;
+  PlainBendColumn bends;
+  PlainColumn<Color> nodeColors, edgeColors;
+
+  PlainShown(Graph* graph, const LayoutProperty& layout, const ColorProperty& colors) {
+    std::vector<unsigned int> nodeIds, edgeIds;
+    nodeIds.reserve(graph->numberOfNodes());
+    edgeIds.reserve(graph->numberOfEdges());
+    for (node n : iterate(graph->getNodes())) nodeIds.push_back(n.id);
+    for (edge e : iterate(graph->getEdges())) edgeIds.push_back(e.id);
+    copyNodeColumn(layout, nodeIds, positions);
+    copyNodeColumn(colors, nodeIds, nodeColors);
+    copyBendColumn(layout, edgeIds, bends);
+    copyEdgeColumn(colors, edgeIds, edgeColors);
+  }
+};
+
+// The overlay's four filled properties as plain tables, with the properties' defaults.
+struct PlainOverlay {
+  PlainTable<Coord> originalPositions, positions;
+  PlainBends originalBends, bends;
+  PlainTable<Color> backupNodeColors, nodeColors, backupEdgeColors, edgeColors;
+  // What the copies replace needs no emptying.
+  void reset(std::size_t nodes, std::size_t edges) {
+    originalPositions.reset(nodes);
+    backupNodeColors.reset(nodes);
+    originalBends.reset(edges);
+    backupEdgeColors.reset(edges);
+  }
+};
+const Coord overlayPositionDefault{};
+const Color overlayColorDefault(0, 0, 0, 255);
+
+// The fill's data movement: the previous overlay emptied, every element of the view read in
+// the view's order, stored when it differs from the overlay's default, then the two copies.
+// With `READ_AHEAD`, each loop also starts loading the source slots of the element
+// READ_AHEAD_DISTANCE places on: what plain code can add to overlap the scattered reads' misses,
+// which a loop of one read and one store per element, as the interactor's, cannot.
+constexpr std::size_t READ_AHEAD_DISTANCE = 16;
+template <bool READ_AHEAD>
+void plainMove(const PlainShown& shown, const std::vector<node>& nodes, const std::vector<edge>& edges,
+               PlainOverlay& overlay) {
+  overlay.reset(nodes.size(), edges.size());
+  const std::size_t nodeCount = nodes.size(), edgeCount = edges.size();
+  for (std::size_t k = 0; k < nodeCount; ++k) {
+    const unsigned int id = nodes[k].id;
+    if (READ_AHEAD && k + READ_AHEAD_DISTANCE < nodeCount) {
+      const unsigned int next = nodes[k + READ_AHEAD_DISTANCE].id;
+      __builtin_prefetch(&shown.positions.get(next));
+      __builtin_prefetch(&shown.nodeColors.get(next));
+    }
+    const Coord& p = shown.positions.get(id);
+    if (p != overlayPositionDefault) overlay.originalPositions.store(id, p);
+    const Color c = shown.nodeColors.get(id);
+    if (c != overlayColorDefault) overlay.backupNodeColors.store(id, c);
+  }
+  for (std::size_t k = 0; k < edgeCount; ++k) {
+    const unsigned int id = edges[k].id;
+    if (READ_AHEAD && k + READ_AHEAD_DISTANCE < edgeCount) {
+      const unsigned int next = edges[k + READ_AHEAD_DISTANCE].id;
+      __builtin_prefetch(shown.bends.startOf(next));
+      __builtin_prefetch(&shown.edgeColors.get(next));
+    }
+    unsigned int count;
+    const Coord* bends = shown.bends.get(id, count);
+    if (count != 0) overlay.originalBends.store(id, bends, count); // the default is no bend
+    const Color c = shown.edgeColors.get(id);
+    if (c != overlayColorDefault) overlay.backupEdgeColors.store(id, c);
+  }
+  overlay.positions = overlay.originalPositions;
+  overlay.bends = overlay.originalBends;
+  overlay.nodeColors = overlay.backupNodeColors;
+  overlay.edgeColors = overlay.backupEdgeColors;
+}
+
+// Whether the plain tables hold the values of the interactor's properties for every element of
+// its view (and no other), the view listing what `floorView` lists in the same order; the first
+// difference otherwise.
+std::string differenceFromInteractor(NeighborhoodHighlighter* h, const NodeNeighborhoodView& floorView,
+                                     const PlainOverlay& o) {
+  const NodeNeighborhoodView* view = Access::view(h);
+  if (!view || !Access::layout(h) || !Access::originalLayout(h) || !Access::colors(h) || !Access::backupColors(h))
+    return "the interactor has no overlay";
+  if (view->nodes() != floorView.nodes() || view->edges() != floorView.edges())
+    return "the floor's view lists other elements or another order";
+  std::size_t positions = 0, nodeColors = 0, bends = 0, edgeColors = 0;
+  for (node n : view->nodes()) {
+    const Coord* p = o.originalPositions.find(n.id);
+    const Coord* q = o.positions.find(n.id);
+    const Coord expected = p ? *p : overlayPositionDefault;
+    if (Access::originalLayout(h)->getNodeValue(n) != expected || Access::layout(h)->getNodeValue(n) != expected ||
+        (q ? *q : overlayPositionDefault) != expected)
+      return "node " + std::to_string(n.id) + ": another position";
+    const Color* c = o.backupNodeColors.find(n.id);
+    const Color* d = o.nodeColors.find(n.id);
+    const Color colour = c ? *c : overlayColorDefault;
+    if (Access::backupColors(h)->getNodeValue(n) != colour || Access::colors(h)->getNodeValue(n) != colour ||
+        (d ? *d : overlayColorDefault) != colour)
+      return "node " + std::to_string(n.id) + ": another colour";
+    positions += p != nullptr;
+    nodeColors += c != nullptr;
+  }
+  auto bendsOf = [](const PlainBends& b, edge e) {
+    const PlainBends::Slice* s = b.slices.find(e.id);
+    return s ? std::vector<Coord>(b.points.begin() + s->begin, b.points.begin() + s->begin + s->count)
+             : std::vector<Coord>();
+  };
+  for (edge e : view->edges()) {
+    const std::vector<Coord> expected = bendsOf(o.originalBends, e);
+    if (Access::originalLayout(h)->getEdgeValue(e) != expected || Access::layout(h)->getEdgeValue(e) != expected ||
+        bendsOf(o.bends, e) != expected)
+      return "edge " + std::to_string(e.id) + ": other bends";
+    const Color* c = o.backupEdgeColors.find(e.id);
+    const Color* d = o.edgeColors.find(e.id);
+    const Color colour = c ? *c : overlayColorDefault;
+    if (Access::backupColors(h)->getEdgeValue(e) != colour || Access::colors(h)->getEdgeValue(e) != colour ||
+        (d ? *d : overlayColorDefault) != colour)
+      return "edge " + std::to_string(e.id) + ": another colour";
+    bends += o.originalBends.slices.find(e.id) != nullptr;
+    edgeColors += c != nullptr;
+  }
+  // Each element stored once: the tables hold nothing beyond the view.
+  if (positions != o.originalPositions.size() || positions != o.positions.size() ||
+      nodeColors != o.backupNodeColors.size() || nodeColors != o.nodeColors.size() ||
+      bends != o.originalBends.slices.size() || bends != o.bends.slices.size() ||
+      edgeColors != o.backupEdgeColors.size() || edgeColors != o.edgeColors.size())
+    return "the plain tables hold elements outside the view";
+  return std::string();
+}
+
 struct Fixture {
   std::unique_ptr<Graph> graph{newGraph()};
   NodeLinkDiagramView view;
   NeighborhoodHighlighterConfigWidget panel{nullptr};
   NeighborhoodHighlighter highlighter;
   node hub, otherHub, first, second;
+  std::unique_ptr<PlainShown> shown; // the shown layout and colours, for the floor
 
   Fixture() {
     graph->reserveNodes(nodeCount);
@@ -105,6 +473,8 @@ struct Fixture {
     highlighter.viewChanged(&view);
     QEvent any(QEvent::Enter); // reads the shown graph
     highlighter.eventFilter(widget, &any);
+    GlGraphInputData* data = widget->getScene()->getGlGraphComposite()->getInputData();
+    shown = std::make_unique<PlainShown>(graph.get(), *data->getElementLayout(), *data->getElementColor());
   }
   GlMainWidget* widget() { return view.getGlMainWidget(); }
   QPoint screenOf(node n) {
@@ -147,6 +517,24 @@ public:
   std::string release() const override { return "1.0"; }
 };
 
+// The times of the two plain moves. They take turns (by pairs of rounds in the hover, which
+// alternates two centres, so that each meets both): run one after the other on the same
+// elements, the second would find the first's reads cached.
+struct PlainMoveTimes {
+  double total[2] = {0, 0};
+  unsigned int runs[2] = {0, 0};
+  void run(bool readAhead, const PlainShown& shown, const NodeNeighborhoodView& view, PlainOverlay& overlay) {
+    const auto start = Clock::now();
+    if (readAhead)
+      plainMove<true>(shown, view.nodes(), view.edges(), overlay);
+    else
+      plainMove<false>(shown, view.nodes(), view.edges(), overlay);
+    total[readAhead] += since(start);
+    ++runs[readAhead];
+  }
+  double mean(bool readAhead) const { return runs[readAhead] ? total[readAhead] / runs[readAhead] : 0; }
+};
+
 void hover(benchmark::State& state, node a, node b, const char* what) {
   Fixture& f = *fixture;
   f.move(a); // also builds the picking index
@@ -168,14 +556,45 @@ void hover(benchmark::State& state, node a, node b, const char* what) {
     viewOnly += since(start);
     delete alone;
   }
+  // The floor's fill, in a loop of its own so that the moves above are measured as before: each
+  // round after an untimed move onto the same centre, which leaves the caches as a move leaves
+  // them for the next and gives the properties to check against.
+  PlainOverlay plain;
+  PlainMoveTimes plainMoves;
+  std::string difference;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    const node target = toSecond ? b : a;
+    toSecond = !toSecond;
+    f.move(target);
+    NodeNeighborhoodView alone(f.graph.get(), target, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
+    plainMoves.run((i / 2) % 2 == 1, *f.shown, alone, plain);
+    if (difference.empty()) difference = differenceFromInteractor(&f.highlighter, alone, plain);
+  }
+  if (!difference.empty()) state.SkipWithError(("the floor differs from the interactor: " + difference).c_str());
   const double n = double(state.iterations());
+  // Per move, from here on.
+  const double viewAndPick = (viewOnly + pick) / n, floor = viewAndPick + plainMoves.mean(false),
+               floorAhead = viewAndPick + plainMoves.mean(true);
   state.counters["move_us"] = 1e6 * move / n;
   state.counters["view_us"] = 1e6 * viewOnly / n;
   state.counters["pick_us"] = 1e6 * pick / n;
   state.counters["ratio_to_view"] = move / viewOnly;
   state.counters["ratio_to_view_plus_pick"] = move / (viewOnly + pick);
+  state.counters["plain_fill_us"] = 1e6 * plainMoves.mean(false);
+  state.counters["floor_us"] = 1e6 * floor;
+  state.counters["floor_to_view_plus_pick"] = floor / viewAndPick;
+  state.counters["move_to_floor"] = move / n / floor;
+  state.counters["plain_fill_read_ahead_us"] = 1e6 * plainMoves.mean(true);
+  state.counters["floor_read_ahead_us"] = 1e6 * floorAhead;
+  state.counters["floor_read_ahead_to_view_plus_pick"] = floorAhead / viewAndPick;
+  state.counters["move_to_floor_read_ahead"] = move / n / floorAhead;
   std::printf("hover onto a new %s: %.1f us; the view alone %.1f us, the pick %.1f us: %.2fx the view, %.2fx view plus pick\n",
               what, 1e6 * move / n, 1e6 * viewOnly / n, 1e6 * pick / n, move / viewOnly, move / (viewOnly + pick));
+  std::printf("hover onto a new %s: the move %.1f us; the same work in plain code %.1f us (its fill %.1f us), "
+              "%.2fx view plus pick; the move %.2fx it; with read-ahead %.1f us (fill %.1f us), %.2fx view plus pick; "
+              "the move %.2fx it\n",
+              what, 1e6 * move / n, 1e6 * floor, 1e6 * plainMoves.mean(false), floor / viewAndPick, move / n / floor,
+              1e6 * floorAhead, 1e6 * plainMoves.mean(true), floorAhead / viewAndPick, move / n / floorAhead);
 }
 
 void BM_Hover_Hub_1MNodes(benchmark::State& state) { hover(state, fixture->hub, fixture->otherHub, "hub"); }
@@ -205,6 +624,29 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
     alone.updateWithDistance(1);
     backUpdate += since(start);
   }
+  // The floor, in a loop of its own so that the steps above are measured as before. Timed: the
+  // step's pick in the overlay of distance 1 (a new one, as the step finds it), and the plain fill
+  // of distance 2 after an untimed step there, which leaves the caches as a step leaves them and
+  // gives the properties to check against; then an untimed step back.
+  const QPoint hubOnScreen = f.screenOf(f.hub);
+  PlainOverlay plain;
+  PlainMoveTimes plainMoves;
+  std::string difference;
+  double overlayPick = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    const auto start = Clock::now();
+    const node picked = Access::overlayPick(&f.highlighter, hubOnScreen.x(), hubOnScreen.y());
+    overlayPick += since(start);
+    if (picked != f.hub) state.SkipWithError("the overlay's pick did not find the hub");
+    f.wheel(f.hub, 120);
+    alone.updateWithDistance(2);
+    plainMoves.run(i % 2 == 1, *f.shown, alone, plain);
+    if (difference.empty()) difference = differenceFromInteractor(&f.highlighter, alone, plain);
+    f.wheel(f.hub, -120);
+    alone.updateWithDistance(1);
+    if (Access::dist(&f.highlighter) != 1) state.SkipWithError("the untimed steps did not come back");
+  }
+  if (!difference.empty()) state.SkipWithError(("the floor differs from the interactor: " + difference).c_str());
   const double n = double(state.iterations());
   // The sizes of the neighbourhood the step starts from and of the one it builds.
   const std::size_t nodesAt1 = alone.nodes().size();
@@ -217,12 +659,30 @@ void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
   state.counters["back_us"] = 1e6 * back / n;
   state.counters["back_update_us"] = 1e6 * backUpdate / n;
   state.counters["back_ratio"] = back / backUpdate;
+  // Per step, from here on.
+  const double updateAndPick = (update + overlayPick) / n, floor = updateAndPick + plainMoves.mean(false),
+               floorAhead = updateAndPick + plainMoves.mean(true);
+  state.counters["overlay_pick_us"] = 1e6 * overlayPick / n;
+  state.counters["plain_fill_us"] = 1e6 * plainMoves.mean(false);
+  state.counters["floor_us"] = 1e6 * floor;
+  state.counters["floor_to_update"] = floor / (update / n);
+  state.counters["wheel_to_floor"] = wheel / n / floor;
+  state.counters["plain_fill_read_ahead_us"] = 1e6 * plainMoves.mean(true);
+  state.counters["floor_read_ahead_us"] = 1e6 * floorAhead;
+  state.counters["floor_read_ahead_to_update"] = floorAhead / (update / n);
+  state.counters["wheel_to_floor_read_ahead"] = wheel / n / floorAhead;
   std::printf("wheel step over the hub (distance 1 to 2: %zu to %zu nodes): %.1f us against the view's update %.1f us: "
               "%.2fx\n",
               nodesAt1, nodesAt2, 1e6 * wheel / n, 1e6 * update / n, wheel / update);
   std::printf("wheel step back over the hub (distance 2 to 1: %zu to %zu nodes): %.1f us against the view's update "
               "%.1f us: %.2fx\n",
               nodesAt2, nodesAt1, 1e6 * back / n, 1e6 * backUpdate / n, back / backUpdate);
+  std::printf("wheel step over the hub (distance 1 to 2): the step %.1f us; the same work in plain code %.1f us (the "
+              "overlay's pick %.1f us, the fill %.1f us), %.2fx the view's update; the step %.2fx it; with read-ahead "
+              "%.1f us (fill %.1f us), %.2fx the update; the step %.2fx it\n",
+              1e6 * wheel / n, 1e6 * floor, 1e6 * overlayPick / n, 1e6 * plainMoves.mean(false), floor / (update / n),
+              wheel / n / floor, 1e6 * floorAhead, 1e6 * plainMoves.mean(true), floorAhead / (update / n),
+              wheel / n / floorAhead);
 }
 
 // The first hover once the graph is shown anew, against a later one.
