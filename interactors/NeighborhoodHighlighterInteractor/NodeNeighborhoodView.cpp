@@ -1257,19 +1257,22 @@ void NodeNeighborhoodView::reserveForScans(const std::vector<node>& inputFrom, c
 void NodeNeighborhoodView::reserveForEntries(size_t scans, size_t entries) {
   if (scans < FEW_SCANS) return;
   zvr::Graph* g = graph_component;
-  const size_t newNodes = std::min<size_t>(entries, g->numberOfNodes());
   Index& ix = *index;
+  // No more new elements than the graph has outside the view: a large step from a hub would
+  // otherwise reserve (and clear) tables several times the size they reach.
+  const size_t graphNodes = g->numberOfNodes(), graphEdges = g->numberOfEdges();
+  auto unlisted = [](size_t all, size_t listed) { return all - std::min(all, listed); };
   // (at least doubling: a wheel turned step by step would otherwise copy the lists each time)
   auto makeRoom = [](auto& list, size_t more) {
     if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, 2 * list.capacity()));
   };
-  makeRoom(graphViewNodes, newNodes);
-  makeRoom(graphViewEdges, entries);
+  makeRoom(graphViewNodes, std::min(entries, unlisted(graphNodes, graphViewNodes.size())));
+  makeRoom(graphViewEdges, std::min(entries, unlisted(graphEdges, graphViewEdges.size())));
   ix.ringCapacityHint += entries;
   constexpr size_t WORTH_RESERVING = 4096;
   if (entries < WORTH_RESERVING) return;
-  ix.nodes.reserve(ix.nodes.size() + newNodes);
-  ix.edges.reserve(ix.edges.size() + entries);
+  ix.nodes.reserve(ix.nodes.size() + std::min(entries, unlisted(graphNodes, ix.nodes.size())));
+  ix.edges.reserve(ix.edges.size() + std::min(entries, unlisted(graphEdges, ix.edges.size())));
 }
 
 // Removing every occurrence of a ring's elements from a list: when the ring is the list's tail,
