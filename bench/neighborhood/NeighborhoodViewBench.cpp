@@ -11,10 +11,12 @@
 //   bytes_per_element (the view's containers' capacities per collected node and edge);
 // - Grow (the wheel): one more ring (updateWithDistance(d + 1)) against a search of that ring alone
 //   (one more layer from the search's outer layers); counters distance and nodes (at d + 1),
-//   grow_ratio; for the shrink back shrink_ratio (against the layer), shrink_vs_fresh (against a
+//   grow_ratio, and grow_vs_scratch (against the same search from scratch at d + 1, checked to
+//   collect what the grown view holds); for the shrink back shrink_ratio (against the layer), shrink_vs_fresh (against a
 //   fresh build at d) and shrink_after_build_vs_fresh (the shrink of a view built at d + 1); and
 //   grown_bytes_per_element (the view's memory per element after the growth).
-// At the end, the ratios by neighbourhood size (<100, 100-999, >=1000 nodes) and by graph and centre.
+// At the end, the ratios (construction, growth against the layer, growth against the search from
+// scratch) by neighbourhood size (<100, 100-999, >=1000 nodes) and by graph and centre.
 
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
@@ -265,6 +267,10 @@ std::map<std::string, Line>& growLines() {
   static std::map<std::string, Line> lines;
   return lines;
 }
+std::map<std::string, Line>& growScratchLines() {
+  static std::map<std::string, Line> lines;
+  return lines;
+}
 
 const char* const directionNames[] = {"in", "out", "all"};
 
@@ -313,7 +319,7 @@ void runGrow(benchmark::State& state, Generated& (*graphOf)(), std::string centr
   node centre = g.centres.at(centreKind);
   Search search(g);
   auto type = static_cast<NodeNeighborhoodView::NeighborNodesType>(direction);
-  double growTime = 0, shrinkTime = 0, searchTime = 0, freshTime = 0, shrinkBuiltTime = 0;
+  double growTime = 0, shrinkTime = 0, searchTime = 0, freshTime = 0, shrinkBuiltTime = 0, scratchTime = 0;
   size_t added = 0, grownNodes = 0, grownElements = 0, grownBytes = 0;
   bool checked = false;
   for (auto _ : state) {
@@ -334,6 +340,16 @@ void runGrow(benchmark::State& state, Generated& (*graphOf)(), std::string centr
     added = grownNodes - before;
     if (!checked && !sameSets(*view, search)) {
       state.SkipWithError("the view's ring and the search's layer differ");
+      delete view;
+      return;
+    }
+    // What the growth saves, if anything: the search at d + 1 from scratch.
+    auto ts = Clock::now();
+    search.collect(g, centre, dist + 1, direction);
+    auto ts1 = Clock::now();
+    scratchTime += seconds(ts, ts1);
+    if (!checked && !sameSets(*view, search)) {
+      state.SkipWithError("the grown view and the search from scratch differ");
       delete view;
       return;
     }
@@ -369,13 +385,17 @@ void runGrow(benchmark::State& state, Generated& (*graphOf)(), std::string centr
   state.counters["grow_us"] = growTime / n * 1e6;
   state.counters["layer_bfs_us"] = searchTime / n * 1e6;
   state.counters["grow_ratio"] = searchTime > 0 ? growTime / searchTime : 0;
+  state.counters["scratch_bfs_us"] = scratchTime / n * 1e6;
+  state.counters["grow_vs_scratch"] = scratchTime > 0 ? growTime / scratchTime : 0;
   state.counters["shrink_ratio"] = searchTime > 0 ? shrinkTime / searchTime : 0;
   // Against a fresh build at the distance the shrink goes back to.
   state.counters["shrink_vs_fresh"] = freshTime > 0 ? shrinkTime / freshTime : 0;
   state.counters["shrink_after_build_vs_fresh"] = freshTime > 0 ? shrinkBuiltTime / freshTime : 0;
   state.counters["grown_bytes_per_element"] =
       grownElements > 0 ? static_cast<double>(grownBytes) / static_cast<double>(grownElements) : 0;
-  growLines()[g.name + "/" + centreKind + "/" + std::to_string(dist) + "/" + std::to_string(direction)] = Line{g.name, centreKind, grownNodes, searchTime > 0 ? growTime / searchTime : 0};
+  const std::string key = g.name + "/" + centreKind + "/" + std::to_string(dist) + "/" + std::to_string(direction);
+  growLines()[key] = Line{g.name, centreKind, grownNodes, searchTime > 0 ? growTime / searchTime : 0};
+  growScratchLines()[key] = Line{g.name, centreKind, grownNodes, scratchTime > 0 ? growTime / scratchTime : 0};
 }
 
 // The ratios by neighbourhood size and by graph and centre: lines, median and largest ratio.
@@ -383,7 +403,7 @@ void printSummary(const char* what, const std::map<std::string, Line>& lines) {
   auto report = [&](const std::string& label, std::vector<double> ratios) {
     if (ratios.empty()) return;
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-6s %-22s lines %3zu  median %6.2fx  max %6.2fx\n", what, label.c_str(), ratios.size(),
+    std::printf("%-7s %-22s lines %3zu  median %6.2fx  max %6.2fx\n", what, label.c_str(), ratios.size(),
                 ratios[ratios.size() / 2], ratios.back());
   };
   const char* const classes[] = {"<100 nodes", "100-999 nodes", ">=1000 nodes"};
@@ -432,6 +452,8 @@ int main(int argc, char** argv) {
   printSummary("build", buildLines());
   std::printf("\none-ring growth against one search layer:\n");
   printSummary("grow", growLines());
+  std::printf("\none-ring growth against a from-scratch search:\n");
+  printSummary("scratch", growScratchLines());
   benchmark::Shutdown();
   return 0;
 }

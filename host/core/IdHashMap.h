@@ -41,7 +41,7 @@ public:
   /// The slot of `key` (not EMPTY_KEY), added with its payload value-initialised when absent;
   /// `inserted` (when given) tells which.
   Slot* insert(std::uint32_t key, bool* inserted = nullptr) {
-    if ((used + 1) * 100 > cells.size() * MaxLoadPercent) grow();
+    if (used >= growAt) grow();
     for (std::size_t i = home(key);; i = (i + 1) & mask) {
       Slot& s = cells[i];
       if (s.key == key) {
@@ -102,6 +102,7 @@ public:
   void clear() {
     std::vector<Slot>().swap(cells);
     used = 0;
+    growAt = 0;
     mask = 0;
     shift = 64;
     ++moves;
@@ -143,6 +144,7 @@ private:
     std::vector<Slot> old;
     old.swap(cells);
     cells.assign(capacity, Slot());
+    growAt = capacity * MaxLoadPercent / 100;
     mask = capacity - 1;
     unsigned bits = 0;
     while ((std::size_t(1) << bits) < capacity) ++bits;
@@ -163,6 +165,9 @@ private:
   std::size_t mask = 0;
   unsigned shift = 64;
   std::size_t used = 0;
+  // The most keys the table holds before it grows (its load then reaches MaxLoadPercent), kept
+  // so that an insert tests it without a division by the slot size.
+  std::size_t growAt = 0;
   std::size_t moves = 0;
 };
 

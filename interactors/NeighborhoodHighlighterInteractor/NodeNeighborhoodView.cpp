@@ -169,6 +169,14 @@ private:
 };
 } // namespace
 
+/// A node to scan and its adjacency in the walk's direction, read in place beforehand.
+struct NodeNeighborhoodView::AdjacencyRange {
+  node x;
+  uint32_t direction; // a Walk
+  const zvr::AdjacencyEntry* begin;
+  const zvr::AdjacencyEntry* end;
+};
+
 struct NodeNeighborhoodView::Index {
   // The rings of nodes and of edges (no empty ring is stored).
   Rings<node> nodeRings;
@@ -200,6 +208,9 @@ struct NodeNeighborhoodView::Index {
   // Scratch of a shrink: the ring's elements that leave the lists.
   std::vector<node>& leavingNodes = scratch.leavingNodes;
   std::vector<edge>& leavingEdges = scratch.leavingEdges;
+  // The nodes an expansion scans with their adjacency, read once for its room, its read-ahead
+  // and the scans (one adjacency call per node instead of one for each).
+  std::vector<AdjacencyRange> ranges;
   // The deepest level a walk or an expansion has reached: growing up to it appends stored rings
   // (an absent one is empty).
   unsigned int walkedDist = 0;
@@ -221,6 +232,7 @@ struct NodeNeighborhoodView::Index {
     if (leavingEdges.capacity() > KEPT_SCRATCH) std::vector<edge>().swap(leavingEdges);
     if (outerCandidates.capacity() > KEPT_SCRATCH) std::vector<node>().swap(outerCandidates);
     if (metByWalk.capacity() > KEPT_SCRATCH) std::vector<uint32_t>().swap(metByWalk);
+    if (ranges.capacity() > KEPT_SCRATCH) std::vector<AdjacencyRange>().swap(ranges);
   }
 
   // IN_OUT_NEIGHBORS: the nodes each walk reached at level outerLevel and at no lower level,
@@ -228,6 +240,20 @@ struct NodeNeighborhoodView::Index {
   unsigned int outerLevel = 0;
   std::vector<node> outerOfInputWalk;
   std::vector<node> outerOfOutputWalk;
+
+  // The level of a node ring known to hold only nodes at exactly that distance in the walk's
+  // direction, which an expansion from it then scans without looking each one up (UINT_MAX:
+  // none). The construction's outer ring is, unless its walk met one of them again nearer (which
+  // lowerLevel watches: a walk at distance 2 never does, as the centre's scan lists every node
+  // at distance 1 first).
+  unsigned int exactNodeRing = UINT32_MAX;
+  // The level lowerLevel watches, and whether it saw a node lowered from it.
+  unsigned int watchedLevel = UINT32_MAX;
+  bool watchedLevelLowered = false;
+  void lowerLevel(NodeSlot* slot, unsigned int direction, unsigned int level) {
+    if (slot->level[direction] == watchedLevel) watchedLevelLowered = true;
+    slot->level[direction] = level;
+  }
 
   // During a ring's expansion: the room to make in a new ring when its first element comes.
   size_t ringCapacityHint = 0;
@@ -315,6 +341,7 @@ struct NodeNeighborhoodView::Index {
     ix->edgesMayDangle = false;
     ix->walkedDist = 0;
     ix->pureFrom = UINT32_MAX;
+    ix->exactNodeRing = UINT32_MAX;
     ix->outerLevel = 0;
     for (auto& ring : ix->nodeRings) Pool::keep(pool->nodeVectors, ring.second);
     for (auto& ring : ix->edgeRings) Pool::keep(pool->edgeVectors, ring.second);
@@ -397,20 +424,27 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
 
   // A centre that is not in the graph has no neighbourhood (and must not be walked from).
   const bool inGraph = graph->isElement(n);
-  // (the first walked direction's entries tell whether the graph gives them in place)
-  const zvr::AdjacencyEntry* entries = nullptr;
-  const zvr::AdjacencyEntry* entriesEnd = nullptr;
-  index->adjacencyInPlace = inGraph && graph->adjacencyEntries(n, neighborsType == OUT_NEIGHBORS, entries, entriesEnd);
+  // (the first walked direction's entries tell whether the graph gives them in place; those read
+  // here serve the walks' first scans)
+  AdjacencyRange centre[2] = {{n, INPUT_WALK, nullptr, nullptr}, {n, OUTPUT_WALK, nullptr, nullptr}};
+  bool centreRead[2] = {false, false};
+  const Walk firstWalk = neighborsType == OUT_NEIGHBORS ? OUTPUT_WALK : INPUT_WALK;
+  index->adjacencyInPlace =
+      inGraph && graph->adjacencyEntries(n, firstWalk == OUTPUT_WALK, centre[firstWalk].begin, centre[firstWalk].end);
+  centreRead[firstWalk] = index->adjacencyInPlace;
   if (inGraph && !computeReachableSubGraph && nbNodes <= 0) {
     // The direct neighbours at least: fewer reallocations for the small neighbourhoods of a hover.
     size_t degree = 0;
-    auto degreeOf = [&](bool out) -> size_t {
-      if (!index->adjacencyInPlace) return out ? graph->outdeg(n) : graph->indeg(n);
-      if (out != (neighborsType == OUT_NEIGHBORS)) graph->adjacencyEntries(n, out, entries, entriesEnd);
-      return static_cast<size_t>(entriesEnd - entries);
+    auto degreeOf = [&](Walk w) -> size_t {
+      if (!index->adjacencyInPlace) return w == OUTPUT_WALK ? graph->outdeg(n) : graph->indeg(n);
+      if (!centreRead[w]) {
+        graph->adjacencyEntries(n, w == OUTPUT_WALK, centre[w].begin, centre[w].end);
+        centreRead[w] = true;
+      }
+      return static_cast<size_t>(centre[w].end - centre[w].begin);
     };
-    if (neighborsType != OUT_NEIGHBORS) degree += degreeOf(false);
-    if (neighborsType != IN_NEIGHBORS) degree += degreeOf(true);
+    if (neighborsType != OUT_NEIGHBORS) degree += degreeOf(INPUT_WALK);
+    if (neighborsType != IN_NEIGHBORS) degree += degreeOf(OUTPUT_WALK);
     graphViewNodes.reserve(degree + 1);
     graphViewEdges.reserve(degree);
     // The tables too: a hub's neighbours then go in without a rehash on the way.
@@ -432,9 +466,17 @@ NodeNeighborhoodView::NodeNeighborhoodView(zvr::Graph* graph, node n, NeighborNo
   }
   index->walkedDist = currentDist;
   index->pureFrom = currentDist + 1;
-  if (neighborsType != OUT_NEIGHBORS) walk(INPUT_WALK, n, currentDist, 1, false, trackOuter);
-  if (neighborsType != IN_NEIGHBORS) walk(OUTPUT_WALK, n, currentDist, 1, false, trackOuter);
+  index->watchedLevel = currentDist;
+  index->watchedLevelLowered = false;
+  if (neighborsType != OUT_NEIGHBORS)
+    walk(INPUT_WALK, n, currentDist, 1, false, trackOuter, centreRead[INPUT_WALK] ? &centre[INPUT_WALK] : nullptr);
+  if (neighborsType != IN_NEIGHBORS)
+    walk(OUTPUT_WALK, n, currentDist, 1, false, trackOuter, centreRead[OUTPUT_WALK] ? &centre[OUTPUT_WALK] : nullptr);
   if (nbNodes > 0) limitStep();
+  // (one walk, no limit: every listed node was filed at the level it was first met)
+  if (index->walksComplete && neighborsType != IN_OUT_NEIGHBORS && !index->watchedLevelLowered)
+    index->exactNodeRing = currentDist;
+  index->watchedLevel = UINT32_MAX;
   if (trackOuter) index->outerLevel = currentDist;
   index->releaseScratch();
 }
@@ -523,10 +565,10 @@ void NodeNeighborhoodView::collect(node n, unsigned int dist, unsigned int level
 //   already, so a descent into it again only lists its neighbours to descend into (rescan).
 // The walk is iterative (an explicit stack), so a large distance cannot overflow the call stack.
 void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, unsigned int level, bool noRecursion,
-                                bool trackOuterNodes) {
+                                bool trackOuterNodes, const AdjacencyRange* fromAdjacency) {
   bool descend = !noRecursion && dist > 1;
   if (!descend && !trackOuterNodes) {
-    scan(direction, from, level, nullptr, nullptr, false);
+    scan(direction, from, level, nullptr, nullptr, false, fromAdjacency);
     return;
   }
   const uint32_t walkFlag = direction == INPUT_WALK ? REACHED_BY_INPUT_WALK : REACHED_BY_OUTPUT_WALK;
@@ -535,7 +577,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
     // order, which the scan reports as the nodes it is the first of this walk to reach.
     std::vector<node>& outer = direction == INPUT_WALK ? index->outerOfInputWalk : index->outerOfOutputWalk;
     outer.clear();
-    scan(direction, from, level, nullptr, &outer, false);
+    scan(direction, from, level, nullptr, &outer, false, fromAdjacency);
     outer.erase(std::remove(outer.begin(), outer.end(), from), outer.end());
     trimOuter(outer);
     NodeSlot* s = index->nodes.find(from.id);
@@ -565,7 +607,7 @@ void NodeNeighborhoodView::walk(Walk direction, node from, unsigned int dist, un
 
   std::vector<NodeSlot*>& childSlots = ix.childSlots;
   size_t slotsTaken = ix.nodes.generation(); // the generation of the slots the walk holds
-  scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1);
+  scan(direction, from, level, descend ? &children : nullptr, nullptr, trackOuterNodes && dist <= 1, fromAdjacency);
   NodeSlot* start = ix.nodes.insert(from.id); // (a node given to getNeighbors may be out of the lists)
   ix.enterWalk(start);
   start->descent |= SCANNED;
@@ -695,7 +737,7 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, st
     const node y = adjacent[i].opposite;
     NodeSlot* slot = ix.nodes.find(y.id); // listed by the first scan of x, and nothing left since
     assert(slot != nullptr && countOf(slot) > 0);
-    if (level < slot->level[direction]) slot->level[direction] = level;
+    if (level < slot->level[direction]) ix.lowerLevel(slot, direction, level);
     if (slot->stamp == stamp) continue;
     slot->stamp = stamp;
     if (markDeepest && ix.enterWalk(slot)) ix.outerCandidates.push_back(y);
@@ -716,7 +758,7 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, st
 // the one existEdge gives, so existEdge is asked only for the pairs joined by several edges.
 // Nodes are appended as met and edges after the scan, each list in the order the step defines.
 void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std::vector<node>* children,
-                                std::vector<node>* newNodesOfWalk, bool markDeepest) {
+                                std::vector<node>* newNodesOfWalk, bool markDeepest, const AdjacencyRange* given) {
   zvr::Graph* g = graph_component;
   Index& ix = *index;
   const bool input = direction == INPUT_WALK;
@@ -732,7 +774,11 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
   // read in place; any other through its iterators and the edges' ends, into `met`.
   const zvr::AdjacencyEntry* adjacent = nullptr;
   const zvr::AdjacencyEntry* adjacentEnd = nullptr;
-  const bool inPlace = (ix.adjacencyInPlace && g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) ||
+  if (given != nullptr) {
+    adjacent = given->begin;
+    adjacentEnd = given->end;
+  }
+  const bool inPlace = given != nullptr || (ix.adjacencyInPlace && g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) ||
                        readAdjacency(g, x, input, met, adjacent, adjacentEnd);
   const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
   // The first entry towards y in x's output list is the edge existEdge(x, y) gives: an output
@@ -814,7 +860,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       keepNeighbour(slot, i);
       continue;
     }
-    if (level < slot->level[direction]) slot->level[direction] = level;
+    if (level < slot->level[direction]) ix.lowerLevel(slot, direction, level);
     if (countOf(slot) == 0) {
       ++slot->countAndFlags;
       listNode(y, i);
@@ -1056,15 +1102,29 @@ void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
       ring.swap(*rings.find(currentDist));
       const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
       zvr::Graph* g = graph_component;
+      // A node of the ring that lies nearer (the depth-first walk filed it along a longer path)
+      // has been scanned: its neighbours are listed already, and a scan of it would add nothing.
+      Index& ix = *index;
+      const bool skipNearer = ix.walksComplete && currentDist < ix.pureFrom && currentDist != ix.exactNodeRing;
+      const unsigned int outer = currentDist;
+      if (nbNodes <= 0 && ix.adjacencyInPlace) {
+        ix.ranges.clear();
+        const size_t entries = gatherAdjacency(direction, ring, [&](node x) {
+          if (!skipNearer) return false;
+          const NodeSlot* s = ix.nodes.find(x.id);
+          return s != nullptr && s->level[direction] < outer;
+        });
+        reserveForEntries(ix.ranges.size(), entries);
+        scanGathered(newLevel, nullptr, nullptr);
+        ix.ringCapacityHint = 0;
+        ring.swap(*rings.find(currentDist));
+        return;
+      }
       if (nbNodes <= 0) {
         const std::vector<node> none;
         const std::vector<node>& walked = ring;
         reserveForScans(direction == INPUT_WALK ? walked : none, direction == OUTPUT_WALK ? walked : none);
       }
-      // A node of the ring that lies nearer (the depth-first walk filed it along a longer path)
-      // has been scanned: its neighbours are listed already, and a scan of it would add nothing.
-      Index& ix = *index;
-      const bool skipNearer = ix.walksComplete;
       for (size_t i = 0; i < ring.size(); ++i) {
         if (skipNearer) {
           const NodeSlot* s = ix.nodes.find(ring[i].id);
@@ -1092,13 +1152,22 @@ void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
   nextInput.swap(ix.spareInput);
   nextOutput.swap(ix.spareOutput);
   zvr::Graph* g = graph_component;
-  if (nbNodes <= 0) reserveForScans(fromInput, fromOutput);
-  for (size_t i = 0; i < fromInput.size(); ++i) {
+  const bool gathered = nbNodes <= 0 && ix.adjacencyInPlace;
+  if (gathered) {
+    ix.ranges.clear();
+    auto none = [](node) { return false; };
+    const size_t entries = gatherAdjacency(INPUT_WALK, fromInput, none) + gatherAdjacency(OUTPUT_WALK, fromOutput, none);
+    reserveForEntries(ix.ranges.size(), entries);
+    scanGathered(newLevel, &nextInput, &nextOutput);
+  } else {
+    if (nbNodes <= 0) reserveForScans(fromInput, fromOutput);
+  }
+  for (size_t i = 0; i < fromInput.size() && !gathered; ++i) {
     if (nbNodes <= 0) prefetchScans(INPUT_WALK, fromInput.data() + i, fromInput.size() - i);
     if (ix.adjacencyInPlace || g->isElement(fromInput[i])) scan(INPUT_WALK, fromInput[i], newLevel, nullptr, &nextInput, false);
     if (nbNodes > 0) limitStep();
   }
-  for (size_t i = 0; i < fromOutput.size(); ++i) {
+  for (size_t i = 0; i < fromOutput.size() && !gathered; ++i) {
     if (nbNodes <= 0) prefetchScans(OUTPUT_WALK, fromOutput.data() + i, fromOutput.size() - i);
     if (ix.adjacencyInPlace || g->isElement(fromOutput[i])) scan(OUTPUT_WALK, fromOutput[i], newLevel, nullptr, &nextOutput, false);
     if (nbNodes > 0) limitStep();
@@ -1120,31 +1189,90 @@ void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
   }
 }
 
+// Appends to the index's ranges each node of `from` but those `skip` tells, with its adjacency
+// in `direction` read in place; answers the number of entries appended.
+template <class Skip> size_t NodeNeighborhoodView::gatherAdjacency(Walk direction, const std::vector<node>& from, Skip skip) {
+  Index& ix = *index;
+  zvr::Graph* g = graph_component;
+  const bool out = direction == OUTPUT_WALK;
+  size_t entries = 0;
+  for (node x : from) {
+    if (skip(x)) continue;
+    AdjacencyRange r{x, static_cast<uint32_t>(direction), nullptr, nullptr};
+    g->adjacencyEntries(x, out, r.begin, r.end);
+    entries += static_cast<size_t>(r.end - r.begin);
+    ix.ranges.push_back(r);
+  }
+  return entries;
+}
+
+// Scans the gathered nodes in order, each filed at `level`; a node of the input walk reports the
+// nodes new to that walk into `newOfInputWalk` (when given), and so for the output walk. Large
+// steps read ahead: the adjacency a few scans later, and the table cells of the next scans' first
+// entries.
+void NodeNeighborhoodView::scanGathered(unsigned int level, std::vector<node>* newOfInputWalk,
+                                        std::vector<node>* newOfOutputWalk) {
+  Index& ix = *index;
+  const std::vector<AdjacencyRange>& ranges = ix.ranges;
+  const size_t count = ranges.size();
+  const bool readAhead = count >= PREFETCH_MIN_SCANS;
+  for (size_t i = 0; i < count; ++i) {
+    if (readAhead) {
+      if (i + PREFETCH_FAR < count && ranges[i + PREFETCH_FAR].begin != ranges[i + PREFETCH_FAR].end)
+        __builtin_prefetch(ranges[i + PREFETCH_FAR].begin);
+      if (i + PREFETCH_NEAR < count) {
+        const AdjacencyRange& near = ranges[i + PREFETCH_NEAR];
+        for (const zvr::AdjacencyEntry* a = near.begin; a != near.end && a != near.begin + 8; ++a) {
+          ix.nodes.prefetch(a->opposite.id);
+          ix.edges.prefetch(a->e.id);
+        }
+      }
+    }
+    const AdjacencyRange& r = ranges[i];
+    const Walk direction = static_cast<Walk>(r.direction);
+    scan(direction, r.x, level, nullptr, direction == INPUT_WALK ? newOfInputWalk : newOfOutputWalk, false, &r);
+  }
+  ix.ranges.clear();
+}
+
 // Makes room once for what scans of `from` may add (one node and one edge per adjacency entry at
 // most, no more nodes than the graph has) in the lists, the new rings and, for large steps, the
 // membership tables, instead of growing them step by step on the way.
+namespace {
+// A few scans fill the lists' and the rings' pooled room (or grow them by doubling) at less cost
+// than asking each node's degree.
+constexpr size_t FEW_SCANS = 32;
+} // namespace
+
 void NodeNeighborhoodView::reserveForScans(const std::vector<node>& inputFrom, const std::vector<node>& outputFrom) {
-  // A few scans fill the lists' and the rings' pooled room (or grow them by doubling) at less
-  // cost than asking each node's degree.
-  constexpr size_t FEW_SCANS = 32;
   if (inputFrom.size() + outputFrom.size() < FEW_SCANS) return;
   zvr::Graph* g = graph_component;
   size_t entries = 0;
   for (node x : inputFrom) entries += g->indeg(x);
   for (node x : outputFrom) entries += g->outdeg(x);
-  const size_t newNodes = std::min<size_t>(entries, g->numberOfNodes());
+  reserveForEntries(inputFrom.size() + outputFrom.size(), entries);
+}
+
+// The room of reserveForScans for `scans` scans of `entries` adjacency entries in all.
+void NodeNeighborhoodView::reserveForEntries(size_t scans, size_t entries) {
+  if (scans < FEW_SCANS) return;
+  zvr::Graph* g = graph_component;
   Index& ix = *index;
+  // No more new elements than the graph has outside the view: a large step from a hub would
+  // otherwise reserve (and clear) tables several times the size they reach.
+  const size_t graphNodes = g->numberOfNodes(), graphEdges = g->numberOfEdges();
+  auto unlisted = [](size_t all, size_t listed) { return all - std::min(all, listed); };
   // (at least doubling: a wheel turned step by step would otherwise copy the lists each time)
   auto makeRoom = [](auto& list, size_t more) {
     if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, 2 * list.capacity()));
   };
-  makeRoom(graphViewNodes, newNodes);
-  makeRoom(graphViewEdges, entries);
+  makeRoom(graphViewNodes, std::min(entries, unlisted(graphNodes, graphViewNodes.size())));
+  makeRoom(graphViewEdges, std::min(entries, unlisted(graphEdges, graphViewEdges.size())));
   ix.ringCapacityHint += entries;
   constexpr size_t WORTH_RESERVING = 4096;
   if (entries < WORTH_RESERVING) return;
-  ix.nodes.reserve(ix.nodes.size() + newNodes);
-  ix.edges.reserve(ix.edges.size() + entries);
+  ix.nodes.reserve(ix.nodes.size() + std::min(entries, unlisted(graphNodes, ix.nodes.size())));
+  ix.edges.reserve(ix.edges.size() + std::min(entries, unlisted(graphEdges, ix.edges.size())));
 }
 
 // Removing every occurrence of a ring's elements from a list: when the ring is the list's tail,

@@ -136,13 +136,16 @@ public:
 
 private:
   struct Index;
+  struct AdjacencyRange;
   enum Walk { INPUT_WALK, OUTPUT_WALK };
 
   void collect(zvr::node n, unsigned int dist, unsigned int level, bool noRecursion);
   void walk(Walk direction, zvr::node from, unsigned int dist, unsigned int level, bool noRecursion,
-            bool trackOuterNodes);
+            bool trackOuterNodes, const AdjacencyRange* fromAdjacency = nullptr);
   void scan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children,
-            std::vector<zvr::node>* newNodesOfWalk, bool markDeepest);
+            std::vector<zvr::node>* newNodesOfWalk, bool markDeepest, const AdjacencyRange* given = nullptr);
+  template <class Skip> size_t gatherAdjacency(Walk direction, const std::vector<zvr::node>& from, Skip skip);
+  void scanGathered(unsigned int level, std::vector<zvr::node>* newOfInputWalk, std::vector<zvr::node>* newOfOutputWalk);
   void prefetchScans(Walk direction, const zvr::node* upcoming, size_t count) const;
   void rescan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children, bool markDeepest);
   void appendNode(zvr::node n, unsigned int level);
@@ -157,6 +160,7 @@ private:
   void expandOneLevel(unsigned int newLevel);
   void expandWalks(unsigned int newLevel);
   void reserveForScans(const std::vector<zvr::node>& inputFrom, const std::vector<zvr::node>& outputFrom);
+  void reserveForEntries(size_t scans, size_t entries);
   void rebuildIndex();
 
   zvr::node centralNode;
