@@ -117,8 +117,11 @@ TYPED_TEST(IdHashMapTest, pointersStayValidWhileTheGenerationStays) {
       } else {
         map.reset();
       }
-      for (const Held& h : held)
-        if (h.generation == map.generation()) ASSERT_EQ(h.cell->key, h.key) << "kind " << kind << ", operation " << op;
+      for (const Held& h : held) {
+        if (h.generation == map.generation()) {
+          ASSERT_EQ(h.cell->key, h.key) << "kind " << kind << ", operation " << op;
+        }
+      }
       held.erase(std::remove_if(held.begin(), held.end(), [&](const Held& h) { return h.generation != map.generation(); }),
                  held.end());
     }
