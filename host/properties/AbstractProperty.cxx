@@ -325,21 +325,35 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
       // lookup per value). An unnamed source keeps only the elements of its graph.
       const bool filter = prop.name.empty() && prop.graph != nullptr;
       const Graph* g = prop.graph;
+      bool nodesDone = false, edgesDone = false;
+      if (filter && quiet) {
+        // Nobody to tell, a sparse source holding values for elements its graph no longer has
+        // (a neighbourhood narrowed since the fill): the kept entries are copied in order and
+        // indexed once, unless the writes below would take the dense state.
+        const node *firstNode = nullptr, *lastNode = nullptr;
+        const edge *firstEdge = nullptr, *lastEdge = nullptr;
+        const std::size_t nodeRoom = g->nodeArray(firstNode, lastNode) ? std::size_t(lastNode - firstNode) : SIZE_MAX;
+        const std::size_t edgeRoom = g->edgeArray(firstEdge, lastEdge) ? std::size_t(lastEdge - firstEdge) : SIZE_MAX;
+        nodesDone = nodeProperties.copyKeptFrom(prop.nodeProperties, inGraph(g, node()), nodeRoom);
+        edgesDone = edgeProperties.copyKeptFrom(prop.edgeProperties, inGraph(g, edge()), edgeRoom);
+      }
       // A sparse source makes a sparse copy: room for its values from the start.
-      if (prop.nodeProperties.getState() == MutableContainer<NodeValue>::HASH)
+      if (!nodesDone && prop.nodeProperties.getState() == MutableContainer<NodeValue>::HASH)
         nodeProperties.reserveSparse(prop.nodeProperties.numberOfNonDefaultValues());
-      if (prop.edgeProperties.getState() == MutableContainer<EdgeValue>::HASH)
+      if (!edgesDone && prop.edgeProperties.getState() == MutableContainer<EdgeValue>::HASH)
         edgeProperties.reserveSparse(prop.edgeProperties.numberOfNonDefaultValues());
       if (filter && quiet) {
         // No observer runs: the graph's arrays serve the filter as they served the check.
         auto nodeInGraph = inGraph(g, node());
         auto edgeInGraph = inGraph(g, edge());
-        prop.nodeProperties.forEachStored([this, &nodeInGraph](unsigned int i, NodeConstValue v) {
-          if (nodeInGraph(i)) setNodeValue(node(i), v);
-        });
-        prop.edgeProperties.forEachStored([this, &edgeInGraph](unsigned int i, EdgeConstValue v) {
-          if (edgeInGraph(i)) setEdgeValue(edge(i), v);
-        });
+        if (!nodesDone)
+          prop.nodeProperties.forEachStored([this, &nodeInGraph](unsigned int i, NodeConstValue v) {
+            if (nodeInGraph(i)) setNodeValue(node(i), v);
+          });
+        if (!edgesDone)
+          prop.edgeProperties.forEachStored([this, &edgeInGraph](unsigned int i, EdgeConstValue v) {
+            if (edgeInGraph(i)) setEdgeValue(edge(i), v);
+          });
       } else {
         prop.nodeProperties.forEachStored([this, filter, g](unsigned int i, NodeConstValue v) {
           if (!filter || g->isElement(node(i))) setNodeValue(node(i), v);

@@ -127,6 +127,14 @@ public:
   /// in one pass over `other`'s storage, without the per-value state decisions of set().
   /// Linear in the values of both containers.
   void copyFrom(const MutableContainer& other);
+  /// On an empty VECT container with `other`'s default, in `other`'s HASH state: what
+  /// reserveSparse(other's count) and then set(i, v) for every stored (i, v) of `other` with
+  /// `keep(i)`, in forEachStored() order, would make, when those writes keep the sparse state:
+  /// the kept entries in the same order, the index built once for about `room` of them. Calls
+  /// `keep` once per stored index, in that order. Returns false when the writes would go dense
+  /// (the container is then empty again, `keep` partly consumed) or the preconditions fail
+  /// (nothing done). Linear in `other`'s values.
+  template <typename KEEP> bool copyKeptFrom(const MutableContainer& other, KEEP keep, std::size_t room);
   /// Prepares an empty container for `n` scattered values: it goes sparse at once with room for
   /// them, so that the writes that follow cost no dense start, no conversion and no regrowth
   /// (set() still returns to the dense state if they turn out dense). Does nothing when the
@@ -204,6 +212,10 @@ public:
       sparseStore(i, value);
       return;
     }
+    // The default written where nothing is stored (a fill copying values that are all the
+    // default, as edges without bends): nothing to erase, no state to decide.
+    if (elementInserted == 0 && i != UINT_MAX && StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue)))
+      return;
     setOutsideDenseRange(i, value);
   }
   /// The value of index `i`. Constant time (expected, in HASH).

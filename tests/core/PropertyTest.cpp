@@ -254,14 +254,17 @@ TEST_F(PropertyFixture, AssignmentOnTheSameGraphCopiesDefaultsAndValues) {
 }
 
 // An unobserved target copies the storage at once; it must end exactly as an observed one,
-// which is written value by value: in the dense and sparse states, for values kept inline and
-// by pointer, and when the source holds a value for an element its graph no longer has.
+// which is written value by value (the same values, listed in the same order): in the dense and
+// sparse states, for values kept inline and by pointer, and when the source holds values for
+// elements its graph no longer has (which the copy leaves out, keeping its state decisions).
 struct UnobservedAssignmentCase {
   const char* name;
   unsigned int stride; // between the nodes given a value: 1 keeps the storage dense
   bool strayValue;     // a value left for a node removed from the source's graph
+  bool farStray;       // and one for a node far away that its graph never had
 };
 
+void PrintTo(const UnobservedAssignmentCase& c, std::ostream* os) { *os << c.name; }
 class UnobservedAssignment : public ::testing::TestWithParam<UnobservedAssignmentCase> {};
 
 TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
@@ -292,6 +295,12 @@ TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
     colours.setNodeValue(all[0], Color(99, 99, 99, 99));
     labels.setNodeValue(all[0], "stray");
   }
+  if (c.farStray) {
+    root->addNodes(100000);
+    const node far(all.back().id + 100000);
+    colours.setNodeValue(far, Color(98, 98, 98, 98));
+    labels.setNodeValue(far, "far stray");
+  }
 
   ColorProperty quietColours(sub), watchedColours(sub);
   StringProperty quietLabels(sub), watchedLabels(sub);
@@ -315,18 +324,33 @@ TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
     EXPECT_EQ(quietColours.getEdgeValue(e), watchedColours.getEdgeValue(e)) << e.id;
     EXPECT_EQ(quietLabels.getEdgeValue(e), watchedLabels.getEdgeValue(e)) << e.id;
   }
-  EXPECT_EQ(collect(quietColours.getNonDefaultValuatedNodes()), collect(watchedColours.getNonDefaultValuatedNodes()));
-  EXPECT_EQ(collect(quietLabels.getNonDefaultValuatedEdges()), collect(watchedLabels.getNonDefaultValuatedEdges()));
+  auto listed = [](auto* it) {
+    std::vector<decltype(it->next())> result;
+    for (auto x : iterate(it)) result.push_back(x);
+    return result;
+  };
+  EXPECT_EQ(listed(quietColours.getNonDefaultValuatedNodes()), listed(watchedColours.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(listed(quietColours.getNonDefaultValuatedEdges()), listed(watchedColours.getNonDefaultValuatedEdges()));
+  EXPECT_EQ(listed(quietLabels.getNonDefaultValuatedNodes()), listed(watchedLabels.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(listed(quietLabels.getNonDefaultValuatedEdges()), listed(watchedLabels.getNonDefaultValuatedEdges()));
+  EXPECT_EQ(quietColours.nodeStorage().getState(), watchedColours.nodeStorage().getState());
+  EXPECT_EQ(quietLabels.nodeStorage().getState(), watchedLabels.nodeStorage().getState());
+  EXPECT_EQ(quietColours.nodeStorage().getMinIndex(), watchedColours.nodeStorage().getMinIndex());
+  EXPECT_EQ(quietColours.nodeStorage().getMaxIndex(), watchedColours.nodeStorage().getMaxIndex());
   // The copy is a property of its own: changing it leaves the source alone.
   quietLabels.setNodeValue(all[1], "changed");
   EXPECT_EQ(labels.getNodeValue(all[1]), c.stride == 1 ? "n1" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, UnobservedAssignment,
-                         ::testing::Values(UnobservedAssignmentCase{"Dense", 1, false},
-                                           UnobservedAssignmentCase{"Sparse", 37, false},
-                                           UnobservedAssignmentCase{"DenseWithStrayValue", 1, true},
-                                           UnobservedAssignmentCase{"SparseWithStrayValue", 37, true}),
+                         ::testing::Values(UnobservedAssignmentCase{"Dense", 1, false, false},
+                                           UnobservedAssignmentCase{"Sparse", 37, false, false},
+                                           UnobservedAssignmentCase{"DenseWithStrayValue", 1, true, false},
+                                           UnobservedAssignmentCase{"SparseWithStrayValue", 37, true, false},
+                                           // The source sparse only for the far value; its copy
+                                           // goes dense (colours) as the writes do.
+                                           UnobservedAssignmentCase{"DenseWithFarStray", 1, true, true},
+                                           UnobservedAssignmentCase{"SparseWithFarStray", 37, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A colour property filled with its graph's nodes ends in the state the same writes give a bare
