@@ -62,6 +62,24 @@ AbstractProperty<Tnode, Tedge>::AbstractProperty(Graph* sg, std::string n) {
 }
 
 template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setNodeValue(const node n, const NodeValue& v) {
+  // The common write: a valid node, the room asked, nobody to tell (one predictable branch).
+  if (n.isValid() && nodeProperties.hasSparseRoom() && !hasObservers()) {
+    nodeProperties.set(n.id, v);
+    return;
+  }
+  setNodeValueInFull(n, v);
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setEdgeValue(const edge e, const EdgeValue& v) {
+  if (e.isValid() && edgeProperties.hasSparseRoom() && !hasObservers()) {
+    edgeProperties.set(e.id, v);
+    return;
+  }
+  setEdgeValueInFull(e, v);
+}
+
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::setNodeValueInFull(const node n, const NodeValue& v) {
   if (!n.isValid()) {
     qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid node";
     return;
@@ -72,7 +90,8 @@ template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setNode
   notifyAfterSetNodeValue(n);
 }
 
-template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setEdgeValue(const edge e, const EdgeValue& v) {
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::setEdgeValueInFull(const edge e, const EdgeValue& v) {
   if (!e.isValid()) {
     qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid edge";
     return;

@@ -270,10 +270,19 @@ protected:
       sparseKeepCount = sparseKeepCountFor(minIndex, maxIndex);
     }
   }
-  /// The table write of sparseSet(), the range left to the caller.
+  /// The table write of sparseSet(), the range left to the caller. Inline only for the
+  /// refill's case (the index found at the table's hint), so that a write costs no register
+  /// saves; the probe is out of line.
   void sparseStore(unsigned int i, const TYPE& value) {
+    if (StoredValue* slot = hData.findHinted(i)) {
+      assignValue(*slot, value);
+      return;
+    }
+    sparseStoreProbing(i, value);
+  }
+  __attribute__((noinline)) void sparseStoreProbing(unsigned int i, const TYPE& value) {
     bool added;
-    StoredValue* slot = hData.findOrAdd(i, added);
+    StoredValue* slot = hData.probeOrAdd(i, added);
     if (added) {
       *slot = newValue(value);
       ++elementInserted;

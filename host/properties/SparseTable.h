@@ -72,12 +72,39 @@ public:
   /// The value under `key`, added (value-initialised, `added` true) when absent: a read of the
   /// entry after the previous write's (see above), else one probe. Amortised constant time.
   V* findOrAdd(unsigned int key, bool& added) {
-    // The bound also stops an empty table (hint 0, no entry).
-    if (hint < entries.size() && entries[hint].key == key) {
+    if (V* found = findHinted(key)) {
       added = false;
-      return &entries[hint++].value;
+      return found;
     }
     return probeOrAdd(key, added);
+  }
+  /// findOrAdd()'s first look alone: the value under `key` when it sits at the entry after the
+  /// previous write's (the hint then moves on), else null, whether or not `key` is present.
+  /// Constant time, one entry read.
+  V* findHinted(unsigned int key) {
+    // The bound also stops an empty table (hint 0, no entry).
+    if (hint < entries.size() && entries[hint].key == key) return &entries[hint++].value;
+    return nullptr;
+  }
+  /// findOrAdd() past its first look: the probe of the index, the entry added at its end.
+  V* probeOrAdd(unsigned int key, bool& added) {
+    if (entries.size() >= addLimit) rebuild(entries.size() + 1);
+    for (std::size_t s = home(key);; s = (s + 1) & mask) {
+      if (cells[s].key == key) {
+        added = false;
+        hint = cells[s].position + std::size_t(1);
+        return &entries[cells[s].position].value;
+      }
+      if (cells[s].key == EMPTY) {
+        cells[s] = Slot{key, static_cast<std::uint32_t>(entries.size())};
+        // Made in place: an entry built aside and copied in cost a stall on its reload.
+        Entry& entry = entries.emplace_back();
+        entry.key = key;
+        added = true;
+        hint = entries.size();
+        return &entry.value;
+      }
+    }
   }
   /// Removes `key` when present, handing its value over to `removed`.
   bool erase(unsigned int key, V& removed) {
@@ -116,26 +143,6 @@ private:
   };
 
   std::size_t capacity() const { return cells.size(); }
-  /// findOrAdd() past its first look: the probe of the index, the entry added at its end.
-  V* probeOrAdd(unsigned int key, bool& added) {
-    if (entries.size() >= addLimit) rebuild(entries.size() + 1);
-    for (std::size_t s = home(key);; s = (s + 1) & mask) {
-      if (cells[s].key == key) {
-        added = false;
-        hint = cells[s].position + std::size_t(1);
-        return &entries[cells[s].position].value;
-      }
-      if (cells[s].key == EMPTY) {
-        cells[s] = Slot{key, static_cast<std::uint32_t>(entries.size())};
-        // Made in place: an entry built aside and copied in cost a stall on its reload.
-        Entry& entry = entries.emplace_back();
-        entry.key = key;
-        added = true;
-        hint = entries.size();
-        return &entry.value;
-      }
-    }
-  }
   std::size_t home(unsigned int key) const {
     // Fibonacci hashing: consecutive or strided ids spread over the whole table.
     return static_cast<std::size_t>((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift);
