@@ -1,6 +1,6 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
 // run: the dense state against std::vector, the sparse state against std::unordered_map (reads,
-// writes over stored ids, a fill by increasing id, each write widening the range, and a fill
+// writes over stored ids in their order and shuffled, a fill by increasing id, each write widening the range, and a fill
 // given room for its values), and a
 // short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
 // each hover) against an unordered_map of the same values, and the whole life of an overlay's
@@ -146,22 +146,31 @@ void BM_SparseGet_Map(benchmark::State& state) {
   });
 }
 
-void BM_SparseSet_Container(benchmark::State& state) {
+// Overwrites of every stored id, in the order they were written (a refill: the container's
+// write looks at the entry after the previous one first) or in a shuffled order (every write
+// probes the index).
+const std::vector<unsigned int>& sparseSetOrder(bool shuffledOrder) {
+  static const std::vector<unsigned int> mixed = shuffled(sparseIds(), 4);
+  return shuffledOrder ? mixed : sparseIds();
+}
+
+template <bool SHUFFLED> void BM_SparseSet_Container(benchmark::State& state) {
   MutableContainer<double> c;
   for (unsigned int id : sparseIds()) c.set(id, 1.0);
-  const std::vector<unsigned int>& order = sparseIds();
+  const std::vector<unsigned int>& order = sparseSetOrder(SHUFFLED);
   double value = 2.0;
   for (auto _ : state) {
     for (unsigned int i : order) c.set(i, value);
     value += 1.0;
   }
+  if (c.get(order.front()) != value - 1.0) state.SkipWithError("a write was lost");
   state.SetItemsProcessed(state.iterations() * order.size());
 }
 
-void BM_SparseSet_Map(benchmark::State& state) {
+template <bool SHUFFLED> void BM_SparseSet_Map(benchmark::State& state) {
   std::unordered_map<unsigned int, double> m;
   for (unsigned int id : sparseIds()) m.emplace(id, 1.0);
-  const std::vector<unsigned int>& order = sparseIds();
+  const std::vector<unsigned int>& order = sparseSetOrder(SHUFFLED);
   double value = 2.0;
   for (auto _ : state) {
     for (unsigned int i : order) m[i] = value;
@@ -650,7 +659,10 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"dense get", "DenseGet_Container", BM_DenseGet_Container, "DenseGet_Vector", BM_DenseGet_Vector, 2.0},
     {"dense set", "DenseSet_Container", BM_DenseSet_Container, "DenseSet_Vector", BM_DenseSet_Vector, 4.0},
     {"sparse get", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Map", BM_SparseGet_Map, 1.5},
-    {"sparse set", "SparseSet_Container", BM_SparseSet_Container, "SparseSet_Map", BM_SparseSet_Map, 2.0},
+    {"sparse set", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Map", BM_SparseSet_Map<false>,
+     2.0},
+    {"sparse set, shuffled order", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
+     "SparseSetShuffled_Map", BM_SparseSet_Map<true>, 2.0},
     {"sparse fill by increasing id", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
      "SparseFillAscending_Map", BM_SparseFillAscending_Map, 0},
     {"sparse fill with room", "SparseFillWithRoom_Container", BM_SparseFillWithRoom_Container,
