@@ -271,6 +271,9 @@ TEST(MutableContainer, WritesToTheInvalidIndexAreRefused) {
   c.set(UINT_MAX, 9);
   EXPECT_EQ(messages.lines().size(), 1u);
   EXPECT_EQ(c.numberOfNonDefaultValues(), 0u);
+  // The default too, although an empty container has nothing to erase.
+  c.set(UINT_MAX, 0);
+  EXPECT_EQ(messages.lines().size(), 2u);
   c.set(5, 1);
   EXPECT_EQ(c.get(5), 1);
   EXPECT_EQ(c.get(UINT_MAX), 0);
