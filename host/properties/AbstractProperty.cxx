@@ -329,12 +329,26 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
       walk.fewLeft = hasArray;
       return walk;
     };
+    // All the stored indices in the graph: at once when they are the start of its array, as
+    // they are after a fill in the array's order (a comparison of two sequences), else by the
+    // membership walk.
+    auto allInGraph = [&inGraph](const Graph* g, const auto& storage, auto element) {
+      using Element = decltype(element);
+      const Element *first = nullptr, *last = nullptr;
+      bool hasArray;
+      if constexpr (std::is_same_v<Element, node>)
+        hasArray = g->nodeArray(first, last);
+      else
+        hasArray = g->edgeArray(first, last);
+      if (hasArray && storage.storedPrefixOf(first, last) == storage.numberOfNonDefaultValues()) return true;
+      return storage.allStoredIndices(inGraph(g, element));
+    };
     const bool quiet = !hasObservers();
     // Nobody to tell of each write: copy the storage at once when it holds exactly what the
     // walk below would copy (an unnamed source lists only the elements of its graph).
     const bool bulk = quiet && (!prop.name.empty() || graph == nullptr ||
-                                (prop.nodeProperties.allStoredIndices(inGraph(graph, node())) &&
-                                 prop.edgeProperties.allStoredIndices(inGraph(graph, edge()))));
+                                (allInGraph(graph, prop.nodeProperties, node()) &&
+                                 allInGraph(graph, prop.edgeProperties, edge())));
     if (bulk) {
       nodeProperties.copyFrom(prop.nodeProperties);
       edgeProperties.copyFrom(prop.edgeProperties);

@@ -168,6 +168,16 @@ public:
     }
     return false;
   }
+  /// In HASH, how many of the stored indices, taken in the order of forEachStored(), are the
+  /// ids of the elements first..last at the same positions (a fill in that order stores them
+  /// so); 0 in VECT. Linear in that number, no lookup.
+  template <typename ELEMENT> std::size_t storedPrefixOf(const ELEMENT* first, const ELEMENT* last) const {
+    if (state != HASH) return 0;
+    const std::size_t n = std::min<std::size_t>(hData.size(), std::size_t(last - first));
+    std::size_t k = 0;
+    while (k < n && hData.keyAt(k) == first[k].id) ++k;
+    return k;
+  }
   /// Calls `visit(i, value)` for every index `i` holding a value of its own, in the order of
   /// findAll(getDefault(), false): increasing (VECT) or the table's (HASH). Reads the storage
   /// live, as that iterator does: `visit` may write into other containers, not into this one.

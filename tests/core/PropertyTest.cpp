@@ -353,6 +353,75 @@ INSTANTIATE_TEST_SUITE_P(Storage, UnobservedAssignment,
                                            UnobservedAssignmentCase{"SparseWithFarStray", 37, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An unobserved copy of a sparse fill takes the whole storage at once when the stored ids are
+// the start of the graph's element array (checked as two sequences), and otherwise falls back
+// to the membership walk: either way it must end as the observed, value-by-value copy, listing
+// the same elements in the same order.
+struct ViewCopyCase {
+  const char* name;
+  unsigned int filled;  // of the sub-graph's nodes and edges, in their order, the first `filled`
+  bool reversed;        // filled in the reverse order
+  bool strayAtTheEnd;   // then a value for a node of the root outside the sub-graph
+};
+void PrintTo(const ViewCopyCase& c, std::ostream* os) { *os << c.name; }
+class ViewCopy : public ::testing::TestWithParam<ViewCopyCase> {};
+
+TEST_P(ViewCopy, EndsAsTheValueByValueCopy) {
+  const ViewCopyCase& c = GetParam();
+  std::unique_ptr<Graph> root(newGraph());
+  root->addNodes(20000);
+  BooleanProperty selection(root.get());
+  for (unsigned int k = 0; k < 300; ++k) selection.setNodeValue(node(7 + k * 61), true);
+  for (unsigned int k = 0; k + 1 < 300; ++k) {
+    const edge e = root->addEdge(node(7 + k * 61), node(7 + (k + 1) * 61));
+    selection.setEdgeValue(e, true);
+  }
+  Graph* sub = root->addSubGraph(&selection);
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+  for (node n : iterate(sub->getNodes())) nodes.push_back(n);
+  for (edge e : iterate(sub->getEdges())) edges.push_back(e);
+  nodes.resize(std::min<std::size_t>(nodes.size(), c.filled));
+  edges.resize(std::min<std::size_t>(edges.size(), c.filled));
+  if (c.reversed) {
+    std::reverse(nodes.begin(), nodes.end());
+    std::reverse(edges.begin(), edges.end());
+  }
+  ColorProperty source(sub);
+  for (node n : nodes) source.setNodeValue(n, Color(n.id % 251, 1, 2, 3));
+  for (edge e : edges) source.setEdgeValue(e, Color(4, e.id % 251, 5, 6));
+  if (c.strayAtTheEnd) source.setNodeValue(node(8), Color(9, 9, 9, 9));
+  ASSERT_EQ(source.nodeStorage().getState(), MutableContainer<Color>::HASH);
+
+  ColorProperty quiet(sub), watched(sub);
+  EventRecorder recorder;
+  watched.addObserver(&recorder);
+  quiet = source;
+  watched = source;
+  watched.removeObserver(&recorder);
+  auto listed = [](auto* it) {
+    std::vector<decltype(it->next())> result;
+    for (auto x : iterate(it)) result.push_back(x);
+    return result;
+  };
+  EXPECT_EQ(listed(quiet.getNonDefaultValuatedNodes()), listed(watched.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(listed(quiet.getNonDefaultValuatedEdges()), listed(watched.getNonDefaultValuatedEdges()));
+  EXPECT_EQ(quiet.nodeStorage().numberOfNonDefaultValues(), watched.nodeStorage().numberOfNonDefaultValues());
+  EXPECT_EQ(quiet.nodeStorage().getState(), watched.nodeStorage().getState());
+  EXPECT_EQ(quiet.nodeStorage().getMaxIndex(), watched.nodeStorage().getMaxIndex());
+  for (unsigned int i = 0; i < 20000; ++i) ASSERT_EQ(quiet.getNodeValue(node(i)), watched.getNodeValue(node(i))) << i;
+  // The stray value is not the copy's: only the sub-graph's elements are copied.
+  EXPECT_EQ(quiet.getNodeValue(node(8)), Color(0, 0, 0, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, ViewCopy,
+                         ::testing::Values(ViewCopyCase{"WholeViewInOrder", 1000, false, false},
+                                           ViewCopyCase{"StartOfTheViewInOrder", 120, false, false},
+                                           ViewCopyCase{"WholeViewReversed", 1000, true, false},
+                                           ViewCopyCase{"InOrderThenAStray", 1000, false, true},
+                                           ViewCopyCase{"StartInOrderThenAStray", 120, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A colour property filled with its graph's nodes ends in the state the same writes give a bare
 // container, with every value: the room a sub-graph of a much larger graph asks for changes no
 // state decision. Going sparse at the first write instead would leave the "third" rows sparse
