@@ -1,6 +1,6 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
 // run: the dense state against std::vector, the sparse state against std::unordered_map (reads,
-// writes over stored ids, a fill by increasing id, each write widening the range, and a fill
+// writes over stored ids in their order and shuffled, a fill by increasing id, each write widening the range, and a fill
 // given room for its values), and a
 // short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
 // each hover) against an unordered_map of the same values, and the whole life of an overlay's
@@ -146,22 +146,31 @@ void BM_SparseGet_Map(benchmark::State& state) {
   });
 }
 
-void BM_SparseSet_Container(benchmark::State& state) {
+// Overwrites of every stored id, in the order they were written (a refill: the container's
+// write looks at the entry after the previous one first) or in a shuffled order (every write
+// probes the index).
+const std::vector<unsigned int>& sparseSetOrder(bool shuffledOrder) {
+  static const std::vector<unsigned int> mixed = shuffled(sparseIds(), 4);
+  return shuffledOrder ? mixed : sparseIds();
+}
+
+template <bool SHUFFLED> void BM_SparseSet_Container(benchmark::State& state) {
   MutableContainer<double> c;
   for (unsigned int id : sparseIds()) c.set(id, 1.0);
-  const std::vector<unsigned int>& order = sparseIds();
+  const std::vector<unsigned int>& order = sparseSetOrder(SHUFFLED);
   double value = 2.0;
   for (auto _ : state) {
     for (unsigned int i : order) c.set(i, value);
     value += 1.0;
   }
+  if (c.get(order.front()) != value - 1.0) state.SkipWithError("a write was lost");
   state.SetItemsProcessed(state.iterations() * order.size());
 }
 
-void BM_SparseSet_Map(benchmark::State& state) {
+template <bool SHUFFLED> void BM_SparseSet_Map(benchmark::State& state) {
   std::unordered_map<unsigned int, double> m;
   for (unsigned int id : sparseIds()) m.emplace(id, 1.0);
-  const std::vector<unsigned int>& order = sparseIds();
+  const std::vector<unsigned int>& order = sparseSetOrder(SHUFFLED);
   double value = 2.0;
   for (auto _ : state) {
     for (unsigned int i : order) m[i] = value;
@@ -382,7 +391,7 @@ struct OverlayProperties {
     delete colors;
     delete backup;
   }
-  void fill(ScatteredView& view, ShownGraph& shown) {
+  void fill(zvr::Graph& view, ShownGraph& shown) {
     for (zvr::node n : zvr::iterate(view.getNodes())) {
       original->setNodeValue(n, shown.layout->getNodeValue(n));
       backup->setNodeValue(n, shown.colors->getNodeValue(n));
@@ -507,11 +516,153 @@ template <unsigned int K> void BM_OverlayRefillObserved_Plain(benchmark::State& 
   state.SetItemsProcessed(state.iterations() * K);
 }
 
+// ---- a wheel step's refill: the same overlay refilled for a view that grows and shrinks ----
+// The highlighter's wheel step over a locked centre: the view changes to a wider neighbourhood
+// (its first nodes and edges those of the narrower one, in the same order, the new ring after)
+// and back, the same properties are refilled from the shown graph, nobody observing them, and
+// the copies are assigned again; the copy of a wider fill into the narrower view keeps only the
+// view's elements. The baseline refills plain maps in place and rebuilds the copies' maps from
+// the view's elements; its result is checked against the properties'.
+
+/// A view whose elements are one of two prefixes of the same lists, listed as arrays (as the
+/// neighbourhood view does).
+class PrefixView : public zvr::GraphDecorator {
+public:
+  PrefixView(zvr::Graph* g, const ScatteredView& wide, std::size_t narrowCount)
+      : GraphDecorator(g), allNodes(wide.nodeList), allEdges(wide.edgeList), narrow(narrowCount) {
+    setWide(false);
+  }
+  void setWide(bool wide) {
+    nodeCount = wide ? allNodes.size() : narrow;
+    edgeCount = wide ? allEdges.size() : narrow;
+    nodeSet.clear();
+    edgeSet.clear();
+    for (std::size_t k = 0; k < nodeCount; ++k) nodeSet.insert(allNodes[k].id);
+    for (std::size_t k = 0; k < edgeCount; ++k) edgeSet.insert(allEdges[k].id);
+  }
+  zvr::Iterator<zvr::node>* getNodes() const override {
+    return new zvr::CopyIterator<zvr::node, std::vector<zvr::node>>(
+        std::vector<zvr::node>(allNodes.begin(), allNodes.begin() + nodeCount));
+  }
+  zvr::Iterator<zvr::edge>* getEdges() const override {
+    return new zvr::CopyIterator<zvr::edge, std::vector<zvr::edge>>(
+        std::vector<zvr::edge>(allEdges.begin(), allEdges.begin() + edgeCount));
+  }
+  bool nodeArray(const zvr::node*& begin, const zvr::node*& end) const override {
+    begin = allNodes.data();
+    end = begin + nodeCount;
+    return true;
+  }
+  bool edgeArray(const zvr::edge*& begin, const zvr::edge*& end) const override {
+    begin = allEdges.data();
+    end = begin + edgeCount;
+    return true;
+  }
+  unsigned int numberOfNodes() const override { return unsigned(nodeCount); }
+  unsigned int numberOfEdges() const override { return unsigned(edgeCount); }
+  bool isElement(const zvr::node n) const override { return nodeSet.count(n.id) != 0; }
+  bool isElement(const zvr::edge e) const override { return edgeSet.count(e.id) != 0; }
+
+  std::vector<zvr::node> allNodes;
+  std::vector<zvr::edge> allEdges;
+  std::size_t nodeCount = 0, edgeCount = 0;
+  std::unordered_set<unsigned int> nodeSet, edgeSet;
+
+private:
+  std::size_t narrow;
+};
+
+/// The properties' values for the view's elements against the plain maps'.
+bool sameRefill(const OverlayProperties& ours, const PlainOverlay& plain, const PrefixView& view) {
+  for (std::size_t k = 0; k < view.nodeCount; ++k) {
+    const zvr::node n = view.allNodes[k];
+    if (ours.layout->getNodeValue(n) != plain.layoutNodes.at(n.id) ||
+        ours.colors->getNodeValue(n) != plain.colorNodes.at(n.id))
+      return false;
+  }
+  for (std::size_t k = 0; k < view.edgeCount; ++k) {
+    const zvr::edge e = view.allEdges[k];
+    if (ours.colors->getEdgeValue(e) != plain.colorEdges.at(e.id) || !ours.layout->getEdgeValue(e).empty())
+      return false;
+  }
+  // The copies list exactly the view's elements.
+  return plain.layoutNodes.size() == view.nodeCount && plain.colorEdges.size() == view.edgeCount &&
+         ours.layout->nodeStorage().numberOfNonDefaultValues() == view.nodeCount &&
+         ours.colors->edgeStorage().numberOfNonDefaultValues() == view.edgeCount;
+}
+
+void plainRefill(PlainOverlay& plain, const PrefixView& view, const ShownGraph& shown) {
+  plain.layoutNodes.clear();
+  plain.colorNodes.clear();
+  plain.layoutEdges.clear();
+  plain.colorEdges.clear();
+  for (std::size_t k = 0; k < view.nodeCount; ++k) {
+    const unsigned int id = view.allNodes[k].id;
+    plain.layoutNodes[id] = plain.originalNodes[id] = shown.nodePositions[id];
+    plain.colorNodes[id] = plain.backupNodes[id] = shown.nodeColors[id];
+  }
+  for (std::size_t k = 0; k < view.edgeCount; ++k) {
+    const unsigned int id = view.allEdges[k].id;
+    const std::vector<zvr::Coord>& bends = shown.edgeBends[id];
+    if (!bends.empty()) plain.layoutEdges[id] = plain.originalEdges[id] = bends;
+    plain.colorEdges[id] = plain.backupEdges[id] = shown.edgeColors[id];
+  }
+}
+
+template <unsigned int K> void BM_WheelRefill_Properties(benchmark::State& state) {
+  ShownGraph& shown = shownGraph();
+  std::unique_ptr<ScatteredView> wide = shown.view(4 * K, 14);
+  PrefixView view(shown.graph.get(), *wide, K);
+  OverlayProperties overlay(&view);
+  overlay.fill(view, shown);
+  {
+    // Checked after a step out and one back, against the baseline doing the same.
+    PlainOverlay plain;
+    plainRefill(plain, view, shown);
+    bool same = true;
+    for (bool w : {true, false}) {
+      view.setWide(w);
+      overlay.fill(view, shown);
+      plainRefill(plain, view, shown);
+      same = same && sameRefill(overlay, plain, view);
+    }
+    if (!same) state.SkipWithError("the refilled overlay differs from the baseline's");
+  }
+  unsigned int turn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.setWide((turn++ & 1) == 0);
+    state.ResumeTiming();
+    overlay.fill(view, shown);
+  }
+  state.SetItemsProcessed(state.iterations() * K);
+}
+
+template <unsigned int K> void BM_WheelRefill_Plain(benchmark::State& state) {
+  ShownGraph& shown = shownGraph();
+  std::unique_ptr<ScatteredView> wide = shown.view(4 * K, 14);
+  PrefixView view(shown.graph.get(), *wide, K);
+  PlainOverlay plain;
+  plainRefill(plain, view, shown);
+  unsigned int turn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.setWide((turn++ & 1) == 0);
+    state.ResumeTiming();
+    plainRefill(plain, view, shown);
+    benchmark::DoNotOptimize(plain.colorNodes.size());
+  }
+  state.SetItemsProcessed(state.iterations() * K);
+}
+
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"dense get", "DenseGet_Container", BM_DenseGet_Container, "DenseGet_Vector", BM_DenseGet_Vector, 2.0},
     {"dense set", "DenseSet_Container", BM_DenseSet_Container, "DenseSet_Vector", BM_DenseSet_Vector, 4.0},
     {"sparse get", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Map", BM_SparseGet_Map, 1.5},
-    {"sparse set", "SparseSet_Container", BM_SparseSet_Container, "SparseSet_Map", BM_SparseSet_Map, 2.0},
+    {"sparse set", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Map", BM_SparseSet_Map<false>,
+     2.0},
+    {"sparse set, shuffled order", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
+     "SparseSetShuffled_Map", BM_SparseSet_Map<true>, 2.0},
     {"sparse fill by increasing id", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
      "SparseFillAscending_Map", BM_SparseFillAscending_Map, 0},
     {"sparse fill with room", "SparseFillWithRoom_Container", BM_SparseFillWithRoom_Container,
@@ -525,6 +676,8 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"observed overlay refill, 2000/4000 elements", "OverlayRefillObserved2000_Properties",
      BM_OverlayRefillObserved_Properties<2000>, "OverlayRefillObserved2000_Plain",
      BM_OverlayRefillObserved_Plain<2000>, 0},
+    {"unobserved wheel refill, 2000/8000 elements", "WheelRefill2000_Properties", BM_WheelRefill_Properties<2000>,
+     "WheelRefill2000_Plain", BM_WheelRefill_Plain<2000>, 0},
 };
 
 } // namespace

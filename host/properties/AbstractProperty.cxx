@@ -62,6 +62,24 @@ AbstractProperty<Tnode, Tedge>::AbstractProperty(Graph* sg, std::string n) {
 }
 
 template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setNodeValue(const node n, const NodeValue& v) {
+  // The common write: a valid node, the room asked, nobody to tell (one predictable branch).
+  if (n.isValid() && nodeProperties.hasSparseRoom() && !hasObservers()) {
+    nodeProperties.set(n.id, v);
+    return;
+  }
+  setNodeValueInFull(n, v);
+}
+
+template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setEdgeValue(const edge e, const EdgeValue& v) {
+  if (e.isValid() && edgeProperties.hasSparseRoom() && !hasObservers()) {
+    edgeProperties.set(e.id, v);
+    return;
+  }
+  setEdgeValueInFull(e, v);
+}
+
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::setNodeValueInFull(const node n, const NodeValue& v) {
   if (!n.isValid()) {
     qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid node";
     return;
@@ -72,7 +90,8 @@ template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setNode
   notifyAfterSetNodeValue(n);
 }
 
-template <class Tnode, class Tedge> void AbstractProperty<Tnode, Tedge>::setEdgeValue(const edge e, const EdgeValue& v) {
+template <class Tnode, class Tedge>
+void AbstractProperty<Tnode, Tedge>::setEdgeValueInFull(const edge e, const EdgeValue& v) {
   if (!e.isValid()) {
     qWarning() << ZVR_FUNCTION_SIGNATURE.c_str() << "ignored a value for the invalid edge";
     return;
@@ -310,12 +329,26 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
       walk.fewLeft = hasArray;
       return walk;
     };
+    // All the stored indices in the graph: at once when they are the start of its array, as
+    // they are after a fill in the array's order (a comparison of two sequences), else by the
+    // membership walk.
+    auto allInGraph = [&inGraph](const Graph* g, const auto& storage, auto element) {
+      using Element = decltype(element);
+      const Element *first = nullptr, *last = nullptr;
+      bool hasArray;
+      if constexpr (std::is_same_v<Element, node>)
+        hasArray = g->nodeArray(first, last);
+      else
+        hasArray = g->edgeArray(first, last);
+      if (hasArray && storage.storedPrefixOf(first, last) == storage.numberOfNonDefaultValues()) return true;
+      return storage.allStoredIndices(inGraph(g, element));
+    };
     const bool quiet = !hasObservers();
     // Nobody to tell of each write: copy the storage at once when it holds exactly what the
     // walk below would copy (an unnamed source lists only the elements of its graph).
     const bool bulk = quiet && (!prop.name.empty() || graph == nullptr ||
-                                (prop.nodeProperties.allStoredIndices(inGraph(graph, node())) &&
-                                 prop.edgeProperties.allStoredIndices(inGraph(graph, edge()))));
+                                (allInGraph(graph, prop.nodeProperties, node()) &&
+                                 allInGraph(graph, prop.edgeProperties, edge())));
     if (bulk) {
       nodeProperties.copyFrom(prop.nodeProperties);
       edgeProperties.copyFrom(prop.edgeProperties);
@@ -325,21 +358,35 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
       // lookup per value). An unnamed source keeps only the elements of its graph.
       const bool filter = prop.name.empty() && prop.graph != nullptr;
       const Graph* g = prop.graph;
+      bool nodesDone = false, edgesDone = false;
+      if (filter && quiet) {
+        // Nobody to tell, a sparse source holding values for elements its graph no longer has
+        // (a neighbourhood narrowed since the fill): the kept entries are copied in order and
+        // indexed once, unless the writes below would take the dense state.
+        const node *firstNode = nullptr, *lastNode = nullptr;
+        const edge *firstEdge = nullptr, *lastEdge = nullptr;
+        const std::size_t nodeRoom = g->nodeArray(firstNode, lastNode) ? std::size_t(lastNode - firstNode) : SIZE_MAX;
+        const std::size_t edgeRoom = g->edgeArray(firstEdge, lastEdge) ? std::size_t(lastEdge - firstEdge) : SIZE_MAX;
+        nodesDone = nodeProperties.copyKeptFrom(prop.nodeProperties, inGraph(g, node()), nodeRoom);
+        edgesDone = edgeProperties.copyKeptFrom(prop.edgeProperties, inGraph(g, edge()), edgeRoom);
+      }
       // A sparse source makes a sparse copy: room for its values from the start.
-      if (prop.nodeProperties.getState() == MutableContainer<NodeValue>::HASH)
+      if (!nodesDone && prop.nodeProperties.getState() == MutableContainer<NodeValue>::HASH)
         nodeProperties.reserveSparse(prop.nodeProperties.numberOfNonDefaultValues());
-      if (prop.edgeProperties.getState() == MutableContainer<EdgeValue>::HASH)
+      if (!edgesDone && prop.edgeProperties.getState() == MutableContainer<EdgeValue>::HASH)
         edgeProperties.reserveSparse(prop.edgeProperties.numberOfNonDefaultValues());
       if (filter && quiet) {
         // No observer runs: the graph's arrays serve the filter as they served the check.
         auto nodeInGraph = inGraph(g, node());
         auto edgeInGraph = inGraph(g, edge());
-        prop.nodeProperties.forEachStored([this, &nodeInGraph](unsigned int i, NodeConstValue v) {
-          if (nodeInGraph(i)) setNodeValue(node(i), v);
-        });
-        prop.edgeProperties.forEachStored([this, &edgeInGraph](unsigned int i, EdgeConstValue v) {
-          if (edgeInGraph(i)) setEdgeValue(edge(i), v);
-        });
+        if (!nodesDone)
+          prop.nodeProperties.forEachStored([this, &nodeInGraph](unsigned int i, NodeConstValue v) {
+            if (nodeInGraph(i)) setNodeValue(node(i), v);
+          });
+        if (!edgesDone)
+          prop.edgeProperties.forEachStored([this, &edgeInGraph](unsigned int i, EdgeConstValue v) {
+            if (edgeInGraph(i)) setEdgeValue(edge(i), v);
+          });
       } else {
         prop.nodeProperties.forEachStored([this, filter, g](unsigned int i, NodeConstValue v) {
           if (!filter || g->isElement(node(i))) setNodeValue(node(i), v);

@@ -153,6 +153,11 @@ public:
   virtual AbstractProperty<Tnode, Tedge>& operator=(const AbstractProperty<Tnode, Tedge>& prop);
 
 protected:
+  /// setNodeValue() (setEdgeValue()) in full: the refusal of the invalid element, the room
+  /// asked on the first write, the notifications. Out of line, so that the unobserved write
+  /// saves no registers.
+  __attribute__((noinline)) void setNodeValueInFull(const node n, const NodeValue& v);
+  __attribute__((noinline)) void setEdgeValueInFull(const edge e, const EdgeValue& v);
   /// Called at the end of every assignment (not on self-assignment); does nothing here.
   virtual void clone_handler(const AbstractProperty<Tnode, Tedge>& prop) {}
 

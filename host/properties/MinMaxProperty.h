@@ -18,12 +18,13 @@ public:
   MinMaxProperty(Graph* graph, std::string name) : AbstractProperty<nodeType, edgeType>(graph, name) {}
 
   // The flags are cleared only when set: clearing an empty hash map still wipes its buckets.
+  // The clearing is out of line, so that a write finding them clear saves no registers.
   void setNodeValue(const node n, const NodeValue& v) override {
-    if (!nodeValueUptodate.empty()) nodeValueUptodate.clear();
+    if (!nodeValueUptodate.empty()) clearNodeFlags();
     AbstractProperty<nodeType, edgeType>::setNodeValue(n, v);
   }
   void setEdgeValue(const edge e, const EdgeValue& v) override {
-    if (!edgeValueUptodate.empty()) edgeValueUptodate.clear();
+    if (!edgeValueUptodate.empty()) clearEdgeFlags();
     AbstractProperty<nodeType, edgeType>::setEdgeValue(e, v);
   }
   void setAllNodeValue(const NodeValue& v) override {
@@ -55,6 +56,9 @@ public:
   }
 
 protected:
+  __attribute__((noinline)) void clearNodeFlags() { nodeValueUptodate.clear(); }
+  __attribute__((noinline)) void clearEdgeFlags() { edgeValueUptodate.clear(); }
+
   std::unordered_map<unsigned int, NodeValue> maxNode, minNode;
   std::unordered_map<unsigned int, EdgeValue> maxEdge, minEdge;
   std::unordered_map<unsigned int, bool> nodeValueUptodate, edgeValueUptodate;

@@ -85,6 +85,25 @@ template <typename TYPE> void MutableContainer<TYPE>::copyFrom(const MutableCont
     warnUnexpectedState(__PRETTY_FUNCTION__);
     return;
   }
+  if constexpr (!StoredType<TYPE>::isPointer) {
+    if (other.state == HASH && (state == VECT || state == HASH)) {
+      // Values kept in the table own nothing: its arrays are overwritten in place, in the
+      // memory this table holds when that is enough (a refill copied again into the same
+      // property allocates nothing).
+      vData.clear();
+      hData = other.hData;
+      defaultValue = other.defaultValue;
+      state = HASH;
+      minIndex = other.minIndex;
+      maxIndex = other.maxIndex;
+      elementInserted = other.elementInserted;
+      ratio = other.ratio;
+      sparseRoom = 0;
+      sparseRoomKnown = false;
+      syncDense();
+      return;
+    }
+  }
   setAll(StoredType<TYPE>::get(other.defaultValue)); // an empty VECT with the same default
   if (other.state == VECT) {
     if (other.maxIndex != UINT_MAX) {
@@ -110,6 +129,43 @@ template <typename TYPE> void MutableContainer<TYPE>::copyFrom(const MutableCont
   elementInserted = other.elementInserted;
   ratio = other.ratio;
   syncDense();
+}
+
+template <typename TYPE>
+template <typename KEEP>
+bool MutableContainer<TYPE>::copyKeptFrom(const MutableContainer& other, KEEP keep, std::size_t room) {
+  if (this == &other || other.state != HASH || state != VECT || elementInserted != 0 ||
+      !StoredType<TYPE>::equal(getDefault(), other.getDefault()))
+    return false;
+  vData.clear();
+  hData.clear();
+  hData.reserve(std::min(room, other.hData.size()));
+  // The range reserveSparse() starts from, and the bound of compress() for it (none while empty).
+  unsigned int low = UINT_MAX, high = 0, bound = UINT_MAX;
+  for (std::size_t k = 0; k < other.hData.size(); ++k) {
+    const unsigned int i = other.hData.keyAt(k);
+    if (!keep(i)) continue;
+    if (i < low || i > high) {
+      low = std::min(low, i);
+      high = std::max(high, i);
+      bound = sparseKeepCountFor(low, high);
+    }
+    if (hData.size() >= bound) {
+      // The write of set() would convert to VECT here: the caller writes value by value.
+      state = HASH;
+      releaseValues();
+      hData.clear();
+      state = VECT;
+      return false;
+    }
+    hData.insertNew(i, newValue(StoredType<TYPE>::get(other.hData.valueAt(k))));
+  }
+  state = HASH;
+  minIndex = low;
+  maxIndex = high;
+  elementInserted = static_cast<unsigned int>(hData.size());
+  syncDense();
+  return true;
 }
 
 template <typename TYPE> void MutableContainer<TYPE>::reserveSparse(std::size_t n) {

@@ -127,6 +127,14 @@ public:
   /// in one pass over `other`'s storage, without the per-value state decisions of set().
   /// Linear in the values of both containers.
   void copyFrom(const MutableContainer& other);
+  /// On an empty VECT container with `other`'s default, in `other`'s HASH state: what
+  /// reserveSparse(other's count) and then set(i, v) for every stored (i, v) of `other` with
+  /// `keep(i)`, in forEachStored() order, would make, when those writes keep the sparse state:
+  /// the kept entries in the same order, the index built once for about `room` of them. Calls
+  /// `keep` once per stored index, in that order. Returns false when the writes would go dense
+  /// (the container is then empty again, `keep` partly consumed) or the preconditions fail
+  /// (nothing done). Linear in `other`'s values.
+  template <typename KEEP> bool copyKeptFrom(const MutableContainer& other, KEEP keep, std::size_t room);
   /// Prepares an empty container for `n` scattered values: it goes sparse at once with room for
   /// them, so that the writes that follow cost no dense start, no conversion and no regrowth
   /// (set() still returns to the dense state if they turn out dense). Does nothing when the
@@ -159,6 +167,16 @@ public:
       return true;
     }
     return false;
+  }
+  /// In HASH, how many of the stored indices, taken in the order of forEachStored(), are the
+  /// ids of the elements first..last at the same positions (a fill in that order stores them
+  /// so); 0 in VECT. Linear in that number, no lookup.
+  template <typename ELEMENT> std::size_t storedPrefixOf(const ELEMENT* first, const ELEMENT* last) const {
+    if (state != HASH) return 0;
+    const std::size_t n = std::min<std::size_t>(hData.size(), std::size_t(last - first));
+    std::size_t k = 0;
+    while (k < n && hData.keyAt(k) == first[k].id) ++k;
+    return k;
   }
   /// Calls `visit(i, value)` for every index `i` holding a value of its own, in the order of
   /// findAll(getDefault(), false): increasing (VECT) or the table's (HASH). Reads the storage
@@ -204,6 +222,10 @@ public:
       sparseStore(i, value);
       return;
     }
+    // The default written where nothing is stored (a fill copying values that are all the
+    // default, as edges without bends): nothing to erase, no state to decide.
+    if (elementInserted == 0 && i != UINT_MAX && StoredType<TYPE>::equal(value, StoredType<TYPE>::get(defaultValue)))
+      return;
     setOutsideDenseRange(i, value);
   }
   /// The value of index `i`. Constant time (expected, in HASH).
@@ -258,10 +280,19 @@ protected:
       sparseKeepCount = sparseKeepCountFor(minIndex, maxIndex);
     }
   }
-  /// The table write of sparseSet(), the range left to the caller.
+  /// The table write of sparseSet(), the range left to the caller. Inline only for the
+  /// refill's case (the index found at the table's hint), so that a write costs no register
+  /// saves; the probe is out of line.
   void sparseStore(unsigned int i, const TYPE& value) {
+    if (StoredValue* slot = hData.findHinted(i)) {
+      assignValue(*slot, value);
+      return;
+    }
+    sparseStoreProbing(i, value);
+  }
+  __attribute__((noinline)) void sparseStoreProbing(unsigned int i, const TYPE& value) {
     bool added;
-    StoredValue* slot = hData.findOrAdd(i, added);
+    StoredValue* slot = hData.probeOrAdd(i, added);
     if (added) {
       *slot = newValue(value);
       ++elementInserted;

@@ -24,8 +24,13 @@ inline void readAhead(const void* p) {
 /// over one array. Erasing moves the last entry into the freed place and closes the probe gap
 /// by shifting (no tombstones). The key UINT32_MAX is reserved (the containers refuse it).
 ///
+/// A write looks first at the entry after the one the previous write found or added: a refill
+/// in the order of the first fill (the same elements listed again) then reads the entries in
+/// sequence and never touches the index, whose cells sit at random places.
+///
 /// Copyable: a copy duplicates both arrays as they are (no rehash), which is the cheap way to
-/// copy a whole container. An empty table holds no memory.
+/// copy a whole container; a copy into a table of enough capacity reuses its memory. An empty
+/// table holds no memory.
 template <typename V> class SparseTable {
 public:
   std::size_t size() const { return entries.size(); }
@@ -40,6 +45,8 @@ public:
     std::vector<Entry>().swap(entries);
     mask = 0;
     shift = 64;
+    addLimit = 0;
+    hint = 0;
   }
   V* find(unsigned int key) {
     if (cells.empty()) return nullptr;
@@ -58,20 +65,34 @@ public:
   }
   /// Stores `value` under a key that is not present. Amortised constant time.
   void insertNew(unsigned int key, const V& value) {
-    if ((entries.size() + 1) * 2 > capacity()) rebuild(entries.size() + 1);
-    // A small table starts with room for a few entries, not one: no regrowth for the first ones.
-    if (entries.capacity() == 0) entries.reserve(MIN_ENTRIES);
+    if (entries.size() >= addLimit) rebuild(entries.size() + 1);
     place(key, static_cast<std::uint32_t>(entries.size()));
     entries.push_back(Entry{key, value});
   }
-  /// The value under `key`, added (value-initialised, `added` true) when absent: one probe for
-  /// a write that may or may not find its key. Amortised constant time.
+  /// The value under `key`, added (value-initialised, `added` true) when absent: a read of the
+  /// entry after the previous write's (see above), else one probe. Amortised constant time.
   V* findOrAdd(unsigned int key, bool& added) {
-    if ((entries.size() + 1) * 2 > capacity()) rebuild(entries.size() + 1);
-    if (entries.capacity() == 0) entries.reserve(MIN_ENTRIES);
+    if (V* found = findHinted(key)) {
+      added = false;
+      return found;
+    }
+    return probeOrAdd(key, added);
+  }
+  /// findOrAdd()'s first look alone: the value under `key` when it sits at the entry after the
+  /// previous write's (the hint then moves on), else null, whether or not `key` is present.
+  /// Constant time, one entry read.
+  V* findHinted(unsigned int key) {
+    // The bound also stops an empty table (hint 0, no entry).
+    if (hint < entries.size() && entries[hint].key == key) return &entries[hint++].value;
+    return nullptr;
+  }
+  /// findOrAdd() past its first look: the probe of the index, the entry added at its end.
+  V* probeOrAdd(unsigned int key, bool& added) {
+    if (entries.size() >= addLimit) rebuild(entries.size() + 1);
     for (std::size_t s = home(key);; s = (s + 1) & mask) {
       if (cells[s].key == key) {
         added = false;
+        hint = cells[s].position + std::size_t(1);
         return &entries[cells[s].position].value;
       }
       if (cells[s].key == EMPTY) {
@@ -80,6 +101,7 @@ public:
         Entry& entry = entries.emplace_back();
         entry.key = key;
         added = true;
+        hint = entries.size();
         return &entry.value;
       }
     }
@@ -94,6 +116,7 @@ public:
     }
     const std::uint32_t position = cells[s].position;
     removeSlot(s);
+    // The entry the hint points at may move; the hint stays a guess, checked before use.
     removed = entries[position].value;
     if (position + 1 != entries.size()) {
       entries[position] = entries.back();
@@ -160,12 +183,20 @@ private:
     cells.assign(size, Slot());
     mask = size - 1;
     shift = 64 - bits;
+    addLimit = size / 2;
+    // A small table starts with room for a few entries, not one: no regrowth for the first ones.
+    if (entries.capacity() < MIN_ENTRIES) entries.reserve(MIN_ENTRIES);
     for (std::size_t k = 0; k < entries.size(); ++k) place(entries[k].key, static_cast<std::uint32_t>(k));
   }
 
   std::vector<Slot> cells;
   std::size_t mask = 0;
   unsigned int shift = 64;
+  // An add keeps the index at most half full: it needs a rebuild from this many entries on
+  // (0 while there is no index).
+  std::size_t addLimit = 0;
+  // Where findOrAdd() looks first: the position after the entry the last write found or added.
+  std::size_t hint = 0;
   std::vector<Entry> entries;
 };
 

@@ -3,6 +3,10 @@
 #include "host/core/Color.h"
 #include "host/core/Coord.h"
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 namespace zvr {
 
 /// How a MutableContainer keeps values of TYPE.
@@ -54,9 +58,29 @@ ZVR_DIRECT_STORED_TYPE(long)
 ZVR_DIRECT_STORED_TYPE(unsigned long)
 ZVR_DIRECT_STORED_TYPE(float)
 ZVR_DIRECT_STORED_TYPE(double)
-ZVR_DIRECT_STORED_TYPE(Color)
 ZVR_DIRECT_STORED_TYPE(Vec3f)
 
 #undef ZVR_DIRECT_STORED_TYPE
+
+/// Colours as above; two are equal when their four bytes are, compared at once (every write
+/// compares its value with the default, and a byte-by-byte test costs four loads and branches).
+template <> struct StoredType<Color> {
+  typedef Color Value;
+  typedef Color ReturnedValue;
+  typedef Color ReturnedConstValue;
+  enum { isPointer = 0 };
+  static_assert(sizeof(Color) == sizeof(std::uint32_t) && std::is_trivially_copyable<Color>::value,
+                "a colour is its four bytes");
+  static ReturnedConstValue get(const Value& v) { return v; }
+  static bool equal(const Color& a, const Color& b) {
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+  }
+  static Value clone(const Color& v) { return v; }
+  static void destroy(Value) {}
+  static Value defaultValue() { return Value{}; }
+};
 
 } // namespace zvr

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -270,6 +271,9 @@ TEST(MutableContainer, WritesToTheInvalidIndexAreRefused) {
   c.set(UINT_MAX, 9);
   EXPECT_EQ(messages.lines().size(), 1u);
   EXPECT_EQ(c.numberOfNonDefaultValues(), 0u);
+  // The default too, although an empty container has nothing to erase.
+  c.set(UINT_MAX, 0);
+  EXPECT_EQ(messages.lines().size(), 2u);
   c.set(5, 1);
   EXPECT_EQ(c.get(5), 1);
   EXPECT_EQ(c.get(UINT_MAX), 0);
@@ -414,6 +418,226 @@ TEST(MutableContainer, ReservedForSparseWritesKeepsEveryValue) {
   filled.reserveSparse(100);
   EXPECT_EQ(filled.getState(), MutableContainer<Color>::VECT);
   EXPECT_EQ(filled.get(3), someColor);
+}
+
+// What a reader sees of a container: its representation and its stored values in the order
+// of findAll(default, false).
+template <typename T> struct Snapshot {
+  int state;
+  unsigned int count, min, max;
+  std::vector<std::pair<unsigned int, T>> values;
+  bool operator==(const Snapshot& o) const {
+    return state == o.state && count == o.count && min == o.min && max == o.max && values == o.values;
+  }
+};
+template <typename T> Snapshot<T> snapshot(const MutableContainer<T>& c) {
+  Snapshot<T> s{int(c.getState()), c.numberOfNonDefaultValues(), c.getMinIndex(), c.getMaxIndex(), {}};
+  c.forEachStored([&s](unsigned int i, const T& v) { s.values.emplace_back(i, v); });
+  return s;
+}
+template <typename T> void PrintTo(const Snapshot<T>& s, std::ostream* os) {
+  *os << "state " << s.state << ", " << s.count << " values over " << s.min << ".." << s.max;
+}
+
+// A sparse write first looks at the entry after the one the previous write met: a refill in the
+// first fill's order reads the entries in turn, any other order probes the index. Whatever the
+// order, and after erasures that move entries under that guess, each write must reach its own
+// index's value, and a refill of present indices must leave the listing order as it was.
+struct RefillCase {
+  const char* name;
+  enum Order { SAME, REVERSED, SHUFFLED, EVERY_OTHER } order;
+  unsigned int erased; // values erased between the fill and the refill (each moves the last entry)
+};
+void PrintTo(const RefillCase& row, std::ostream* os) { *os << row.name; }
+class SparseRefill : public ::testing::TestWithParam<RefillCase> {};
+
+TEST_P(SparseRefill, ReachesEachIndexAndKeepsTheOrder) {
+  const RefillCase& row = GetParam();
+  std::vector<unsigned int> ids;
+  for (unsigned int k = 0; k < 300; ++k) ids.push_back(7 + k * 9973 % 200003);
+  MutableContainer<Color> c;
+  std::map<unsigned int, Color> reference;
+  for (unsigned int i : ids) {
+    c.set(i, Color(i % 251, 1, 2, 3));
+    reference[i] = Color(i % 251, 1, 2, 3);
+  }
+  ASSERT_EQ(c.getState(), MutableContainer<Color>::HASH);
+  for (unsigned int k = 0; k < row.erased; ++k) {
+    const unsigned int i = ids[k * 7 % ids.size()];
+    c.set(i, Color(0, 0, 0, 255));
+    reference.erase(i);
+  }
+  const Snapshot<Color> before = snapshot(c);
+  std::vector<unsigned int> refill = ids;
+  if (row.order == RefillCase::REVERSED) std::reverse(refill.begin(), refill.end());
+  if (row.order == RefillCase::SHUFFLED) std::shuffle(refill.begin(), refill.end(), std::mt19937(5));
+  if (row.order == RefillCase::EVERY_OTHER)
+    for (std::size_t k = 0; k < refill.size(); k += 2) refill[k] = refill[k] + 1; // absent ones between
+  // First the same values (nothing may change), then new ones.
+  for (unsigned int i : refill)
+    if (reference.count(i) != 0) c.set(i, reference[i]);
+  if (row.erased == 0 && row.order != RefillCase::EVERY_OTHER) EXPECT_EQ(snapshot(c), before);
+  for (unsigned int i : refill) {
+    c.set(i, Color(i % 241, 4, 5, 6));
+    reference[i] = Color(i % 241, 4, 5, 6);
+  }
+  EXPECT_EQ(c.numberOfNonDefaultValues(), reference.size());
+  for (unsigned int i : ids) {
+    auto found = reference.find(i);
+    ASSERT_EQ(c.get(i), found == reference.end() ? Color(0, 0, 0, 255) : found->second) << i;
+    ASSERT_EQ(c.get(i + 1), reference.count(i + 1) != 0 ? reference[i + 1] : Color(0, 0, 0, 255)) << i + 1;
+  }
+  // The indices present before the refill keep their places in the listing.
+  std::vector<unsigned int> listed = indices<Color>(c.findAll(Color(0, 0, 0, 255), false));
+  std::vector<unsigned int> kept;
+  for (unsigned int i : listed)
+    if (std::any_of(before.values.begin(), before.values.end(), [i](const auto& v) { return v.first == i; }))
+      kept.push_back(i);
+  std::vector<unsigned int> beforeOrder;
+  for (const auto& v : before.values) beforeOrder.push_back(v.first);
+  EXPECT_EQ(kept, beforeOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SparseRefill,
+                         ::testing::Values(RefillCase{"SameOrder", RefillCase::SAME, 0},
+                                           RefillCase{"Reversed", RefillCase::REVERSED, 0},
+                                           RefillCase{"Shuffled", RefillCase::SHUFFLED, 0},
+                                           RefillCase{"WithAbsentIndicesBetween", RefillCase::EVERY_OTHER, 0},
+                                           RefillCase{"SameOrderAfterErasures", RefillCase::SAME, 40},
+                                           RefillCase{"ShuffledAfterErasures", RefillCase::SHUFFLED, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// copyFrom() into a container that already holds values reuses its memory where it can: the
+// copy must still be exactly the source, whatever the target held (more, fewer, dense, sparse),
+// and stay independent of it.
+TEST(MutableContainer, CopyIntoAFilledContainerIsExactlyTheSource) {
+  auto filled = [](unsigned int count, unsigned int stride, unsigned int seed) {
+    auto c = std::make_unique<MutableContainer<Color>>();
+    for (unsigned int k = 0; k < count; ++k) c->set(seed + k * stride, Color(k % 251, seed % 251, 2, 3));
+    return c;
+  };
+  struct Row {
+    const char* name;
+    unsigned int sourceCount, sourceStride, targetCount, targetStride;
+  };
+  for (const Row& row : {Row{"SparseIntoLargerSparse", 50, 1009, 2000, 613},
+                         Row{"SparseIntoSmallerSparse", 2000, 613, 50, 1009},
+                         Row{"SparseIntoDense", 500, 1009, 300, 1},
+                         Row{"DenseIntoSparse", 300, 1, 500, 1009},
+                         Row{"SparseIntoEmpty", 500, 1009, 0, 1}}) {
+    auto source = filled(row.sourceCount, row.sourceStride, 3);
+    auto target = filled(row.targetCount, row.targetStride, 5);
+    target->copyFrom(*source);
+    EXPECT_EQ(snapshot(*target), snapshot(*source)) << row.name;
+    // Writes after the copy: each container alone.
+    target->set(3, Color(9, 9, 9, 9));
+    EXPECT_EQ(source->get(3), Color(0, 3, 2, 3)) << row.name;
+    target->set(3 + 10 * row.sourceStride, Color(0, 0, 0, 255));
+    EXPECT_EQ(target->numberOfNonDefaultValues(), source->numberOfNonDefaultValues() - 1) << row.name;
+    // A later fill of the copy goes on from the source's state (the room of the target's own
+    // fill was forgotten).
+    EXPECT_FALSE(target->hasSparseRoom()) << row.name;
+  }
+}
+
+// copyKeptFrom() must end exactly as reserveSparse() then the value-by-value writes of the kept
+// indices: the same entries in the same order, the same range, or, where those writes would go
+// dense, refuse and leave the container empty for them.
+struct KeptCopyCase {
+  const char* name;
+  bool strings;               // values kept by pointer (std::string), else inline (Color)
+  unsigned int count, stride; // the source's values: 3, 3 + stride, ...
+  unsigned int keepEvery;     // every keepEvery-th stored index is kept (0: none)
+  bool copied;                // false: the kept writes would take the dense state
+};
+void PrintTo(const KeptCopyCase& row, std::ostream* os) { *os << row.name; }
+class KeptCopy : public ::testing::TestWithParam<KeptCopyCase> {};
+
+template <typename T, typename MAKE> void checkKeptCopy(const KeptCopyCase& row, const T& def, MAKE make) {
+  constexpr unsigned int FAR = 5000000;
+  MutableContainer<T> source;
+  source.setAll(def);
+  for (unsigned int k = 0; k < row.count; ++k) source.set(3 + ((k * 7919) % row.count) * row.stride, make(k));
+  // A far value that makes the source sparse even where its others are close together.
+  source.set(FAR, make(row.count));
+  ASSERT_EQ(source.getState(), MutableContainer<T>::HASH);
+  // A predicate with a state of its own, as the copy's membership walk: each use starts afresh.
+  auto keeper = [&row]() {
+    return [&row, seen = 0u](unsigned int i) mutable {
+      return i != FAR && row.keepEvery != 0 && seen++ % row.keepEvery == 0;
+    };
+  };
+
+  MutableContainer<T> written;
+  written.setAll(def);
+  written.reserveSparse(source.numberOfNonDefaultValues());
+  auto keepWritten = keeper();
+  source.forEachStored([&](unsigned int i, const T& v) {
+    if (keepWritten(i)) written.set(i, v);
+  });
+  MutableContainer<T> copied;
+  copied.setAll(def);
+  const bool done = copied.copyKeptFrom(source, keeper(), 64);
+  EXPECT_EQ(done, row.copied);
+  if (done) {
+    EXPECT_EQ(snapshot(copied), snapshot(written));
+    // Owned copies: a write to the copy leaves the source alone.
+    if (copied.numberOfNonDefaultValues() != 0) {
+      const unsigned int first = indices<T>(copied.findAll(def, false)).front();
+      const T old = source.get(first);
+      copied.set(first, make(row.count + 1));
+      EXPECT_EQ(source.get(first), old);
+    }
+  } else {
+    EXPECT_EQ(copied.getState(), MutableContainer<T>::VECT);
+    EXPECT_EQ(copied.numberOfNonDefaultValues(), 0u);
+    EXPECT_EQ(copied.getMaxIndex(), UINT_MAX);
+    EXPECT_EQ(written.getState(), MutableContainer<T>::VECT); // the writes did go dense
+  }
+}
+
+TEST_P(KeptCopy, EndsAsTheKeptWritesOrRefuses) {
+  const KeptCopyCase& row = GetParam();
+  if (row.strings)
+    checkKeptCopy<std::string>(row, "default", [](unsigned int k) { return "value " + std::to_string(k); });
+  else
+    checkKeptCopy<Color>(row, Color(1, 2, 3, 4), [](unsigned int k) { return Color(k % 251, k % 241, 7, 8); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptCopy,
+    ::testing::Values(KeptCopyCase{"AllScattered", false, 400, 997, 1, true},
+                      KeptCopyCase{"HalfScattered", false, 400, 997, 2, true},
+                      KeptCopyCase{"NoneKept", false, 400, 997, 0, true},
+                      KeptCopyCase{"HalfScatteredByPointer", true, 400, 997, 2, true},
+                      // Close together once the far value is dropped: the writes go dense.
+                      KeptCopyCase{"AllCloseTogether", false, 400, 1, 1, false},
+                      KeptCopyCase{"EveryThirdCloseTogether", false, 400, 1, 3, true},
+                      KeptCopyCase{"EverySecondCloseTogether", false, 400, 1, 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// copyKeptFrom() leaves alone a target that is not empty, or has another default, and a dense
+// source.
+TEST(MutableContainer, KeptCopyRefusesWhatItCannotCopyExactly) {
+  MutableContainer<Color> sparse;
+  sparse.set(5, someColor);
+  sparse.set(90000, someColor);
+  ASSERT_EQ(sparse.getState(), MutableContainer<Color>::HASH);
+  auto all = [](unsigned int) { return true; };
+  MutableContainer<Color> holding;
+  holding.set(7, someColor);
+  EXPECT_FALSE(holding.copyKeptFrom(sparse, all, 2));
+  EXPECT_EQ(holding.get(7), someColor);
+  EXPECT_EQ(holding.get(5), Color(0, 0, 0, 255));
+  MutableContainer<Color> otherDefault;
+  otherDefault.setAll(someColor);
+  EXPECT_FALSE(otherDefault.copyKeptFrom(sparse, all, 2));
+  EXPECT_EQ(otherDefault.numberOfNonDefaultValues(), 0u);
+  MutableContainer<Color> dense, target;
+  dense.set(1, someColor);
+  EXPECT_FALSE(target.copyKeptFrom(dense, all, 2));
+  EXPECT_FALSE(target.copyKeptFrom(target, all, 2));
+  EXPECT_EQ(target.numberOfNonDefaultValues(), 0u);
 }
 
 // Dense blocks from 2 MiB on are mapped apart, rounded up to whole huge pages, which 12-byte

@@ -254,14 +254,17 @@ TEST_F(PropertyFixture, AssignmentOnTheSameGraphCopiesDefaultsAndValues) {
 }
 
 // An unobserved target copies the storage at once; it must end exactly as an observed one,
-// which is written value by value: in the dense and sparse states, for values kept inline and
-// by pointer, and when the source holds a value for an element its graph no longer has.
+// which is written value by value (the same values, listed in the same order): in the dense and
+// sparse states, for values kept inline and by pointer, and when the source holds values for
+// elements its graph no longer has (which the copy leaves out, keeping its state decisions).
 struct UnobservedAssignmentCase {
   const char* name;
   unsigned int stride; // between the nodes given a value: 1 keeps the storage dense
   bool strayValue;     // a value left for a node removed from the source's graph
+  bool farStray;       // and one for a node far away that its graph never had
 };
 
+void PrintTo(const UnobservedAssignmentCase& c, std::ostream* os) { *os << c.name; }
 class UnobservedAssignment : public ::testing::TestWithParam<UnobservedAssignmentCase> {};
 
 TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
@@ -292,6 +295,12 @@ TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
     colours.setNodeValue(all[0], Color(99, 99, 99, 99));
     labels.setNodeValue(all[0], "stray");
   }
+  if (c.farStray) {
+    root->addNodes(100000);
+    const node far(all.back().id + 100000);
+    colours.setNodeValue(far, Color(98, 98, 98, 98));
+    labels.setNodeValue(far, "far stray");
+  }
 
   ColorProperty quietColours(sub), watchedColours(sub);
   StringProperty quietLabels(sub), watchedLabels(sub);
@@ -315,18 +324,102 @@ TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
     EXPECT_EQ(quietColours.getEdgeValue(e), watchedColours.getEdgeValue(e)) << e.id;
     EXPECT_EQ(quietLabels.getEdgeValue(e), watchedLabels.getEdgeValue(e)) << e.id;
   }
-  EXPECT_EQ(collect(quietColours.getNonDefaultValuatedNodes()), collect(watchedColours.getNonDefaultValuatedNodes()));
-  EXPECT_EQ(collect(quietLabels.getNonDefaultValuatedEdges()), collect(watchedLabels.getNonDefaultValuatedEdges()));
+  auto listed = [](auto* it) {
+    std::vector<decltype(it->next())> result;
+    for (auto x : iterate(it)) result.push_back(x);
+    return result;
+  };
+  EXPECT_EQ(listed(quietColours.getNonDefaultValuatedNodes()), listed(watchedColours.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(listed(quietColours.getNonDefaultValuatedEdges()), listed(watchedColours.getNonDefaultValuatedEdges()));
+  EXPECT_EQ(listed(quietLabels.getNonDefaultValuatedNodes()), listed(watchedLabels.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(listed(quietLabels.getNonDefaultValuatedEdges()), listed(watchedLabels.getNonDefaultValuatedEdges()));
+  EXPECT_EQ(quietColours.nodeStorage().getState(), watchedColours.nodeStorage().getState());
+  EXPECT_EQ(quietLabels.nodeStorage().getState(), watchedLabels.nodeStorage().getState());
+  EXPECT_EQ(quietColours.nodeStorage().getMinIndex(), watchedColours.nodeStorage().getMinIndex());
+  EXPECT_EQ(quietColours.nodeStorage().getMaxIndex(), watchedColours.nodeStorage().getMaxIndex());
   // The copy is a property of its own: changing it leaves the source alone.
   quietLabels.setNodeValue(all[1], "changed");
   EXPECT_EQ(labels.getNodeValue(all[1]), c.stride == 1 ? "n1" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, UnobservedAssignment,
-                         ::testing::Values(UnobservedAssignmentCase{"Dense", 1, false},
-                                           UnobservedAssignmentCase{"Sparse", 37, false},
-                                           UnobservedAssignmentCase{"DenseWithStrayValue", 1, true},
-                                           UnobservedAssignmentCase{"SparseWithStrayValue", 37, true}),
+                         ::testing::Values(UnobservedAssignmentCase{"Dense", 1, false, false},
+                                           UnobservedAssignmentCase{"Sparse", 37, false, false},
+                                           UnobservedAssignmentCase{"DenseWithStrayValue", 1, true, false},
+                                           UnobservedAssignmentCase{"SparseWithStrayValue", 37, true, false},
+                                           // The source sparse only for the far value; its copy
+                                           // goes dense (colours) as the writes do.
+                                           UnobservedAssignmentCase{"DenseWithFarStray", 1, true, true},
+                                           UnobservedAssignmentCase{"SparseWithFarStray", 37, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An unobserved copy of a sparse fill takes the whole storage at once when the stored ids are
+// the start of the graph's element array (checked as two sequences), and otherwise falls back
+// to the membership walk: either way it must end as the observed, value-by-value copy, listing
+// the same elements in the same order.
+struct ViewCopyCase {
+  const char* name;
+  unsigned int filled;  // of the sub-graph's nodes and edges, in their order, the first `filled`
+  bool reversed;        // filled in the reverse order
+  bool strayAtTheEnd;   // then a value for a node of the root outside the sub-graph
+};
+void PrintTo(const ViewCopyCase& c, std::ostream* os) { *os << c.name; }
+class ViewCopy : public ::testing::TestWithParam<ViewCopyCase> {};
+
+TEST_P(ViewCopy, EndsAsTheValueByValueCopy) {
+  const ViewCopyCase& c = GetParam();
+  std::unique_ptr<Graph> root(newGraph());
+  root->addNodes(20000);
+  BooleanProperty selection(root.get());
+  for (unsigned int k = 0; k < 300; ++k) selection.setNodeValue(node(7 + k * 61), true);
+  for (unsigned int k = 0; k + 1 < 300; ++k) {
+    const edge e = root->addEdge(node(7 + k * 61), node(7 + (k + 1) * 61));
+    selection.setEdgeValue(e, true);
+  }
+  Graph* sub = root->addSubGraph(&selection);
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+  for (node n : iterate(sub->getNodes())) nodes.push_back(n);
+  for (edge e : iterate(sub->getEdges())) edges.push_back(e);
+  nodes.resize(std::min<std::size_t>(nodes.size(), c.filled));
+  edges.resize(std::min<std::size_t>(edges.size(), c.filled));
+  if (c.reversed) {
+    std::reverse(nodes.begin(), nodes.end());
+    std::reverse(edges.begin(), edges.end());
+  }
+  ColorProperty source(sub);
+  for (node n : nodes) source.setNodeValue(n, Color(n.id % 251, 1, 2, 3));
+  for (edge e : edges) source.setEdgeValue(e, Color(4, e.id % 251, 5, 6));
+  if (c.strayAtTheEnd) source.setNodeValue(node(8), Color(9, 9, 9, 9));
+  ASSERT_EQ(source.nodeStorage().getState(), MutableContainer<Color>::HASH);
+
+  ColorProperty quiet(sub), watched(sub);
+  EventRecorder recorder;
+  watched.addObserver(&recorder);
+  quiet = source;
+  watched = source;
+  watched.removeObserver(&recorder);
+  auto listed = [](auto* it) {
+    std::vector<decltype(it->next())> result;
+    for (auto x : iterate(it)) result.push_back(x);
+    return result;
+  };
+  EXPECT_EQ(listed(quiet.getNonDefaultValuatedNodes()), listed(watched.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(listed(quiet.getNonDefaultValuatedEdges()), listed(watched.getNonDefaultValuatedEdges()));
+  EXPECT_EQ(quiet.nodeStorage().numberOfNonDefaultValues(), watched.nodeStorage().numberOfNonDefaultValues());
+  EXPECT_EQ(quiet.nodeStorage().getState(), watched.nodeStorage().getState());
+  EXPECT_EQ(quiet.nodeStorage().getMaxIndex(), watched.nodeStorage().getMaxIndex());
+  for (unsigned int i = 0; i < 20000; ++i) ASSERT_EQ(quiet.getNodeValue(node(i)), watched.getNodeValue(node(i))) << i;
+  // The stray value is not the copy's: only the sub-graph's elements are copied.
+  EXPECT_EQ(quiet.getNodeValue(node(8)), Color(0, 0, 0, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, ViewCopy,
+                         ::testing::Values(ViewCopyCase{"WholeViewInOrder", 1000, false, false},
+                                           ViewCopyCase{"StartOfTheViewInOrder", 120, false, false},
+                                           ViewCopyCase{"WholeViewReversed", 1000, true, false},
+                                           ViewCopyCase{"InOrderThenAStray", 1000, false, true},
+                                           ViewCopyCase{"StartInOrderThenAStray", 120, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A colour property filled with its graph's nodes ends in the state the same writes give a bare
