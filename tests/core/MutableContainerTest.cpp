@@ -476,7 +476,9 @@ TEST_P(SparseRefill, ReachesEachIndexAndKeepsTheOrder) {
   // First the same values (nothing may change), then new ones.
   for (unsigned int i : refill)
     if (reference.count(i) != 0) c.set(i, reference[i]);
-  if (row.erased == 0 && row.order != RefillCase::EVERY_OTHER) EXPECT_EQ(snapshot(c), before);
+  if (row.erased == 0 && row.order != RefillCase::EVERY_OTHER) {
+    EXPECT_EQ(snapshot(c), before);
+  }
   for (unsigned int i : refill) {
     c.set(i, Color(i % 241, 4, 5, 6));
     reference[i] = Color(i % 241, 4, 5, 6);
