@@ -263,25 +263,25 @@ template <typename OWN> std::pair<unsigned int, unsigned int> ownRun(const std::
   return {first, last};
 }
 
-template <typename PROPERTY, typename VALUE>
-void copyNodeColumn(const PROPERTY& from, const std::vector<unsigned int>& ids, PlainColumn<VALUE>& to) {
-  to.defaultValue = from.getNodeDefaultValue();
-  const auto run = ownRun(ids, [&](unsigned int id) { return from.getNodeValue(node(id)) != to.defaultValue; });
+// `get(id)` reads the property's value of the element `id` (a node's or an edge's).
+template <typename VALUE, typename GET>
+void copyColumn(const VALUE& defaultValue, const std::vector<unsigned int>& ids, GET get, PlainColumn<VALUE>& to) {
+  to.defaultValue = defaultValue;
+  const auto run = ownRun(ids, [&](unsigned int id) { return get(id) != to.defaultValue; });
   if (run.first > run.second) return;
   to.first = run.first;
   to.values.assign(run.second - run.first + 1, to.defaultValue);
   for (unsigned int id : ids)
-    if (id >= run.first && id <= run.second) to.values[id - run.first] = from.getNodeValue(node(id));
+    if (id >= run.first && id <= run.second) to.values[id - run.first] = get(id);
+}
+
+template <typename PROPERTY, typename VALUE>
+void copyNodeColumn(const PROPERTY& from, const std::vector<unsigned int>& ids, PlainColumn<VALUE>& to) {
+  copyColumn(from.getNodeDefaultValue(), ids, [&](unsigned int id) { return from.getNodeValue(node(id)); }, to);
 }
 
 void copyEdgeColumn(const ColorProperty& from, const std::vector<unsigned int>& ids, PlainColumn<Color>& to) {
-  to.defaultValue = from.getEdgeDefaultValue();
-  const auto run = ownRun(ids, [&](unsigned int id) { return from.getEdgeValue(edge(id)) != to.defaultValue; });
-  if (run.first > run.second) return;
-  to.first = run.first;
-  to.values.assign(run.second - run.first + 1, to.defaultValue);
-  for (unsigned int id : ids)
-    if (id >= run.first && id <= run.second) to.values[id - run.first] = from.getEdgeValue(edge(id));
+  copyColumn(from.getEdgeDefaultValue(), ids, [&](unsigned int id) { return from.getEdgeValue(edge(id)); }, to);
 }
 
 void copyBendColumn(const LayoutProperty& from, const std::vector<unsigned int>& ids, PlainBendColumn& to) {

@@ -253,6 +253,23 @@ TEST_F(PropertyFixture, AssignmentOnTheSameGraphCopiesDefaultsAndValues) {
                                       "AFTER_SET_EDGE_VALUE 2"}));
 }
 
+template <class ITERATOR> auto listed(ITERATOR* it) {
+  std::vector<decltype(it->next())> result;
+  for (auto x : iterate(it)) result.push_back(x);
+  return result;
+}
+
+/// An unobserved copy ends as the observed one stored it: the same elements listed in the same
+/// order, the same node storage state, range and count.
+template <class PROPERTY> void expectStoredAlike(PROPERTY& quiet, PROPERTY& watched) {
+  EXPECT_EQ(listed(quiet.getNonDefaultValuatedNodes()), listed(watched.getNonDefaultValuatedNodes()));
+  EXPECT_EQ(listed(quiet.getNonDefaultValuatedEdges()), listed(watched.getNonDefaultValuatedEdges()));
+  EXPECT_EQ(quiet.nodeStorage().getState(), watched.nodeStorage().getState());
+  EXPECT_EQ(quiet.nodeStorage().getMinIndex(), watched.nodeStorage().getMinIndex());
+  EXPECT_EQ(quiet.nodeStorage().getMaxIndex(), watched.nodeStorage().getMaxIndex());
+  EXPECT_EQ(quiet.nodeStorage().numberOfNonDefaultValues(), watched.nodeStorage().numberOfNonDefaultValues());
+}
+
 // An unobserved target copies the storage at once; it must end exactly as an observed one,
 // which is written value by value (the same values, listed in the same order): in the dense and
 // sparse states, for values kept inline and by pointer, and when the source holds values for
@@ -324,19 +341,8 @@ TEST_P(UnobservedAssignment, EndsAsTheValueByValueCopy) {
     EXPECT_EQ(quietColours.getEdgeValue(e), watchedColours.getEdgeValue(e)) << e.id;
     EXPECT_EQ(quietLabels.getEdgeValue(e), watchedLabels.getEdgeValue(e)) << e.id;
   }
-  auto listed = [](auto* it) {
-    std::vector<decltype(it->next())> result;
-    for (auto x : iterate(it)) result.push_back(x);
-    return result;
-  };
-  EXPECT_EQ(listed(quietColours.getNonDefaultValuatedNodes()), listed(watchedColours.getNonDefaultValuatedNodes()));
-  EXPECT_EQ(listed(quietColours.getNonDefaultValuatedEdges()), listed(watchedColours.getNonDefaultValuatedEdges()));
-  EXPECT_EQ(listed(quietLabels.getNonDefaultValuatedNodes()), listed(watchedLabels.getNonDefaultValuatedNodes()));
-  EXPECT_EQ(listed(quietLabels.getNonDefaultValuatedEdges()), listed(watchedLabels.getNonDefaultValuatedEdges()));
-  EXPECT_EQ(quietColours.nodeStorage().getState(), watchedColours.nodeStorage().getState());
-  EXPECT_EQ(quietLabels.nodeStorage().getState(), watchedLabels.nodeStorage().getState());
-  EXPECT_EQ(quietColours.nodeStorage().getMinIndex(), watchedColours.nodeStorage().getMinIndex());
-  EXPECT_EQ(quietColours.nodeStorage().getMaxIndex(), watchedColours.nodeStorage().getMaxIndex());
+  expectStoredAlike(quietColours, watchedColours);
+  expectStoredAlike(quietLabels, watchedLabels);
   // The copy is a property of its own: changing it leaves the source alone.
   quietLabels.setNodeValue(all[1], "changed");
   EXPECT_EQ(labels.getNodeValue(all[1]), c.stride == 1 ? "n1" : "");
@@ -399,16 +405,7 @@ TEST_P(ViewCopy, EndsAsTheValueByValueCopy) {
   quiet = source;
   watched = source;
   watched.removeObserver(&recorder);
-  auto listed = [](auto* it) {
-    std::vector<decltype(it->next())> result;
-    for (auto x : iterate(it)) result.push_back(x);
-    return result;
-  };
-  EXPECT_EQ(listed(quiet.getNonDefaultValuatedNodes()), listed(watched.getNonDefaultValuatedNodes()));
-  EXPECT_EQ(listed(quiet.getNonDefaultValuatedEdges()), listed(watched.getNonDefaultValuatedEdges()));
-  EXPECT_EQ(quiet.nodeStorage().numberOfNonDefaultValues(), watched.nodeStorage().numberOfNonDefaultValues());
-  EXPECT_EQ(quiet.nodeStorage().getState(), watched.nodeStorage().getState());
-  EXPECT_EQ(quiet.nodeStorage().getMaxIndex(), watched.nodeStorage().getMaxIndex());
+  expectStoredAlike(quiet, watched);
   for (unsigned int i = 0; i < 20000; ++i) ASSERT_EQ(quiet.getNodeValue(node(i)), watched.getNodeValue(node(i))) << i;
   // The stray value is not the copy's: only the sub-graph's elements are copied.
   EXPECT_EQ(quiet.getNodeValue(node(8)), Color(0, 0, 0, 255));
