@@ -52,6 +52,13 @@ unsigned long long countEdgesUpTo(const Graph& graph, unsigned long long already
   return already;
 }
 
+// The pick's world box widened by the edges' tolerance at this zoom: an edge meeting it is picked.
+BoundingBox edgePickBox(const BoundingBox& box, const GlGraphRenderingParameters& params, double zoom) {
+  const float tolerance = float((edgeTolerancePixels + 0.5f * std::max(1.f, params.getEdgeWidth())) / zoom);
+  return BoundingBox(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
+                     Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
+}
+
 BoundingBox nodeBox(const NodeGeometry& g) {
   const float r = g.boundingRadius();
   return BoundingBox(Coord(g.center[0] - r, g.center[1] - r, 0.f), Coord(g.center[0] + r, g.center[1] + r, 0.f));
@@ -476,12 +483,7 @@ void GraphPicker::pick(const Camera& camera, int x, int y, int width, int height
   }
   if (edges) {
     ensureEdges();
-    const float tolerance =
-        float((edgeTolerancePixels + 0.5f * std::max(1.f, composite->getRenderingParametersRef().getEdgeWidth())) /
-              camera.getZoomFactor());
-    BoundingBox wide(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
-                     Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
-    edgeGrid.query(wide, edgeCandidates);
+    edgeGrid.query(edgePickBox(box, params, camera.getZoomFactor()), edgeCandidates);
   }
   collectHits(camera, x, y, width, height, nodes, edges, &nodeCandidates, &edgeCandidates, false, hits);
 }
@@ -590,10 +592,7 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
   }
 
   if (edges && params.isDisplayEdges()) {
-    const float tolerance =
-        float((edgeTolerancePixels + 0.5f * std::max(1.f, params.getEdgeWidth())) / zoom);
-    const BoundingBox wide(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
-                           Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
+    const BoundingBox wide = edgePickBox(box, params, zoom);
     auto hit = [&](edge e, float best) {
       GraphPickHit h;
       h.entity = SelectedEntity(graph, e.id, EDGE_SELECTED);
