@@ -388,6 +388,15 @@ std::string differenceFromInteractor(NeighborhoodHighlighter* h, const NodeNeigh
   if (view->nodes() != floorView.nodes() || view->edges() != floorView.edges())
     return "the floor's view lists other elements or another order";
   std::size_t positions = 0, nodeColors = 0, bends = 0, edgeColors = 0;
+  // The interactor's backup and shown colours of an element and the plain tables' two are one
+  // colour: the backup table's (the default where it has none).
+  auto sameColour = [](const Color& backup, const Color& shown, const PlainTable<Color>& backups,
+                       const PlainTable<Color>& colours, unsigned int id) {
+    const Color* c = backups.find(id);
+    const Color* d = colours.find(id);
+    const Color colour = c ? *c : overlayColorDefault;
+    return backup == colour && shown == colour && (d ? *d : overlayColorDefault) == colour;
+  };
   for (node n : view->nodes()) {
     const Coord* p = o.originalPositions.find(n.id);
     const Coord* q = o.positions.find(n.id);
@@ -395,14 +404,11 @@ std::string differenceFromInteractor(NeighborhoodHighlighter* h, const NodeNeigh
     if (Access::originalLayout(h)->getNodeValue(n) != expected || Access::layout(h)->getNodeValue(n) != expected ||
         (q ? *q : overlayPositionDefault) != expected)
       return "node " + std::to_string(n.id) + ": another position";
-    const Color* c = o.backupNodeColors.find(n.id);
-    const Color* d = o.nodeColors.find(n.id);
-    const Color colour = c ? *c : overlayColorDefault;
-    if (Access::backupColors(h)->getNodeValue(n) != colour || Access::colors(h)->getNodeValue(n) != colour ||
-        (d ? *d : overlayColorDefault) != colour)
+    if (!sameColour(Access::backupColors(h)->getNodeValue(n), Access::colors(h)->getNodeValue(n), o.backupNodeColors,
+                    o.nodeColors, n.id))
       return "node " + std::to_string(n.id) + ": another colour";
     positions += p != nullptr;
-    nodeColors += c != nullptr;
+    nodeColors += o.backupNodeColors.find(n.id) != nullptr;
   }
   auto bendsOf = [](const PlainBends& b, edge e) {
     const PlainBends::Slice* s = b.slices.find(e.id);
@@ -414,14 +420,11 @@ std::string differenceFromInteractor(NeighborhoodHighlighter* h, const NodeNeigh
     if (Access::originalLayout(h)->getEdgeValue(e) != expected || Access::layout(h)->getEdgeValue(e) != expected ||
         bendsOf(o.bends, e) != expected)
       return "edge " + std::to_string(e.id) + ": other bends";
-    const Color* c = o.backupEdgeColors.find(e.id);
-    const Color* d = o.edgeColors.find(e.id);
-    const Color colour = c ? *c : overlayColorDefault;
-    if (Access::backupColors(h)->getEdgeValue(e) != colour || Access::colors(h)->getEdgeValue(e) != colour ||
-        (d ? *d : overlayColorDefault) != colour)
+    if (!sameColour(Access::backupColors(h)->getEdgeValue(e), Access::colors(h)->getEdgeValue(e), o.backupEdgeColors,
+                    o.edgeColors, e.id))
       return "edge " + std::to_string(e.id) + ": another colour";
     bends += o.originalBends.slices.find(e.id) != nullptr;
-    edgeColors += c != nullptr;
+    edgeColors += o.backupEdgeColors.find(e.id) != nullptr;
   }
   // Each element stored once: the tables hold nothing beyond the view.
   if (positions != o.originalPositions.size() || positions != o.positions.size() ||
