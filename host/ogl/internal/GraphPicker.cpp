@@ -169,10 +169,8 @@ bool GraphPicker::scansDirectly(bool& nodesListed) {
   if (listedElements < directScanLimit) return true;
   // A composite of moderate size scans its first picks (an overlay replaced after one or two),
   // then builds the index (one kept and picked on each move). An index already made is used.
-  if (listedElements >= ceiling || nodesBuilt || edgesBuilt || pending || directScans >= directScansBeforeIndexing) {
-    nodesListed = false;
-    return false;
-  }
+  if (listedElements >= ceiling || nodesBuilt || edgesBuilt || pending) return false;
+  if (directScans >= directScansBeforeIndexing) return false;
   ++directScans;
   return true;
 }

@@ -78,8 +78,9 @@ private:
   struct Pending; // a node index being built on a worker thread
 
   /// Whether this pick scans every element. When it lists the graph to count its elements and
-  /// answers true, the nodes listed are left in scanNodes and `nodesListed` is set. A graph that
-  /// keeps its elements in arrays is counted from them, in constant time, and nothing is listed.
+  /// answers true, the nodes listed are left in scanNodes and `nodesListed` is set (it tells
+  /// nothing when the answer is false). A graph that keeps its elements in arrays is counted from
+  /// them, in constant time, and nothing is listed.
   bool scansDirectly(bool& nodesListed);
   /// Lists the graph's nodes into scanNodes, in getNodes() order, stopping at `ceiling` of them;
   /// returns how many were listed.
