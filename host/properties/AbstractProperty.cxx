@@ -48,6 +48,12 @@ inline unsigned int sparseRoomFor(const Graph* graph, unsigned int id, bool node
     if (g != nullptr && g != graph) wider = std::max<std::uint64_t>(wider, count(g));
   return std::uint64_t(own) * 8 <= wider ? own : 0;
 }
+/// A graph's nodes (edges) as one array first..last, when it keeps them so (`has`).
+template <typename Element> struct ElementArray {
+  const Element* first = nullptr;
+  const Element* last = nullptr;
+  bool has = false;
+};
 } // namespace internal
 
 template <class Tnode, class Tedge>
@@ -283,8 +289,8 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
     // they are few, they answer every later index (an index left by a shrink of the graph is
     // none of them); otherwise each later index is tested, the old cost. The array stays valid
     // while the walk runs no observer (nobody to tell of a write).
-    auto inGraph = [](const Graph* g, auto element) {
-      using Element = decltype(element);
+    auto inGraph = [](const Graph* g, const auto& array) {
+      using Element = std::remove_const_t<std::remove_pointer_t<decltype(array.first)>>;
       constexpr unsigned int FEW = 32;
       struct Walk {
         const Graph* g = nullptr;
@@ -320,35 +326,34 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
       };
       Walk walk;
       walk.g = g;
-      bool hasArray;
-      if constexpr (std::is_same_v<Element, node>)
-        hasArray = g->nodeArray(walk.next, walk.last);
-      else
-        hasArray = g->edgeArray(walk.next, walk.last);
-      walk.inOrder = hasArray;
-      walk.fewLeft = hasArray;
+      walk.next = array.first;
+      walk.last = array.last;
+      walk.inOrder = array.has;
+      walk.fewLeft = array.has;
       return walk;
     };
     // All the stored indices in the graph: at once when they are the start of its array, as
     // they are after a fill in the array's order (a comparison of two sequences), else by the
     // membership walk.
-    auto allInGraph = [&inGraph](const Graph* g, const auto& storage, auto element) {
-      using Element = decltype(element);
-      const Element *first = nullptr, *last = nullptr;
-      bool hasArray;
-      if constexpr (std::is_same_v<Element, node>)
-        hasArray = g->nodeArray(first, last);
-      else
-        hasArray = g->edgeArray(first, last);
-      if (hasArray && storage.storedPrefixOf(first, last) == storage.numberOfNonDefaultValues()) return true;
-      return storage.allStoredIndices(inGraph(g, element));
+    auto allInGraph = [&inGraph](const Graph* g, const auto& storage, const auto& array) {
+      if (array.has && storage.storedPrefixOf(array.first, array.last) == storage.numberOfNonDefaultValues())
+        return true;
+      return storage.allStoredIndices(inGraph(g, array));
     };
     const bool quiet = !hasObservers();
+    // The graph's arrays, read once for the check and the filter below (both run only when
+    // nobody is told of a write, so the arrays stay valid).
+    internal::ElementArray<node> nodes;
+    internal::ElementArray<edge> edges;
+    if (quiet && graph != nullptr) {
+      nodes.has = graph->nodeArray(nodes.first, nodes.last);
+      edges.has = graph->edgeArray(edges.first, edges.last);
+    }
     // Nobody to tell of each write: copy the storage at once when it holds exactly what the
     // walk below would copy (an unnamed source lists only the elements of its graph).
     const bool bulk = quiet && (!prop.name.empty() || graph == nullptr ||
-                                (allInGraph(graph, prop.nodeProperties, node()) &&
-                                 allInGraph(graph, prop.edgeProperties, edge())));
+                                (allInGraph(graph, prop.nodeProperties, nodes) &&
+                                 allInGraph(graph, prop.edgeProperties, edges)));
     if (bulk) {
       nodeProperties.copyFrom(prop.nodeProperties);
       edgeProperties.copyFrom(prop.edgeProperties);
@@ -363,12 +368,10 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
         // Nobody to tell, a sparse source holding values for elements its graph no longer has
         // (a neighbourhood narrowed since the fill): the kept entries are copied in order and
         // indexed once, unless the writes below would take the dense state.
-        const node *firstNode = nullptr, *lastNode = nullptr;
-        const edge *firstEdge = nullptr, *lastEdge = nullptr;
-        const std::size_t nodeRoom = g->nodeArray(firstNode, lastNode) ? std::size_t(lastNode - firstNode) : SIZE_MAX;
-        const std::size_t edgeRoom = g->edgeArray(firstEdge, lastEdge) ? std::size_t(lastEdge - firstEdge) : SIZE_MAX;
-        nodesDone = nodeProperties.copyKeptFrom(prop.nodeProperties, inGraph(g, node()), nodeRoom);
-        edgesDone = edgeProperties.copyKeptFrom(prop.edgeProperties, inGraph(g, edge()), edgeRoom);
+        const std::size_t nodeRoom = nodes.has ? std::size_t(nodes.last - nodes.first) : SIZE_MAX;
+        const std::size_t edgeRoom = edges.has ? std::size_t(edges.last - edges.first) : SIZE_MAX;
+        nodesDone = nodeProperties.copyKeptFrom(prop.nodeProperties, inGraph(g, nodes), nodeRoom);
+        edgesDone = edgeProperties.copyKeptFrom(prop.edgeProperties, inGraph(g, edges), edgeRoom);
       }
       // A sparse source makes a sparse copy: room for its values from the start.
       if (!nodesDone && prop.nodeProperties.getState() == MutableContainer<NodeValue>::HASH)
@@ -377,8 +380,8 @@ AbstractProperty<Tnode, Tedge>& AbstractProperty<Tnode, Tedge>::operator=(const 
         edgeProperties.reserveSparse(prop.edgeProperties.numberOfNonDefaultValues());
       if (filter && quiet) {
         // No observer runs: the graph's arrays serve the filter as they served the check.
-        auto nodeInGraph = inGraph(g, node());
-        auto edgeInGraph = inGraph(g, edge());
+        auto nodeInGraph = inGraph(g, nodes);
+        auto edgeInGraph = inGraph(g, edges);
         if (!nodesDone)
           prop.nodeProperties.forEachStored([this, &nodeInGraph](unsigned int i, NodeConstValue v) {
             if (nodeInGraph(i)) setNodeValue(node(i), v);

@@ -56,9 +56,6 @@ public:
     }
   }
   const V* find(unsigned int key) const { return const_cast<SparseTable*>(this)->find(key); }
-  /// A hint that find(key) comes soon: starts loading the key's home cell (the random access of a
-  /// lookup). Changes nothing; constant time, no memory access waited for.
-  void prefetch(unsigned int key) const { readAhead(probeStart(key)); }
   /// Where find(key) starts reading (some address of this table when it is empty).
   const void* probeStart(unsigned int key) const {
     return cells.empty() ? static_cast<const void*>(this) : static_cast<const void*>(cells.data() + home(key));
@@ -69,24 +66,16 @@ public:
     place(key, static_cast<std::uint32_t>(entries.size()));
     entries.push_back(Entry{key, value});
   }
-  /// The value under `key`, added (value-initialised, `added` true) when absent: a read of the
-  /// entry after the previous write's (see above), else one probe. Amortised constant time.
-  V* findOrAdd(unsigned int key, bool& added) {
-    if (V* found = findHinted(key)) {
-      added = false;
-      return found;
-    }
-    return probeOrAdd(key, added);
-  }
-  /// findOrAdd()'s first look alone: the value under `key` when it sits at the entry after the
-  /// previous write's (the hint then moves on), else null, whether or not `key` is present.
-  /// Constant time, one entry read.
+  /// A write's first look: the value under `key` when it sits at the entry after the previous
+  /// write's (the hint then moves on), else null, whether or not `key` is present. Constant
+  /// time, one entry read.
   V* findHinted(unsigned int key) {
     // The bound also stops an empty table (hint 0, no entry).
     if (hint < entries.size() && entries[hint].key == key) return &entries[hint++].value;
     return nullptr;
   }
-  /// findOrAdd() past its first look: the probe of the index, the entry added at its end.
+  /// The value under `key`, added (value-initialised, `added` true) when absent: a write past
+  /// findHinted(), one probe of the index, the entry added at its end. Amortised constant time.
   V* probeOrAdd(unsigned int key, bool& added) {
     if (entries.size() >= addLimit) rebuild(entries.size() + 1);
     for (std::size_t s = home(key);; s = (s + 1) & mask) {
@@ -195,7 +184,7 @@ private:
   // An add keeps the index at most half full: it needs a rebuild from this many entries on
   // (0 while there is no index).
   std::size_t addLimit = 0;
-  // Where findOrAdd() looks first: the position after the entry the last write found or added.
+  // Where findHinted() looks: the position after the entry the last write found or added.
   std::size_t hint = 0;
   std::vector<Entry> entries;
 };
