@@ -121,6 +121,9 @@ public:
   /// decorator that keeps its own lists overrides it. Constant time; no allocation.
   virtual bool nodeArray(const node*& begin, const node*& end) const;
   virtual bool edgeArray(const edge*& begin, const edge*& end) const;
+  /// nodeArray() or edgeArray(), as the element type says: for code written once for both.
+  bool elementArray(const node*& begin, const node*& end) const { return nodeArray(begin, end); }
+  bool elementArray(const edge*& begin, const edge*& end) const { return edgeArray(begin, end); }
 
   // ---- counts, membership, ends ----------------------------------------------------------
   virtual unsigned int deg(const node n) const = 0;

@@ -22,8 +22,6 @@ constexpr std::size_t keptScanNodes = 1 << 16;
 // for its underlying graph, up to this): a new composite's list then grows seldom if at all.
 constexpr std::size_t reservedScanNodes = 1 << 14;
 
-bool elementArray(const Graph& graph, const node*& first, const node*& last) { return graph.nodeArray(first, last); }
-bool elementArray(const Graph& graph, const edge*& first, const edge*& last) { return graph.edgeArray(first, last); }
 Iterator<node>* elementList(const Graph& graph, node) { return graph.getNodes(); }
 Iterator<edge>* elementList(const Graph& graph, edge) { return graph.getEdges(); }
 
@@ -32,7 +30,7 @@ Iterator<edge>* elementList(const Graph& graph, edge) { return graph.getEdges();
 // until the graph's elements change, so it is asked for anew each time and never kept.
 template <class ELEMENT, class F> void forEachElement(const Graph& graph, F&& f) {
   const ELEMENT *first, *last;
-  if (elementArray(graph, first, last)) {
+  if (graph.elementArray(first, last)) {
     for (; first != last; ++first) f(*first);
     return;
   }
