@@ -12,9 +12,10 @@
 // - Grow (the wheel): one more ring (updateWithDistance(d + 1)) against a search of that ring alone
 //   (one more layer from the search's outer layers); counters distance and nodes (at d + 1),
 //   grow_ratio, and grow_vs_scratch (against the same search from scratch at d + 1, checked to
-//   collect what the grown view holds); for the shrink back shrink_ratio (against the layer), shrink_vs_fresh (against a
-//   fresh build at d) and shrink_after_build_vs_fresh (the shrink of a view built at d + 1); and
-//   grown_bytes_per_element (the view's memory per element after the growth).
+//   collect what the grown view holds); for the shrink back shrink_ratio (against the layer),
+//   shrink_vs_fresh (against a fresh build at d) and shrink_after_build_vs_fresh (the shrink of a
+//   view built at d + 1); and grown_bytes_per_element (the view's memory per element after the
+//   growth).
 // At the end, the ratios (construction, growth against the layer, growth against the search from
 // scratch) by neighbourhood size (<100, 100-999, >=1000 nodes) and by graph and centre.
 

@@ -84,7 +84,7 @@ public:
 
   /// Makes room for `count` keys in all, so that inserting up to that many rehashes nothing.
   void reserve(std::size_t count) {
-    if (count * 100 <= cells.size() * MaxLoadPercent) return;
+    if (count <= growAt) return;
     std::size_t capacity = cells.empty() ? FIRST_TABLE : cells.size();
     while (count * 100 > capacity * MaxLoadPercent) capacity *= 2;
     rehash(capacity);

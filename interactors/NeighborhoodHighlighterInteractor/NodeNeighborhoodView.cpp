@@ -756,7 +756,8 @@ void NodeNeighborhoodView::rescan(Walk direction, node x, unsigned int level, st
 //
 // The edges are read around x: when a single edge joins x and y in the walked direction it is
 // the one existEdge gives, so existEdge is asked only for the pairs joined by several edges.
-// Nodes are appended as met and edges after the scan, each list in the order the step defines.
+// Nodes are appended as met and edges after the scan (as met, in one pass, for an output scan
+// read in place), each list in the order the step defines.
 void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std::vector<node>* children,
                                 std::vector<node>* newNodesOfWalk, bool markDeepest, const AdjacencyRange* given) {
   zvr::Graph* g = graph_component;
@@ -778,14 +779,12 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
     adjacent = given->begin;
     adjacentEnd = given->end;
   }
-  const bool inPlace = given != nullptr || (ix.adjacencyInPlace && g->adjacencyEntries(x, !input, adjacent, adjacentEnd)) ||
-                       readAdjacency(g, x, input, met, adjacent, adjacentEnd);
+  const bool inPlace = given != nullptr || readAdjacency(g, x, input, met, adjacent, adjacentEnd);
   const size_t degree = static_cast<size_t>(adjacentEnd - adjacent);
   // The first entry towards y in x's output list is the edge existEdge(x, y) gives: an output
   // scan of the root graph then lists each edge as it meets it, in one pass (which gives both
   // lists the same order as two).
-  const bool firstIsExisting = inPlace && !input;
-  const bool onePass = firstIsExisting;
+  const bool onePass = inPlace && !input;
   if (inPlace && !onePass) {
     met.clear(); // (filled with the first entries as met: no zeroing first)
     met.reserve(degree);
@@ -866,7 +865,7 @@ void NodeNeighborhoodView::scan(Walk direction, node x, unsigned int level, std:
       listNode(y, i);
     }
     if (slot->stamp == stamp) { // met before in this scan: x and y are joined by several edges
-      if (!firstIsExisting) {
+      if (!onePass) {
         severalEdges = true;
         ix.pairsWithSeveralEdges.push_back(y);
       }
@@ -1101,40 +1100,27 @@ void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
       std::vector<node> ring;
       ring.swap(*rings.find(currentDist));
       const Walk direction = neighborsType == IN_NEIGHBORS ? INPUT_WALK : OUTPUT_WALK;
-      zvr::Graph* g = graph_component;
       // A node of the ring that lies nearer (the depth-first walk filed it along a longer path)
       // has been scanned: its neighbours are listed already, and a scan of it would add nothing.
       Index& ix = *index;
       const bool skipNearer = ix.walksComplete && currentDist < ix.pureFrom && currentDist != ix.exactNodeRing;
       const unsigned int outer = currentDist;
+      auto nearer = [&](node x) {
+        if (!skipNearer) return false;
+        const NodeSlot* s = ix.nodes.find(x.id);
+        return s != nullptr && s->level[direction] < outer;
+      };
       if (nbNodes <= 0 && ix.adjacencyInPlace) {
-        ix.ranges.clear();
-        const size_t entries = gatherAdjacency(direction, ring, [&](node x) {
-          if (!skipNearer) return false;
-          const NodeSlot* s = ix.nodes.find(x.id);
-          return s != nullptr && s->level[direction] < outer;
-        });
-        reserveForEntries(ix.ranges.size(), entries);
-        scanGathered(newLevel, nullptr, nullptr);
-        ix.ringCapacityHint = 0;
-        ring.swap(*rings.find(currentDist));
-        return;
-      }
-      if (nbNodes <= 0) {
-        const std::vector<node> none;
-        const std::vector<node>& walked = ring;
-        reserveForScans(direction == INPUT_WALK ? walked : none, direction == OUTPUT_WALK ? walked : none);
-      }
-      for (size_t i = 0; i < ring.size(); ++i) {
-        if (skipNearer) {
-          const NodeSlot* s = ix.nodes.find(ring[i].id);
-          if (s != nullptr && s->level[direction] < currentDist) continue;
+        scanGathered(gatherAdjacency(direction, ring, nearer), newLevel, nullptr, nullptr);
+      } else {
+        if (nbNodes <= 0) {
+          const std::vector<node> none;
+          const std::vector<node>& walked = ring;
+          reserveForScans(direction == INPUT_WALK ? walked : none, direction == OUTPUT_WALK ? walked : none);
         }
-        if (nbNodes <= 0 && ring.size() - i >= PREFETCH_MIN_SCANS) prefetchScans(direction, ring.data() + i, ring.size() - i);
-        if (ix.adjacencyInPlace || g->isElement(ring[i])) scan(direction, ring[i], newLevel, nullptr, nullptr, false);
-        if (nbNodes > 0) limitStep();
+        scanEach(direction, ring, newLevel, nullptr, nearer);
       }
-      index->ringCapacityHint = 0;
+      ix.ringCapacityHint = 0;
       ring.swap(*rings.find(currentDist));
     }
     return;
@@ -1151,26 +1137,14 @@ void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
   std::vector<node> nextInput, nextOutput;
   nextInput.swap(ix.spareInput);
   nextOutput.swap(ix.spareOutput);
-  zvr::Graph* g = graph_component;
-  const bool gathered = nbNodes <= 0 && ix.adjacencyInPlace;
-  if (gathered) {
-    ix.ranges.clear();
-    auto none = [](node) { return false; };
+  auto none = [](node) { return false; };
+  if (nbNodes <= 0 && ix.adjacencyInPlace) {
     const size_t entries = gatherAdjacency(INPUT_WALK, fromInput, none) + gatherAdjacency(OUTPUT_WALK, fromOutput, none);
-    reserveForEntries(ix.ranges.size(), entries);
-    scanGathered(newLevel, &nextInput, &nextOutput);
+    scanGathered(entries, newLevel, &nextInput, &nextOutput);
   } else {
     if (nbNodes <= 0) reserveForScans(fromInput, fromOutput);
-  }
-  for (size_t i = 0; i < fromInput.size() && !gathered; ++i) {
-    if (nbNodes <= 0) prefetchScans(INPUT_WALK, fromInput.data() + i, fromInput.size() - i);
-    if (ix.adjacencyInPlace || g->isElement(fromInput[i])) scan(INPUT_WALK, fromInput[i], newLevel, nullptr, &nextInput, false);
-    if (nbNodes > 0) limitStep();
-  }
-  for (size_t i = 0; i < fromOutput.size() && !gathered; ++i) {
-    if (nbNodes <= 0) prefetchScans(OUTPUT_WALK, fromOutput.data() + i, fromOutput.size() - i);
-    if (ix.adjacencyInPlace || g->isElement(fromOutput[i])) scan(OUTPUT_WALK, fromOutput[i], newLevel, nullptr, &nextOutput, false);
-    if (nbNodes > 0) limitStep();
+    scanEach(INPUT_WALK, fromInput, newLevel, &nextInput, none);
+    scanEach(OUTPUT_WALK, fromOutput, newLevel, &nextOutput, none);
   }
   ix.ringCapacityHint = 0;
   trimOuter(nextInput);
@@ -1189,8 +1163,25 @@ void NodeNeighborhoodView::expandWalks(unsigned int newLevel) {
   }
 }
 
-// Appends to the index's ranges each node of `from` but those `skip` tells, with its adjacency
-// in `direction` read in place; answers the number of entries appended.
+// Scans each node of `from` but those `skip` tells, filed at `level`, the nodes new to the walk
+// reported into `newOfWalk` (when given); a limit step follows each scan under a limit. (The
+// adjacency is read scan by scan: a graph that does not give it in place, or a limited step.)
+template <class Skip>
+void NodeNeighborhoodView::scanEach(Walk direction, const std::vector<node>& from, unsigned int level,
+                                    std::vector<node>* newOfWalk, Skip skip) {
+  zvr::Graph* g = graph_component;
+  const bool inPlace = index->adjacencyInPlace;
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (skip(from[i])) continue;
+    if (nbNodes <= 0 && from.size() - i >= PREFETCH_MIN_SCANS) prefetchScans(direction, from.data() + i, from.size() - i);
+    if (inPlace || g->isElement(from[i])) scan(direction, from[i], level, nullptr, newOfWalk, false);
+    if (nbNodes > 0) limitStep();
+  }
+}
+
+// Appends to the index's ranges (empty but between this and scanGathered) each node of `from` but
+// those `skip` tells, with its adjacency in `direction` read in place; answers the number of
+// entries appended.
 template <class Skip> size_t NodeNeighborhoodView::gatherAdjacency(Walk direction, const std::vector<node>& from, Skip skip) {
   Index& ix = *index;
   zvr::Graph* g = graph_component;
@@ -1206,13 +1197,14 @@ template <class Skip> size_t NodeNeighborhoodView::gatherAdjacency(Walk directio
   return entries;
 }
 
-// Scans the gathered nodes in order, each filed at `level`; a node of the input walk reports the
-// nodes new to that walk into `newOfInputWalk` (when given), and so for the output walk. Large
-// steps read ahead: the adjacency a few scans later, and the table cells of the next scans' first
-// entries.
-void NodeNeighborhoodView::scanGathered(unsigned int level, std::vector<node>* newOfInputWalk,
+// Makes room for the gathered nodes' `entries` adjacency entries in all, then scans them in order
+// (and forgets them), each filed at `level`; a node of the input walk reports the nodes new to
+// that walk into `newOfInputWalk` (when given), and so for the output walk. Large steps read
+// ahead: the adjacency a few scans later, and the table cells of the next scans' first entries.
+void NodeNeighborhoodView::scanGathered(size_t entries, unsigned int level, std::vector<node>* newOfInputWalk,
                                         std::vector<node>* newOfOutputWalk) {
   Index& ix = *index;
+  reserveForEntries(ix.ranges.size(), entries);
   const std::vector<AdjacencyRange>& ranges = ix.ranges;
   const size_t count = ranges.size();
   const bool readAhead = count >= PREFETCH_MIN_SCANS;
@@ -1235,15 +1227,15 @@ void NodeNeighborhoodView::scanGathered(unsigned int level, std::vector<node>* n
   ix.ranges.clear();
 }
 
-// Makes room once for what scans of `from` may add (one node and one edge per adjacency entry at
-// most, no more nodes than the graph has) in the lists, the new rings and, for large steps, the
-// membership tables, instead of growing them step by step on the way.
 namespace {
 // A few scans fill the lists' and the rings' pooled room (or grow them by doubling) at less cost
 // than asking each node's degree.
 constexpr size_t FEW_SCANS = 32;
 } // namespace
 
+// Makes room once for what scans of `from` may add (one node and one edge per adjacency entry at
+// most, no more than the graph has outside the view) in the lists, the new rings and, for large
+// steps, the membership tables, instead of growing them step by step on the way.
 void NodeNeighborhoodView::reserveForScans(const std::vector<node>& inputFrom, const std::vector<node>& outputFrom) {
   if (inputFrom.size() + outputFrom.size() < FEW_SCANS) return;
   zvr::Graph* g = graph_component;

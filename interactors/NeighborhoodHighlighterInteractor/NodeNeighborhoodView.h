@@ -144,8 +144,10 @@ private:
             bool trackOuterNodes, const AdjacencyRange* fromAdjacency = nullptr);
   void scan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children,
             std::vector<zvr::node>* newNodesOfWalk, bool markDeepest, const AdjacencyRange* given = nullptr);
+  template <class Skip>
+  void scanEach(Walk direction, const std::vector<zvr::node>& from, unsigned int level, std::vector<zvr::node>* newOfWalk, Skip skip);
   template <class Skip> size_t gatherAdjacency(Walk direction, const std::vector<zvr::node>& from, Skip skip);
-  void scanGathered(unsigned int level, std::vector<zvr::node>* newOfInputWalk, std::vector<zvr::node>* newOfOutputWalk);
+  void scanGathered(size_t entries, unsigned int level, std::vector<zvr::node>* newOfInputWalk, std::vector<zvr::node>* newOfOutputWalk);
   void prefetchScans(Walk direction, const zvr::node* upcoming, size_t count) const;
   void rescan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children, bool markDeepest);
   void appendNode(zvr::node n, unsigned int level);
