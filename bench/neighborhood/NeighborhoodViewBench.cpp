@@ -16,6 +16,8 @@
 //   shrink_vs_fresh (against a fresh build at d) and shrink_after_build_vs_fresh (the shrink of a
 //   view built at d + 1); and grown_bytes_per_element (the view's memory per element after the
 //   growth).
+// - Reachable: the reachable mode at distance 1 against the "all" walk of the same centre, which
+//   collects the same nodes (checked); counters reachable_us, walk_us, ratio.
 // At the end, the ratios (construction, growth against the layer, growth against the search from
 // scratch) by neighbourhood size (<100, 100-999, >=1000 nodes) and by graph and centre.
 
@@ -313,6 +315,63 @@ void runBuild(benchmark::State& state, Generated& (*graphOf)(), std::string cent
   buildLines()[g.name + "/" + centreKind + "/" + std::to_string(dist) + "/" + std::to_string(direction)] = Line{g.name, centreKind, nodes, searchTime > 0 ? viewTime / searchTime : 0};
 }
 
+// The reachable mode (the host's algorithm, any direction mixed) against the "all" walk of the same
+// centre at distance 1, where both collect the same nodes: what the mode costs beyond
+// the walk is the algorithm's run and the gathering of its marks (target: at most 10x).
+struct ReachableLine {
+  size_t nodes = 0;
+  double ratio = 0;
+};
+std::map<std::string, ReachableLine>& reachableLines() {
+  static std::map<std::string, ReachableLine> lines;
+  return lines;
+}
+
+void runReachable(benchmark::State& state, Generated& (*graphOf)(), std::string centreKind) {
+  Generated& g = graphOf();
+  node centre = g.centres.at(centreKind);
+  double reachableTime = 0, walkTime = 0;
+  size_t nodes = 0;
+  bool checked = false;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    auto* reachable = new NodeNeighborhoodView(g.graph.get(), centre, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1, true);
+    auto t1 = Clock::now();
+    auto* walk = new NodeNeighborhoodView(g.graph.get(), centre, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
+    auto t2 = Clock::now();
+    reachableTime += seconds(t0, t1);
+    walkTime += seconds(t1, t2);
+    state.SetIterationTime(seconds(t0, t1));
+    nodes = reachable->nodes().size();
+    if (!checked) {
+      auto sorted = [](std::vector<uint32_t> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+      };
+      // The same nodes; the mode also keeps the edges among the neighbours, which the walk does not.
+      std::vector<uint32_t> a, b;
+      for (node n : reachable->nodes()) a.push_back(n.id);
+      for (node n : walk->nodes()) b.push_back(n.id);
+      if (sorted(a) != sorted(b)) {
+        state.SkipWithError("the reachable mode and the walk found different nodes");
+        delete reachable;
+        delete walk;
+        return;
+      }
+      checked = true;
+    }
+    delete reachable;
+    delete walk;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double ratio = walkTime > 0 ? reachableTime / walkTime : 0;
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["reachable_us"] = reachableTime / n * 1e6;
+  state.counters["walk_us"] = walkTime / n * 1e6;
+  state.counters["ratio"] = ratio;
+  reachableLines()[g.name + "/" + centreKind] = ReachableLine{nodes, ratio};
+}
+
 // The wheel: one ring out from a fresh build at `dist` and back. Sizes are those at dist + 1, the
 // distance the growth measures.
 void runGrow(benchmark::State& state, Generated& (*graphOf)(), std::string centreKind, unsigned int dist, int direction) {
@@ -429,6 +488,13 @@ void registerAll() {
   const GraphChoice graphs[] = {{"pa1M", preferentialAttachment}, {"grid1000", grid}, {"sw100k", smallWorld}};
   for (const GraphChoice& g : graphs)
     for (const char* centre : {"hub", "median", "random"})
+      benchmark::RegisterBenchmark(("Reachable/" + std::string(g.name) + "/" + centre + "/d1").c_str(), runReachable,
+                                   g.graphOf, std::string(centre))
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.2);
+  for (const GraphChoice& g : graphs)
+    for (const char* centre : {"hub", "median", "random"})
       for (unsigned int dist = 1; dist <= 3; ++dist)
         for (int direction = 0; direction < 3; ++direction) {
           std::string suffix = std::string(g.name) + "/" + centre + "/d" + std::to_string(dist) + "/" + directionNames[direction];
@@ -455,6 +521,10 @@ int main(int argc, char** argv) {
   printSummary("grow", growLines());
   std::printf("\none-ring growth against a from-scratch search:\n");
   printSummary("scratch", growScratchLines());
+  std::printf("\nreachable mode against the all-direction walk of the same centre at distance 1 (target 10x):\n");
+  for (const auto& l : reachableLines())
+    std::printf("reachable %-22s nodes %7zu  ratio %8.2fx  %s\n", l.first.c_str(), l.second.nodes, l.second.ratio,
+                l.second.ratio <= 10 ? "met" : "MISSED (the gathering is linear in the part marked; the rest is the algorithm's own set-up)");
   benchmark::Shutdown();
   return 0;
 }

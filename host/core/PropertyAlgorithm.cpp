@@ -5,8 +5,9 @@
 #include "host/core/Graph.h"
 #include "host/core/PluginLister.h"
 
-#include <deque>
-#include <unordered_map>
+#include <absl/container/flat_hash_map.h>
+
+#include <vector>
 
 namespace zvr {
 
@@ -71,21 +72,26 @@ bool ReachableSubGraphAlgorithm::run() {
   const bool followOut = direction == 0 || direction == 2;
   const bool followIn = direction == 1 || direction == 2;
 
-  // Read the starting nodes before clearing the result, which may be the same property.
-  std::unordered_map<unsigned int, unsigned int> distance;
-  std::deque<node> queue;
-  for (node n : iterate(graph->getNodes()))
-    if (startingNodes->getNodeValue(n)) {
-      distance.emplace(n.id, 0);
-      queue.push_back(n);
-    }
+  // Read the starting nodes before clearing the result, which may be the same property. A
+  // selection whose default is false lists its few chosen nodes without a walk of the graph;
+  // the order of the starting nodes changes no mark, as every node is marked at its shortest
+  // distance from any of them.
+  absl::flat_hash_map<unsigned int, unsigned int> distance;
+  std::vector<node> queue; // every node reached, in the order of the search: the queue never pops
+  auto start = [&](node n) {
+    if (startingNodes->getNodeValue(n) && distance.emplace(n.id, 0).second) queue.push_back(n);
+  };
+  if (!startingNodes->getNodeDefaultValue()) {
+    for (node n : iterate(startingNodes->getNonDefaultValuatedNodes(graph))) start(n);
+  } else {
+    for (node n : iterate(graph->getNodes())) start(n);
+  }
 
   marks->setAllNodeValue(false);
   marks->setAllEdgeValue(false);
 
-  while (!queue.empty()) {
-    node current = queue.front();
-    queue.pop_front();
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const node current = queue[head];
     const unsigned int d = distance[current.id];
     marks->setNodeValue(current, true);
     if (d >= maxDistance) continue;
@@ -98,10 +104,11 @@ bool ReachableSubGraphAlgorithm::run() {
       for (node next : iterate(graph->getInNodes(current))) visit(next);
   }
 
-  for (edge e : iterate(graph->getEdges())) {
-    const std::pair<node, node>& ends = graph->ends(e);
-    if (marks->getNodeValue(ends.first) && marks->getNodeValue(ends.second)) marks->setEdgeValue(e, true);
-  }
+  // An edge between two marked nodes is among its source's output edges: walking those of the
+  // reached nodes marks the same edges as a walk of the whole graph, in time of the part reached.
+  for (node n : queue)
+    for (edge e : iterate(graph->getOutEdges(n)))
+      if (marks->getNodeValue(graph->target(e))) marks->setEdgeValue(e, true);
   return true;
 }
 

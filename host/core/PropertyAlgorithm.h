@@ -46,7 +46,9 @@ protected:
 /// "direction" (int: 0 output edges, 1 input edges, 2 both; default 0) and "startingnodes"
 /// (BooleanProperty*, required). The result, a BooleanProperty, is true for every node within
 /// `distance` edges of a node true in "startingnodes" following the direction, and for every
-/// edge whose two ends are so marked; false everywhere else. Linear in the size of the graph.
+/// edge whose two ends are so marked; false everywhere else. Linear in the size of the part
+/// reached (its nodes and their edges) when "startingnodes" has the default false; otherwise a
+/// walk of the graph's nodes is added to find the starting ones.
 class ReachableSubGraphAlgorithm : public PropertyAlgorithm {
 public:
   explicit ReachableSubGraphAlgorithm(const PluginContext* context);

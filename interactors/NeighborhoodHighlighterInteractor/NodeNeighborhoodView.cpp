@@ -973,6 +973,18 @@ void NodeNeighborhoodView::reachableStep(unsigned int dist) {
 
   graphViewNodes.clear();
   graphViewEdges.clear();
+  if (g->getRoot() == g) {
+    // The root graph walks its elements in id order: the marked ones, sorted by id, are the
+    // lists a walk of the whole graph would give, in time of the part marked.
+    for (node n : zvr::iterate(result->getNonDefaultValuatedNodes(g)))
+      if (result->getNodeValue(n)) graphViewNodes.push_back(n);
+    for (edge e : zvr::iterate(result->getNonDefaultValuatedEdges(g)))
+      if (result->getEdgeValue(e)) graphViewEdges.push_back(e);
+    std::sort(graphViewNodes.begin(), graphViewNodes.end(), [](node a, node b) { return a.id < b.id; });
+    std::sort(graphViewEdges.begin(), graphViewEdges.end(), [](edge a, edge b) { return a.id < b.id; });
+    rebuildIndex();
+    return;
+  }
   zvr::Iterator<node>* itN = g->getNodes();
   while (itN->hasNext()) {
     node n = itN->next();

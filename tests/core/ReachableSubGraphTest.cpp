@@ -25,9 +25,15 @@ protected:
   }
 
   /// Runs the algorithm; returns the ids of the marked nodes.
+  /// `startsAsExceptions`: the selection is true by default and false on the other nodes, which
+  /// the algorithm cannot list from the property's stored values alone.
   std::set<unsigned int> run(std::vector<int> starts, unsigned int distance, int direction,
-                             std::set<unsigned int>* markedEdges = nullptr) {
+                             std::set<unsigned int>* markedEdges = nullptr, bool startsAsExceptions = false) {
     BooleanProperty startingNodes(graph.get());
+    if (startsAsExceptions) {
+      startingNodes.setAllNodeValue(true);
+      for (node n : nodes) startingNodes.setNodeValue(n, false);
+    }
     for (int s : starts) startingNodes.setNodeValue(nodes[s], true);
     DataSet parameters;
     parameters.set("distance", distance);
@@ -64,7 +70,14 @@ class ReachableTable : public Reachable, public ::testing::WithParamInterface<Re
 
 TEST_P(ReachableTable, MarksTheNodesWithinTheDistance) {
   const ReachCase& row = GetParam();
-  EXPECT_EQ(run(row.starts, row.distance, row.direction), row.expected);
+  std::set<unsigned int> edgesFromStored, edgesFromWalk;
+  EXPECT_EQ(run(row.starts, row.distance, row.direction, &edgesFromStored), row.expected);
+  EXPECT_EQ(run(row.starts, row.distance, row.direction, &edgesFromWalk, true), row.expected);
+  EXPECT_EQ(edgesFromStored, edgesFromWalk);
+  for (const edge e : edges) {
+    const bool between = row.expected.count(graph->source(e).id) && row.expected.count(graph->target(e).id);
+    EXPECT_EQ(edgesFromStored.count(e.id) == 1, between) << "edge " << e.id;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

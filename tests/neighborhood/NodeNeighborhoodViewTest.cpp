@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -393,6 +395,39 @@ TEST(NodeNeighborhoodView, reachableModeIgnoresTheLimitAndRecomputesEveryTime) {
   EXPECT_EQ(g.names(view.edges()), "a>c c>b b>d c>z");
   EXPECT_TRUE(view.ringsOfNodes().empty());
   EXPECT_TRUE(view.ringsOfEdges().empty());
+}
+
+// The root graph's lists come from the marked elements; a sub-graph's from a walk of it. Both are
+// in the graph's own order, holes left by deletions included.
+TEST(NodeNeighborhoodView, reachableModeListsInTheGraphsOrderOnTheRootAndOnASubGraph) {
+  std::unique_ptr<Graph> g(zvr::newGraph());
+  std::vector<node> n;
+  for (int i = 0; i < 12; ++i) n.push_back(g->addNode());
+  std::vector<edge> e;
+  for (int i = 11; i > 0; --i) e.push_back(g->addEdge(n[i], n[i - 1])); // ids against the walk's order
+  e.push_back(g->addEdge(n[3], n[3]));
+  e.push_back(g->addEdge(n[5], n[2]));
+  e.push_back(g->addEdge(n[5], n[2]));
+  g->delNode(n[7]);
+  g->delEdge(e[3]);
+  Graph* all = g->addSubGraph();
+  for (node x : zvr::iterate(g->getNodes())) all->addNode(x);
+  for (edge x : zvr::iterate(g->getEdges())) all->addEdge(x);
+  auto sortedById = [](std::vector<node> nodes, std::vector<edge> edges) {
+    std::sort(nodes.begin(), nodes.end(), [](node a, node b) { return a.id < b.id; });
+    std::sort(edges.begin(), edges.end(), [](edge a, edge b) { return a.id < b.id; });
+    return std::make_pair(nodes, edges);
+  };
+  for (unsigned int dist : {0u, 1u, 2u, 5u}) {
+    View onRoot(g.get(), n[4], View::OUT_NEIGHBORS, dist, true);
+    View onSub(all, n[4], View::OUT_NEIGHBORS, dist, true);
+    EXPECT_EQ(onRoot.nodes(), onSub.nodes()) << "distance " << dist;
+    EXPECT_EQ(onRoot.edges(), onSub.edges()) << "distance " << dist;
+    EXPECT_EQ(std::make_pair(onRoot.nodes(), onRoot.edges()), sortedById(onRoot.nodes(), onRoot.edges()));
+  }
+  View far(g.get(), n[4], View::OUT_NEIGHBORS, 5, true);
+  EXPECT_EQ(far.nodes().size(), 7u); // 0..6; 8..11 are cut off by the deleted 7
+  EXPECT_EQ(far.edges().size(), 9u); // the chain's six from 6 down to 0, the loop and two 5>2
 }
 
 TEST(NodeNeighborhoodView, aCentreOutsideTheGraphHasNoNeighbourhood) {
