@@ -2,6 +2,9 @@
 // letters): the node search index's complete(prefix, 20) against the tightest plain code for the
 // same answer, a sorted vector of the folded names, std::lower_bound, and the next 20 names that
 // start with the prefix copied out. Both answers are checked equal before timing.
+// And the substring part ("contains"): 4-letter queries that start no name, against memmem over
+// one buffer of the same folded names in the same order, each hit mapped to its name by a binary
+// search of the names' offsets (the first 20 names holding the query, checked equal).
 #include "bench/support/PairedBenchmarks.h"
 #include "host/core/Graph.h"
 #include "host/core/NodeSearchIndex.h"
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -66,7 +71,64 @@ struct Fixture {
   }
 };
 
+struct ContainsBaseline {
+  std::string buffer;                  // the folded names in the index's order, each followed by '\0'
+  std::vector<std::uint32_t> offsets;  // where each name starts
+  std::vector<std::string> queries;    // 4 letters, the start of no name
+
+  explicit ContainsBaseline(const std::vector<std::string>& sorted) {
+    for (const std::string& name : sorted) {
+      offsets.push_back(static_cast<std::uint32_t>(buffer.size()));
+      buffer += name;
+      buffer += '\0';
+    }
+    std::mt19937 rng(11);
+    while (queries.size() < 64) {
+      std::string q(4, 'a');
+      for (char& c : q) c = char('a' + rng() % 26);
+      auto it = std::lower_bound(sorted.begin(), sorted.end(), q);
+      if (it == sorted.end() || it->compare(0, q.size(), q) != 0) queries.push_back(q);
+    }
+  }
+
+  std::vector<std::string> find(const std::string& q) const {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (out.size() < LIMIT && from < buffer.size()) {
+      const void* hit = memmem(buffer.data() + from, buffer.size() - from, q.data(), q.size());
+      if (hit == nullptr) break;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - buffer.data());
+      const auto holder = std::upper_bound(offsets.begin(), offsets.end(), at) - 1;
+      const std::size_t end = buffer.find('\0', *holder);
+      out.emplace_back(buffer, *holder, end - *holder);
+      from = end + 1;
+    }
+    return out;
+  }
+};
+
 Fixture* fixture = nullptr;
+ContainsBaseline* contains = nullptr;
+
+void BM_Index_Contains4Letters_1M(benchmark::State& state) {
+  std::size_t i = 0, found = 0;
+  for (auto _ : state) {
+    const auto matches = fixture->index.complete(contains->queries[i++ % contains->queries.size()], LIMIT);
+    found += matches.size();
+    benchmark::DoNotOptimize(matches.data());
+  }
+  state.counters["matches"] = double(found) / double(state.iterations());
+}
+
+void BM_Memmem_Contains4Letters_1M(benchmark::State& state) {
+  std::size_t i = 0, found = 0;
+  for (auto _ : state) {
+    const auto matches = contains->find(contains->queries[i++ % contains->queries.size()]);
+    found += matches.size();
+    benchmark::DoNotOptimize(matches.data());
+  }
+  state.counters["matches"] = double(found) / double(state.iterations());
+}
 
 void BM_Index_Complete3LetterPrefix_1M(benchmark::State& state) {
   std::size_t i = 0, found = 0;
@@ -105,9 +167,24 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  contains = new ContainsBaseline(fixture->sorted);
+  for (const std::string& q : contains->queries) {
+    std::vector<std::string> ours;
+    for (const auto& match : fixture->index.complete(q, LIMIT)) {
+      std::string folded = match.text;
+      folded[0] = char(folded[0] - 'A' + 'a');
+      ours.push_back(folded);
+    }
+    if (ours != contains->find(q)) {
+      std::fprintf(stderr, "the index and memmem disagree on '%s'\n", q.c_str());
+      return 1;
+    }
+  }
   return zvr::bench::runPairedBenchmarks(
       argc, argv,
       {{"completion of a 3-letter prefix, 1M names", "BM_Index_Complete3LetterPrefix_1M",
         BM_Index_Complete3LetterPrefix_1M, "BM_SortedVector_LowerBound3LetterPrefix_1M",
-        BM_SortedVector_LowerBound3LetterPrefix_1M, 2.0}});
+        BM_SortedVector_LowerBound3LetterPrefix_1M, 2.0},
+       {"\"contains\": 4 letters that start no name, 1M names", "BM_Index_Contains4Letters_1M",
+        BM_Index_Contains4Letters_1M, "BM_Memmem_Contains4Letters_1M", BM_Memmem_Contains4Letters_1M, 1.3}});
 }

@@ -132,8 +132,11 @@ std::vector<NodeSearchIndex::Match> NodeSearchIndex::complete(std::string_view q
   const std::string_view all(folded);
   std::size_t from = 0;
   while (matches.size() < limit) {
-    const std::size_t at = all.find(q, from);
-    if (at == std::string_view::npos) break;
+    // memmem (two-way search, vectorised in glibc): several times faster over a long buffer than
+    // string_view::find, which compares at each place the first byte matches.
+    const void* hit = from < all.size() ? memmem(all.data() + from, all.size() - from, q.data(), q.size()) : nullptr;
+    if (hit == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - all.data());
     // The text holding `at`: the last one starting at or before it.
     auto holder = std::upper_bound(entries.begin(), entries.end(), at,
                                    [](std::size_t pos, const Entry& e) { return pos < e.offset; });
