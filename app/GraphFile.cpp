@@ -1,5 +1,7 @@
 #include "app/GraphFile.h"
 
+#include "app/MemoryRelease.h"
+
 #include "host/core/DotImport.h"
 #include "host/core/GraphFileFormat.h"
 #include "host/core/Graph.h"
@@ -26,6 +28,7 @@ GraphFileResult finish(zvr::Graph* raw, const zvr::GraphFileInfo& info, const st
   result.info = info;
   if (!raw) {
     result.error = QString::fromStdString(error);
+    releaseFreedMemory(); // what a refused file read is all free
     return result;
   }
   std::unique_ptr<zvr::Graph> graph(raw);
@@ -44,6 +47,7 @@ GraphFileResult finish(zvr::Graph* raw, const zvr::GraphFileInfo& info, const st
       result.layoutEngine = outcome.engine;
   }
   result.graph = std::move(graph);
+  releaseFreedMemory();
   return result;
 }
 
@@ -63,6 +67,7 @@ LayoutOutcome layOutForViewer(zvr::Graph* graph, const QString& engine, bool dir
     auto* outlines = graph->getLocalProperty<zvr::DoubleProperty>(zvr::propertyNames::BORDER_WIDTH);
     if (outlines) outlines->setAllNodeValue(0.0);
   }
+  releaseFreedMemory(); // the engine's scratch
   return outcome;
 }
 
