@@ -86,8 +86,6 @@ GlGraphComposite* GlMainWidget::getGraphComposite() const {
 
 void GlMainWidget::redraw() { updateGL(); }
 
-void GlMainWidget::draw() { updateGL(); }
-
 void GlMainWidget::centerScene() {
   frameGraph();
   redraw();

@@ -85,8 +85,6 @@ public:
   /// frame is on screen when it returns (QGLWidget::updateGL()), which animations rely on to
   /// show every step. Does nothing while the widget is hidden.
   void redraw();
-  /// The same as redraw(): the scene is drawn again only if it changed.
-  void draw();
 
   /// How many times the widget drew its scene (not counting the frames that reused the kept
   /// picture). For tests and diagnostics.

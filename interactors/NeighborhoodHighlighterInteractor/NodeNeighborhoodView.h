@@ -120,8 +120,6 @@ public:
   zvr::node getCentralNode() const { return centralNode; }
   NeighborNodesType getNeighborsType() const { return neighborsType; }
   unsigned int getCurrentDist() const { return currentDist; }
-  bool isReachableSubGraphMode() const { return computeReachableSubGraph; }
-  int getNbNodes() const { return nbNodes; }
   /// The ranking property, or null.
   zvr::DoubleProperty* getRankingProperty() const { return property; }
   /// The nodes of the view in the order of addition (the centre first outside the reachable mode).
@@ -150,7 +148,6 @@ private:
   void scanGathered(size_t entries, unsigned int level, std::vector<zvr::node>* newOfInputWalk, std::vector<zvr::node>* newOfOutputWalk);
   void prefetchScans(Walk direction, const zvr::node* upcoming, size_t count) const;
   void rescan(Walk direction, zvr::node x, unsigned int level, std::vector<zvr::node>* children, bool markDeepest);
-  void appendNode(zvr::node n, unsigned int level);
   void limitStep();
   void dropEdgesWithMissingEnds();
   void reachableStep(unsigned int dist);

@@ -161,12 +161,6 @@ edge GraphImpl::firstEdgeOut(const node source, const node target) const {
   return edge();
 }
 
-std::size_t GraphImpl::structureBytes() const {
-  return entries.capacity() * sizeof(AdjacencyEntry) + (outPlaces.capacity() + inPlaces.capacity()) * sizeof(ListPlace) +
-         nodeAlive.capacity() + edgeEnds.capacity() * sizeof(std::pair<node, node>) + edgeAlive.capacity() +
-         firstEdge.bytes();
-}
-
 // ---- nodes -----------------------------------------------------------------------------
 
 node GraphImpl::addNode() {

@@ -105,8 +105,6 @@ public:
   }
   /// adjacency(n, out).size(), reading only the list's place.
   unsigned int adjacencySize(const node n, bool out) const { return (out ? outPlaces : inPlaces)[n.id].size; }
-  /// Bytes held by the structure's containers (their capacities), for memory accounting.
-  std::size_t structureBytes() const;
   unsigned int allocateSubGraphId() { return nextSubGraphId++; }
 
 private:

@@ -59,7 +59,6 @@ public:
     cells[s] = Slot();
     --count;
   }
-  std::size_t bytes() const { return cells.capacity() * sizeof(Slot); }
 
 private:
   static constexpr std::uint64_t EMPTY = ~std::uint64_t(0);
