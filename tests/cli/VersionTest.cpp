@@ -1,6 +1,7 @@
 // `--version` of the program and of each command: the CMake project version, printed without a
 // display (the view and render commands would otherwise need one to start).
 #include "host/core/Plugin.h"
+#include "host/core/PluginLister.h"
 #include "host/core/Version.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,12 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Version,
                            return info.param.size() == 1 ? std::string("Program") : info.param.front();
                          });
 
-// The release plug-ins are told they run in (Plugin::zavoraRelease) is written out in
-// host/core/Plugin.h; it must not drift from the project version.
-TEST(Version, PluginsAreToldTheProjectVersion) { EXPECT_STREQ(zvr::ZAVORA_RELEASE, ZAVORA_VERSION); }
+// What the registry tells of a plug-in built with this tree (the core's own algorithm) is the
+// project's version as CMake has it, not a number kept by hand somewhere.
+TEST(Version, ARegisteredPluginReportsTheProjectVersion) {
+  const zvr::PluginDescription* description = zvr::PluginLister::instance()->getPluginDescription("Reachable Sub-Graph");
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->zavoraRelease, ZAVORA_EXPECTED_VERSION);
+}
 
 } // namespace
