@@ -4,7 +4,8 @@
 //   each): the reader against igraph's own read of it (with its attribute handler), so that
 //   the ratio shows what the conversion into the graph and its properties costs;
 // - a CSV edge list of 5,000,000 edges between 1,000,000 node ids: the reader against reading
-//   the same bytes and splitting every line into its two numbers; and, for information, against
+//   the same bytes (one fread into a buffer of the file's size) and splitting every line into its
+//   two numbers with from_chars; and, for information, against
 //   that plus building the same graph (which is most of the reader's time).
 
 #include "bench/support/PairedBenchmarks.h"
@@ -15,7 +16,6 @@
 #include <igraph.h>
 
 #include <charconv>
-#include <iterator>
 #include <vector>
 #include <cstdio>
 #include <filesystem>
@@ -106,10 +106,22 @@ void BM_Graphml_Igraph(benchmark::State& state) {
 
 void BM_Csv_Reader(benchmark::State& state) { readWithReader(state, files().csv, CSV_EDGES); }
 
+/// The whole file in one read into a buffer of its size: what a tight reader starts from.
+std::string readWhole(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    text.resize(static_cast<size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    text.resize(std::fread(&text[0], 1, text.size(), f));
+    std::fclose(f);
+  }
+  return text;
+}
+
 void BM_Csv_SplitLines(benchmark::State& state) {
   for (auto _ : state) {
-    std::ifstream in(files().csv, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = readWhole(files().csv);
     const char* p = text.data() + text.find('\n') + 1;
     const char* end = text.data() + text.size();
     unsigned long long sum = 0, lines = 0;
@@ -132,8 +144,7 @@ void BM_Csv_SplitLines(benchmark::State& state) {
 /// the reader numbers them), without names or properties: what building the graph costs.
 void BM_Csv_SplitAndBuild(benchmark::State& state) {
   for (auto _ : state) {
-    std::ifstream in(files().csv, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = readWhole(files().csv);
     const char* p = text.data() + text.find('\n') + 1;
     const char* end = text.data() + text.size();
     std::vector<int> indexOf(CSV_NODES, -1);
@@ -171,7 +182,8 @@ void BM_Csv_SplitAndBuild(benchmark::State& state) {
 
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"GraphML 1M edges, reader / igraph's read", "Graphml_Reader", BM_Graphml_Reader, "Graphml_Igraph", BM_Graphml_Igraph, 1.5},
-    {"CSV 5M edges, reader / split lines", "Csv_Reader", BM_Csv_Reader, "Csv_SplitLines", BM_Csv_SplitLines, 3.0},
+    {"CSV 5M edges, reader / split lines", "Csv_Reader", BM_Csv_Reader, "Csv_SplitLines", BM_Csv_SplitLines, 3.0,
+     "most of the time is building the graph (see the next line), which the split does not do"},
     // For information: how much of the reader's time is building the graph itself.
     {"CSV 5M edges, reader / split lines and build the graph", "Csv_Reader", BM_Csv_Reader, "Csv_SplitAndBuild",
      BM_Csv_SplitAndBuild},

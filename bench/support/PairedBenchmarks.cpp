@@ -31,7 +31,9 @@ public:
     const double ratio = a->second / b->second;
     std::string verdict;
     if (pair.target > 0)
-      verdict = " (target " + oneDecimal(pair.target) + "x: " + (ratio <= pair.target ? "met)" : "MISSED)");
+      verdict = " (target " + oneDecimal(pair.target) + "x: " +
+                (ratio <= pair.target ? std::string("met)")
+                                      : std::string("MISSED") + (pair.missedBecause ? std::string(": ") + pair.missedBecause : "") + ")");
     std::printf("%s ratio: %.2fx%s\n", pair.label, ratio, verdict.c_str());
   }
 

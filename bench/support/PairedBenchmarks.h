@@ -15,6 +15,7 @@ struct BenchmarkPair {
   const char* baseline;
   void (*baselineFunction)(benchmark::State&);
   double target = 0; // the largest ratio that meets the target; 0: no target, ratio shown for information
+  const char* missedBecause = nullptr; // printed after MISSED: why the target is out of reach, where known
 };
 
 /// Registers each pair `rounds` times, alternating ours and the baseline, runs the benchmarks the
