@@ -1,5 +1,6 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
-// run: the dense state against std::vector, the sparse state against std::unordered_map (reads,
+// run: the dense state against std::vector, the sparse state against absl::flat_hash_map (whose
+// ratios carry the targets) and std::unordered_map (reads,
 // writes over stored ids in their order and shuffled, a fill by increasing id, each write widening the range, and a fill
 // given room for its values), and a
 // short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
@@ -14,6 +15,7 @@
 
 #include "bench/support/PairedBenchmarks.h"
 
+#include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -136,8 +138,8 @@ void BM_SparseGet_Container(benchmark::State& state) {
   timeReads(state, sparseReadOrder(), [&c](unsigned int id) { return c.get(id); });
 }
 
-void BM_SparseGet_Map(benchmark::State& state) {
-  std::unordered_map<unsigned int, double> m;
+template <class MAP> void BM_SparseGet_Map(benchmark::State& state) {
+  MAP m;
   for (unsigned int id : sparseIds()) m.emplace(id, double(id) + 1.0);
   const double defaultValue = 0.0;
   timeReads(state, sparseReadOrder(), [&m, defaultValue](unsigned int id) {
@@ -167,8 +169,8 @@ template <bool SHUFFLED> void BM_SparseSet_Container(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * order.size());
 }
 
-template <bool SHUFFLED> void BM_SparseSet_Map(benchmark::State& state) {
-  std::unordered_map<unsigned int, double> m;
+template <bool SHUFFLED, class MAP> void BM_SparseSet_Map(benchmark::State& state) {
+  MAP m;
   for (unsigned int id : sparseIds()) m.emplace(id, 1.0);
   const std::vector<unsigned int>& order = sparseSetOrder(SHUFFLED);
   double value = 2.0;
@@ -205,10 +207,10 @@ void BM_SparseFillAscending_Container(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ids.size());
 }
 
-void BM_SparseFillAscending_Map(benchmark::State& state) {
+template <class MAP> void BM_SparseFillAscending_Map(benchmark::State& state) {
   const std::vector<unsigned int>& ids = ascendingSparseIds();
   for (auto _ : state) {
-    std::unordered_map<unsigned int, double> m;
+    MAP m;
     for (unsigned int id : ids) m.emplace(id, double(id));
     benchmark::DoNotOptimize(m.find(ids.back())->second);
   }
@@ -240,10 +242,10 @@ void BM_SparseFillWithRoom_Container(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ids.size());
 }
 
-void BM_SparseFillWithRoom_Map(benchmark::State& state) {
+template <template <class...> class MAP> void BM_SparseFillWithRoom_Map(benchmark::State& state) {
   const std::vector<unsigned int>& ids = roomIds();
   for (auto _ : state) {
-    std::unordered_map<unsigned int, zvr::Color> m;
+    MAP<unsigned int, zvr::Color> m;
     m.reserve(ROOM_COUNT);
     for (unsigned int id : ids) m.emplace(id, zvr::Color(id % 251, 1, 2, 3));
     benchmark::DoNotOptimize(m.find(ids.back())->second);
@@ -266,10 +268,10 @@ void BM_SparseCoordLifetime_Container(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ids.size());
 }
 
-void BM_SparseCoordLifetime_Map(benchmark::State& state) {
+template <template <class...> class MAP> void BM_SparseCoordLifetime_Map(benchmark::State& state) {
   const std::vector<unsigned int>& ids = sparseIds();
   for (auto _ : state) {
-    std::unordered_map<unsigned int, zvr::Coord> m;
+    MAP<unsigned int, zvr::Coord> m;
     for (unsigned int id : ids) m.emplace(id, zvr::Coord(float(id), 1.f, 2.f));
     float sum = 0;
     for (unsigned int id : ids) sum += m.find(id)->second[0];
@@ -655,20 +657,40 @@ template <unsigned int K> void BM_WheelRefill_Plain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * K);
 }
 
+using StdMap = std::unordered_map<unsigned int, double>;
+using FlatMap = absl::flat_hash_map<unsigned int, double>;
+
+// Each sparse line twice: against std::unordered_map, and against absl::flat_hash_map, the
+// open-addressing table a skilled engineer would reach for first (its targets are those the
+// sparse storage must meet).
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"dense get", "DenseGet_Container", BM_DenseGet_Container, "DenseGet_Vector", BM_DenseGet_Vector, 2.0},
     {"dense set", "DenseSet_Container", BM_DenseSet_Container, "DenseSet_Vector", BM_DenseSet_Vector, 4.0},
-    {"sparse get", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Map", BM_SparseGet_Map, 1.5},
-    {"sparse set", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Map", BM_SparseSet_Map<false>,
-     2.0},
-    {"sparse set, shuffled order", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
-     "SparseSetShuffled_Map", BM_SparseSet_Map<true>, 2.0},
-    {"sparse fill by increasing id", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
-     "SparseFillAscending_Map", BM_SparseFillAscending_Map, 0},
-    {"sparse fill with room", "SparseFillWithRoom_Container", BM_SparseFillWithRoom_Container,
-     "SparseFillWithRoom_Map", BM_SparseFillWithRoom_Map, 0},
-    {"sparse position fill, read and destroy", "SparseCoordLifetime_Container", BM_SparseCoordLifetime_Container,
-     "SparseCoordLifetime_Map", BM_SparseCoordLifetime_Map, 0},
+    {"sparse get / unordered_map", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Map",
+     BM_SparseGet_Map<StdMap>, 0},
+    {"sparse get / flat_hash_map", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_FlatMap",
+     BM_SparseGet_Map<FlatMap>, 1.5},
+    {"sparse set / unordered_map", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Map",
+     BM_SparseSet_Map<false, StdMap>, 0},
+    {"sparse set / flat_hash_map", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_FlatMap",
+     BM_SparseSet_Map<false, FlatMap>, 2.0},
+    {"sparse set, shuffled order / unordered_map", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
+     "SparseSetShuffled_Map", BM_SparseSet_Map<true, StdMap>, 0},
+    {"sparse set, shuffled order / flat_hash_map", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
+     "SparseSetShuffled_FlatMap", BM_SparseSet_Map<true, FlatMap>, 2.0},
+    {"sparse fill by increasing id / unordered_map", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
+     "SparseFillAscending_Map", BM_SparseFillAscending_Map<StdMap>, 0},
+    {"sparse fill by increasing id / flat_hash_map", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
+     "SparseFillAscending_FlatMap", BM_SparseFillAscending_Map<FlatMap>, 0},
+    {"sparse fill with room / unordered_map", "SparseFillWithRoom_Container", BM_SparseFillWithRoom_Container,
+     "SparseFillWithRoom_Map", BM_SparseFillWithRoom_Map<std::unordered_map>, 0},
+    {"sparse fill with room / flat_hash_map", "SparseFillWithRoom_Container", BM_SparseFillWithRoom_Container,
+     "SparseFillWithRoom_FlatMap", BM_SparseFillWithRoom_Map<absl::flat_hash_map>, 0},
+    {"sparse position fill, read and destroy / unordered_map", "SparseCoordLifetime_Container",
+     BM_SparseCoordLifetime_Container, "SparseCoordLifetime_Map", BM_SparseCoordLifetime_Map<std::unordered_map>, 0},
+    {"sparse position fill, read and destroy / flat_hash_map", "SparseCoordLifetime_Container",
+     BM_SparseCoordLifetime_Container, "SparseCoordLifetime_FlatMap",
+     BM_SparseCoordLifetime_Map<absl::flat_hash_map>, 0},
     {"overlay life, 6 elements", "OverlayLife6_Properties", BM_OverlayLife_Properties<6>, "OverlayLife6_Plain",
      BM_OverlayLife_Plain<6>, 0},
     {"overlay life, 2000 elements", "OverlayLife2000_Properties", BM_OverlayLife_Properties<2000>,

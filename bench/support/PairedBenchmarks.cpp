@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace zvr::bench {
@@ -49,11 +50,18 @@ private:
 } // namespace
 
 int runPairedBenchmarks(int argc, char** argv, const std::vector<BenchmarkPair>& pairs, int rounds) {
-  for (int round = 0; round < rounds; ++round)
+  for (int round = 0; round < rounds; ++round) {
+    // A side shared by several pairs (ours against two baselines) runs once a round.
+    std::set<std::string> registered;
+    auto add = [&](const char* name, void (*function)(benchmark::State&)) {
+      if (registered.insert(name).second)
+        benchmark::RegisterBenchmark(name, function)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+    };
     for (const BenchmarkPair& pair : pairs) {
-      benchmark::RegisterBenchmark(pair.ours, pair.oursFunction)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark(pair.baseline, pair.baselineFunction)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+      add(pair.ours, pair.oursFunction);
+      add(pair.baseline, pair.baselineFunction);
     }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
