@@ -722,8 +722,9 @@ TEST(PickingIndex, APickListsTheGraphOnlyAsOftenAsItMust) {
       // Counted (nodes and edges) by the first pick, whose scan reuses the nodes listed.
       {"a few nodes, scanned", &few, GraphPicker::defaultDirectScanLimit, false, {1, 1}, {1, 0}},
       {"a few nodes, scanned after a build ahead", &few, GraphPicker::defaultDirectScanLimit, true, {1, 0}, {1, 0}},
-      // Above 16 times the limit: listed up to that ceiling, then indexed (a listing of its own).
-      {"every node, indexed", &all, 100, false, {2, 0}, {0, 0}},
+      // Above 16 times the limit: listed up to that ceiling and scanned (a listing of its own) by
+      // the first pick, which builds no index; indexed by the second (another listing).
+      {"every node, scanned once then indexed", &all, 100, false, {2, 0}, {1, 0}},
       {"every node, indexed ahead", &all, 100, true, {0, 0}, {0, 0}},
   };
   GlScene scene;

@@ -167,8 +167,10 @@ bool GraphPicker::scansDirectly(bool& nodesListed) {
   if (listedElements < directScanLimit) return true;
   // A composite of moderate size scans its first picks (an overlay replaced after one or two),
   // then builds the index (one kept and picked on each move). An index already made is used.
-  if (listedElements >= ceiling || nodesBuilt || edgesBuilt || pending) return false;
-  if (directScans >= directScansBeforeIndexing) return false;
+  // A larger one scans its first pick alone: an overlay is often picked once before it is
+  // replaced (a wheel step over a hub), and one scan costs a fraction of building the index.
+  if (nodesBuilt || edgesBuilt || pending) return false;
+  if (directScans >= (listedElements >= ceiling ? 1u : directScansBeforeIndexing)) return false;
   ++directScans;
   return true;
 }

@@ -27,7 +27,8 @@ struct GraphPickHit;
 /// the direct-scan limit builds no index: its picks test every element. One of up to
 /// scanCeilingFactor times the limit scans its first directScansBeforeIndexing picks too (a
 /// first pick scanned costs a few percent of building the index and picking through it), then
-/// builds the index; a larger one builds it at its first pick.
+/// builds the index; a larger one scans its first pick only (an overlay replaced after a single
+/// pick, as a wheel step's is, never pays for an index), then builds it.
 ///
 /// The node index may be built ahead on a worker thread (buildNodesInBackground); a pick, a
 /// rebuild or any event of the observed graph and properties waits for it first.
