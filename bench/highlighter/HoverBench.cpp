@@ -83,6 +83,7 @@ namespace zvr {
 struct NeighborhoodHighlighterTestAccess {
   static node centre(NeighborhoodHighlighter* h) { return h->neighborhoodGraphCentralNode; }
   static unsigned int dist(NeighborhoodHighlighter* h) { return h->neighborhoodDist; }
+  static bool locked(NeighborhoodHighlighter* h) { return h->centralNodeLocked; }
   static node pick(NeighborhoodHighlighter* h, int x, int y) { return h->selectNodeInOriginalGraph(h->glWidget, x, y); }
   // The wheel's pick, in the overlay.
   static node overlayPick(NeighborhoodHighlighter* h, int x, int y) {
@@ -606,8 +607,16 @@ void BM_Hover_OrdinaryNode_1MNodes(benchmark::State& state) { hover(state, fixtu
 void BM_Wheel_Hub_1MNodes(benchmark::State& state) {
   Fixture& f = *fixture;
   f.widget()->hide(); // the step's own work, without a frame, as for the hovers above
-  f.move(f.hub);
-  f.press(f.hub); // locked on the hub
+  // Locked on the hub once: a repetition finds it locked already, and a second press on the
+  // locked centre would bring its neighbours instead.
+  if (!Access::locked(&f.highlighter) || Access::centre(&f.highlighter) != f.hub) {
+    f.move(f.hub);
+    f.press(f.hub);
+  }
+  if (!Access::locked(&f.highlighter) || Access::centre(&f.highlighter) != f.hub || Access::dist(&f.highlighter) != 1) {
+    state.SkipWithError("the highlighter is not locked on the hub at distance 1");
+    return;
+  }
   NodeNeighborhoodView alone(f.graph.get(), f.hub, NodeNeighborhoodView::IN_OUT_NEIGHBORS, 1);
   double wheel = 0, update = 0, back = 0, backUpdate = 0;
   for (auto _ : state) {
