@@ -7,15 +7,126 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
+#include <QSet>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <map>
+
+#include <signal.h>
 
 namespace zvr {
 
 QString PluginLoader::defaultPluginDirectory() {
   return QDir(QCoreApplication::applicationDirPath()).filePath("plugins");
+}
+
+namespace {
+
+const char* const DISABLED_LIST = "disabled-plugins";
+const char* const MARKER_PREFIX = "loading-";
+
+/// The guard of this process (PluginLoader::guardLoading): its folder, the disabled libraries.
+struct LoadGuard {
+  QString folder; // empty: unguarded
+  QSet<QString> disabled;
+  QString marker() const { return QDir(folder).filePath(MARKER_PREFIX + QString::number(QCoreApplication::applicationPid())); }
+};
+
+LoadGuard& guard() {
+  static LoadGuard state;
+  return state;
+}
+
+QStringList readDisabled(const QString& folder) {
+  QFile list(QDir(folder).filePath(DISABLED_LIST));
+  QStringList files;
+  if (list.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : list.readAll().split('\n'))
+      if (!line.isEmpty() && !files.contains(QString::fromUtf8(line))) files << QString::fromUtf8(line);
+  return files;
+}
+
+// The library being opened, for the message of an exception that ends the process there.
+QString openingLibrary;
+
+[[noreturn]] void reportEscapedException() {
+  QString what = QStringLiteral("an exception");
+  try {
+    if (std::current_exception()) std::rethrow_exception(std::current_exception());
+  } catch (const std::exception& e) {
+    what = QStringLiteral("the exception \"%1\"").arg(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+  }
+  std::fprintf(stderr, "zavora: plug-in %s threw %s from its static initialisers while it was opened; the viewer "
+                       "cannot go on%s\n",
+               qPrintable(openingLibrary), qPrintable(what),
+               guard().folder.isEmpty() ? "" : " (the plug-in is skipped from the next start on)");
+  std::abort();
+}
+
+/// Why a library built with `stamp` must not be registered here, or "".
+QString stampProblem(const PluginBuildStamp& stamp) {
+  const QString release = QString::fromUtf8(stamp.release ? stamp.release : "");
+  if (release == QLatin1String(ZAVORA_RELEASE) && stamp.pluginInterface == ZAVORA_PLUGIN_INTERFACE) return QString();
+  return QStringLiteral("built against release %1 (plug-in interface %2), but this viewer is release %3 (plug-in "
+                        "interface %4)")
+      .arg(release.isEmpty() ? QStringLiteral("(none)") : release)
+      .arg(stamp.pluginInterface)
+      .arg(QLatin1String(ZAVORA_RELEASE))
+      .arg(ZAVORA_PLUGIN_INTERFACE);
+}
+
+QString exceptionText(const char* what) {
+  return what ? QStringLiteral("threw \"%1\" while registering; skipped").arg(QString::fromLocal8Bit(what))
+              : QStringLiteral("threw an exception while registering; skipped");
+}
+
+} // namespace
+
+bool PluginLoader::guardLoading(const QString& stateFolder) {
+  LoadGuard& state = guard();
+  state = LoadGuard();
+  QDir folder(stateFolder);
+  if (!folder.mkpath(".")) {
+    qWarning("zavora: cannot write the plug-in state folder %s: plug-ins load unguarded", qPrintable(stateFolder));
+    return false;
+  }
+  // A marker of a process that is gone: that process died opening the library it names.
+  QFile list(folder.filePath(DISABLED_LIST));
+  for (const QString& name : folder.entryList({QString(MARKER_PREFIX) + "*"}, QDir::Files | QDir::Hidden)) {
+    bool number = false;
+    const qint64 pid = name.mid(int(std::strlen(MARKER_PREFIX))).toLongLong(&number);
+    if (!number || pid == QCoreApplication::applicationPid() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) {
+      QFile marker(folder.filePath(name));
+      const QByteArray library = marker.open(QIODevice::ReadOnly) ? marker.readAll().trimmed() : QByteArray();
+      marker.close();
+      if (!library.isEmpty() && list.open(QIODevice::Append)) {
+        list.write(library + '\n');
+        list.close();
+        qWarning("zavora: plug-in %s crashed the viewer at an earlier start; it is skipped until --plugins-reset",
+                 library.constData());
+      }
+      marker.remove();
+    }
+  }
+  state.folder = folder.absolutePath();
+  for (const QString& file : readDisabled(state.folder)) state.disabled.insert(file);
+  return true;
+}
+
+QStringList PluginLoader::disabledPlugins(const QString& stateFolder) { return readDisabled(stateFolder); }
+
+QStringList PluginLoader::resetDisabledPlugins(const QString& stateFolder) {
+  const QStringList files = readDisabled(stateFolder);
+  QFile::remove(QDir(stateFolder).filePath(DISABLED_LIST));
+  if (!guard().folder.isEmpty() && QDir(guard().folder) == QDir(stateFolder)) guard().disabled.clear();
+  return files;
 }
 
 PluginLoader::Result PluginLoader::loadFile(const QString& file) {
@@ -28,9 +139,21 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
 
   // Opening a library twice would run nothing new; a second request is neither a success nor
   // a failure.
-  static QStringList openedFiles;
+  static QSet<QString> openedFiles;
+  // Opened but refused (built against another release): refused again, without reopening.
+  static QHash<QString, QString> refusedOpenedFiles;
   const QString canonical = QFileInfo(path).canonicalFilePath();
+  const auto refused = refusedOpenedFiles.constFind(canonical);
+  if (refused != refusedOpenedFiles.constEnd()) {
+    fail(refused.value());
+    return result;
+  }
   if (!canonical.isEmpty() && openedFiles.contains(canonical)) return result;
+  const LoadGuard& state = guard();
+  if (!canonical.isEmpty() && state.disabled.contains(canonical)) {
+    fail(QStringLiteral("it crashed the viewer while loading at an earlier start; --plugins-reset tries it again"));
+    return result;
+  }
 
   // What the dynamic loader cannot take safely (a truncated file would kill the process inside
   // it) is refused before it sees the file.
@@ -57,27 +180,60 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
     }
   }
 
-  PluginLister* lister = PluginLister::instance();
-  const std::vector<std::string> before = lister->availablePlugins();
+  // The marker names the library should the process die before it is removed.
+  QFile marker(state.folder.isEmpty() ? QString() : state.marker());
+  if (!state.folder.isEmpty() && marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    marker.write(QFile::encodeName(canonical.isEmpty() ? path : canonical));
+    marker.close();
+  }
+  struct MarkerRemoval {
+    QFile& marker;
+    ~MarkerRemoval() {
+      if (!marker.fileName().isEmpty()) marker.remove();
+    }
+  } removeMarker{marker};
 
-  // Resolve every symbol now: a missing one must fail here, not when first called.
+  // Resolve every symbol now: a missing one must fail here, not when first called. The
+  // library's factories are only held while it opens: none of its plug-ins' code runs there.
+  PluginLister* lister = PluginLister::instance();
   QLibrary library(path);
   library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-  if (!library.load()) {
+  lister->holdRegistrations();
+  openingLibrary = path;
+  const std::terminate_handler previousHandler = std::set_terminate(reportEscapedException);
+  const bool loaded = library.load();
+  std::set_terminate(previousHandler);
+  std::vector<HeldRegistration> held = lister->takeHeldRegistrations();
+  if (!loaded) {
     fail(library.errorString());
     return result;
   }
-  openedFiles << canonical;
+  openedFiles.insert(canonical);
   if (!digest.isEmpty()) openedContents.emplace(digest, path);
   // The library stays loaded: its factories must outlive the objects they made. QLibrary's
   // destructor does not unload it.
 
-  const std::vector<std::string> after = lister->availablePlugins();
-  for (const std::string& name : after)
-    if (std::find(before.begin(), before.end(), name) == before.end())
-      result.registeredPlugins << QString::fromStdString(name);
+  for (const HeldRegistration& registration : held) {
+    const QString stamp = stampProblem(registration.stamp);
+    if (!stamp.isEmpty()) {
+      refusedOpenedFiles.insert(canonical, stamp);
+      fail(stamp);
+      return result;
+    }
+  }
+  for (const HeldRegistration& registration : held) {
+    try {
+      if (const PluginDescription* description = lister->registerPlugin(registration.factory, registration.stamp))
+        result.registeredPlugins << QString::fromStdString(description->name);
+    } catch (const std::exception& e) {
+      fail(exceptionText(e.what()));
+    } catch (...) {
+      fail(exceptionText(nullptr));
+    }
+  }
   if (result.registeredPlugins.isEmpty()) {
-    fail(QStringLiteral("the library registers no plug-in (none, or only names another file registered)"));
+    if (result.failures.empty())
+      fail(QStringLiteral("the library registers no plug-in (none, or only names another file registered)"));
     return result;
   }
   result.loadedFiles << path;
