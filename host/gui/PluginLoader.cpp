@@ -52,7 +52,8 @@ QStringList readDisabled(const QString& folder) {
   return files;
 }
 
-// The library being opened, for the message of an exception that ends the process there.
+// The library being opened, for the message of an exception that ends the process there (the
+// system's loader either cannot pass it on, or passes it on with its lock still taken).
 QString openingLibrary;
 
 [[noreturn]] void reportEscapedException() {
@@ -92,6 +93,7 @@ QString exceptionText(const char* what) {
 bool PluginLoader::guardLoading(const QString& stateFolder) {
   LoadGuard& state = guard();
   state = LoadGuard();
+  if (stateFolder.isEmpty()) return true;
   QDir folder(stateFolder);
   if (!folder.mkpath(".")) {
     qWarning("zavora: cannot write the plug-in state folder %s: plug-ins load unguarded", qPrintable(stateFolder));
@@ -201,7 +203,14 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
   lister->holdRegistrations();
   openingLibrary = path;
   const std::terminate_handler previousHandler = std::set_terminate(reportEscapedException);
-  const bool loaded = library.load();
+  bool loaded = false;
+  try {
+    loaded = library.load();
+  } catch (...) {
+    // Caught, it would leave the system loader's lock taken: the next library opened by another
+    // thread would hang the viewer. Named, and the guard skips the library from the next start.
+    reportEscapedException();
+  }
   std::set_terminate(previousHandler);
   std::vector<HeldRegistration> held = lister->takeHeldRegistrations();
   if (!loaded) {

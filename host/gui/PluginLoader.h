@@ -58,7 +58,7 @@ public:
   /// marker whose process is gone names the library that killed it: the library joins the
   /// folder's list of disabled plug-ins, which every later load skips with a failure saying
   /// so, until resetDisabledPlugins(). Returns false (with a warning) when the folder cannot be
-  /// written; loads then go unguarded.
+  /// written; loads then go unguarded. An empty `stateFolder` turns the guard off.
   static bool guardLoading(const QString& stateFolder);
   /// The libraries `stateFolder` lists as disabled (canonical paths).
   static QStringList disabledPlugins(const QString& stateFolder);
