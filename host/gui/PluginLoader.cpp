@@ -3,8 +3,9 @@
 #include "host/core/PluginLister.h"
 #include "host/gui/internal/PluginFileCheck.h"
 
+#include <absl/hash/hash.h>
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -16,7 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include <signal.h>
 
@@ -166,18 +168,20 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
   }
 
   // A copy of a library already opened would register nothing (its plug-in names are taken):
-  // name the file it copies instead. Libraries are small; hashing one costs a read of it.
-  static std::map<QByteArray, QString> openedContents;
-  QByteArray digest;
+  // name the file it copies instead. Found by a fast hash of the bytes and confirmed byte for
+  // byte, so that a folder of thousands of libraries costs about one read of each.
+  static std::unordered_multimap<size_t, QString> openedContents;
+  QByteArray bytes;
   {
     QFile content(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (content.open(QIODevice::ReadOnly) && hash.addData(&content)) digest = hash.result();
+    if (content.open(QIODevice::ReadOnly)) bytes = content.readAll();
   }
-  if (!digest.isEmpty()) {
-    const auto copied = openedContents.find(digest);
-    if (copied != openedContents.end()) {
-      fail(QStringLiteral("a duplicate of %1, which is already loaded").arg(copied->second));
+  const size_t digest = absl::Hash<std::string_view>()(std::string_view(bytes.constData(), size_t(bytes.size())));
+  const auto sameHash = openedContents.equal_range(digest);
+  for (auto it = sameHash.first; !bytes.isEmpty() && it != sameHash.second; ++it) {
+    QFile other(it->second);
+    if (other.open(QIODevice::ReadOnly) && other.size() == bytes.size() && other.readAll() == bytes) {
+      fail(QStringLiteral("a duplicate of %1, which is already loaded").arg(it->second));
       return result;
     }
   }
@@ -218,7 +222,8 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
     return result;
   }
   openedFiles.insert(canonical);
-  if (!digest.isEmpty()) openedContents.emplace(digest, path);
+  if (!bytes.isEmpty()) openedContents.emplace(digest, path);
+  bytes.clear();
   // The library stays loaded: its factories must outlive the objects they made. QLibrary's
   // destructor does not unload it.
 

@@ -46,7 +46,8 @@ public:
 
   /// Opens every entry named `*.so` of `directory`, in name order (see the class comment for
   /// what is refused). `directory` may also name one library file, which is then loaded alone.
-  /// A missing folder is reported as one failure. Linear in the files' sizes (each is hashed).
+  /// A missing folder is reported as one failure. Linear in the number of files and their sizes
+  /// (each is read once to find copies).
   static Result loadDirectory(const QString& directory);
   /// Opens one library; see the class comment.
   static Result loadFile(const QString& file);
