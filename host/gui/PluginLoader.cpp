@@ -48,9 +48,15 @@ LoadGuard& guard() {
 QStringList readDisabled(const QString& folder) {
   QFile list(QDir(folder).filePath(DISABLED_LIST));
   QStringList files;
+  QSet<QString> seen;
   if (list.open(QIODevice::ReadOnly))
-    for (const QByteArray& line : list.readAll().split('\n'))
-      if (!line.isEmpty() && !files.contains(QString::fromUtf8(line))) files << QString::fromUtf8(line);
+    for (const QByteArray& line : list.readAll().split('\n')) {
+      const QString file = QFile::decodeName(line);
+      if (!file.isEmpty() && !seen.contains(file)) {
+        seen.insert(file);
+        files << file;
+      }
+    }
   return files;
 }
 
