@@ -17,6 +17,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,19 @@ using zvr::internal::OutputFile;
 using zvr::internal::writeOutputFiles;
 
 namespace {
+
+/// Sets or clears the immutable flag (which stops even root from replacing the file); false where
+/// the file system or the process's capabilities do not allow it.
+bool setImmutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
 
 class OutputFilesTest : public ::testing::Test {
 protected:
@@ -35,6 +50,7 @@ protected:
   }
   void TearDown() override {
     ::chmod((folder + "/locked").c_str(), 0755);
+    setImmutable(folder + "/fixed.csv", false);
     std::system(("rm -rf '" + folder + "'").c_str());
   }
   std::string path(const std::string& name) const { return folder + "/" + name; }
@@ -154,6 +170,20 @@ TEST_F(OutputFilesTest, FullDeviceRollsTheOthersBack) {
   EXPECT_EQ(error, "/dev/full: No space left on device");
   EXPECT_EQ(contents(path("edges.csv")), "old edges");
   EXPECT_EQ(entries(), std::vector<std::string>{"edges.csv"});
+}
+
+// The second file cannot be replaced (it is immutable) once the first is in place: the first
+// gets its old contents back.
+TEST_F(OutputFilesTest, FailedSecondRenameRollsTheFirstBack) {
+  put(path("edges.csv"), "old edges");
+  put(path("fixed.csv"), "old nodes");
+  if (!setImmutable(path("fixed.csv"), true)) GTEST_SKIP() << "no immutable files here";
+  std::string error;
+  EXPECT_FALSE(writeOutputFiles({{path("edges.csv"), "new edges"}, {path("fixed.csv"), "new nodes"}}, error));
+  EXPECT_EQ(error, path("fixed.csv") + ": Operation not permitted");
+  EXPECT_EQ(contents(path("edges.csv")), "old edges");
+  EXPECT_EQ(contents(path("fixed.csv")), "old nodes");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"edges.csv", "fixed.csv"}));
 }
 
 // The second file cannot be staged (its folder is closed to the user): nothing is written.
