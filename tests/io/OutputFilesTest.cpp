@@ -2,6 +2,9 @@
 // destinations (devices, FIFOs, links) and the system's reasons for failures.
 #include "host/core/internal/OutputFiles.h"
 
+#include "host/core/Graph.h"
+#include "host/core/GraphExport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -226,6 +230,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"SameFileTwiceThroughALink", {"kept.csv", "alias.csv"}, "named twice"},
                       RefusedCase{"SameNewFileTwice", {"new.csv", "folder/../new.csv"}, "named twice"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A CSV edge list and its node table are one write: a node table that cannot be written keeps
+// the old edge list too.
+TEST_F(OutputFilesTest, CsvExportWritesBothFilesOrNeither) {
+  std::unique_ptr<zvr::Graph> graph(zvr::newGraph());
+  graph->addEdge(graph->addNode(), graph->addNode());
+  put(path("e.csv"), "old edges");
+  ASSERT_EQ(::mkdir(path("e.nodes.csv").c_str(), 0755), 0);
+  std::string error;
+  EXPECT_FALSE(zvr::exportGraph(graph.get(), path("e.csv"), error));
+  EXPECT_EQ(error, path("e.nodes.csv") + ": Is a directory");
+  EXPECT_EQ(contents(path("e.csv")), "old edges");
+  ASSERT_EQ(::rmdir(path("e.nodes.csv").c_str()), 0);
+  ASSERT_TRUE(zvr::exportGraph(graph.get(), path("e.csv"), error)) << error;
+  EXPECT_EQ(contents(path("e.csv")).compare(0, 13, "source,target"), 0) << contents(path("e.csv"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"e.csv", "e.nodes.csv"}));
+}
 
 TEST_F(OutputFilesTest, SameFileFollowsLinksAndHardLinks) {
   put(path("a"), "a");
