@@ -2,9 +2,9 @@
 // PluginLoader::loadDirectory, guarded as the viewer loads, against the plainest loader that
 // gives the same answer: the folder's *.so entries in name order, each opened with dlopen
 // (its static initialiser registers its plug-in). Both must register every plug-in. The files
-// are written before the clock starts; a library is opened once per process, so every run has
-// files of its own. Printed: each size's ratio, and how that ratio grows from the small folder
-// to the large one (1.0 when the loader's extra work per file is constant: linear loading).
+// are written before the clock starts, and each run loads them in a process of its own. Printed:
+// each size's ratio (best runs), and how that ratio grows from the small folder to the large one
+// (1.0 when the loader's extra work per file is constant: linear loading).
 #include "host/core/PluginLister.h"
 #include "host/gui/PluginLoader.h"
 
@@ -26,29 +26,32 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zvr {
 namespace {
 
 const QByteArray PLACEHOLDER = "ZVR-BENCH-PLUGIN-0000000";
-int nextName = 0;
 
-/// A folder of `count` libraries, copies of the bench plug-in each named anew.
-std::unique_ptr<QTemporaryDir> makeFolder(int count) {
-  static const QByteArray library = [] {
-    QFile file(ZAVORA_BENCH_NAMED_PLUGIN);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }();
-  auto dir = std::make_unique<QTemporaryDir>();
+/// A folder of `count` libraries, copies of the bench plug-in each named anew; written once per
+/// size and kept for the whole run (every measurement opens it in a fresh process).
+const QTemporaryDir* folderOf(int count) {
+  static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+  auto found = folders.find(count);
+  if (found != folders.end()) return found->second.get();
+  QFile source(ZAVORA_BENCH_NAMED_PLUGIN);
+  const QByteArray library = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
   const int at = library.indexOf(PLACEHOLDER);
-  if (at < 0) return nullptr;
+  auto dir = std::make_unique<QTemporaryDir>();
+  if (at < 0 || !dir->isValid()) return nullptr;
   for (int i = 0; i < count; ++i) {
     QByteArray bytes = library;
-    bytes.replace(at, PLACEHOLDER.size(), "ZVR-BENCH-PLUGIN-" + QByteArray::number(nextName++).rightJustified(7, '0'));
+    bytes.replace(at, PLACEHOLDER.size(), "ZVR-BENCH-PLUGIN-" + QByteArray::number(i).rightJustified(7, '0'));
     QFile file(dir->filePath(QStringLiteral("lib%1.so").arg(i, 6, 10, QChar('0'))));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return nullptr;
   }
-  return dir;
+  return (folders[count] = std::move(dir)).get();
 }
 
 size_t registered() { return PluginLister::instance()->availablePlugins("Bench").size(); }
@@ -69,55 +72,70 @@ size_t loadPlainly(const std::string& folder) {
   return opened;
 }
 
-std::map<std::string, double> seconds; // best time per benchmark
-
-void record(benchmark::State& state, const std::string& name, double elapsed) {
-  state.SetIterationTime(elapsed);
-  auto found = seconds.find(name);
-  if (found == seconds.end() || elapsed < found->second) seconds[name] = elapsed;
+/// Loads `folder` in a child process (so that every measurement starts with the same libraries
+/// loaded: the system loader's own cost per library grows with their number) and returns the
+/// seconds it took, or a negative number when not every plug-in registered.
+template <bool OURS> double timeInChild(const QString& folder, size_t count) {
+  int result[2];
+  if (pipe(result) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(result[0]);
+    QTemporaryDir guardState;
+    if (OURS) PluginLoader::guardLoading(guardState.path());
+    const auto start = std::chrono::steady_clock::now();
+    const size_t loaded = OURS ? size_t(PluginLoader::loadDirectory(folder).registeredPlugins.size())
+                               : loadPlainly(QFile::encodeName(folder).toStdString());
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (loaded != count || registered() != count) elapsed = -1;
+    const bool sent = write(result[1], &elapsed, sizeof elapsed) == ssize_t(sizeof elapsed);
+    _exit(sent ? 0 : 1);
+  }
+  close(result[1]);
+  double elapsed = -1;
+  if (child < 0 || read(result[0], &elapsed, sizeof elapsed) != ssize_t(sizeof elapsed)) elapsed = -1;
+  close(result[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return elapsed;
 }
+
+std::map<std::string, double> seconds; // best time per benchmark
 
 template <bool OURS> void loadFolder(benchmark::State& state) {
   const int count = int(state.range(0));
   const std::string name = std::string(OURS ? "ours/" : "baseline/") + std::to_string(count);
-  QTemporaryDir guardState;
-  if (OURS) PluginLoader::guardLoading(guardState.path());
+  const QTemporaryDir* folder = folderOf(count);
+  if (!folder) {
+    state.SkipWithError("cannot write the plug-in files");
+    return;
+  }
   for (auto _ : state) {
-    std::unique_ptr<QTemporaryDir> folder = makeFolder(count);
-    if (!folder) {
-      state.SkipWithError("cannot write the plug-in files");
-      return;
-    }
-    const size_t before = registered();
-    const auto start = std::chrono::steady_clock::now();
-    size_t loaded = 0;
-    if (OURS)
-      loaded = size_t(PluginLoader::loadDirectory(folder->path()).registeredPlugins.size());
-    else
-      loaded = loadPlainly(QFile::encodeName(folder->path()).toStdString());
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (loaded != size_t(count) || registered() - before != size_t(count)) {
+    const double elapsed = timeInChild<OURS>(folder->path(), size_t(count));
+    if (elapsed < 0) {
       state.SkipWithError("not every plug-in registered");
       return;
     }
-    record(state, name, elapsed);
+    state.SetIterationTime(elapsed);
+    auto found = seconds.find(name);
+    if (found == seconds.end() || elapsed < found->second) seconds[name] = elapsed;
   }
   state.counters["files"] = count;
-  if (OURS) PluginLoader::guardLoading(QString());
 }
 
 } // namespace
 } // namespace zvr
 
 int main(int argc, char** argv) {
-  // Two sizes; each run maps a few thousand libraries for good, so one iteration each.
-  const int small = 500, large = 2000;
-  for (int count : {small, large}) {
-    benchmark::RegisterBenchmark(("baseline/" + std::to_string(count)).c_str(), zvr::loadFolder<false>)
-        ->Arg(count)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("ours/" + std::to_string(count)).c_str(), zvr::loadFolder<true>)
-        ->Arg(count)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-  }
+  // Two sizes, three rounds alternating the sides; the best run of each counts, so that the
+  // machine's noise hits both alike.
+  const int small = 1000, large = 4000;
+  for (int round = 0; round < 3; ++round)
+    for (int count : {small, large}) {
+      benchmark::RegisterBenchmark(("baseline/" + std::to_string(count)).c_str(), zvr::loadFolder<false>)
+          ->Arg(count)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("ours/" + std::to_string(count)).c_str(), zvr::loadFolder<true>)
+          ->Arg(count)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

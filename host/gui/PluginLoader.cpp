@@ -4,6 +4,7 @@
 #include "host/gui/internal/PluginFileCheck.h"
 
 #include <absl/hash/hash.h>
+#include <absl/strings/string_view.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string_view>
 #include <unordered_map>
 
 #include <signal.h>
@@ -182,7 +182,7 @@ PluginLoader::Result PluginLoader::loadFile(const QString& file) {
     QFile content(path);
     if (content.open(QIODevice::ReadOnly)) bytes = content.readAll();
   }
-  const size_t digest = absl::Hash<std::string_view>()(std::string_view(bytes.constData(), size_t(bytes.size())));
+  const size_t digest = absl::Hash<absl::string_view>()(absl::string_view(bytes.constData(), size_t(bytes.size())));
   const auto sameHash = openedContents.equal_range(digest);
   for (auto it = sameHash.first; !bytes.isEmpty() && it != sameHash.second; ++it) {
     QFile other(it->second);
