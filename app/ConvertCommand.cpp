@@ -68,6 +68,11 @@ int convertCommand(int argc, char** argv) {
   }
   zvr::GraphReadOptions options;
   if (parser.isSet(nodesOption)) options.csvNodeTable = nativeArgument(parser.value(nodesOption), argc, argv);
+  const std::string overwritten = overwrittenInput(graphOutputFiles(out), {in, options.csvNodeTable});
+  if (!overwritten.empty()) {
+    std::fprintf(stderr, "zavora convert: %s\n", overwritten.c_str());
+    return 2;
+  }
 
   std::string error;
   zvr::GraphFileInfo info;

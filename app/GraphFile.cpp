@@ -3,6 +3,7 @@
 #include "app/MemoryRelease.h"
 
 #include "host/core/DotImport.h"
+#include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphvizLayout.h"
@@ -13,6 +14,8 @@
 #include "host/core/StringProperty.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace zavora {
 
@@ -103,6 +106,24 @@ QByteArray bundledSampleGraph() {
   QFile sample(QStringLiteral(":/zavora/app/sample.dot"));
   if (!sample.open(QIODevice::ReadOnly)) return QByteArray();
   return sample.readAll();
+}
+
+std::vector<std::string> graphOutputFiles(const std::string& path) {
+  if (zvr::graphFormatFromName(path) == zvr::GraphFormat::CSV) return {path, zvr::csvNodeTablePath(path)};
+  return {path};
+}
+
+std::string overwrittenInput(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    struct stat in;
+    if (input.empty() || ::stat(input.c_str(), &in) != 0) continue;
+    for (const std::string& output : outputs) {
+      struct stat out;
+      if (::stat(output.c_str(), &out) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino)
+        return output + " is the input file " + input + "; refusing to overwrite it";
+    }
+  }
+  return std::string();
 }
 
 zvr::node nodeNamed(zvr::Graph* graph, const std::string& name) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -62,6 +63,16 @@ GraphFileResult readGraphText(const QByteArray& text, const QString& sourceName,
 QByteArray bundledSampleGraph();
 /// The name under which the bundled sample is shown.
 inline const char* const SAMPLE_GRAPH_NAME = "sample.dot";
+
+/// The files a graph written to `path` (zvr::exportGraph) becomes: `path` itself and, for a CSV
+/// edge list, its node table beside it.
+std::vector<std::string> graphOutputFiles(const std::string& path);
+
+/// The one check of every command that writes: when one of `outputs` is the same file as one of
+/// `inputs` (links and hard links followed: same device and inode), the line to print ("OUT is
+/// the input file IN; refusing to overwrite it"); otherwise an empty string. Missing files match
+/// nothing. Quadratic in the number of names, which are a handful.
+std::string overwrittenInput(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
 /// The node whose DOT name (the "name" property) is `name`, or the invalid node. Linear in the
 /// number of nodes.

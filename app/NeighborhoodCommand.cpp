@@ -228,8 +228,17 @@ int neighborhoodCommand(int argc, char** argv) {
     return 2;
   }
 
+  const std::string input = nativeArgument(QString::fromStdString(request.file), argc, argv);
+  const std::string savePath = parser.isSet("save") ? nativeArgument(parser.value("save"), argc, argv) : std::string();
+  if (!savePath.empty()) {
+    const std::string overwritten = overwrittenInput(graphOutputFiles(savePath), {input});
+    if (!overwritten.empty()) {
+      std::fprintf(stderr, "zavora neighborhood: %s\n", overwritten.c_str());
+      return 2;
+    }
+  }
   zvr::GraphFileInfo fileInfo;
-  std::unique_ptr<zvr::Graph> graph(zvr::importGraphFile(nativeArgument(QString::fromStdString(request.file), argc, argv), error, &fileInfo));
+  std::unique_ptr<zvr::Graph> graph(zvr::importGraphFile(input, error, &fileInfo));
   if (!graph) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
     return 1;
@@ -268,8 +277,7 @@ int neighborhoodCommand(int argc, char** argv) {
   }
   NodeNeighborhoodView view(graph.get(), centre, request.direction, request.distance, request.reachable, request.property,
                             request.count);
-  if (parser.isSet("save") && !saveNeighborhood(graph.get(), view, nativeArgument(parser.value("save"), argc, argv),
-                                                fileInfo.directed, error)) {
+  if (parser.isSet("save") && !saveNeighborhood(graph.get(), view, savePath, fileInfo.directed, error)) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
     return 1;
   }

@@ -25,8 +25,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include <sys/stat.h>
 
 namespace zavora {
 
@@ -81,15 +82,9 @@ QImage windowPicture(QWidget& window, zvr::GlMainWidget* widget) {
   return image;
 }
 
-/// True when `a` and `b` name one existing file: the same path after following links and
-/// dots, or the same file on disk (a hard link).
-bool sameFile(const QString& a, const QString& b) {
-  const QFileInfo fa(a), fb(b);
-  if (!fa.exists() || !fb.exists()) return false;
-  if (fa.canonicalFilePath() == fb.canonicalFilePath()) return true;
-  struct stat sa {}, sb {};
-  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+/// Where --frames DIR puts the picture after the action numbered `frame` (from 1).
+QString framePath(const QString& framesDir, int frame) {
+  return QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(frame, 3, 10, QChar('0')));
 }
 
 } // namespace
@@ -122,14 +117,20 @@ int renderCommand(int argc, char** argv) {
   if (!parser.isSet("out")) return fail(2, "--out SHOT.png is needed");
   const QString out = parser.value("out");
   if (out.isEmpty()) return fail(2, "--out needs a file name");
-  if (sameFile(parser.positionalArguments().front(), out))
-    return fail(2, QStringLiteral("--out %1 is the input file; refusing to overwrite it").arg(out));
   QSize size = DEFAULT_SIZE;
   if (parser.isSet("size") && !parseSize(parser.value("size"), size))
     return fail(2, QStringLiteral("bad --size '%1': expected WxH, each from 64 to 8192").arg(parser.value("size")));
   std::vector<RenderAction> actions;
   QString error;
   if (!parseRenderActions(parser.value("actions"), actions, error)) return fail(2, error);
+  // Neither the picture nor a frame may land on the graph file.
+  std::vector<std::string> outputs{QFile::encodeName(out).toStdString()};
+  if (!parser.value("frames").isEmpty())
+    for (size_t frame = 1; frame <= actions.size(); ++frame)
+      outputs.push_back(QFile::encodeName(framePath(parser.value("frames"), int(frame))).toStdString());
+  const std::string overwritten =
+      overwrittenInput(outputs, {nativeArgument(parser.positionalArguments().front(), argc, argv)});
+  if (!overwritten.empty()) return fail(2, QFile::decodeName(overwritten.c_str()));
   if (!noDisplay.isEmpty())
     return fail(1, QStringLiteral("No display available: %1; render needs one (try xvfb-run)").arg(noDisplay));
 
@@ -187,7 +188,7 @@ int renderCommand(int argc, char** argv) {
     if (!runner.run(action, error, badArgument)) return fail(badArgument ? 2 : 1, error);
     window.flushHover();
     if (!framesDir.isEmpty()) {
-      const QString path = QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(++frame, 3, 10, QChar('0')));
+      const QString path = framePath(framesDir, ++frame);
       if (!picture().save(path, "PNG")) return fail(1, QStringLiteral("cannot write %1").arg(path));
     }
   }

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace zavora {
 
 void addViewerOptions(QCommandLineParser& parser) {
   parser.addOption({"plugins", "Also load the plug-ins of DIR, or the plug-in FILE (repeatable).", "DIR|FILE"});
+  parser.addOption({"plugins-reset", "Load again the plug-ins skipped since they crashed the viewer at a start."});
   parser.addOption({"layout",
                     "Lay out graphs without positions with this engine (" + layoutEngines().join(", ") +
                         ") instead of the one chosen for the graph's size and kind.",
@@ -21,6 +23,7 @@ void addViewerOptions(QCommandLineParser& parser) {
 
 bool readViewerOptions(const QCommandLineParser& parser, ViewerOptions& options, QString& error) {
   options.pluginDirectories = parser.values("plugins");
+  options.resetPlugins = parser.isSet("plugins-reset");
   options.layoutEngine = parser.value("layout");
   options.viewName = parser.value("view");
   if (!options.layoutEngine.isEmpty() && !layoutEngines().contains(options.layoutEngine)) {
@@ -41,6 +44,11 @@ zvr::PluginLoader::Result loadViewerPlugins(const ViewerOptions& options) {
   QStringList folders = options.pluginDirectories;
   const QString own = zvr::PluginLoader::defaultPluginDirectory();
   if (QDir(own).exists()) folders.prepend(own);
+  const QString state = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath("plugins");
+  zvr::PluginLoader::guardLoading(state);
+  if (options.resetPlugins)
+    for (const QString& file : zvr::PluginLoader::resetDisabledPlugins(state))
+      qInfo("zavora: plug-in %s is tried again (--plugins-reset)", qPrintable(file));
   return zvr::PluginLoader::loadDirectories(folders);
 }
 

@@ -11,13 +11,13 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
+#include "host/core/internal/OutputFiles.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
@@ -640,19 +640,18 @@ bool gzip(const std::string& input, std::string& output) {
   return status == Z_STREAM_END;
 }
 
-bool writeWhole(const std::string& path, const std::string& text, std::string& error) {
-  std::string bytes = text;
-  if (endsWith(path, ".gz") && !gzip(text, bytes)) {
-    error = path + ": cannot compress the graph";
-    return false;
+/// Writes the files whole or not at all, each gzip-compressed when its name ends in ".gz".
+bool writeWhole(std::vector<internal::OutputFile> files, std::string& error) {
+  for (internal::OutputFile& file : files) {
+    std::string compressed;
+    if (!endsWith(file.path, ".gz")) continue;
+    if (!gzip(file.bytes, compressed)) {
+      error = file.path + ": cannot compress the graph";
+      return false;
+    }
+    file.bytes.swap(compressed);
   }
-  QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    error = path + ": " + file.errorString().toStdString();
-    return false;
-  }
-  return true;
+  return internal::writeOutputFiles(files, error);
 }
 
 } // namespace
@@ -705,8 +704,9 @@ bool exportGraph(Graph* graph, const std::string& path, std::string& errorMessag
   }
   std::string nodeTable;
   const std::string text = graphText(graph, format, options, format == GraphFormat::CSV ? &nodeTable : nullptr);
-  if (format == GraphFormat::CSV && !writeWhole(csvNodeTablePath(path), nodeTable, errorMessage)) return false;
-  return writeWhole(path, text, errorMessage);
+  // The edge list and its node table are one graph: both are written, or neither.
+  if (format == GraphFormat::CSV) return writeWhole({{path, text}, {csvNodeTablePath(path), nodeTable}}, errorMessage);
+  return writeWhole({{path, text}}, errorMessage);
 }
 
 } // namespace zvr

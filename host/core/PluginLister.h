@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zvr {
@@ -21,6 +22,24 @@ struct PluginDescription {
   FactoryInterface* factory = nullptr;
 };
 
+/// The version of the plug-in interface (Plugin, FactoryInterface, the lister's registration),
+/// raised whenever a change makes a plug-in built against the old one unsafe to load.
+inline constexpr int ZAVORA_PLUGIN_INTERFACE = 1;
+
+/// What a plug-in was built against: the core release and plug-in interface of the headers it
+/// was compiled with. registerPlugin() takes it as a default argument, so that it is filled in
+/// the plug-in's own code, from the plug-in's own headers.
+struct PluginBuildStamp {
+  const char* release = ZAVORA_RELEASE;
+  int pluginInterface = ZAVORA_PLUGIN_INTERFACE;
+};
+
+/// A registration held while a library loads (see holdRegistrations()).
+struct HeldRegistration {
+  FactoryInterface* factory = nullptr;
+  PluginBuildStamp stamp;
+};
+
 /// The registry of plug-in factories: one per process, shared by every library (defined in
 /// the core library). Plug-ins are listed in registration order. Used from the GUI thread;
 /// registration normally happens while libraries load.
@@ -32,8 +51,19 @@ public:
   /// Registers `factory` (not owned; it must outlive its registration) under the name of the
   /// plug-in it makes: one object is created with a null context to read its information and
   /// deleted at once. A null factory, a factory that makes no object, or a name already
-  /// registered is refused with a warning.
-  void registerPlugin(FactoryInterface* factory);
+  /// registered is refused with a warning. Returns the new description, or null when refused.
+  /// While holdRegistrations() is in force the factory is only held (and null returned): the
+  /// plug-in loader checks `stamp` and registers it after its library has loaded. An exception
+  /// thrown by the plug-in's constructor or its information reaches the caller; nothing is
+  /// registered then. Constant time besides the plug-in's own code.
+  const PluginDescription* registerPlugin(FactoryInterface* factory, PluginBuildStamp stamp = PluginBuildStamp());
+
+  /// From now on registrations are held, not made, until takeHeldRegistrations(): a library's
+  /// static initialisers then run none of its plug-ins' code, and nothing of a library built
+  /// against another release is registered.
+  void holdRegistrations();
+  /// The registrations held since holdRegistrations(), in order; ends the hold.
+  std::vector<HeldRegistration> takeHeldRegistrations();
   /// Forgets the plug-in registered under `name` (for a library about to be unloaded).
   void removePlugin(const std::string& name);
   /// Forgets the plug-in made by `factory`, if any (called by a factory's destructor).
@@ -55,9 +85,13 @@ private:
   PluginLister(const PluginLister&) = delete;
   PluginLister& operator=(const PluginLister&) = delete;
 
-  // Registration order; few entries, looked up linearly. Held by pointer so that descriptions
-  // handed out stay valid while others are added.
+  // Registration order. Held by pointer so that descriptions handed out stay valid while others
+  // are added; found by name through the index (a folder of thousands of plug-ins registers in
+  // linear time).
   std::vector<std::unique_ptr<PluginDescription>> plugins;
+  std::unordered_map<std::string, PluginDescription*> byName;
+  bool holding = false;
+  std::vector<HeldRegistration> held;
 };
 
 /// Registers a factory from a static initialiser: a global `PluginFactory<MyPlugin> x;` makes

@@ -20,6 +20,15 @@ namespace zvr {
 /// opens but registers no plug-in, is reported too. Every refusal goes to qWarning() and into
 /// the result, and the file is skipped; nothing else happens to it. A file this loader has
 /// already opened (the same file, by its canonical path) is skipped silently (it is in neither list).
+///
+/// A library's plug-ins are registered only after it has loaded and only when every one of them
+/// was built against this release and plug-in interface (PluginBuildStamp); otherwise none is,
+/// and the failure names both releases. An exception thrown while a plug-in registers (its
+/// constructor, its information) is reported and that plug-in skipped. One that escapes a
+/// library's static initialisers cannot be caught (the system's loader ends the process): it is
+/// named on the way out, and guardLoading() skips the library from the next start on.
+///
+/// Loading is linear in the number of files and in their sizes.
 class PluginLoader {
 public:
   struct Failure {
@@ -37,12 +46,26 @@ public:
 
   /// Opens every entry named `*.so` of `directory`, in name order (see the class comment for
   /// what is refused). `directory` may also name one library file, which is then loaded alone.
-  /// A missing folder is reported as one failure. Linear in the files' sizes (each is hashed).
+  /// A missing folder is reported as one failure. Linear in the number of files and their sizes
+  /// (each is read once to find copies).
   static Result loadDirectory(const QString& directory);
   /// Opens one library; see the class comment.
   static Result loadFile(const QString& file);
   /// Loads each folder in turn and merges the results.
   static Result loadDirectories(const QStringList& directories);
+  /// Makes the loads of this process survive a plug-in that kills it while it loads (the viewer
+  /// calls it once, before loading). Before a library is opened, its path is written to a
+  /// marker of this process in `stateFolder`, removed once the library is loaded or refused. A
+  /// marker whose process is gone names the library that killed it: the library joins the
+  /// folder's list of disabled plug-ins, which every later load skips with a failure saying
+  /// so, until resetDisabledPlugins(). Returns false (with a warning) when the folder cannot be
+  /// written; loads then go unguarded. An empty `stateFolder` turns the guard off.
+  static bool guardLoading(const QString& stateFolder);
+  /// The libraries `stateFolder` lists as disabled (canonical paths).
+  static QStringList disabledPlugins(const QString& stateFolder);
+  /// Empties that list, so that the next start tries them again; returns what it held.
+  static QStringList resetDisabledPlugins(const QString& stateFolder);
+
   /// A one-line summary such as "3 plug-ins loaded; 1 file skipped (see the log)".
   static QString summary(const Result& result);
 };
