@@ -1,0 +1,55 @@
+#include "host/core/LayoutEngine.h"
+
+#include "host/core/LayoutControl.h"
+#include "host/core/NodeSpacing.h"
+
+#include <algorithm>
+
+namespace zvr {
+
+LayoutEngine::~LayoutEngine() = default;
+
+bool LayoutEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutControl* control,
+                              std::vector<LayoutResult>& results, std::string& error) const {
+  results.assign(inputs.size(), LayoutResult());
+  // Each part of the bar in proportion to its nodes and edges.
+  double total = 0;
+  for (const LayoutInput& input : inputs)
+    total += input.numberOfNodes + input.edges.size();
+  double done = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const double share = inputs[i].numberOfNodes + inputs[i].edges.size();
+    if (control != nullptr) {
+      if (control->cancelled()) {
+        error = "cancelled";
+        return false;
+      }
+      control->setPart(int(1000 * done / total), int(1000 * (done + share) / total));
+    }
+    if (!layOut(inputs[i], control, results[i], error)) {
+      if (control != nullptr) control->wholeBar();
+      return false;
+    }
+    if (control != nullptr) control->setProgress(1000);
+    done += share;
+  }
+  if (control != nullptr) control->wholeBar();
+  return true;
+}
+
+void LayoutEngine::scaleToNodeSizes(std::vector<Coord>& positions, const std::vector<Size>& sizes) {
+  if (positions.size() < 2 || sizes.size() != positions.size()) return;
+  std::vector<float> extents;
+  extents.reserve(sizes.size());
+  for (const Size& s : sizes)
+    extents.push_back(std::max(s[0], s[1]));
+  std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
+  const double extent = extents[extents.size() / 2] > 0 ? extents[extents.size() / 2] : 1.0;
+  const double spacing = medianNearestDistance(positions);
+  if (!(spacing > 0)) return;
+  const float factor = float(1.5 * extent / spacing);
+  for (Coord& p : positions)
+    p = Coord(p[0] * factor, p[1] * factor, 0.f);
+}
+
+} // namespace zvr

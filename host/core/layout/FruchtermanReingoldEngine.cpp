@@ -1,0 +1,41 @@
+#include "host/core/layout/FruchtermanReingoldEngine.h"
+
+#include "host/core/internal/IgraphSession.h"
+
+#include <cmath>
+
+namespace zvr {
+
+namespace {
+const igraph_integer_t ITERATIONS = 500;
+// The grid pays off from about 500 nodes (half the time at 1000 nodes), earlier than igraph's
+// own automatic choice.
+const unsigned int GRID_FROM = 500;
+} // namespace
+
+std::string FruchtermanReingoldEngine::name() const { return "fr"; }
+LayoutLibrary FruchtermanReingoldEngine::library() const { return LayoutLibrary::IGRAPH; }
+LayoutFeatures FruchtermanReingoldEngine::features() const { return LayoutFeatures(); }
+
+LayoutCost FruchtermanReingoldEngine::cost() const {
+  LayoutCost cost;
+  cost.growth = LayoutCost::LINEAR; // per iteration, with the grid
+  cost.maxNodes = 50000;
+  return cost;
+}
+
+bool FruchtermanReingoldEngine::layOut(const LayoutInput& input, LayoutControl* control, LayoutResult& result,
+                                       std::string& error) const {
+  const unsigned int n = input.numberOfNodes;
+  const auto call = [n](const igraph_t* g, igraph_matrix_t* res) {
+    return igraph_layout_fruchterman_reingold(g, res, false, ITERATIONS, std::sqrt(double(n)) / 10,
+                                              n >= GRID_FROM ? IGRAPH_LAYOUT_GRID : IGRAPH_LAYOUT_NOGRID, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr);
+  };
+  if (!internal::runIgraphLayout(input, control, name(), call, result.positions, error)) return false;
+  result.sizes = input.sizes;
+  scaleToNodeSizes(result.positions, result.sizes);
+  return true;
+}
+
+} // namespace zvr

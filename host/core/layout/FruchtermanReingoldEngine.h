@@ -1,0 +1,21 @@
+#pragma once
+
+#include "host/core/LayoutEngine.h"
+
+namespace zvr {
+
+/// "fr": igraph's Fruchterman-Reingold, in one call with its own cooling (500 iterations from
+/// a temperature of sqrt(nodes) / 10), a grid of cells bounding the repulsion from 500 nodes on.
+/// igraph reports no progress for it: the bar is busy. Cost: per iteration nodes squared
+/// without the grid, about nodes + edges with it.
+class FruchtermanReingoldEngine : public LayoutEngine {
+public:
+  std::string name() const override;
+  LayoutLibrary library() const override;
+  LayoutFeatures features() const override;
+  LayoutCost cost() const override;
+  bool layOut(const LayoutInput& input, LayoutControl* control, LayoutResult& result,
+              std::string& error) const override;
+};
+
+} // namespace zvr

@@ -1,0 +1,63 @@
+#include "host/core/layout/KamadaKawaiEngine.h"
+
+#include "host/core/BoundingBox.h"
+#include "host/core/MultilevelLayout.h"
+#include "host/core/internal/IgraphSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvr {
+
+namespace {
+// igraph's documentation: at least ten times the nodes in iterations; 50 as R's interface
+// takes. Each iteration moves one node, so fewer leave most of a large graph where it started.
+const igraph_integer_t ITERATIONS_PER_NODE = 50;
+} // namespace
+
+std::string KamadaKawaiEngine::name() const { return "kk"; }
+LayoutLibrary KamadaKawaiEngine::library() const { return LayoutLibrary::IGRAPH; }
+LayoutFeatures KamadaKawaiEngine::features() const { return LayoutFeatures(); }
+
+LayoutCost KamadaKawaiEngine::cost() const {
+  LayoutCost cost;
+  cost.growth = LayoutCost::QUADRATIC;
+  // Three matrices of nodes squared doubles, and 50 n squared steps: a few seconds at 3000.
+  cost.maxNodes = 3000;
+  return cost;
+}
+
+bool KamadaKawaiEngine::layOut(const LayoutInput& input, LayoutControl* control, LayoutResult& result,
+                               std::string& error) const {
+  const unsigned int n = input.numberOfNodes;
+  result.sizes = input.sizes;
+  if (n <= 2) {
+    // One edge (or none): its ideal length, which the method's Newton step cannot reach from a
+    // symmetric start (its second derivative vanishes across the edge).
+    result.positions.assign(n, Coord(0.f, 0.f, 0.f));
+    if (n == 2) result.positions[1] = Coord(1.f, 0.f, 0.f);
+    scaleToNodeSizes(result.positions, result.sizes);
+    return true;
+  }
+  // The start: the multilevel layout, which unfolds the graph (a circle leaves larger graphs
+  // crossed over themselves), scaled to Kamada-Kawai's own frame, a square of side sqrt(n).
+  std::vector<Coord> start;
+  if (!computeMultilevelLayout(n, input.edges, control, start, error)) return false;
+  BoundingBox box;
+  for (const Coord& p : start) box.expand(p);
+  const double side = std::max(box.width(), box.height());
+  const double factor = side > 0 ? std::sqrt(double(n)) / side : 1.0;
+  const auto call = [&](const igraph_t* g, igraph_matrix_t* res) {
+    for (unsigned int i = 0; i < n; ++i) {
+      MATRIX(*res, i, 0) = start[i][0] * factor;
+      MATRIX(*res, i, 1) = start[i][1] * factor;
+    }
+    return igraph_layout_kamada_kawai(g, res, true, ITERATIONS_PER_NODE * n, 0.0, double(n), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  };
+  if (!internal::runIgraphLayout(input, control, name(), call, result.positions, error)) return false;
+  scaleToNodeSizes(result.positions, result.sizes);
+  return true;
+}
+
+} // namespace zvr
