@@ -1,11 +1,41 @@
 #include "host/core/LayoutEngine.h"
 
+#include "host/core/BoundingBox.h"
 #include "host/core/LayoutControl.h"
 #include "host/core/NodeSpacing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zvr {
+
+namespace {
+
+/// The median distance to the nearest other point. medianNearestDistance sizes its cells by the
+/// box's area, which is nothing when the points lie on one line (two nodes always do): there the
+/// points are sorted along the line instead. n log n on a line, else expected linear.
+double spacingOf(const std::vector<Coord>& positions) {
+  BoundingBox box;
+  for (const Coord& p : positions) box.expand(p);
+  const double longest = std::max(box.width(), box.height()), shortest = std::min(box.width(), box.height());
+  if (!(longest > 0)) return 0;
+  if (shortest > 1e-6 * longest) return medianNearestDistance(positions);
+  const unsigned int axis = box.width() >= box.height() ? 0 : 1;
+  std::vector<float> along;
+  along.reserve(positions.size());
+  for (const Coord& p : positions) along.push_back(p[axis]);
+  std::sort(along.begin(), along.end());
+  std::vector<double> nearest(along.size());
+  for (std::size_t i = 0; i < along.size(); ++i) {
+    const double before = i > 0 ? along[i] - along[i - 1] : HUGE_VAL;
+    const double after = i + 1 < along.size() ? along[i + 1] - along[i] : HUGE_VAL;
+    nearest[i] = std::min(before, after);
+  }
+  std::nth_element(nearest.begin(), nearest.begin() + nearest.size() / 2, nearest.end());
+  return nearest[nearest.size() / 2];
+}
+
+} // namespace
 
 LayoutEngine::~LayoutEngine() = default;
 
@@ -45,7 +75,7 @@ void LayoutEngine::scaleToNodeSizes(std::vector<Coord>& positions, const std::ve
     extents.push_back(std::max(s[0], s[1]));
   std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
   const double extent = extents[extents.size() / 2] > 0 ? extents[extents.size() / 2] : 1.0;
-  const double spacing = medianNearestDistance(positions);
+  const double spacing = spacingOf(positions);
   if (!(spacing > 0)) return;
   const float factor = float(1.5 * extent / spacing);
   for (Coord& p : positions)

@@ -1,5 +1,6 @@
 #include "host/core/LayoutEngines.h"
 
+#include "host/core/BoundingBox.h"
 #include "host/core/ComponentPacking.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphvizLayout.h"
@@ -91,6 +92,12 @@ std::size_t backEdges(std::size_t n, const std::vector<std::pair<unsigned int, u
     }
   }
   return back;
+}
+
+bool onOneLine(const std::vector<Coord>& positions) {
+  BoundingBox box;
+  for (const Coord& p : positions) box.expand(p);
+  return positions.size() < 2 || std::min(box.width(), box.height()) <= 1e-6f * std::max(box.width(), box.height());
 }
 
 bool nearlyAcyclic(std::size_t n, const std::vector<std::pair<unsigned int, unsigned int>>& ends) {
@@ -217,7 +224,10 @@ bool LayoutJob::run(LayoutControl* control, std::string& error) {
     error = "The layout engine '" + engineName + "' gave a result of the wrong size";
     return false;
   }
-  fitSizesToSpacing(result.positions, result.sizes);
+  // The spacing step measures gaps by the drawing's area, which is nothing for nodes on one line
+  // (dot's path, twopi's ring, two nodes): it would shrink them to nothing there. Such a
+  // drawing only needs its overlaps removed.
+  if (!onOneLine(result.positions)) fitSizesToSpacing(result.positions, result.sizes);
   removeOverlaps(result.positions, result.sizes);
   if (control != nullptr && control->cancelled()) {
     error = "cancelled";

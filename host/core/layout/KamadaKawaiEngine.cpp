@@ -33,9 +33,10 @@ bool KamadaKawaiEngine::layOut(const LayoutInput& input, LayoutControl* control,
   result.sizes = input.sizes;
   if (n <= 2) {
     // One edge (or none): its ideal length, which the method's Newton step cannot reach from a
-    // symmetric start (its second derivative vanishes across the edge).
+    // symmetric start (its second derivative vanishes across the edge). On a diagonal, as
+    // the spacing step measures the gaps of points spread in both directions best.
     result.positions.assign(n, Coord(0.f, 0.f, 0.f));
-    if (n == 2) result.positions[1] = Coord(1.f, 0.f, 0.f);
+    if (n == 2) result.positions[1] = Coord(float(M_SQRT1_2), float(M_SQRT1_2), 0.f);
     scaleToNodeSizes(result.positions, result.sizes);
     return true;
   }
