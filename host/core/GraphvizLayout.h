@@ -27,9 +27,10 @@ std::string defaultGraphvizEngine(unsigned int numberOfNodes, bool directed);
 /// SIZE had) for graphs under 3000 nodes; larger graphs get labelFitSize.
 ///
 /// Returns false, changing nothing, with the reason in `errorMessage` when the engine is unknown
-/// or the layout fails. Runs on the calling thread and takes the time the engine takes (seconds
-/// for tens of thousands of nodes with sfdp, much longer with dot); concurrent calls and DOT
-/// reads wait for one another.
+/// or the layout fails. Runs on the calling thread, in this process, and takes the time the
+/// engine takes (seconds for tens of thousands of nodes with sfdp, much longer with dot) without
+/// a way to stop it; concurrent calls and DOT reads wait for one another. The layout registry
+/// (LayoutEngines.h) runs Graphviz in a worker process instead (GraphvizEngine.h).
 bool layoutWithGraphviz(Graph* graph, const std::string& engine, std::string& errorMessage, bool directed = true);
 
 /// The worker process's half of a Graphviz layout (see GraphvizEngine.h): reads graphs in DOT

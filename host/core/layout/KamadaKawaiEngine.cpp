@@ -22,8 +22,10 @@ LayoutFeatures KamadaKawaiEngine::features() const { return LayoutFeatures(); }
 LayoutCost KamadaKawaiEngine::cost() const {
   LayoutCost cost;
   cost.growth = LayoutCost::QUADRATIC;
-  // Three matrices of nodes squared doubles, and 50 n squared steps: a few seconds at 3000.
-  cost.maxNodes = 3000;
+  // Three matrices of nodes squared doubles and 50 n squared steps: 26 s at 5000 nodes
+  // (layout_engine_table), so about 4 s at 2000. Beyond 100 nodes the automatic choice prefers
+  // the multilevel layout anyway (chooseLayoutEngine).
+  cost.maxNodes = 2000;
   return cost;
 }
 
