@@ -5,6 +5,7 @@
 #include "host/core/GraphvizLayout.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -13,9 +14,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!zvr::layOutDotGraphs(argv[1], stdin, stdout, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  const bool ok = zvr::layOutDotGraphs(argv[1], stdin, stdout, error);
+  if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+  // The process ends here and the system takes back its memory: no exit handlers, which would
+  // only tear down Graphviz's plug-ins (and, in a sanitizer build, count the memory Graphviz's
+  // layouts never free against the exit code the viewer reads).
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(ok ? 0 : 1);
 }
