@@ -31,6 +31,9 @@ public:
   }
   /// Ends the current part: the whole bar is mapped again.
   void wholeBar() { setPart(0, 1000); }
+  /// The current part's ends, for an engine that splits it further.
+  int partStart() const { return partFrom.load(std::memory_order_relaxed); }
+  int partEnd() const { return partTo.load(std::memory_order_relaxed); }
 
 private:
   std::atomic<bool> cancelRequested{false};

@@ -13,7 +13,9 @@ class LayoutControl;
 /// Where a layout engine comes from.
 enum class LayoutLibrary { GRAPHVIZ, IGRAPH, BUILT_IN };
 
-/// What an engine reads of the graph besides its nodes and edges.
+/// What an engine's algorithm can take into account besides the nodes and edges. LayoutInput
+/// carries the direction and the labels; weights, pinned nodes and clusters are listed for the
+/// callers that will pass them.
 struct LayoutFeatures {
   bool directed = false;       ///< edge directions shape the picture (layers for dot)
   bool weights = false;        ///< edge weights set edge lengths

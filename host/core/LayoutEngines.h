@@ -58,8 +58,6 @@ public:
 
   const std::string& engine() const { return engineName; }
   unsigned int numberOfNodes() const { return unsigned(nodes.size()); }
-  /// The engine that runs, or null for an unknown name.
-  const LayoutEngine* layoutEngineToRun() const { return layoutEngine; }
 
   /// Lays the copy out, reporting progress into `control` and stopping on its cancel (either
   /// may be null). False with the reason in `error` for an unknown engine, a failure or a

@@ -6,7 +6,11 @@ namespace zvr {
 
 std::string DrlEngine::name() const { return "drl"; }
 LayoutLibrary DrlEngine::library() const { return LayoutLibrary::IGRAPH; }
-LayoutFeatures DrlEngine::features() const { return LayoutFeatures(); }
+LayoutFeatures DrlEngine::features() const {
+  LayoutFeatures f;
+  f.weights = true; // igraph's call takes edge weights; the registry passes none yet
+  return f;
+}
 
 LayoutCost DrlEngine::cost() const {
   LayoutCost cost;

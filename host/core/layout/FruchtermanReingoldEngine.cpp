@@ -15,7 +15,11 @@ const unsigned int GRID_FROM = 500;
 
 std::string FruchtermanReingoldEngine::name() const { return "fr"; }
 LayoutLibrary FruchtermanReingoldEngine::library() const { return LayoutLibrary::IGRAPH; }
-LayoutFeatures FruchtermanReingoldEngine::features() const { return LayoutFeatures(); }
+LayoutFeatures FruchtermanReingoldEngine::features() const {
+  LayoutFeatures f;
+  f.weights = true; // igraph's call takes edge weights; the registry passes none yet
+  return f;
+}
 
 LayoutCost FruchtermanReingoldEngine::cost() const {
   LayoutCost cost;

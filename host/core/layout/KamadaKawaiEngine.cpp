@@ -1,6 +1,7 @@
 #include "host/core/layout/KamadaKawaiEngine.h"
 
 #include "host/core/BoundingBox.h"
+#include "host/core/LayoutControl.h"
 #include "host/core/MultilevelLayout.h"
 #include "host/core/internal/IgraphSession.h"
 
@@ -17,7 +18,11 @@ const igraph_integer_t ITERATIONS_PER_NODE = 50;
 
 std::string KamadaKawaiEngine::name() const { return "kk"; }
 LayoutLibrary KamadaKawaiEngine::library() const { return LayoutLibrary::IGRAPH; }
-LayoutFeatures KamadaKawaiEngine::features() const { return LayoutFeatures(); }
+LayoutFeatures KamadaKawaiEngine::features() const {
+  LayoutFeatures f;
+  f.weights = true; // igraph's call takes edge weights; the registry passes none yet
+  return f;
+}
 
 LayoutCost KamadaKawaiEngine::cost() const {
   LayoutCost cost;
@@ -45,7 +50,12 @@ bool KamadaKawaiEngine::layOut(const LayoutInput& input, LayoutControl* control,
   // The start: the multilevel layout, which unfolds the graph (a circle leaves larger graphs
   // crossed over themselves), scaled to Kamada-Kawai's own frame, a square of side sqrt(n).
   std::vector<Coord> start;
-  if (!computeMultilevelLayout(n, input.edges, control, start, error)) return false;
+  // The start reports the first quarter of the bar; Kamada-Kawai itself reports nothing.
+  const int from = control ? control->partStart() : 0, to = control ? control->partEnd() : 1000;
+  if (control != nullptr) control->setPart(from, from + (to - from) / 4);
+  const bool started = computeMultilevelLayout(n, input.edges, control, start, error);
+  if (control != nullptr) control->setPart(from, to);
+  if (!started) return false;
   BoundingBox box;
   for (const Coord& p : start) box.expand(p);
   const double side = std::max(box.width(), box.height());
