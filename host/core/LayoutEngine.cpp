@@ -2,6 +2,7 @@
 
 #include "host/core/BoundingBox.h"
 #include "host/core/LayoutControl.h"
+#include "host/core/MultilevelLayout.h"
 #include "host/core/NodeSpacing.h"
 
 #include <algorithm>
@@ -64,6 +65,21 @@ bool LayoutEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutCont
     done += share;
   }
   if (control != nullptr) control->wholeBar();
+  return true;
+}
+
+bool LayoutEngine::multilevelStart(const LayoutInput& input, LayoutControl* control, double side,
+                                   std::vector<Coord>& start, std::string& error) {
+  const int from = control ? control->partStart() : 0, to = control ? control->partEnd() : 1000;
+  if (control != nullptr) control->setPart(from, from + (to - from) / 4);
+  const bool started = computeMultilevelLayout(input.numberOfNodes, input.edges, control, start, error);
+  if (control != nullptr) control->setPart(from, to);
+  if (!started) return false;
+  BoundingBox box;
+  for (const Coord& p : start) box.expand(p);
+  const double longest = std::max(box.width(), box.height());
+  const float factor = float(longest > 0 ? side / longest : 1.0);
+  for (Coord& p : start) p = Coord(p[0] * factor, p[1] * factor, 0.f);
   return true;
 }
 

@@ -86,6 +86,12 @@ public:
   virtual bool layOutWholeGraph() const { return false; }
 
 protected:
+  /// A start for a force-directed refinement: the multilevel layout of `input` (which unfolds
+  /// grids and trees that a random start leaves folded), scaled so that its larger side is
+  /// `side`. It reports its progress into the first quarter of `control`'s current part and
+  /// stops on its cancel. False with the reason in `error`. The multilevel layout's cost.
+  static bool multilevelStart(const LayoutInput& input, LayoutControl* control, double side,
+                              std::vector<Coord>& start, std::string& error);
   /// Scales `positions`, in an engine's own units, so that the median nearest neighbour is
   /// 1.5 median node extents away, as Graphviz puts nodes of the same size. Linear.
   static void scaleToNodeSizes(std::vector<Coord>& positions, const std::vector<Size>& sizes);

@@ -174,7 +174,8 @@ TEST_P(Convergence, ARingComesOutWithoutSelfCrossings) {
 TEST_P(Convergence, AGridKeepsGridNeighboursNear) {
   std::unique_ptr<Graph> g(zvr::newGraph());
   std::vector<node> nodes;
-  const unsigned int side = 10;
+  // 20 x 20: from a random start Fruchterman-Reingold folds it, in one cooling or ten.
+  const unsigned int side = 20;
   grid(g.get(), nodes, side);
   std::string error;
   ASSERT_TRUE(zvr::layOutGraph(g.get(), GetParam(), false, error)) << error;

@@ -31,8 +31,16 @@ LayoutCost FruchtermanReingoldEngine::cost() const {
 bool FruchtermanReingoldEngine::layOut(const LayoutInput& input, LayoutControl* control, LayoutResult& result,
                                        std::string& error) const {
   const unsigned int n = input.numberOfNodes;
-  const auto call = [n](const igraph_t* g, igraph_matrix_t* res) {
-    return igraph_layout_fruchterman_reingold(g, res, false, ITERATIONS, std::sqrt(double(n)) / 10,
+  // Fruchterman-Reingold from a random start (igraph's own) folds grids from 20 x 20 nodes on;
+  // from the multilevel layout, in igraph's frame (a square of side sqrt(n)), it only evens it.
+  std::vector<Coord> start;
+  if (!multilevelStart(input, control, std::sqrt(double(n)), start, error)) return false;
+  const auto call = [&](const igraph_t* g, igraph_matrix_t* res) {
+    for (unsigned int i = 0; i < n; ++i) {
+      MATRIX(*res, i, 0) = start[i][0];
+      MATRIX(*res, i, 1) = start[i][1];
+    }
+    return igraph_layout_fruchterman_reingold(g, res, true, ITERATIONS, std::sqrt(double(n)) / 10,
                                               n >= GRID_FROM ? IGRAPH_LAYOUT_GRID : IGRAPH_LAYOUT_NOGRID, nullptr,
                                               nullptr, nullptr, nullptr, nullptr);
   };

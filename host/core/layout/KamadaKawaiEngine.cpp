@@ -1,8 +1,5 @@
 #include "host/core/layout/KamadaKawaiEngine.h"
 
-#include "host/core/BoundingBox.h"
-#include "host/core/LayoutControl.h"
-#include "host/core/MultilevelLayout.h"
 #include "host/core/internal/IgraphSession.h"
 
 #include <algorithm>
@@ -47,23 +44,15 @@ bool KamadaKawaiEngine::layOut(const LayoutInput& input, LayoutControl* control,
     scaleToNodeSizes(result.positions, result.sizes);
     return true;
   }
-  // The start: the multilevel layout, which unfolds the graph (a circle leaves larger graphs
-  // crossed over themselves), scaled to Kamada-Kawai's own frame, a square of side sqrt(n).
+  // The start: the multilevel layout, which unfolds the graph (a circle, igraph's own start,
+  // leaves larger graphs crossed over themselves), in Kamada-Kawai's frame, a square of side
+  // sqrt(n).
   std::vector<Coord> start;
-  // The start reports the first quarter of the bar; Kamada-Kawai itself reports nothing.
-  const int from = control ? control->partStart() : 0, to = control ? control->partEnd() : 1000;
-  if (control != nullptr) control->setPart(from, from + (to - from) / 4);
-  const bool started = computeMultilevelLayout(n, input.edges, control, start, error);
-  if (control != nullptr) control->setPart(from, to);
-  if (!started) return false;
-  BoundingBox box;
-  for (const Coord& p : start) box.expand(p);
-  const double side = std::max(box.width(), box.height());
-  const double factor = side > 0 ? std::sqrt(double(n)) / side : 1.0;
+  if (!multilevelStart(input, control, std::sqrt(double(n)), start, error)) return false;
   const auto call = [&](const igraph_t* g, igraph_matrix_t* res) {
     for (unsigned int i = 0; i < n; ++i) {
-      MATRIX(*res, i, 0) = start[i][0] * factor;
-      MATRIX(*res, i, 1) = start[i][1] * factor;
+      MATRIX(*res, i, 0) = start[i][0];
+      MATRIX(*res, i, 1) = start[i][1];
     }
     return igraph_layout_kamada_kawai(g, res, true, ITERATIONS_PER_NODE * n, 0.0, double(n), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
