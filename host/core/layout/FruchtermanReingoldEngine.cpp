@@ -24,7 +24,8 @@ LayoutFeatures FruchtermanReingoldEngine::features() const {
 LayoutCost FruchtermanReingoldEngine::cost() const {
   LayoutCost cost;
   cost.growth = LayoutCost::LINEAR; // per iteration, with the grid
-  cost.maxNodes = 50000;
+  // 7 to 13 s at 50,000 nodes with its multilevel start (layout_engine_table, loaded machine).
+  cost.maxNodes = 20000;
   return cost;
 }
 
