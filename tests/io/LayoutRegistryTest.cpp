@@ -9,6 +9,7 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
+#include "host/core/layout/GraphvizEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,20 @@ TEST(GraphvizLayout, LabelsSizeTheNodesThroughTheWorker) {
   bool anyBend = false;
   for (zvr::edge e : zvr::iterate(g->getEdges())) anyBend = anyBend || !layout->getEdgeValue(e).empty();
   EXPECT_TRUE(anyBend);
+}
+
+TEST(GraphvizLayout, TheWorkersRefusalReachesTheCaller) {
+  // Only the registry's names reach the worker; one it does not know is refused there, with
+  // the reason, and nothing is written.
+  const zvr::GraphvizEngine unknown("scribble");
+  zvr::LayoutInput input;
+  input.numberOfNodes = 2;
+  input.edges = {{0, 1}};
+  input.sizes.assign(2, zvr::Size(1, 1, 1));
+  zvr::LayoutResult result;
+  std::string error;
+  EXPECT_FALSE(unknown.layOut(input, nullptr, result, error));
+  EXPECT_NE(error.find("'scribble'"), std::string::npos) << error;
 }
 
 } // namespace
