@@ -88,37 +88,37 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
   // Each component's nodes and edges, as local indices into it.
   std::vector<unsigned int> size(count, 0), local(n);
   for (unsigned int i = 0; i < n; ++i) local[i] = size[component[i]]++;
-  std::vector<unsigned int> partOf(count, ~0u); // component -> engine input, ~0u: isolated
-  std::vector<LayoutInput> parts;
+  std::vector<unsigned int> pieceOf(count, ~0u); // component -> engine input, ~0u: isolated
+  std::vector<LayoutInput> pieces;
   for (unsigned int c = 0; c < count; ++c)
     if (size[c] >= 2) {
-      partOf[c] = unsigned(parts.size());
-      parts.emplace_back();
-      parts.back().numberOfNodes = size[c];
-      parts.back().directed = input.directed;
-      parts.back().sizes.reserve(size[c]);
+      pieceOf[c] = unsigned(pieces.size());
+      pieces.emplace_back();
+      pieces.back().numberOfNodes = size[c];
+      pieces.back().directed = input.directed;
+      pieces.back().sizes.reserve(size[c]);
     }
   std::vector<unsigned int> isolated;
   for (unsigned int i = 0; i < n; ++i) {
-    const unsigned int p = partOf[component[i]];
+    const unsigned int p = pieceOf[component[i]];
     if (p == ~0u) {
       isolated.push_back(i);
       continue;
     }
-    parts[p].sizes.push_back(i < input.sizes.size() ? input.sizes[i] : Size(1.f, 1.f, 1.f));
-    if (!input.labels.empty()) parts[p].labels.push_back(input.labels[i]);
+    pieces[p].sizes.push_back(i < input.sizes.size() ? input.sizes[i] : Size(1.f, 1.f, 1.f));
+    if (!input.labels.empty()) pieces[p].labels.push_back(input.labels[i]);
   }
-  std::vector<unsigned int> edgeIndex(input.edges.size(), ~0u); // index in its part
+  std::vector<unsigned int> edgeIndex(input.edges.size(), ~0u); // index in its piece
   for (std::size_t e = 0; e < input.edges.size(); ++e) {
     const auto& [source, target] = input.edges[e];
-    const unsigned int p = partOf[component[source]];
+    const unsigned int p = pieceOf[component[source]];
     if (p == ~0u) continue; // a self-loop of an isolated node
-    edgeIndex[e] = unsigned(parts[p].edges.size());
-    parts[p].edges.emplace_back(local[source], local[target]);
+    edgeIndex[e] = unsigned(pieces[p].edges.size());
+    pieces[p].edges.emplace_back(local[source], local[target]);
   }
 
   std::vector<LayoutResult> laidOut;
-  if (!engine.layOutEach(parts, control, laidOut, error)) return false;
+  if (!engine.layOutEach(pieces, control, laidOut, error)) return false;
 
   result.positions.assign(n, Coord(0.f, 0.f, 0.f));
   result.sizes = input.sizes;
@@ -129,7 +129,7 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
   if (anyBend) result.bends.resize(input.edges.size());
 
   for (unsigned int i = 0; i < n; ++i) {
-    const unsigned int p = partOf[component[i]];
+    const unsigned int p = pieceOf[component[i]];
     if (p == ~0u) continue;
     result.positions[i] = laidOut[p].positions[local[i]];
     result.sizes[i] = laidOut[p].sizes[local[i]];
@@ -137,17 +137,17 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
   if (anyBend)
     for (std::size_t e = 0; e < input.edges.size(); ++e)
       if (edgeIndex[e] != ~0u) {
-        const LayoutResult& r = laidOut[partOf[component[input.edges[e].first]]];
+        const LayoutResult& r = laidOut[pieceOf[component[input.edges[e].first]]];
         if (!r.bends.empty()) result.bends[e] = r.bends[edgeIndex[e]];
       }
   // One component and nothing else: the engine's own coordinates.
-  if (parts.size() == 1 && isolated.empty()) return true;
+  if (pieces.size() == 1 && isolated.empty()) return true;
 
   // The boxes: one per laid-out component (nodes and bends), one for the isolated nodes' grid.
   const float gap = medianExtent(result.sizes);
-  std::vector<BoundingBox> bounds(parts.size());
+  std::vector<BoundingBox> bounds(pieces.size());
   for (unsigned int i = 0; i < n; ++i) {
-    const unsigned int p = partOf[component[i]];
+    const unsigned int p = pieceOf[component[i]];
     if (p == ~0u) continue;
     const Coord half(result.sizes[i][0] / 2, result.sizes[i][1] / 2, 0.f);
     bounds[p].expand(result.positions[i] - half);
@@ -156,7 +156,7 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
   if (anyBend)
     for (std::size_t e = 0; e < input.edges.size(); ++e)
       if (edgeIndex[e] != ~0u)
-        for (const Coord& bend : result.bends[e]) bounds[partOf[component[input.edges[e].first]]].expand(bend);
+        for (const Coord& bend : result.bends[e]) bounds[pieceOf[component[input.edges[e].first]]].expand(bend);
   std::vector<PackBox> boxes;
   for (const BoundingBox& b : bounds) boxes.push_back({b.width(), b.height()});
 
@@ -171,16 +171,16 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
   }
 
   const std::vector<Coord> corners = packComponentBoxes(boxes, gap);
-  std::vector<Coord> shift(parts.size());
-  for (std::size_t p = 0; p < parts.size(); ++p) shift[p] = corners[p] - bounds[p][0];
+  std::vector<Coord> shift(pieces.size());
+  for (std::size_t p = 0; p < pieces.size(); ++p) shift[p] = corners[p] - bounds[p][0];
   for (unsigned int i = 0; i < n; ++i) {
-    const unsigned int p = partOf[component[i]];
+    const unsigned int p = pieceOf[component[i]];
     if (p != ~0u) result.positions[i] += shift[p];
   }
   if (anyBend)
     for (std::size_t e = 0; e < input.edges.size(); ++e)
       if (edgeIndex[e] != ~0u)
-        for (Coord& bend : result.bends[e]) bend += shift[partOf[component[input.edges[e].first]]];
+        for (Coord& bend : result.bends[e]) bend += shift[pieceOf[component[input.edges[e].first]]];
   if (!isolated.empty()) {
     // Cell centres, the first row at the top of the grid's box.
     const Coord corner = corners.back();

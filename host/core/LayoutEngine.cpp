@@ -43,7 +43,7 @@ LayoutEngine::~LayoutEngine() = default;
 bool LayoutEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutControl* control,
                               std::vector<LayoutResult>& results, std::string& error) const {
   results.assign(inputs.size(), LayoutResult());
-  // Each part of the bar in proportion to its nodes and edges.
+  // Each span of the bar in proportion to its nodes and edges.
   double total = 0;
   for (const LayoutInput& input : inputs)
     total += input.numberOfNodes + input.edges.size();
@@ -55,7 +55,7 @@ bool LayoutEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutCont
         error = "cancelled";
         return false;
       }
-      control->setPart(int(1000 * done / total), int(1000 * (done + share) / total));
+      control->setSpan(int(1000 * done / total), int(1000 * (done + share) / total));
     }
     if (!layOut(inputs[i], control, results[i], error)) {
       if (control != nullptr) control->wholeBar();
@@ -70,10 +70,10 @@ bool LayoutEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutCont
 
 bool LayoutEngine::multilevelStart(const LayoutInput& input, LayoutControl* control, double side,
                                    std::vector<Coord>& start, std::string& error) {
-  const int from = control ? control->partStart() : 0, to = control ? control->partEnd() : 1000;
-  if (control != nullptr) control->setPart(from, from + (to - from) / 4);
+  const int from = control ? control->spanStart() : 0, to = control ? control->spanEnd() : 1000;
+  if (control != nullptr) control->setSpan(from, from + (to - from) / 4);
   const bool started = computeMultilevelLayout(input.numberOfNodes, input.edges, control, start, error);
-  if (control != nullptr) control->setPart(from, to);
+  if (control != nullptr) control->setSpan(from, to);
   if (!started) return false;
   BoundingBox box;
   for (const Coord& p : start) box.expand(p);

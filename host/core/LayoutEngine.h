@@ -88,7 +88,7 @@ public:
 protected:
   /// A start for a force-directed refinement: the multilevel layout of `input` (which unfolds
   /// grids and trees that a random start leaves folded), scaled so that its larger side is
-  /// `side`. It reports its progress into the first quarter of `control`'s current part and
+  /// `side`. It reports its progress into the first quarter of `control`'s current span and
   /// stops on its cancel. False with the reason in `error`. The multilevel layout's cost.
   static bool multilevelStart(const LayoutInput& input, LayoutControl* control, double side,
                               std::vector<Coord>& start, std::string& error);
