@@ -22,7 +22,7 @@ namespace {
 
 // A layout shorter than this shows no progress.
 const int PROGRESS_DELAY_MS = 500;
-// How long a cancelled interruptible layout is given to return before it is left behind.
+// How long a cancelled layout is given to return before it is left behind.
 const int STOP_WAIT_MS = 2000;
 
 /// What the worker and the GUI thread share; the worker keeps it alive when it is left
@@ -92,14 +92,14 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
   dialog.reset();
 
   if (!run->finished.load(std::memory_order_acquire)) {
-    // Cancelled: an interruptible engine returns within an iteration; wait a little so that
-    // it does not keep a core busy, then leave it (it owns everything it uses).
-    const zvr::LayoutEngineInfo* info = zvr::findLayoutEngine(run->job.engine());
-    if (info != nullptr && info->interruptible) {
-      QElapsedTimer wait;
-      wait.start();
-      while (!run->finished.load(std::memory_order_acquire) && wait.elapsed() < STOP_WAIT_MS)
-        QThread::msleep(5);
+    // Cancelled: every engine returns soon (igraph's and ours within an iteration, a Graphviz
+    // worker process is killed); wait a little so that it does not keep a core busy, then
+    // leave it (it owns everything it uses). The GUI keeps answering meanwhile.
+    QElapsedTimer wait;
+    wait.start();
+    while (!run->finished.load(std::memory_order_acquire) && wait.elapsed() < STOP_WAIT_MS) {
+      if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+      QThread::msleep(5);
     }
     outcome.status = LayoutOutcome::CANCELLED;
     return outcome;

@@ -25,8 +25,8 @@ struct LayoutOutcome {
 /// parent, one line on the standard error stream says what is running.
 ///
 /// Cancel returns CANCELLED at once with `graph` unchanged: an igraph or multilevel layout
-/// stops within an iteration, a Graphviz one finishes on its own and its result is dropped
-/// (the next Graphviz call waits for it). FAILED for an unknown engine or a failing one,
+/// stops within an iteration, a Graphviz one's worker process is killed. FAILED for an
+/// unknown engine or a failing one,
 /// `graph` unchanged. Nothing else may change `graph`'s nodes or edges meanwhile.
 LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed, QWidget* progressParent);
 

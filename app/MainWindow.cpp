@@ -205,7 +205,7 @@ void MainWindow::relayout(const QString& engine) {
       panel->view()->centerView();
     showStatus(tr("%1: laid out with %2").arg(currentTitle, outcome.engine), 8000);
   } else if (outcome.status == LayoutOutcome::CANCELLED) {
-    showStatus(tr("Layout with %1 cancelled: the nodes keep their positions").arg(outcome.engine), 8000);
+    showLastingNote(tr("Layout with %1 cancelled: the nodes keep their positions").arg(outcome.engine));
   } else {
     showStatus(tr("Cannot lay out with %1: %2").arg(outcome.engine, outcome.error), 8000);
     if (interactive) QMessageBox::warning(this, tr("Cannot lay out the graph"), outcome.error);
@@ -287,8 +287,8 @@ bool MainWindow::showResult(GraphFileResult result, const QString& title, const 
   setGraph(std::move(result.graph), title);
   QString status = tr("%1: %2 nodes, %3 edges").arg(title).arg(nodes).arg(edges);
   if (!result.layoutEngine.isEmpty()) status += tr(", laid out with %1").arg(result.layoutEngine);
-  if (!result.layoutNote.isEmpty()) status += ", " + result.layoutNote;
-  showStatus(status, 8000);
+  if (!result.layoutNote.isEmpty()) showLastingNote(status + ", " + result.layoutNote);
+  else showStatus(status, 8000);
   if (interactive && !rememberedPath.isEmpty()) rememberRecent(rememberedPath);
   return true;
 }
@@ -377,6 +377,11 @@ void MainWindow::reportPlugins(const zvr::PluginLoader::Result& result) {
 
 void MainWindow::showStatus(const QString& text, int timeoutMs) { statusBar()->showMessage(text, timeoutMs); }
 
+void MainWindow::showLastingNote(const QString& text) {
+  lastingNote = text;
+  statusBar()->showMessage(text); // no timeout: it stays until the next message
+}
+
 void MainWindow::rebuildRecentMenu() {
   recentMenu->clear();
   const QStringList files = interactive ? QSettings().value(RECENT_KEY).toStringList() : QStringList();
@@ -418,7 +423,9 @@ void MainWindow::startIndexing() {
     if (generation != indexGeneration) return;
     index = built;
     findField->setIndex(index);
-    showStatus(tr("%1 names and labels indexed for finding").arg(built->size()), 4000);
+    // A note that waits for the user (a cancelled layout) is not covered by this one.
+    if (lastingNote.isEmpty() || statusBar()->currentMessage() != lastingNote)
+      showStatus(tr("%1 names and labels indexed for finding").arg(built->size()), 4000);
   });
   thread->start(QThread::LowPriority);
 }

@@ -81,6 +81,8 @@ public:
   void reportPlugins(const zvr::PluginLoader::Result& result);
   /// Shows `text` in the status bar.
   void showStatus(const QString& text, int timeoutMs = 0);
+  /// Shows `text` until another message replaces it; background notes (the find index) wait.
+  void showLastingNote(const QString& text);
   /// Lays the shown graph out again with `engine` ("": chosen) in the background (see
   /// layOutForViewer); the open views and their interactors stay, following the new positions,
   /// and frame the new drawing. A cancel or a failure keeps
@@ -161,6 +163,8 @@ private:
   std::shared_ptr<const zvr::NodeSearchIndex> index;
   unsigned int indexGeneration = 0;
   QThread* indexThread = nullptr;
+  QString lastingNote; // the last note shown by showLastingNote
+
   QTimer* hoverTimer;
   QPointer<QWidget> hoverWidget;
   std::vector<QObject*> hoverTargets; // the views' event targets, watched for pointer moves

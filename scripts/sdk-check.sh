@@ -27,6 +27,10 @@ echo "== installed viewer"
 [ "$("$viewer" --version)" = "zavora $version" ] || fail "--version does not print $version"
 "$viewer" render examples/sample.dot --out "$scratch/plain.png"
 [ -s "$scratch/plain.png" ] || fail "no picture"
+# Graphviz layouts run in the installed worker process beside the viewer.
+printf 'digraph { a -> b -> c; a -> c }\n' > "$scratch/unplaced.dot"
+"$viewer" convert "$scratch/unplaced.dot" "$scratch/placed.dot" --layout dot || fail "no dot layout"
+grep -q '"pos"' "$scratch/placed.dot" || fail "the dot layout wrote no positions"
 # The highlighter from the installed plug-in folder: an interactor that is not offered exits 2.
 "$viewer" render examples/sample.dot --interactor NeighborhoodHighlighterInteractor --actions "hover core" \
   --out "$scratch/highlighter.png"

@@ -1,9 +1,12 @@
-// The automatic layout against the Graphviz engines the viewer used to take on the same graphs,
+// The automatic layout against the Graphviz engine the viewer used to take on the same graph,
 // and the quick placement against a plain loop writing the same coordinates, in one run:
-//  - 50,000 nodes / 100,000 edges of preferential attachment: auto against sfdp (target 1/10);
-//  - 600 nodes / 90,000 edges, directed: auto against dot, or its 5-minute cap (target 1/20);
+//  - 50,000 nodes / 100,000 edges of preferential attachment: auto against sfdp's measured time
+//    (target 1/10);
+//  - 600 nodes / 90,000 edges, directed: auto alone, timed. dot, the old choice there, does not
+//    finish within minutes, and a ratio to a cap is no measurement, so none is printed;
 //  - 1,000,000 nodes: the grid placement against the loop (target 2x).
-// The Graphviz runs take minutes: each runs once, in a child process stopped at the cap.
+// sfdp takes minutes: it runs once, in a child process; a run stopped at the cap is reported as
+// MISSED, never as a ratio.
 
 #include "bench/layout/GeneratedGraphs.h"
 #include "bench/support/PairedBenchmarks.h"
@@ -96,7 +99,6 @@ void timeLayout(benchmark::State& state, zvr::bench::GeneratedGraph& graph, cons
 void AutoPreferential50k(benchmark::State& state) { timeLayout(state, preferential(), "", "auto50k", false); }
 void SfdpPreferential50k(benchmark::State& state) { timeLayout(state, preferential(), "sfdp", "sfdp50k", true); }
 void AutoDense600(benchmark::State& state) { timeLayout(state, dense(), "", "auto600", false); }
-void DotDense600(benchmark::State& state) { timeLayout(state, dense(), "dot", "dot600", true); }
 
 // ---- the quick placement ----------------------------------------------------------------------
 
@@ -152,9 +154,14 @@ void printRatio(const char* label, const char* ours, const char* baseline, doubl
     std::printf("%s ratio: not measured\n", label);
     return;
   }
+  if (b->second.capped) {
+    std::printf("%s ratio: MISSED (%s did not finish within the %.0f s cap: no measured time to compare)\n", label,
+                baseline, CAP_SECONDS);
+    return;
+  }
   const double ratio = a->second.seconds / b->second.seconds;
-  std::printf("%s ratio: %.4fx (%.2f s against %s%.1f s; target %.2fx: %s)\n", label, ratio, a->second.seconds,
-              b->second.capped ? "the cap of " : "", b->second.seconds, target, ratio <= target ? "met" : "MISSED");
+  std::printf("%s ratio: %.4fx (%.2f s against %.1f s measured; target %.2fx: %s)\n", label, ratio,
+              a->second.seconds, b->second.seconds, target, ratio <= target ? "met" : "MISSED");
 }
 
 } // namespace
@@ -166,13 +173,17 @@ int main(int argc, char** argv) {
   }
   for (auto [name, function] : {std::pair{"auto_preferential_50k", AutoPreferential50k},
                                 std::pair{"sfdp_preferential_50k", SfdpPreferential50k},
-                                std::pair{"auto_dense_600", AutoDense600}, std::pair{"dot_dense_600", DotDense600}})
+                                std::pair{"auto_dense_600", AutoDense600}})
     benchmark::RegisterBenchmark(name, function)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   const int status = zvr::bench::runPairedBenchmarks(
       argc, argv,
       {{"quick placement of 1M nodes / plain loop", "quick_placement_1M", QuickPlacementMillion, "plain_loop_1M",
         PlainLoopMillion, 2.0}});
   printRatio("auto layout / sfdp, 50k nodes 100k edges", "auto50k", "sfdp50k", 0.1);
-  printRatio("auto layout / dot, 600 nodes 90k edges", "auto600", "dot600", 0.05);
+  const auto dense600 = measured.find("auto600");
+  if (dense600 != measured.end())
+    std::printf("auto layout, 600 nodes 90k edges: %.2f s (no ratio: dot, the old choice, does not finish there "
+                "within minutes, and a cap is not a measured time)\n",
+                dense600->second.seconds);
   return status;
 }

@@ -76,60 +76,7 @@ std::string graphvizLabel(const std::string& label) {
   return out;
 }
 
-/// Width of a character in ems, for a sans-serif face.
-double emWidth(unsigned char c) {
-  if (c >= 0x80) return 0.6; // a byte of a multi-byte character: about half of a wide glyph each
-  if (std::strchr("iljI.,;:'!|` ", c)) return 0.3;
-  if (std::strchr("frt()[]{}-\"/", c)) return 0.38;
-  if (std::strchr("mwMW@", c)) return 0.88;
-  if (c >= 'A' && c <= 'Z') return 0.68;
-  return 0.56;
-}
-
 } // namespace
-
-Size labelFitSize(const std::string& label, double fontSizePoints, int shape, const Size& minimum) {
-  if (!(fontSizePoints > 0.0) || !std::isfinite(fontSizePoints)) fontSizePoints = 14.0;
-  double widest = 0.0, line = 0.0;
-  int lines = 1;
-  for (unsigned char c : label) {
-    if (c == '\n') {
-      widest = std::max(widest, line);
-      line = 0.0;
-      ++lines;
-      continue;
-    }
-    line += emWidth(c);
-  }
-  widest = std::max(widest, line);
-  // Points to inches, with Graphviz's margins around the text.
-  double w = widest * fontSizePoints / POINTS_PER_UNIT + 2 * 0.11;
-  double h = lines * 1.2 * fontSizePoints / POINTS_PER_UNIT + 2 * 0.055;
-  if (label.empty()) w = h = 0.0;
-  if (shape == NodeShape::CIRCLE || shape == NodeShape::DOUBLE_CIRCLE || !(shape >= 0 && shape <= NodeShape::EMPTY_TRIANGLE)) {
-    w *= std::sqrt(2.0);
-    h *= std::sqrt(2.0);
-  } else if (shape == NodeShape::DIAMOND) {
-    w *= 2.0;
-    h *= 2.0;
-  } else if (shape == NodeShape::TRIANGLE || shape == NodeShape::INV_TRIANGLE) {
-    w *= 2.0;
-    h *= 1.6;
-  }
-  w = std::max(w, double(minimum[0]));
-  h = std::max(h, double(minimum[1]));
-  return Size(float(w), float(h), float(std::min(w, h)));
-}
-
-bool hasPositions(Graph* graph) {
-  if (graph == nullptr || !graph->existProperty(propertyNames::LAYOUT)) return false;
-  auto* layout = dynamic_cast<LayoutProperty*>(graph->getProperty(propertyNames::LAYOUT));
-  if (layout == nullptr) return false;
-  const Coord origin(0.f, 0.f, 0.f);
-  for (node n : iterate(graph->getNodes()))
-    if (layout->getNodeValue(n) != origin) return true;
-  return false;
-}
 
 std::vector<std::string> graphvizLayoutEngines() {
   internal::GraphvizSession session;
@@ -139,6 +86,57 @@ std::vector<std::string> graphvizLayoutEngines() {
 std::string defaultGraphvizEngine(unsigned int numberOfNodes, bool directed) {
   if (numberOfNodes >= LARGE_GRAPH) return "sfdp";
   return directed ? "dot" : "neato";
+}
+
+bool layOutDotGraphs(const std::string& engine, std::FILE* in, std::FILE* out, std::string& errorMessage) {
+  internal::GraphvizSession session;
+  GVC_t* gvc = sharedContext();
+  const std::vector<std::string> engines = enginesOf(gvc);
+  if (std::find(engines.begin(), engines.end(), engine) == engines.end()) {
+    errorMessage = "Unknown layout engine '" + engine + "'";
+    return false;
+  }
+  for (unsigned int graphIndex = 0;; ++graphIndex) {
+    Agraph_t* g = agread(in, nullptr);
+    if (g == nullptr) {
+      const std::string reason = session.firstError();
+      if (reason.empty()) break; // the end of the input
+      errorMessage = "graph " + std::to_string(graphIndex) + ": " + reason;
+      return false;
+    }
+    const int nodeCount = agnnodes(g), edgeCount = agnedges(g);
+    if (gvLayout(gvc, g, engine.c_str()) != 0) {
+      const std::string reason = session.firstError();
+      errorMessage = "The layout engine '" + engine + "' failed" + (reason.empty() ? std::string() : ": " + reason);
+      agclose(g);
+      return false;
+    }
+    std::fprintf(out, "graph %d %d\n", nodeCount, edgeCount);
+    for (Agnode_t* n = agfstnode(g); n != nullptr; n = agnxtnode(g, n))
+      std::fprintf(out, "n %s %.9g %.9g %.9g %.9g\n", agnameof(n), ND_coord(n).x / POINTS_PER_UNIT,
+                   ND_coord(n).y / POINTS_PER_UNIT, ND_width(n), ND_height(n));
+    if (engine == "dot")
+      for (Agnode_t* n = agfstnode(g); n != nullptr; n = agnxtnode(g, n))
+        for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) {
+          const char* id = agget(e, text("id"));
+          if (id == nullptr || *id == '\0' || ED_spl(e) == nullptr || ED_spl(e)->size == 0) continue;
+          const bezier& curve = ED_spl(e)->list[0];
+          if (curve.size < 3) continue;
+          // The control points between the two ends, from the source to the target.
+          std::vector<pointf> inner(curve.list + 1, curve.list + curve.size - 1);
+          const pointf tail = ND_coord(agtail(e));
+          auto distance = [&](const pointf& p) { return std::hypot(p.x - tail.x, p.y - tail.y); };
+          if (inner.size() > 1 && distance(inner.back()) < distance(inner.front())) std::reverse(inner.begin(), inner.end());
+          std::fprintf(out, "e %s %zu", id, inner.size());
+          for (const pointf& p : inner) std::fprintf(out, " %.9g %.9g", p.x / POINTS_PER_UNIT, p.y / POINTS_PER_UNIT);
+          std::fputc('\n', out);
+        }
+    std::fprintf(out, "end\n");
+    std::fflush(out);
+    gvFreeLayout(gvc, g);
+    agclose(g);
+  }
+  return true;
 }
 
 bool layoutWithGraphviz(Graph* graph, const std::string& engine, std::string& errorMessage, bool directed) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "host/core/Coord.h"
+#include "host/core/LabelSize.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,26 +11,12 @@ namespace zvr {
 
 class Graph;
 
-/// Whether `graph` has node positions: a LayoutProperty under propertyNames::LAYOUT with at least
-/// one node away from the origin. Linear in the number of nodes at worst.
-bool hasPositions(Graph* graph);
-
 /// The layout engines the Graphviz installation offers ("dot", "neato", "sfdp", ...).
 std::vector<std::string> graphvizLayoutEngines();
 
 /// The engine layoutWithGraphviz takes for "": "dot" for a directed graph of fewer than 3000
 /// nodes, "sfdp" from 3000 nodes on, "neato" for a smaller undirected graph.
 std::string defaultGraphvizEngine(unsigned int numberOfNodes, bool directed);
-
-/// The node size (inches, depth the smaller side) that fits `label` (lines split at '\n') set in a
-/// font of `fontSizePoints`, as Graphviz sizes a node of the NodeShape `shape`: the text's box
-/// with Graphviz's margins (0.11 by 0.055 inch), enlarged to the ellipse around it for round
-/// shapes and to the square for a circle, never below `minimum`. The text is measured with
-/// average glyph widths of a sans-serif face (narrow and wide letters told apart), so this
-/// needs no font machinery and costs time linear in the label. For engines that do not measure
-/// labels themselves.
-Size labelFitSize(const std::string& label, double fontSizePoints, int shape = 0,
-                  const Size& minimum = Size(0.75f, 0.5f, 0.5f));
 
 /// Lays `graph` out with the Graphviz engine `engine` ("" chooses, see defaultGraphvizEngine)
 /// and writes, under the names of propertyNames, the node positions into LAYOUT and the node
@@ -39,9 +27,21 @@ Size labelFitSize(const std::string& label, double fontSizePoints, int shape = 0
 /// SIZE had) for graphs under 3000 nodes; larger graphs get labelFitSize.
 ///
 /// Returns false, changing nothing, with the reason in `errorMessage` when the engine is unknown
-/// or the layout fails. Runs on the calling thread and takes the time the engine takes (seconds
-/// for tens of thousands of nodes with sfdp, much longer with dot); concurrent calls and DOT
-/// reads wait for one another.
+/// or the layout fails. Runs on the calling thread, in this process, and takes the time the
+/// engine takes (seconds for tens of thousands of nodes with sfdp, much longer with dot) without
+/// a way to stop it; concurrent calls and DOT reads wait for one another. The layout registry
+/// (LayoutEngines.h) runs Graphviz in a worker process instead (GraphvizEngine.h).
 bool layoutWithGraphviz(Graph* graph, const std::string& engine, std::string& errorMessage, bool directed = true);
+
+/// The worker process's half of a Graphviz layout (see GraphvizEngine.h): reads graphs in DOT
+/// from `in` one after another, nodes named by their indices, lays each out with `engine` and
+/// writes for each to `out`, flushed once the graph is done:
+///   graph NODES EDGES
+///   n NAME X Y WIDTH HEIGHT        one line per node, inches, y up
+///   e ID COUNT X Y X Y ...         for "dot", each edge with an `id` attribute and bends
+///   end
+/// False with the reason in `errorMessage` for an unknown engine, a graph Graphviz cannot read
+/// or a failed layout. Takes the engine's time.
+bool layOutDotGraphs(const std::string& engine, std::FILE* in, std::FILE* out, std::string& errorMessage);
 
 } // namespace zvr

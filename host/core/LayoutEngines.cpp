@@ -1,12 +1,18 @@
 #include "host/core/LayoutEngines.h"
 
+#include "host/core/BoundingBox.h"
+#include "host/core/ComponentPacking.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphvizLayout.h"
-#include "host/core/IgraphLayout.h"
 #include "host/core/LayoutControl.h"
 #include "host/core/LayoutProperty.h"
-#include "host/core/MultilevelLayout.h"
 #include "host/core/NodeSpacing.h"
+#include "host/core/layout/DrlEngine.h"
+#include "host/core/layout/FruchtermanReingoldEngine.h"
+#include "host/core/layout/GraphvizEngine.h"
+#include "host/core/layout/GridEngine.h"
+#include "host/core/layout/KamadaKawaiEngine.h"
+#include "host/core/layout/MultilevelEngine.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
@@ -21,6 +27,9 @@ namespace {
 
 // Graphviz reads the labels (to size the nodes) of graphs below this many nodes.
 const unsigned int LABELLED_GRAPH_LIMIT = 3000;
+// Up to this size Kamada-Kawai is as quick as the multilevel layout, and its picture evener.
+const unsigned int SMALL_GRAPH_NODES = 100;
+const unsigned int SMALL_GRAPH_EDGES = 1000;
 
 struct Snapshot {
   std::vector<node> nodes;
@@ -85,39 +94,34 @@ std::size_t backEdges(std::size_t n, const std::vector<std::pair<unsigned int, u
   return back;
 }
 
+bool onOneLine(const std::vector<Coord>& positions) {
+  BoundingBox box;
+  for (const Coord& p : positions) box.expand(p);
+  return positions.size() < 2 || std::min(box.width(), box.height()) <= 1e-6f * std::max(box.width(), box.height());
+}
+
 bool nearlyAcyclic(std::size_t n, const std::vector<std::pair<unsigned int, unsigned int>>& ends) {
   return backEdges(n, ends) * 20 <= ends.size();
 }
 
-/// igraph's units are its own: scale its positions so that nodes are as far apart as Graphviz
-/// puts nodes of the same size (the median nearest neighbour 1.5 median node extents away).
-void scaleToSizes(std::vector<Coord>& positions, const std::vector<Size>& sizes) {
-  if (positions.size() < 2) return;
-  std::vector<float> extents;
-  extents.reserve(sizes.size());
-  for (const Size& s : sizes)
-    extents.push_back(std::max(s[0], s[1]));
-  std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
-  const double extent = extents[extents.size() / 2] > 0 ? extents[extents.size() / 2] : 1.0;
-  const double spacing = medianNearestDistance(positions);
-  if (!(spacing > 0)) return;
-  const float factor = float(1.5 * extent / spacing);
-  for (Coord& p : positions)
-    p = Coord(p[0] * factor, p[1] * factor, 0.f);
-}
-
 } // namespace
 
-const std::vector<LayoutEngineInfo>& layoutEngineList() {
-  static const std::vector<LayoutEngineInfo> list = [] {
-    std::vector<LayoutEngineInfo> engines;
+const std::vector<const LayoutEngine*>& layoutEngines() {
+  static const std::vector<std::unique_ptr<const LayoutEngine>> owned = [] {
+    std::vector<std::unique_ptr<const LayoutEngine>> engines;
     for (const std::string& name : graphvizLayoutEngines())
       // The "nop" engines only keep positions a file already has.
-      if (name.rfind("nop", 0) != 0) engines.push_back({name, LayoutLibrary::GRAPHVIZ, false});
-    for (const std::string& name : igraphLayoutEngines())
-      engines.push_back({name, LayoutLibrary::IGRAPH, true});
-    engines.push_back({"multilevel", LayoutLibrary::BUILT_IN, true});
-    engines.push_back({"grid", LayoutLibrary::BUILT_IN, true});
+      if (name.rfind("nop", 0) != 0) engines.push_back(std::make_unique<GraphvizEngine>(name));
+    engines.push_back(std::make_unique<FruchtermanReingoldEngine>());
+    engines.push_back(std::make_unique<KamadaKawaiEngine>());
+    engines.push_back(std::make_unique<DrlEngine>());
+    engines.push_back(std::make_unique<MultilevelEngine>());
+    engines.push_back(std::make_unique<GridEngine>());
+    return engines;
+  }();
+  static const std::vector<const LayoutEngine*> list = [] {
+    std::vector<const LayoutEngine*> engines;
+    for (const auto& engine : owned) engines.push_back(engine.get());
     return engines;
   }();
   return list;
@@ -125,22 +129,22 @@ const std::vector<LayoutEngineInfo>& layoutEngineList() {
 
 std::vector<std::string> layoutEngineNames() {
   std::vector<std::string> names;
-  for (const LayoutEngineInfo& engine : layoutEngineList())
-    names.push_back(engine.name);
+  for (const LayoutEngine* engine : layoutEngines())
+    names.push_back(engine->name());
   return names;
 }
 
-const LayoutEngineInfo* findLayoutEngine(const std::string& name) {
-  for (const LayoutEngineInfo& engine : layoutEngineList())
-    if (engine.name == name) return &engine;
+const LayoutEngine* findLayoutEngine(const std::string& name) {
+  for (const LayoutEngine* engine : layoutEngines())
+    if (engine->name() == name) return engine;
   return nullptr;
 }
 
 std::string unknownLayoutEngineMessage(const std::string& name) {
   std::string message = "Unknown layout engine '" + name + "' (known:";
   const char* separator = " ";
-  for (const LayoutEngineInfo& engine : layoutEngineList()) {
-    message += separator + engine.name;
+  for (const LayoutEngine* engine : layoutEngines()) {
+    message += separator + engine->name();
     separator = ", ";
   }
   return message + ")";
@@ -148,14 +152,28 @@ std::string unknownLayoutEngineMessage(const std::string& name) {
 
 std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
                                bool nearlyAcyclic) {
+  const auto offered = [&](const char* name) {
+    const LayoutEngine* engine = findLayoutEngine(name);
+    return engine != nullptr && engine->cost().admits(numberOfNodes, numberOfEdges);
+  };
   // Layered drawings for small directed graphs that are (nearly) tree-like hierarchies: dot
   // stays under a fifth of a second there (1000-node tree), and grows fast with more edges.
-  if (directed && nearlyAcyclic && numberOfNodes <= 1000 && numberOfEdges <= numberOfNodes + numberOfNodes / 5)
+  if (directed && nearlyAcyclic && numberOfEdges <= numberOfNodes + numberOfNodes / 5 && offered("dot"))
     return "dot";
-  // Kamada-Kawai's quadratic cost is small for small graphs and gives them even edge lengths.
-  if (numberOfNodes <= 100 && numberOfEdges <= 1000) return "kk";
+  // Kamada-Kawai gives small graphs even edge lengths.
+  if (numberOfNodes <= SMALL_GRAPH_NODES && numberOfEdges <= SMALL_GRAPH_EDGES && offered("kk")) return "kk";
   // The multilevel layout is the fastest from there on, with no jump in time at any size.
   return "multilevel";
+}
+
+bool hasPositions(Graph* graph) {
+  if (graph == nullptr || !graph->existProperty(propertyNames::LAYOUT)) return false;
+  auto* layout = dynamic_cast<LayoutProperty*>(graph->getProperty(propertyNames::LAYOUT));
+  if (layout == nullptr) return false;
+  const Coord origin(0.f, 0.f, 0.f);
+  for (node n : iterate(graph->getNodes()))
+    if (layout->getNodeValue(n) != origin) return true;
+  return false;
 }
 
 bool isNearlyAcyclic(Graph* graph) {
@@ -164,90 +182,53 @@ bool isNearlyAcyclic(Graph* graph) {
   return nearlyAcyclic(s.nodes.size(), s.ends);
 }
 
-LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : engineName(engine), directed(directed) {
+LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : engineName(engine) {
   if (graph == nullptr) return;
   Snapshot s = snapshotOf(graph);
   nodes = std::move(s.nodes);
   edges = std::move(s.edges);
-  ends = std::move(s.ends);
+  input.numberOfNodes = numberOfNodes();
+  input.edges = std::move(s.ends);
+  input.directed = directed;
   if (engineName.empty())
     engineName = chooseLayoutEngine(numberOfNodes(), unsigned(edges.size()), directed,
-                                    directed && nearlyAcyclic(nodes.size(), ends));
-  const LayoutEngineInfo* info = findLayoutEngine(engineName);
-  if (info != nullptr && info->library == LayoutLibrary::GRAPHVIZ && nodes.size() < LABELLED_GRAPH_LIMIT &&
+                                    directed && nearlyAcyclic(nodes.size(), input.edges));
+  layoutEngine = findLayoutEngine(engineName);
+  if (layoutEngine != nullptr && layoutEngine->features().nodeSizes && nodes.size() < LABELLED_GRAPH_LIMIT &&
       graph->existProperty(propertyNames::LABEL))
     if (auto* labelProperty = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::LABEL))) {
-      labels.reserve(nodes.size());
+      input.labels.reserve(nodes.size());
       for (node n : nodes)
-        labels.push_back(labelProperty->getNodeValue(n));
+        input.labels.push_back(labelProperty->getNodeValue(n));
     }
   auto* sizeProperty = graph->existProperty(propertyNames::SIZE)
                            ? dynamic_cast<SizeProperty*>(graph->getProperty(propertyNames::SIZE))
                            : nullptr;
-  sizes.reserve(nodes.size());
+  input.sizes.reserve(nodes.size());
   for (node n : nodes)
-    sizes.push_back(sizeProperty ? sizeProperty->getNodeValue(n) : SizeType::defaultValue());
+    input.sizes.push_back(sizeProperty ? sizeProperty->getNodeValue(n) : SizeType::defaultValue());
 }
 
 LayoutJob::~LayoutJob() = default;
 
 bool LayoutJob::run(LayoutControl* control, std::string& error) {
   done = false;
-  bends.clear();
-  const LayoutEngineInfo* info = findLayoutEngine(engineName);
-  if (info == nullptr) {
+  result = LayoutResult();
+  if (layoutEngine == nullptr) {
     error = unknownLayoutEngineMessage(engineName);
     return false;
   }
-  if (info->library == LayoutLibrary::IGRAPH || engineName == "multilevel") {
-    const bool computed = info->library == LayoutLibrary::IGRAPH
-                              ? computeIgraphLayout(numberOfNodes(), ends, engineName, control, positions, error)
-                              : computeMultilevelLayout(numberOfNodes(), ends, control, positions, error);
-    if (!computed) return false;
-    scaleToSizes(positions, sizes);
-    packComponents(positions, sizes, ends);
-  } else if (info->library == LayoutLibrary::BUILT_IN) {
-    positions.resize(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      positions[i] = gridPosition(i, nodes.size());
-  } else {
-    // Graphviz works on a graph of its own: a copy with the same nodes, edges and labels.
-    std::unique_ptr<Graph> copy(newGraph());
-    std::vector<node> copyNodes;
-    copy->addNodes(numberOfNodes(), &copyNodes);
-    std::vector<std::pair<node, node>> copyEnds;
-    copyEnds.reserve(ends.size());
-    for (const auto& e : ends)
-      copyEnds.emplace_back(copyNodes[e.first], copyNodes[e.second]);
-    std::vector<edge> copyEdges;
-    copy->addEdges(copyEnds, &copyEdges);
-    if (!labels.empty()) {
-      auto* labelProperty = copy->getProperty<StringProperty>(propertyNames::LABEL);
-      for (std::size_t i = 0; i < copyNodes.size(); ++i)
-        labelProperty->setNodeValue(copyNodes[i], labels[i]);
-    }
-    if (!layoutWithGraphviz(copy.get(), engineName, error, directed)) return false;
-    if (control != nullptr && control->cancelled()) {
-      error = "cancelled";
-      return false;
-    }
-    auto* layout = copy->getProperty<LayoutProperty>(propertyNames::LAYOUT);
-    auto* sizeProperty = copy->getProperty<SizeProperty>(propertyNames::SIZE);
-    positions.resize(nodes.size());
-    for (std::size_t i = 0; i < copyNodes.size(); ++i) {
-      positions[i] = layout->getNodeValue(copyNodes[i]);
-      sizes[i] = sizeProperty->getNodeValue(copyNodes[i]);
-    }
-    bool anyBend = false;
-    bends.resize(copyEdges.size());
-    for (std::size_t i = 0; i < copyEdges.size(); ++i) {
-      bends[i] = layout->getEdgeValue(copyEdges[i]);
-      anyBend = anyBend || !bends[i].empty();
-    }
-    if (!anyBend) bends.clear();
+  if (!layOutByComponents(*layoutEngine, input, control, result, error)) return false;
+  if (result.positions.size() != nodes.size() || result.sizes.size() != nodes.size() ||
+      (!result.bends.empty() && result.bends.size() != edges.size())) {
+    error = "The layout engine '" + engineName + "' gave a result of the wrong size";
+    return false;
   }
-  fitSizesToSpacing(positions, sizes);
-  removeOverlaps(positions, sizes);
+  // The spacing step measures gaps by the drawing's area, which is nothing for nodes on one line
+  // (dot's path, twopi's ring, two nodes): it would shrink them to nothing there. Such a
+  // drawing only needs its overlaps removed.
+  if (!onOneLine(result.positions)) fitSizesToSpacing(result.positions, result.sizes);
+  removeOverlaps(result.positions, result.sizes);
   if (control != nullptr && control->cancelled()) {
     error = "cancelled";
     return false;
@@ -281,12 +262,12 @@ bool LayoutJob::apply(Graph* graph, std::string& error) const {
   auto* layout = graph->getProperty<LayoutProperty>(propertyNames::LAYOUT);
   auto* sizeProperty = graph->getProperty<SizeProperty>(propertyNames::SIZE);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    layout->setNodeValue(nodes[i], positions[i]);
-    sizeProperty->setNodeValue(nodes[i], sizes[i]);
+    layout->setNodeValue(nodes[i], result.positions[i]);
+    sizeProperty->setNodeValue(nodes[i], result.sizes[i]);
   }
   const std::vector<Coord> straight;
   for (std::size_t i = 0; i < edges.size(); ++i)
-    layout->setEdgeValue(edges[i], bends.empty() ? straight : bends[i]);
+    layout->setEdgeValue(edges[i], result.bends.empty() ? straight : result.bends[i]);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/core/Coord.h"
+#include "host/core/LayoutEngine.h"
 #include "host/core/Node.h"
 
 #include <memory>
@@ -13,27 +14,26 @@ namespace zvr {
 class Graph;
 class LayoutControl;
 
-/// Where a layout engine comes from.
-enum class LayoutLibrary { GRAPHVIZ, IGRAPH, BUILT_IN };
-
-struct LayoutEngineInfo {
-  std::string name;        // as given to --layout and shown in the Layout menu
-  LayoutLibrary library;
-  bool interruptible;      // stops soon after a cancel; otherwise its result is discarded
-};
-
-/// Every layout engine, under one naming scheme: Graphviz's ("dot", "neato", "sfdp", ...),
-/// igraph's ("fr", "kk", "drl"), "multilevel" (MultilevelLayout.h) and "grid", the quick
-/// placement. Made once.
-const std::vector<LayoutEngineInfo>& layoutEngineList();
+/// Every layout engine, registered once each (LayoutEngines.cpp), in the order of the Layout
+/// menu: Graphviz's ("dot", "neato", "sfdp", ...), igraph's ("fr", "kk", "drl"), "multilevel"
+/// (MultilevelLayout.h) and "grid", the quick placement. Made on first use and kept; the
+/// engines are stateless and may be used from any thread.
+const std::vector<const LayoutEngine*>& layoutEngines();
 std::vector<std::string> layoutEngineNames();
-/// The entry of `name`, or null.
-const LayoutEngineInfo* findLayoutEngine(const std::string& name);
+/// The engine called `name`, or null.
+const LayoutEngine* findLayoutEngine(const std::string& name);
 /// "Unknown layout engine 'NAME' (known: dot, neato, ...)".
 std::string unknownLayoutEngineMessage(const std::string& name);
 
+/// Whether `graph` has node positions: a LayoutProperty under propertyNames::LAYOUT with at least
+/// one node away from the origin; a graph without needs a layout. Linear in the number of nodes
+/// at worst.
+bool hasPositions(Graph* graph);
+
 /// The engine for a graph of this size and kind, from the timings in the README's "Layout"
 /// table: the fastest whose picture stays good, with no jump in time from one size to the next.
+/// An engine is offered only within its cost class (LayoutEngine::cost), so nothing that takes
+/// more than seconds on the graph is chosen.
 /// `nearlyAcyclic`: directed and at most one edge in 20 closes a cycle (see isNearlyAcyclic).
 std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
                                bool nearlyAcyclic);
@@ -44,9 +44,10 @@ bool isNearlyAcyclic(Graph* graph);
 
 /// One layout of one graph, in three steps so that the long one can run on another thread:
 /// the constructor copies what the layout needs from the graph (on the graph's thread), run()
-/// lays the copy out (on any thread; it touches only the copy), apply() writes the positions
-/// (and sizes, and for "dot" edge bends) back into the graph (on the graph's thread), nodes
-/// apart: sizes fitted to the spacing and overlaps removed (see NodeSpacing.h).
+/// lays the copy out (on any thread; it touches only the copy), each connected component on its
+/// own and packed (ComponentPacking.h), apply() writes the positions (and sizes, and for "dot"
+/// edge bends) back into the graph (on the graph's thread), nodes apart: sizes fitted to the
+/// spacing and overlaps removed (see NodeSpacing.h).
 class LayoutJob {
 public:
   /// `engine` "" chooses with chooseLayoutEngine. Linear in nodes and edges.
@@ -69,14 +70,11 @@ public:
 
 private:
   std::string engineName;
-  bool directed;
   std::vector<node> nodes;
   std::vector<edge> edges;
-  std::vector<std::pair<unsigned int, unsigned int>> ends; // node indices
-  std::vector<std::string> labels;                         // empty without labels
-  std::vector<Coord> positions;
-  std::vector<Size> sizes;
-  std::vector<std::vector<Coord>> bends; // empty: straight edges
+  const LayoutEngine* layoutEngine = nullptr; // null: unknown
+  LayoutInput input;                          // the nodes as indices into `nodes`
+  LayoutResult result;
   bool done = false;
 };
 

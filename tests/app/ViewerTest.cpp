@@ -421,7 +421,7 @@ TEST_F(ViewerWindow, HugeWheelCountEndsAtOnceWithEveryNotchSent) {
 // ---- layout in the background -------------------------------------------------------------
 
 TEST_F(ViewerWindow, CancelInTheProgressDialogKeepsTheGraphOnTheQuickGrid) {
-  // A grid graph without positions that Fruchterman-Reingold takes many seconds over.
+  // A grid graph without positions that DrL takes many seconds over, reporting its stages.
   const int side = 150;
   QByteArray text = "graph big {\n";
   for (int i = 0; i < side * side; ++i) {
@@ -436,7 +436,7 @@ TEST_F(ViewerWindow, CancelInTheProgressDialogKeepsTheGraphOnTheQuickGrid) {
   out.close();
 
   ViewerOptions options;
-  options.layoutEngine = "fr";
+  options.layoutEngine = "drl";
   MainWindow window(options, true);
   window.show();
   bool sawProgress = false, clicked = false;

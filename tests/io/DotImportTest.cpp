@@ -2,6 +2,7 @@
 
 #include "host/core/DotImport.h"
 #include "host/core/GraphvizLayout.h"
+#include "host/core/LayoutEngines.h"
 
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"

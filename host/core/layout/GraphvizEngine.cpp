@@ -1,0 +1,265 @@
+#include "host/core/layout/GraphvizEngine.h"
+
+#include "host/core/LayoutControl.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace zvr {
+
+namespace {
+
+// How often a waiting layout looks at its cancel flag.
+const int POLL_MS = 50;
+// Graphviz measures labels up to this length; longer ones would be unreadable anyway.
+const std::size_t LABEL_LIMIT = 200;
+
+/// `label` as the inside of a quoted DOT string that Graphviz reads back as the same lines:
+/// backslashes kept, line breaks as centred-line escapes, quotes escaped, cut to LABEL_LIMIT
+/// bytes at a character boundary.
+std::string dotLabel(const std::string& label) {
+  std::size_t length = std::min(label.size(), LABEL_LIMIT);
+  while (length < label.size() && length > 0 && (static_cast<unsigned char>(label[length]) & 0xC0) == 0x80) --length;
+  std::string out;
+  out.reserve(length + 8);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = label[i];
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '"') out += "\\\"";
+    else if (c == '\r' || c == '\0') continue;
+    else out += c;
+  }
+  return out;
+}
+
+void appendDot(std::string& dot, const LayoutInput& input) {
+  const char* arrow = input.directed ? " -> " : " -- ";
+  dot += input.directed ? "digraph {\nnode [label=\"\"];\n" : "graph {\nnode [label=\"\"];\n";
+  for (unsigned int i = 0; i < input.numberOfNodes; ++i) {
+    dot += std::to_string(i);
+    if (!input.labels.empty() && !input.labels[i].empty()) dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
+    dot += ";\n";
+  }
+  for (std::size_t i = 0; i < input.edges.size(); ++i) {
+    dot += std::to_string(input.edges[i].first);
+    dot += arrow;
+    dot += std::to_string(input.edges[i].second);
+    dot += " [id=" + std::to_string(i) + "];\n";
+  }
+  dot += "}\n";
+}
+
+/// The worker: next to the running executable (the viewer's folder once installed, bin/ in a
+/// build), else in the viewer's folder beside the core library. "" when neither has it.
+QString workerPath() {
+  const QFileInfo self(QStringLiteral("/proc/self/exe"));
+  const QFileInfo besideExecutable(QFileInfo(self.canonicalFilePath()).absolutePath() + '/' +
+                                   GraphvizEngine::workerName());
+  if (besideExecutable.isExecutable()) return besideExecutable.absoluteFilePath();
+  Dl_info library;
+  if (dladdr(reinterpret_cast<void*>(&workerPath), &library) != 0 && library.dli_fname != nullptr) {
+    const QFileInfo beside(QFileInfo(QString::fromLocal8Bit(library.dli_fname)).canonicalPath() + "/zavora/" +
+                           GraphvizEngine::workerName());
+    if (beside.isExecutable()) return beside.absoluteFilePath();
+  }
+  return QString();
+}
+
+/// Reads the worker's answer for the graphs of `inputs`, line by line as it comes.
+class AnswerReader {
+public:
+  AnswerReader(const std::vector<LayoutInput>& inputs, std::vector<LayoutResult>& results)
+      : inputs(inputs), results(results) {}
+
+  /// False with the reason in `error` for a line that does not fit.
+  bool read(const QByteArray& line, std::string& error) {
+    std::istringstream in(line.toStdString());
+    std::string tag;
+    in >> tag;
+    if (tag == "graph") {
+      if (current < inputs.size() && open) return fail("a graph's answer did not end", error);
+      if (graphsDone >= inputs.size()) return fail("more graphs than were sent", error);
+      current = graphsDone;
+      open = true;
+      LayoutResult& r = results[current];
+      r.positions.assign(inputs[current].numberOfNodes, Coord(0.f, 0.f, 0.f));
+      r.sizes = inputs[current].sizes;
+      r.bends.clear();
+      seen.assign(inputs[current].numberOfNodes, false);
+      return true;
+    }
+    if (!open) return fail("an answer outside a graph", error);
+    LayoutResult& r = results[current];
+    if (tag == "n") {
+      unsigned long index;
+      float x, y, w, h;
+      if (!(in >> index >> x >> y >> w >> h) || index >= seen.size() || seen[index])
+        return fail("a node line that does not fit", error);
+      seen[index] = true;
+      r.positions[index] = Coord(x, y, 0.f);
+      r.sizes[index] = Size(w, h, std::min(w, h));
+      return true;
+    }
+    if (tag == "e") {
+      unsigned long index, count;
+      if (!(in >> index >> count) || index >= inputs[current].edges.size() || count > 100000)
+        return fail("an edge line that does not fit", error);
+      if (r.bends.empty()) r.bends.resize(inputs[current].edges.size());
+      std::vector<Coord>& bends = r.bends[index];
+      bends.clear();
+      for (unsigned long k = 0; k < count; ++k) {
+        float x, y;
+        if (!(in >> x >> y)) return fail("an edge line that does not fit", error);
+        bends.emplace_back(x, y, 0.f);
+      }
+      return true;
+    }
+    if (tag == "end") {
+      if (std::find(seen.begin(), seen.end(), false) != seen.end()) return fail("a node without a position", error);
+      open = false;
+      ++graphsDone;
+      return true;
+    }
+    return fail("an unknown line", error);
+  }
+
+  std::size_t done() const { return graphsDone; }
+
+private:
+  static bool fail(const char* what, std::string& error) {
+    error = std::string("The layout worker answered ") + what;
+    return false;
+  }
+
+  const std::vector<LayoutInput>& inputs;
+  std::vector<LayoutResult>& results;
+  std::vector<bool> seen;
+  std::size_t current = 0, graphsDone = 0;
+  bool open = false;
+};
+
+} // namespace
+
+GraphvizEngine::GraphvizEngine(std::string graphvizName) : engineName(std::move(graphvizName)) {}
+
+LayoutFeatures GraphvizEngine::features() const {
+  LayoutFeatures f;
+  f.directed = engineName == "dot";
+  f.weights = engineName == "dot" || engineName == "neato" || engineName == "fdp" || engineName == "sfdp";
+  f.fixedPositions = engineName == "neato" || engineName == "fdp";
+  f.clusters = engineName == "dot" || engineName == "fdp" || engineName == "osage" || engineName == "patchwork";
+  f.nodeSizes = true;
+  return f;
+}
+
+LayoutCost GraphvizEngine::cost() const {
+  // Measured with bench/layout's engine table: dot's network simplex and splines grow fast
+  // with the nodes, neato's stress majorisation and circo are quadratic in time and memory,
+  // sfdp is the multilevel one.
+  LayoutCost cost;
+  if (engineName == "sfdp") {
+    cost.growth = LayoutCost::N_LOG_N;
+  } else if (engineName == "dot") {
+    cost.growth = LayoutCost::QUADRATIC;
+    cost.maxNodes = 1000;
+  } else if (engineName == "twopi" || engineName == "osage" || engineName == "patchwork") {
+    cost.growth = LayoutCost::LINEAR;
+    cost.maxNodes = 20000;
+  } else {
+    cost.growth = LayoutCost::QUADRATIC;
+    cost.maxNodes = 2000;
+  }
+  return cost;
+}
+
+bool GraphvizEngine::layOut(const LayoutInput& input, LayoutControl* control, LayoutResult& result,
+                            std::string& error) const {
+  std::vector<LayoutResult> results;
+  if (!layOutEach({input}, control, results, error)) return false;
+  result = std::move(results.front());
+  return true;
+}
+
+bool GraphvizEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutControl* control,
+                                std::vector<LayoutResult>& results, std::string& error) const {
+  results.assign(inputs.size(), LayoutResult());
+  if (inputs.empty()) return true;
+  if (control != nullptr && control->cancelled()) {
+    error = "cancelled";
+    return false;
+  }
+  const QString worker = workerPath();
+  if (worker.isEmpty()) {
+    error = std::string("The Graphviz layout worker '") + workerName() +
+            "' is missing: it belongs next to the zavora executable";
+    return false;
+  }
+  std::string dot;
+  for (const LayoutInput& input : inputs) appendDot(dot, input);
+
+  QProcess process;
+  process.setProgram(worker);
+  process.setArguments({QString::fromStdString(engineName)});
+  process.start(QIODevice::ReadWrite);
+  if (!process.waitForStarted()) {
+    error = "The Graphviz layout worker did not start: " + process.errorString().toStdString();
+    return false;
+  }
+  process.write(dot.data(), qint64(dot.size()));
+  process.closeWriteChannel();
+  dot = std::string();
+
+  AnswerReader reader(inputs, results);
+  std::string answerError;
+  bool cancelled = false;
+  for (;;) {
+    const bool finished = process.waitForFinished(POLL_MS) || process.state() == QProcess::NotRunning;
+    while (answerError.empty() && process.canReadLine())
+      if (reader.read(process.readLine().trimmed(), answerError) && control != nullptr)
+        control->setProgress(int(1000 * reader.done() / inputs.size()));
+    if (finished) break;
+    if (!answerError.empty() || (control != nullptr && control->cancelled())) {
+      cancelled = answerError.empty();
+      process.kill();
+      process.waitForFinished(-1);
+      break;
+    }
+  }
+  if (cancelled) {
+    error = "cancelled";
+    return false;
+  }
+  if (!answerError.empty()) {
+    error = answerError;
+    return false;
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    QString reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (reason.isEmpty())
+      reason = process.exitStatus() == QProcess::CrashExit ? QStringLiteral("the worker crashed")
+                                                            : QStringLiteral("exit code %1").arg(process.exitCode());
+    error = "The layout engine '" + engineName + "' failed: " + reason.toStdString();
+    return false;
+  }
+  if (reader.done() != inputs.size()) {
+    error = "The layout engine '" + engineName + "' answered for fewer graphs than it was given";
+    return false;
+  }
+  if (control != nullptr && control->cancelled()) {
+    error = "cancelled";
+    return false;
+  }
+  return true;
+}
+
+} // namespace zvr
