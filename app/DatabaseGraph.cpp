@@ -1,0 +1,160 @@
+#include "app/DatabaseGraph.h"
+
+#include "host/core/Graph.h"
+#include "host/db/DatabaseConnection.h"
+#include "host/db/GraphLoader.h"
+#include "host/db/GraphReader.h"
+#include "host/db/GraphTables.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <memory>
+
+namespace zavora {
+
+namespace {
+
+using zvr::db::DatabaseConnection;
+using zvr::db::DatabaseLocation;
+using zvr::db::GraphTables;
+
+/// The tables the URI's graph parameter or the --nodes/--edges options name.
+bool tablesFor(const DatabaseLocation& location, const QCommandLineParser& parser, GraphTables& tables,
+               std::string& error) {
+  const bool mapped = parser.isSet("edges");
+  if (mapped) {
+    if (!parser.isSet("nodes")) {
+      error = "--edges needs --nodes: the node table beside the edge table";
+      return false;
+    }
+    tables = GraphTables();
+    tables.nodeTable = parser.value("nodes").toStdString();
+    tables.edgeTable = parser.value("edges").toStdString();
+    if (tables.nodeTable.empty() || tables.edgeTable.empty()) {
+      error = "--nodes and --edges want table names";
+      return false;
+    }
+  } else if (!GraphTables::forGraph(location.graph, tables, error)) {
+    error = location.shownUri + ": " + error;
+    return false;
+  }
+  for (const QString& mapping : parser.values("column")) {
+    const int equals = mapping.indexOf('=');
+    if (equals < 0) {
+      error = "--column wants ROLE=NAME (e.g. node.name=title), not '" + mapping.toStdString() + "'";
+      return false;
+    }
+    if (!tables.mapColumn(mapping.left(equals).toStdString(), mapping.mid(equals + 1).toStdString(), error)) return false;
+  }
+  return true;
+}
+
+/// Parses, checks and connects; `exitCode` says which step failed.
+std::unique_ptr<DatabaseConnection> connect(const std::string& uri, const QCommandLineParser& parser,
+                                            GraphTables& tables, std::string& error, int& exitCode) {
+  DatabaseLocation location;
+  exitCode = 2;
+  if (!zvr::db::parseDatabaseLocation(uri, location, error) || !tablesFor(location, parser, tables, error)) return nullptr;
+  exitCode = 1;
+  return DatabaseConnection::open(location, error);
+}
+
+} // namespace
+
+bool isDatabaseArgument(const std::string& argument) { return zvr::db::isDatabaseUri(argument); }
+
+void addDatabaseOptions(QCommandLineParser& parser, bool withNodes, bool forWriting) {
+  if (withNodes)
+    parser.addOption({"nodes", "For a database URI: a node table of your own (with --edges) instead of the graph's.",
+                      "table"});
+  parser.addOption({"edges", "For a database URI: an edge table of your own (with --nodes) instead of the graph's.",
+                    "table"});
+  parser.addOption({"column",
+                    "For a database URI: the column that holds ROLE (node.id, node.name, node.label, node.x, node.y, "
+                    "node.attributes, edge.id, edge.source, edge.target, edge.attributes); empty NAME: none. Repeatable.",
+                    "ROLE=NAME"});
+  if (!forWriting) return;
+  parser.addOption({"replace", "Writing into a database: empty a graph of the same name first (else refused)."});
+  parser.addOption({"shard",
+                    "Writing a new graph into a database: shard it over the coordinator's foreign server SERVER, "
+                    "whose tables are made through URI. Repeatable: one per shard.",
+                    "SERVER=URI"});
+}
+
+zvr::Graph* readDatabaseGraph(const std::string& uri, const QCommandLineParser& parser, zvr::GraphFileInfo& info,
+                              std::string& error, int& exitCode) {
+  GraphTables tables;
+  std::unique_ptr<DatabaseConnection> connection = connect(uri, parser, tables, error, exitCode);
+  if (!connection) return nullptr;
+  exitCode = 1;
+  return zvr::db::readGraph(*connection, tables, info, error);
+}
+
+bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QCommandLineParser& parser, bool directed,
+                        std::string& error, int& exitCode) {
+  GraphTables tables;
+  std::unique_ptr<DatabaseConnection> connection = connect(uri, parser, tables, error, exitCode);
+  if (!connection) return false;
+  exitCode = 1;
+  const QStringList shardOptions = parser.values("shard");
+  if (!shardOptions.isEmpty()) {
+    bool exists = false;
+    if (!zvr::db::tableExists(*connection, tables.nodeTable, exists, error)) return false;
+    if (!exists) {
+      std::vector<std::unique_ptr<DatabaseConnection>> shardConnections;
+      std::vector<zvr::db::Shard> shards;
+      for (const QString& option : shardOptions) {
+        const int equals = option.indexOf('=');
+        if (equals <= 0) {
+          error = "--shard wants SERVER=URI, not '" + zvr::db::uriWithoutPassword(option.toStdString()) + "'";
+          exitCode = 2;
+          return false;
+        }
+        DatabaseLocation location;
+        if (!zvr::db::parseDatabaseLocation(option.mid(equals + 1).toStdString(), location, error)) {
+          exitCode = 2;
+          return false;
+        }
+        shardConnections.push_back(DatabaseConnection::open(location, error));
+        if (!shardConnections.back()) return false;
+        shards.push_back({option.left(equals).toStdString(), shardConnections.back().get()});
+      }
+      if (!zvr::db::createShardedGraphTables(*connection, shards, tables, error)) return false;
+    }
+  }
+  zvr::db::GraphLoadOptions options;
+  options.directed = directed;
+  options.replace = parser.isSet("replace");
+  options.progress = [](const char* what, size_t done, size_t total) {
+    std::fprintf(stderr, "zavora convert: %s %zu of %zu\n", what, done, total);
+  };
+  return zvr::db::loadGraph(*connection, tables, graph, options, error);
+}
+
+int fetchDatabaseNeighborhood(const std::string& uri, const QCommandLineParser& parser, const std::string& centreName,
+                              long long centreId, zvr::db::Follow follow, unsigned int depth,
+                              zvr::db::FetchedNeighborhood& fetched, std::string& error) {
+  GraphTables tables;
+  int exitCode = 2;
+  std::unique_ptr<DatabaseConnection> connection = connect(uri, parser, tables, error, exitCode);
+  if (!connection) return exitCode;
+  zvr::db::QuotedGraphTables quoted;
+  if (!quoted.quote(*connection, tables, error) || !connection->beginReadOnly(error)) return 1;
+  long long centre = centreId;
+  if (centreId < 0) {
+    bool found = false;
+    if (!zvr::db::NeighborhoodFetcher::findNode(*connection, quoted, centreName, centre, found, error)) return 1;
+    if (!found) {
+      error = connection->shownUri() + " has no node named '" + centreName + "'";
+      return 2;
+    }
+  }
+  zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centre);
+  if (!fetcher.fetchRings(depth, error)) return 1;
+  if (!fetcher.build(fetched, error)) return centreId >= 0 && error.find("no node of id") != std::string::npos ? 2 : 1;
+  connection->rollback();
+  return 0;
+}
+
+} // namespace zavora
