@@ -5,6 +5,8 @@
 #
 #   scripts/db-test-cluster.sh start DIR   # writes DIR/ports: "single=P coordinator=P shard1=P shard2=P"
 #   scripts/db-test-cluster.sh stop DIR    # stops whatever of them runs; DIR is left for the caller
+#   scripts/db-test-cluster.sh start DIR PID  # the same, and the servers stop by themselves once
+#                                             # process PID has gone (a test run that crashed)
 #
 # As root the servers run as the "postgres" system user (initdb refuses root), DIR then belongs to
 # it. Every server has a database "graphs", a superuser "zavora_admin" (trusted on loopback) and a
@@ -15,6 +17,7 @@ set -euo pipefail
 
 action=${1:-}
 dir=${2:-}
+owner=${3:-}
 if [ -z "$action" ] || [ -z "$dir" ]; then
   echo "usage: $0 start|stop DIR" >&2
   exit 1
@@ -123,4 +126,9 @@ mv "$dir/locked-password.tmp" "$dir/locked-password"
 echo "${ports# }" > "$dir/ports.tmp"
 mv "$dir/ports.tmp" "$dir/ports"
 trap - ERR
+if [ -n "$owner" ]; then
+  # A watcher that outlives a crashed owner: its output goes nowhere, so that it holds no pipe open.
+  setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -d "$2" ]; do sleep 1; done; exec "$3" stop "$2"' \
+    watcher "$owner" "$dir" "$(readlink -f "$0")" </dev/null >/dev/null 2>&1 &
+fi
 cat "$dir/ports"

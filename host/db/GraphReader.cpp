@@ -60,6 +60,7 @@ Graph* read(DatabaseConnection& c, const GraphTables& tables, GraphFileInfo& inf
   std::unordered_map<long long, QString> keyOf;
   keyOf.reserve(static_cast<size_t>(nodeCount));
   QJsonArray nodeArray;
+  bool positioned = false;
   for (int i = 0; i < nodeCount; ++i) {
     QJsonObject o = attributesOf(nodes.get(), i, 5);
     const long long id = std::strtoll(PQgetvalue(nodes.get(), i, 0), nullptr, 10);
@@ -70,7 +71,10 @@ Graph* read(DatabaseConnection& c, const GraphTables& tables, GraphFileInfo& inf
     if (!useNames && !PQgetisnull(nodes.get(), i, 1)) o.insert("name", name);
     if (!PQgetisnull(nodes.get(), i, 2)) o.insert("label", QString::fromUtf8(PQgetvalue(nodes.get(), i, 2)));
     for (int axis = 0; axis < 2; ++axis)
-      if (!PQgetisnull(nodes.get(), i, 3 + axis)) o.insert(axis == 0 ? "x" : "y", std::strtod(PQgetvalue(nodes.get(), i, 3 + axis), nullptr));
+      if (!PQgetisnull(nodes.get(), i, 3 + axis)) {
+        o.insert(axis == 0 ? "x" : "y", std::strtod(PQgetvalue(nodes.get(), i, 3 + axis), nullptr));
+        positioned = true;
+      }
     nodeArray.append(o);
   }
   QJsonArray links;
@@ -99,6 +103,10 @@ Graph* read(DatabaseConnection& c, const GraphTables& tables, GraphFileInfo& inf
   Graph* graph = importGraphBytes(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString(), c.shownUri() + ".json",
                                   error, &read);
   info.hasPositions = read.hasPositions;
+  // The columns x and y are the positions, not attributes of their own (as a DOT file's "pos").
+  if (graph != nullptr && positioned)
+    for (const char* axis : {"x", "y"})
+      if (graph->existLocalProperty(axis)) graph->delLocalProperty(axis);
   return graph;
 }
 

@@ -81,7 +81,8 @@ bool NeighborhoodFetcher::fetchRing(std::string& error) {
   return true;
 }
 
-bool NeighborhoodFetcher::fetchRings(unsigned int count, std::string& error) {
+bool NeighborhoodFetcher::fetchRings(unsigned int distance, std::string& error) {
+  const unsigned int count = follow == Follow::EITHER ? distance + 1 : distance;
   while (rings < count && !exhausted())
     if (!fetchRing(error)) return false;
   return true;

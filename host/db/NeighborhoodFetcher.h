@@ -53,8 +53,10 @@ public:
   /// no node (exhausted()). False with `error` when the statement fails. Cost: the server's
   /// index look-ups plus linear in the edges returned.
   bool fetchRing(std::string& error);
-  /// fetchRing() until `rings` rings are read or nothing is left.
-  bool fetchRings(unsigned int rings, std::string& error);
+  /// fetchRing() until what a walk to distance `distance` reads is known, or nothing is left:
+  /// `distance` rings, and one more for EITHER (whose reachable sub-graph holds every edge among
+  /// its nodes, those between two nodes at the outer distance too).
+  bool fetchRings(unsigned int distance, std::string& error);
   unsigned int ringsFetched() const { return rings; }
   /// Whether the last ring read brought no new node: further rings would add nothing.
   bool exhausted() const { return frontierOut.empty() && frontierIn.empty(); }
