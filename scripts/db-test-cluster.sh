@@ -58,6 +58,7 @@ port_free() {
 }
 
 if [ "$action" = stop ]; then
+  cd /
   stop_all
   exit 0
 fi
@@ -70,6 +71,8 @@ if [ "$(id -u)" -eq 0 ]; then
   chown postgres: "$dir"
 fi
 trap 'stop_all' ERR
+# The servers' user may not reach the caller's folder.
+cd "$dir"
 
 password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
 as_owner mkdir -p "$dir/sock"

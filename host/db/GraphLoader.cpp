@@ -147,7 +147,7 @@ bool load(DatabaseConnection& c, const GraphTables& tables, Graph* graph, const 
   bool exists = false;
   if (!tableExists(c, tables.nodeTable, exists, error)) return false;
   if (!exists) {
-    if (!createGraphTables(c, tables, error)) return false;
+    if (!createGraphTables(c, tables, error, false)) return false;
   } else {
     Result rows = c.run("SELECT EXISTS (SELECT 1 FROM " + q.nodes + ") OR EXISTS (SELECT 1 FROM " + q.edges + ")", {}, error);
     if (!rows) return false;
@@ -247,6 +247,8 @@ bool load(DatabaseConnection& c, const GraphTables& tables, Graph* graph, const 
     return true;
   };
   if (!copyInto(c, q.edges, "(id, source, target, attributes)", writeEdges, error)) return false;
+
+  if (!exists && !createGraphIndexes(c, tables, error)) return false;
 
   const QJsonObject graphAttributes = root.value("graph").toObject();
   const QJsonValue name = graphAttributes.value("name");

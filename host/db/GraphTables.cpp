@@ -115,13 +115,18 @@ bool tableExists(DatabaseConnection& c, const std::string& table, bool& exists, 
   return true;
 }
 
-bool createGraphTables(DatabaseConnection& c, const GraphTables& tables, std::string& error) {
+bool createGraphTables(DatabaseConnection& c, const GraphTables& tables, std::string& error, bool withIndexes) {
   QuotedGraphTables q;
   if (!q.quote(c, tables, error)) return false;
   return c.execute("CREATE TABLE " + q.nodes + " " + nodeColumnsSql(), error) &&
          c.execute("CREATE TABLE " + q.edges + " " + edgeColumnsSql(), error) &&
          c.execute("CREATE TABLE " + q.graph + " (directed boolean NOT NULL, name text)", error) &&
-         createKeysAndIndexes(c, q, error);
+         (!withIndexes || createKeysAndIndexes(c, q, error));
+}
+
+bool createGraphIndexes(DatabaseConnection& c, const GraphTables& tables, std::string& error) {
+  QuotedGraphTables q;
+  return q.quote(c, tables, error) && createKeysAndIndexes(c, q, error);
 }
 
 bool createShardedGraphTables(DatabaseConnection& coordinator, const std::vector<Shard>& shards,

@@ -47,8 +47,13 @@ struct QuotedGraphTables {
 bool tableExists(DatabaseConnection& connection, const std::string& table, bool& exists, std::string& error);
 
 /// Creates our schema's three tables for `tables` on `connection` (in the transaction in
-/// progress, if any), with their indexes.
-bool createGraphTables(DatabaseConnection& connection, const GraphTables& tables, std::string& error);
+/// progress, if any), with their keys and indexes unless `withIndexes` is false (a bulk load
+/// then adds them with createGraphIndexes once the rows are in, which is faster than keeping
+/// them up to date row by row).
+bool createGraphTables(DatabaseConnection& connection, const GraphTables& tables, std::string& error,
+                       bool withIndexes = true);
+/// The keys and indexes of our node and edge tables.
+bool createGraphIndexes(DatabaseConnection& connection, const GraphTables& tables, std::string& error);
 
 /// One shard of a sharded graph: the coordinator's foreign server (postgres_fdw) that reaches
 /// it, and a connection of our own to it for creating its tables.
