@@ -65,7 +65,7 @@ bool NeighborhoodFetcher::fetchRing(std::string& error) {
   for (int i = 0; i < count; ++i) {
     const long long id = integerAt(r.get(), i, 0), source = integerAt(r.get(), i, 1), target = integerAt(r.get(), i, 2);
     const bool input = PQgetvalue(r.get(), i, 3)[0] == '1';
-    edges.emplace(id, EdgeEnds{source, target});
+    edges.push_back({id, source, target});
     const long long reached = input ? source : target;
     // EITHER walks both ways from one set of reached nodes; BOTH keeps its two walks apart.
     if (follow == Follow::EITHER) {
@@ -89,11 +89,14 @@ bool NeighborhoodFetcher::fetchRings(unsigned int distance, std::string& error) 
 }
 
 bool NeighborhoodFetcher::build(FetchedNeighborhood& result, std::string& error) {
+  std::sort(edges.begin(), edges.end(), [](const FetchedEdge& a, const FetchedEdge& b) { return a.id < b.id; });
+  edges.erase(std::unique(edges.begin(), edges.end(), [](const FetchedEdge& a, const FetchedEdge& b) { return a.id == b.id; }),
+              edges.end());
   std::vector<long long> nodeIds{centre};
-  nodeIds.reserve(edges.size() + 1);
-  for (const auto& [id, ends] : edges) {
-    nodeIds.push_back(ends.source);
-    nodeIds.push_back(ends.target);
+  nodeIds.reserve(2 * edges.size() + 1);
+  for (const FetchedEdge& e : edges) {
+    nodeIds.push_back(e.source);
+    nodeIds.push_back(e.target);
   }
   std::sort(nodeIds.begin(), nodeIds.end());
   nodeIds.erase(std::unique(nodeIds.begin(), nodeIds.end()), nodeIds.end());
@@ -118,27 +121,24 @@ bool NeighborhoodFetcher::build(FetchedNeighborhood& result, std::string& error)
   std::vector<node> added;
   g->addNodes(static_cast<unsigned int>(nodeIds.size()), &added);
   auto* nameProperty = g->getLocalProperty<StringProperty>("name");
-  std::unordered_map<long long, node> local;
-  local.reserve(nodeIds.size());
   result.nodeIds.assign(nodeIds.size() ? added.back().id + 1 : 0, -1);
   for (size_t i = 0; i < nodeIds.size(); ++i) {
-    local.emplace(nodeIds[i], added[i]);
     result.nodeIds[added[i].id] = nodeIds[i];
     auto row = rowOf.find(nodeIds[i]);
     if (row != rowOf.end() && !PQgetisnull(names.get(), row->second, 1))
       nameProperty->setNodeValue(added[i], PQgetvalue(names.get(), row->second, 1));
   }
-  result.centre = local.at(centre);
+  result.centre = added[static_cast<size_t>(std::lower_bound(nodeIds.begin(), nodeIds.end(), centre) - nodeIds.begin())];
 
-  std::vector<std::pair<long long, EdgeEnds>> sorted(edges.begin(), edges.end());
-  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The nodes are sorted: an end's local node is found by binary search.
+  auto localOf = [&](long long id) { return added[static_cast<size_t>(std::lower_bound(nodeIds.begin(), nodeIds.end(), id) - nodeIds.begin())]; };
   std::vector<std::pair<node, node>> ends;
-  ends.reserve(sorted.size());
-  for (const auto& [id, e] : sorted) ends.emplace_back(local.at(e.source), local.at(e.target));
+  ends.reserve(edges.size());
+  for (const FetchedEdge& e : edges) ends.emplace_back(localOf(e.source), localOf(e.target));
   std::vector<edge> addedEdges;
   g->addEdges(ends, &addedEdges);
   result.edgeIds.assign(addedEdges.empty() ? 0 : addedEdges.back().id + 1, -1);
-  for (size_t i = 0; i < addedEdges.size(); ++i) result.edgeIds[addedEdges[i].id] = sorted[i].first;
+  for (size_t i = 0; i < addedEdges.size(); ++i) result.edgeIds[addedEdges[i].id] = edges[i].id;
   return true;
 }
 

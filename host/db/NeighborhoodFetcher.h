@@ -72,8 +72,8 @@ public:
                        long long& id, bool& found, std::string& error);
 
 private:
-  struct EdgeEnds {
-    long long source, target;
+  struct FetchedEdge {
+    long long id, source, target;
   };
   DatabaseConnection& connection;
   const QuotedGraphTables& tables;
@@ -83,7 +83,7 @@ private:
   unsigned int sent = 0;
   std::vector<long long> frontierOut, frontierIn;  // the ring whose adjacency is read next
   std::unordered_set<long long> reachedOut, reachedIn; // per walk (EITHER and one-walk cases use reachedOut)
-  std::unordered_map<long long, EdgeEnds> edges;
+  std::vector<FetchedEdge> edges; // as fetched: an edge met by both walks (or a self-loop) twice
 };
 
 } // namespace zvr::db
