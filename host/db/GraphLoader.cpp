@@ -2,6 +2,9 @@
 
 #include "host/core/Graph.h"
 #include "host/core/GraphExport.h"
+#include "host/core/DegreeProperties.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
 #include "host/core/StringProperty.h"
 #include "host/db/DatabaseConnection.h"
 #include "host/db/GraphTables.h"
@@ -104,6 +107,34 @@ private:
   std::string buffer;
 };
 
+/// Whether the graph writers would write nothing of `graph` but its nodes' names and its edges'
+/// ends: no attribute, no position, colour or size of its own, no label but the name. Such a
+/// graph (an edge list, say) is loaded without gathering its attributes. Linear in its size.
+bool onlyNamesAndEnds(Graph* graph) {
+  auto* names = dynamic_cast<StringProperty*>(graph->getProperty("name"));
+  for (const std::string& name : iterate(graph->getProperties())) {
+    if (name == "name" || holdsDegrees(graph, name)) continue;
+    PropertyInterface* p = graph->getProperty(name);
+    if (name == propertyNames::COLOR || name == propertyNames::SIZE) {
+      std::unique_ptr<Iterator<node>> nodes(p->getNonDefaultValuatedNodes(graph));
+      std::unique_ptr<Iterator<edge>> edges(p->getNonDefaultValuatedEdges(graph));
+      if (nodes->hasNext() || (name == propertyNames::COLOR && edges->hasNext())) return false;
+    } else if (name == propertyNames::LAYOUT) {
+      auto* layout = dynamic_cast<LayoutProperty*>(p);
+      for (node n : iterate(graph->getNodes()))
+        if (layout == nullptr || layout->getNodeValue(n) != Coord(0, 0, 0)) return false;
+    } else if (name == propertyNames::LABEL) {
+      auto* labels = dynamic_cast<StringProperty*>(p);
+      if (labels == nullptr || names == nullptr) return false;
+      for (node n : iterate(graph->getNodes()))
+        if (labels->getNodeValue(n) != names->getNodeValue(n)) return false;
+    } else if (name.compare(0, 7, "zavora.") != 0) {
+      return false; // an attribute of the file
+    }
+  }
+  return names != nullptr;
+}
+
 std::string jsonText(const QJsonObject& object) {
   if (object.isEmpty()) return "{}";
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
@@ -140,6 +171,11 @@ bool copyInto(DatabaseConnection& c, const std::string& table, const std::string
   return true;
 }
 
+bool loadNamesAndEnds(DatabaseConnection& c, const QuotedGraphTables& q, Graph* graph, const GraphLoadOptions& options,
+                      std::string& error);
+bool loadWithAttributes(DatabaseConnection& c, const QuotedGraphTables& q, Graph* graph, const GraphLoadOptions& options,
+                        std::string& error);
+
 bool load(DatabaseConnection& c, const GraphTables& tables, Graph* graph, const GraphLoadOptions& options,
           std::string& error) {
   QuotedGraphTables q;
@@ -164,6 +200,66 @@ bool load(DatabaseConnection& c, const GraphTables& tables, Graph* graph, const 
     if (!c.execute("DELETE FROM " + q.graph, error)) return false;
   }
 
+  if (onlyNamesAndEnds(graph)) {
+    if (!loadNamesAndEnds(c, q, graph, options, error)) return false;
+  } else if (!loadWithAttributes(c, q, graph, options, error)) {
+    return false;
+  }
+  if (!exists && !createGraphIndexes(c, tables, error)) return false;
+  std::optional<std::string> graphName;
+  if (!graph->getName().empty()) graphName = graph->getName();
+  return c.execute("INSERT INTO " + q.graph + " (directed, name) VALUES ($1, $2)", error,
+                   {std::string(options.directed ? "true" : "false"), graphName});
+}
+
+bool loadNamesAndEnds(DatabaseConnection& c, const QuotedGraphTables& q, Graph* graph, const GraphLoadOptions& options,
+                      std::string& error) {
+  auto* names = static_cast<StringProperty*>(graph->getProperty("name"));
+  std::vector<node> order;
+  order.reserve(graph->numberOfNodes());
+  for (node n : iterate(graph->getNodes())) order.push_back(n);
+  std::vector<long long> indexOf;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i].id >= indexOf.size()) indexOf.resize(order[i].id + 1, -1);
+    indexOf[order[i].id] = static_cast<long long>(i);
+  }
+  auto tell = [&](const char* what, size_t done, size_t total) {
+    if (options.progress && (done % PROGRESS_STEP == 0 || done == total)) options.progress(what, done, total);
+  };
+  auto writeNodes = [&](CopyStream& copy, std::string& e) {
+    for (size_t i = 0; i < order.size(); ++i) {
+      std::string& row = copy.row();
+      appendNumber(row, static_cast<long long>(i));
+      row += '\t';
+      appendCopyText(row, names->getNodeValue(order[i]));
+      row += "\t\\N\t\\N\t\\N\t{}\n";
+      if (!copy.rowDone(e)) return false;
+      tell("nodes", i + 1, order.size());
+    }
+    return true;
+  };
+  if (!copyInto(c, q.nodes, "(id, name, label, x, y, attributes)", writeNodes, error)) return false;
+  auto writeEdges = [&](CopyStream& copy, std::string& e) {
+    const size_t total = graph->numberOfEdges();
+    size_t i = 0;
+    for (edge x : iterate(graph->getEdges())) {
+      std::string& row = copy.row();
+      appendNumber(row, static_cast<long long>(i));
+      row += '\t';
+      appendNumber(row, indexOf[graph->source(x).id]);
+      row += '\t';
+      appendNumber(row, indexOf[graph->target(x).id]);
+      row += "\t{}\n";
+      if (!copy.rowDone(e)) return false;
+      tell("edges", ++i, total);
+    }
+    return true;
+  };
+  return copyInto(c, q.edges, "(id, source, target, attributes)", writeEdges, error);
+}
+
+bool loadWithAttributes(DatabaseConnection& c, const QuotedGraphTables& q, Graph* graph, const GraphLoadOptions& options,
+                        std::string& error) {
   // What the graph writers write, so that every attribute is kept as they keep it.
   GraphWriteOptions writeOptions;
   writeOptions.directed = options.directed;
@@ -246,16 +342,7 @@ bool load(DatabaseConnection& c, const GraphTables& tables, Graph* graph, const 
     }
     return true;
   };
-  if (!copyInto(c, q.edges, "(id, source, target, attributes)", writeEdges, error)) return false;
-
-  if (!exists && !createGraphIndexes(c, tables, error)) return false;
-
-  const QJsonObject graphAttributes = root.value("graph").toObject();
-  const QJsonValue name = graphAttributes.value("name");
-  std::optional<std::string> graphName;
-  if (name.isString()) graphName = name.toString().toStdString();
-  return c.execute("INSERT INTO " + q.graph + " (directed, name) VALUES ($1, $2)", error,
-                   {std::string(options.directed ? "true" : "false"), graphName});
+  return copyInto(c, q.edges, "(id, source, target, attributes)", writeEdges, error);
 }
 
 } // namespace
