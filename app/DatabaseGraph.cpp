@@ -134,11 +134,19 @@ bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QComman
 
 int fetchDatabaseNeighborhood(const std::string& uri, const QCommandLineParser& parser, const std::string& centreName,
                               long long centreId, zvr::db::Follow follow, unsigned int depth,
-                              zvr::db::FetchedNeighborhood& fetched, std::string& error) {
+                              zvr::db::FetchedNeighborhood& fetched, std::string& error,
+                              const std::function<void(zvr::db::DatabaseConnection*)>& connected) {
   GraphTables tables;
   int exitCode = 2;
   std::unique_ptr<DatabaseConnection> connection = connect(uri, parser, tables, error, exitCode);
   if (!connection) return exitCode;
+  struct Told {
+    const std::function<void(zvr::db::DatabaseConnection*)>& tell;
+    ~Told() {
+      if (tell) tell(nullptr);
+    }
+  } told{connected};
+  if (connected) connected(connection.get());
   zvr::db::QuotedGraphTables quoted;
   if (!quoted.quote(*connection, tables, error) || !connection->beginReadOnly(error)) return 1;
   long long centre = centreId;

@@ -5,6 +5,7 @@
 #include "host/core/GraphFileFormat.h"
 #include "host/db/NeighborhoodFetcher.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,11 @@ bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QComman
 /// Fetches the neighbourhood of the node `centreName` (or, when `centreId` >= 0, of that id)
 /// from the database at `uri` to `depth` rings, in one read-only transaction. 0 on success,
 /// else the exit code (2: bad URI, option or unknown centre; 1: the database failed) with
-/// `error`.
+/// `error`. `connected`, when given, is told the connection once it is open and null before it
+/// closes (so that another thread can cancel its statements meanwhile).
 int fetchDatabaseNeighborhood(const std::string& uri, const QCommandLineParser& parser, const std::string& centreName,
                               long long centreId, zvr::db::Follow follow, unsigned int depth,
-                              zvr::db::FetchedNeighborhood& fetched, std::string& error);
+                              zvr::db::FetchedNeighborhood& fetched, std::string& error,
+                              const std::function<void(zvr::db::DatabaseConnection*)>& connected = {});
 
 } // namespace zavora
