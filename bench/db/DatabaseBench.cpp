@@ -162,17 +162,27 @@ FetchFigures measureFetch(int port, const std::vector<std::string>& centres, int
   std::vector<double> oursTimes, bareTimes, endToEnd;
   for (int r = 0; r < rounds; ++r)
     for (const std::string& name : centres) {
-      auto a = Clock::now();
-      const size_t got = ourFetch(*ours, q, name);
-      auto b = Clock::now();
-      const size_t expected = bareFetch(bare->handle(), s, name);
-      auto c = Clock::now();
+      // Warmed first, and in turns which side goes first: the side that runs second would
+      // otherwise find the pages the first read in the server's buffers.
+      bareFetch(bare->handle(), s, name);
+      size_t got = 0, expected = 0;
+      double oursTime = 0, bareTime = 0;
+      for (int side = 0; side < 2; ++side) {
+        const auto start = Clock::now();
+        if ((side + r) % 2 == 0) {
+          got = ourFetch(*ours, q, name);
+          oursTime = millis(start, Clock::now());
+        } else {
+          expected = bareFetch(bare->handle(), s, name);
+          bareTime = millis(start, Clock::now());
+        }
+      }
       if (got != expected) {
         std::fprintf(stderr, "the fetch of %s gave %zu edges, the baseline %zu\n", name.c_str(), got, expected);
         std::exit(1);
       }
-      oursTimes.push_back(millis(a, b));
-      bareTimes.push_back(millis(b, c));
+      oursTimes.push_back(oursTime);
+      bareTimes.push_back(bareTime);
       // End to end: a new connection too, as the command makes.
       auto d = Clock::now();
       auto fresh = connect(uri(port));
