@@ -300,8 +300,16 @@ int main(int argc, char** argv) {
   auto report = [](const char* what, const FetchFigures& f, double limit) {
     std::printf("%s: ours %.2f ms, bare libpq %.2f ms: ratio %.2fx (target 1.5x); end to end with connecting %.2f ms (target %.0f ms)\n",
                 what, f.ours, f.bare, f.ours / f.bare, f.endToEnd, limit);
-    verdict("ratio", f.ours <= 1.5 * f.bare, "building the graph and the view costs more than half the round trips");
-    verdict("time", f.endToEnd < limit, "the statements themselves take longer (see bare libpq)");
+    char reason[200];
+    std::snprintf(reason, sizeof(reason), "building the graph and the view takes %.2f ms beyond the round trips", f.ours - f.bare);
+    verdict("ratio", f.ours <= 1.5 * f.bare, reason);
+    if (f.bare >= limit)
+      std::snprintf(reason, sizeof(reason), "the server's statements alone take %.2f ms", f.bare);
+    else
+      std::snprintf(reason, sizeof(reason),
+                    "opening the session takes %.2f ms (on the coordinator, its own connections to the shards too)",
+                    f.endToEnd - f.ours);
+    verdict("time", f.endToEnd < limit, reason);
   };
   std::printf("ordinary nodes have degree %lld; the hub has degree %lld\n", medianDegree, degree[hub]);
   report("ordinary node, one server", singleOrdinary, 20);
