@@ -5,6 +5,7 @@
 #include "host/db/GraphLoader.h"
 #include "host/db/GraphReader.h"
 #include "host/db/GraphTables.h"
+#include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
 #include <QCommandLineParser>
 
@@ -75,6 +76,10 @@ void addDatabaseOptions(QCommandLineParser& parser, bool withNodes, bool forWrit
                     "node.attributes, edge.id, edge.source, edge.target, edge.attributes); empty NAME: none. Repeatable.",
                     "ROLE=NAME"});
   if (!forWriting) return;
+  parser.addOption({"center", "Reading from a database: only the neighbourhood of the node NAME, as the highlighter "
+                              "collects it (with --distance and --direction).", "NAME"});
+  parser.addOption({"distance", "With --center: the distance (default 1).", "d"});
+  parser.addOption({"direction", "With --center: out, in or all (default all).", "direction"});
   parser.addOption({"replace", "Writing into a database: empty a graph of the same name first (else refused)."});
   parser.addOption({"shard",
                     "Writing a new graph into a database: shard it over the coordinator's foreign server SERVER, "
@@ -88,7 +93,43 @@ zvr::Graph* readDatabaseGraph(const std::string& uri, const QCommandLineParser& 
   std::unique_ptr<DatabaseConnection> connection = connect(uri, parser, tables, error, exitCode);
   if (!connection) return nullptr;
   exitCode = 1;
-  return zvr::db::readGraph(*connection, tables, info, error);
+  if (!parser.isSet("center")) return zvr::db::readGraph(*connection, tables, info, error);
+
+  // Only a neighbourhood: its ids from a fetch ring by ring, then those rows whole.
+  bool ok = false;
+  const int distance = parser.isSet("distance") ? parser.value("distance").toInt(&ok) : 1;
+  const QString direction = parser.isSet("direction") ? parser.value("direction") : "all";
+  if ((parser.isSet("distance") && (!ok || distance < 1 || distance > 1000000)) ||
+      (direction != "out" && direction != "in" && direction != "all")) {
+    error = "--distance wants a whole number of at least 1 and --direction out, in or all";
+    exitCode = 2;
+    return nullptr;
+  }
+  const auto type = direction == "out" ? NodeNeighborhoodView::OUT_NEIGHBORS
+                    : direction == "in" ? NodeNeighborhoodView::IN_NEIGHBORS
+                                        : NodeNeighborhoodView::IN_OUT_NEIGHBORS;
+  const auto follow = direction == "out" ? zvr::db::Follow::OUT : direction == "in" ? zvr::db::Follow::IN : zvr::db::Follow::BOTH;
+  zvr::db::QuotedGraphTables quoted;
+  if (!quoted.quote(*connection, tables, error) || !connection->beginReadOnly(error)) return nullptr;
+  long long centre = -1;
+  bool found = false;
+  if (!zvr::db::NeighborhoodFetcher::findNode(*connection, quoted, parser.value("center").toStdString(), centre, found, error))
+    return nullptr;
+  if (!found) {
+    error = connection->shownUri() + " has no node named '" + parser.value("center").toStdString() + "'";
+    exitCode = 2;
+    return nullptr;
+  }
+  zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centre);
+  zvr::db::FetchedNeighborhood fetched;
+  if (!fetcher.fetchRings(static_cast<unsigned int>(distance), error) || !fetcher.build(fetched, error)) return nullptr;
+  NodeNeighborhoodView view(fetched.graph.get(), fetched.centre, type, static_cast<unsigned int>(distance));
+  std::vector<long long> nodeIds, edgeIds;
+  for (zvr::node n : view.nodes()) nodeIds.push_back(fetched.nodeIds[n.id]);
+  for (zvr::edge e : view.edges()) edgeIds.push_back(fetched.edgeIds[e.id]);
+  zvr::Graph* part = zvr::db::readGraphPart(*connection, tables, nodeIds, edgeIds, info, error);
+  connection->rollback();
+  return part;
 }
 
 bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QCommandLineParser& parser, bool directed,

@@ -23,10 +23,12 @@ bool isDatabaseArgument(const std::string& argument);
 /// Adds the options of database graphs to a command's parser: --edges TABLE, --column ROLE=NAME
 /// (and --nodes TABLE when `withNodes`: `zavora convert` has its own --nodes, which then names the
 /// node table of a database source), and for writing (`forWriting`) --replace and
-/// --shard SERVER=URI.
+/// --shard SERVER=URI, and for reading part of a graph --center, --distance and --direction.
 void addDatabaseOptions(QCommandLineParser& parser, bool withNodes, bool forWriting);
 
-/// Reads the whole graph at `uri` (zvr::db::readGraph) with the tables the options name.
+/// Reads the whole graph at `uri` (zvr::db::readGraph) with the tables the options name; with
+/// --center only that node's neighbourhood (--distance, --direction) as the highlighter collects
+/// it, its rows whole (attributes, positions).
 /// Null with one line in `error`; `exitCode` 2 for a bad URI or option, 1 when the database
 /// failed.
 zvr::Graph* readDatabaseGraph(const std::string& uri, const QCommandLineParser& parser, zvr::GraphFileInfo& info,

@@ -24,7 +24,15 @@ QJsonObject attributesOf(PGresult* r, int row, int col) {
   return QJsonDocument::fromJson(QByteArray(PQgetvalue(r, row, col), PQgetlength(r, row, col))).object();
 }
 
-Graph* read(DatabaseConnection& c, const GraphTables& tables, GraphFileInfo& info, std::string& error) {
+std::string arrayText(const std::vector<long long>& ids) {
+  std::string text = "{";
+  for (size_t i = 0; i < ids.size(); ++i) text += (i ? "," : "") + std::to_string(ids[i]);
+  return text + "}";
+}
+
+/// The whole graph, or with `nodeIds` and `edgeIds` only those.
+Graph* read(DatabaseConnection& c, const GraphTables& tables, GraphFileInfo& info, std::string& error,
+            const std::vector<long long>* nodeIds = nullptr, const std::vector<long long>* edgeIds = nullptr) {
   QuotedGraphTables q;
   if (!q.quote(c, tables, error)) return nullptr;
   info = GraphFileInfo();
@@ -40,12 +48,18 @@ Graph* read(DatabaseConnection& c, const GraphTables& tables, GraphFileInfo& inf
   }
   Result nodes = c.run("SELECT " + q.nodeId + ", " + q.nodeName + "::text, " + column(q.nodeLabel) + "::text, " +
                            column(q.nodeX) + "::float8, " + column(q.nodeY) + "::float8, " + column(q.nodeAttributes) +
-                           "::jsonb FROM " + q.nodes + " ORDER BY " + q.nodeId,
-                       {}, error);
+                           "::jsonb FROM " + q.nodes + (nodeIds ? " WHERE " + q.nodeId + " = ANY($1::bigint[])" : "") +
+                           " ORDER BY " + q.nodeId,
+                       nodeIds ? std::vector<std::optional<std::string>>{arrayText(*nodeIds)}
+                               : std::vector<std::optional<std::string>>{},
+                       error);
   if (!nodes) return nullptr;
   Result edges = c.run("SELECT " + q.edgeId + ", " + q.edgeSource + ", " + q.edgeTarget + ", " +
-                           column(q.edgeAttributes) + "::jsonb FROM " + q.edges + " ORDER BY " + q.edgeId,
-                       {}, error);
+                           column(q.edgeAttributes) + "::jsonb FROM " + q.edges +
+                           (edgeIds ? " WHERE " + q.edgeId + " = ANY($1::bigint[])" : "") + " ORDER BY " + q.edgeId,
+                       edgeIds ? std::vector<std::optional<std::string>>{arrayText(*edgeIds)}
+                               : std::vector<std::optional<std::string>>{},
+                       error);
   if (!edges) return nullptr;
 
   // Named by their names when those are all given and distinct (as the writers do), else by id.
@@ -111,6 +125,11 @@ Graph* read(DatabaseConnection& c, const GraphTables& tables, GraphFileInfo& inf
 }
 
 } // namespace
+
+Graph* readGraphPart(DatabaseConnection& connection, const GraphTables& tables, const std::vector<long long>& nodeIds,
+                     const std::vector<long long>& edgeIds, GraphFileInfo& info, std::string& error) {
+  return read(connection, tables, info, error, &nodeIds, &edgeIds);
+}
 
 Graph* readGraph(DatabaseConnection& connection, const GraphTables& tables, GraphFileInfo& info, std::string& error) {
   if (!connection.beginReadOnly(error)) return nullptr;

@@ -3,6 +3,7 @@
 #include "host/core/GraphFileFormat.h"
 
 #include <string>
+#include <vector>
 
 namespace zvr {
 class Graph;
@@ -21,5 +22,11 @@ struct GraphTables;
 /// in `error` on failure (a missing table, an edge whose end is no node). Linear in the size of
 /// the graph.
 Graph* readGraph(DatabaseConnection& connection, const GraphTables& tables, GraphFileInfo& info, std::string& error);
+
+/// The same for part of the graph: the nodes and edges of these ids (each edge's ends among the
+/// nodes), read in the transaction in progress. Linear in the size of the part (plus the index
+/// look-ups).
+Graph* readGraphPart(DatabaseConnection& connection, const GraphTables& tables, const std::vector<long long>& nodeIds,
+                     const std::vector<long long>& edgeIds, GraphFileInfo& info, std::string& error);
 
 } // namespace zvr::db

@@ -12,6 +12,9 @@
 #include "host/db/GraphTables.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,8 +84,9 @@ TEST_P(RoundTripTest, KeepsWhatTheWritersWrite) {
 
   // Stored as themselves: a name with a quote and a semicolon, not the writers' escapes.
   const std::string uri = TestServers::uri(port);
-  if (c.shape.nodes > 3)
+  if (c.shape.nodes > 3) {
     EXPECT_EQ(querySql(uri, "SELECT name FROM round_" + std::string(c.name) + "_nodes WHERE id = 3"), zvr::test::generatedName(3));
+  }
   if (c.sharded) {
     // Each shard holds part of the rows, and together all of them.
     const long long onShard1 = std::stoll(querySql(TestServers::uri(s.shard1), "SELECT count(*) FROM " + graphName + "_edges"));
@@ -156,6 +160,36 @@ TEST_F(ConvertCommandTest, KeepsAnExistingGraphUnlessReplacedWhole) {
   zvr::test::ZavoraRun replaced = zvr::test::runZavora({"convert", other, uri, "--replace"});
   EXPECT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
   EXPECT_NE(querySql(base, "SELECT count(*) FROM kept_edges"), edges);
+}
+
+// With --center only the neighbourhood is written, as the highlighter collects it, with its
+// attributes.
+TEST_F(ConvertCommandTest, WritesANeighbourhoodWithItsAttributes) {
+  const QString uri = QString::fromStdString(TestServers::uri(testServers().single, "part"));
+  ASSERT_EQ(zvr::test::runZavora({"convert", file, uri}).exitCode, 0);
+  for (const char* direction : {"out", "in", "all"}) {
+    SCOPED_TRACE(direction);
+    const QString out = folder.filePath(QString("part-") + direction + ".json");
+    const zvr::test::ZavoraRun part =
+        zvr::test::runZavora({"convert", uri, out, "--center", "v1", "--distance", "2", "--direction", direction});
+    ASSERT_EQ(part.exitCode, 0) << part.err.toStdString();
+    const zvr::test::ZavoraRun near = zvr::test::runZavora(
+        {"neighborhood", file, "--center", "v1", "--distance", "2", "--direction", direction, "--json"});
+    ASSERT_EQ(near.exitCode, 0) << near.err.toStdString();
+    const QJsonObject expected = QJsonDocument::fromJson(near.out.toUtf8()).object()["steps"].toArray()[0].toObject();
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QJsonObject got = QJsonDocument::fromJson(written.readAll()).object();
+    EXPECT_EQ(got["nodes"].toArray().size(), expected["nodes"].toArray().size());
+    EXPECT_EQ(got["links"].toArray().size(), expected["edges"].toArray().size());
+    for (const QJsonValue& n : got["nodes"].toArray()) {
+      EXPECT_TRUE(n.toObject().contains("weight"));
+      EXPECT_TRUE(n.toObject().contains("x"));
+    }
+  }
+  const zvr::test::ZavoraRun unknown = zvr::test::runZavora({"convert", uri, folder.filePath("x.json"), "--center", "nobody"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_TRUE(unknown.err.contains("no node named 'nobody'")) << unknown.err.toStdString();
 }
 
 // --shard makes the tables on the shards and the coordinator's partitions over them.
