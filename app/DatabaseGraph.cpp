@@ -201,7 +201,7 @@ int fetchDatabaseNeighborhood(const std::string& uri, const QCommandLineParser& 
   }
   zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centre);
   if (!fetcher.fetchRings(depth, error)) return 1;
-  if (!fetcher.build(fetched, error)) return centreId >= 0 && error.find("no node of id") != std::string::npos ? 2 : 1;
+  if (!fetcher.build(fetched, error)) return fetcher.centreMissing() ? 2 : 1;
   connection->rollback();
   return 0;
 }

@@ -22,10 +22,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
+// Percent-decoding as libpq decodes its URIs ('+' stays '+').
 std::string decoded(const std::string& text) {
-  QByteArray bytes = QByteArray::fromStdString(text);
-  bytes.replace('+', ' ');
-  return QByteArray::fromPercentEncoding(bytes).toStdString();
+  return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
 }
 
 std::string keyOf(const std::string& parameter) { return decoded(parameter.substr(0, parameter.find('='))); }

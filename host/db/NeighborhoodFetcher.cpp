@@ -110,7 +110,8 @@ bool NeighborhoodFetcher::build(FetchedNeighborhood& result, std::string& error)
   const int count = PQntuples(names.get());
   rowOf.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) rowOf.emplace(integerAt(names.get(), i, 0), i);
-  if (!rowOf.count(centre)) {
+  missingCentre = !rowOf.count(centre);
+  if (missingCentre) {
     error = connection.shownUri() + ": the graph has no node of id " + std::to_string(centre);
     return false;
   }

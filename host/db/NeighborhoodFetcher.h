@@ -66,6 +66,8 @@ public:
   /// Reads the names of the known nodes (one statement) and makes the graph. Fails with `error`
   /// when the centre is not a node of the graph. Linear in what was fetched (plus its sorting).
   bool build(FetchedNeighborhood& result, std::string& error);
+  /// Whether the last build() failed because the centre is no node of the graph.
+  bool centreMissing() const { return missingCentre; }
 
   /// The id of the first node (lowest id) named `name`; `found` false when there is none.
   static bool findNode(DatabaseConnection& connection, const QuotedGraphTables& tables, const std::string& name,
@@ -81,6 +83,7 @@ private:
   long long centre;
   unsigned int rings = 0;
   unsigned int sent = 0;
+  bool missingCentre = false;
   std::vector<long long> frontierOut, frontierIn;  // the ring whose adjacency is read next
   std::unordered_set<long long> reachedOut, reachedIn; // per walk (EITHER and one-walk cases use reachedOut)
   std::vector<FetchedEdge> edges; // as fetched: an edge met by both walks (or a self-loop) twice
