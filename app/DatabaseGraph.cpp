@@ -63,6 +63,11 @@ std::unique_ptr<DatabaseConnection> connect(const std::string& uri, const QComma
 
 } // namespace
 
+bool databaseTablesFor(const std::string& uri, const QCommandLineParser& parser, DatabaseLocation& location,
+                       GraphTables& tables, std::string& error) {
+  return zvr::db::parseDatabaseLocation(uri, location, error) && tablesFor(location, parser, tables, error);
+}
+
 bool isDatabaseArgument(const std::string& argument) { return zvr::db::isDatabaseUri(argument); }
 
 void addDatabaseOptions(QCommandLineParser& parser, bool withNodes, bool forWriting) {

@@ -3,6 +3,7 @@
 // The command line's side of graphs kept in a database (host/db): the options that name their
 // tables, and the steps `zavora convert` and `zavora neighborhood` take for a database URI.
 #include "host/core/GraphFileFormat.h"
+#include "host/db/DatabaseLocation.h"
 #include "host/db/NeighborhoodFetcher.h"
 
 #include <functional>
@@ -16,6 +17,11 @@ class Graph;
 }
 
 namespace zavora {
+
+/// The location and tables that `uri` and the options name (the URI's graph, or --nodes/--edges
+/// with --column). False with `error` for a bad URI or option.
+bool databaseTablesFor(const std::string& uri, const QCommandLineParser& parser, zvr::db::DatabaseLocation& location,
+                       zvr::db::GraphTables& tables, std::string& error);
 
 /// Whether a command-line argument names a database ("postgresql://..." or "postgres://...").
 bool isDatabaseArgument(const std::string& argument);

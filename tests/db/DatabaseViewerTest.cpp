@@ -13,7 +13,12 @@
 #include "host/db/GraphTables.h"
 #include "interactors/NeighborhoodHighlighterInteractor/NodeNeighborhoodView.h"
 
+#include "host/gui/GlMainWidget.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -62,6 +67,28 @@ TEST(DatabaseViewerTest, ShowsTheFetchedNeighbourhoodOnly) {
     for (zvr::node n : zvr::iterate(window.graph()->getNodes())) shown.push_back(n);
     EXPECT_EQ(namesOf(window.graph(), shown), namesOf(file.get(), view.nodes()));
     EXPECT_LT(window.graph()->numberOfNodes(), file->numberOfNodes());
+  }
+
+  // A wheel turn over the view fetches one more ring, off the GUI thread, into the graph shown.
+  {
+    QCommandLineParser parser;
+    ASSERT_TRUE(parse(parser, {"--center", "v7", "--distance", "1"}));
+    QString failure;
+    ASSERT_TRUE(zavora::openDatabaseNeighborhood(window, uri, parser, "grid", failure)) << failure.toStdString();
+    auto* widget = window.findChild<zvr::GlMainWidget*>();
+    ASSERT_NE(widget, nullptr);
+    for (unsigned int distance = 2; distance <= 3; ++distance) {
+      NodeNeighborhoodView view(file.get(), zvr::node(7), NodeNeighborhoodView::IN_OUT_NEIGHBORS, distance);
+      const std::set<std::string> expected = namesOf(file.get(), view.nodes());
+      QWheelEvent wheel(QPointF(10, 10), widget->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(widget, &wheel);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window.graph()->numberOfNodes() == expected.size(); }, 10000))
+          << window.graph()->numberOfNodes() << " nodes, expected " << expected.size();
+      std::vector<zvr::node> shown;
+      for (zvr::node n : zvr::iterate(window.graph()->getNodes())) shown.push_back(n);
+      EXPECT_EQ(namesOf(window.graph(), shown), expected);
+    }
   }
 
   // Failures: the graph shown stays.
