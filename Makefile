@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan run bench install package sdk-test fuzz fuzz-run clean
+.PHONY: all deps configure build test test-asan run bench db-demo install package sdk-test fuzz fuzz-run clean
 
 all: build
 
@@ -43,6 +43,11 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAVORA_BUILD_BENCH=ON -DZAVORA_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_BUILD)
+
+# A graph in a database: throw-away servers (one, and a coordinator with two shards), the sample
+# graph loaded into them, its neighbourhood from each beside the file's (scripts/db-demo.sh).
+db-demo: build
+	scripts/db-demo.sh $(BUILD)
 
 # The viewer, the libraries, the plug-in and the SDK into $(DESTDIR)$(PREFIX).
 install: configure

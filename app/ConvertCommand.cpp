@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/DatabaseGraph.h"
 #include "app/GraphFile.h"
 
 #include "host/core/Graph.h"
@@ -33,6 +34,7 @@ int convertCommand(int argc, char** argv) {
   parser.addOption(helpOption);
   parser.addOption(layoutOption);
   parser.addOption(nodesOption);
+  addDatabaseOptions(parser, false, true); // IN or OUT may be a database URI (app/DatabaseGraph.h)
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora convert: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -51,7 +53,7 @@ int convertCommand(int argc, char** argv) {
     std::fprintf(stderr, "zavora convert: the file to write needs a name\n");
     return 2;
   }
-  if (!zvr::isWritableGraphFormat(zvr::graphFormatFromName(out))) {
+  if (!isDatabaseArgument(out) && !zvr::isWritableGraphFormat(zvr::graphFormatFromName(out))) {
     std::fprintf(stderr, "zavora convert: %s: cannot tell the format to write from the name; use .dot, .gv, .graphml, "
                          ".gml, .gexf, .json or .csv (each optionally followed by .gz)\n",
                  out.c_str());
@@ -76,10 +78,12 @@ int convertCommand(int argc, char** argv) {
 
   std::string error;
   zvr::GraphFileInfo info;
-  std::unique_ptr<zvr::Graph> graph(zvr::importGraphFile(in, error, &info, options));
+  int databaseExit = 1;
+  std::unique_ptr<zvr::Graph> graph(isDatabaseArgument(in) ? readDatabaseGraph(in, parser, info, error, databaseExit)
+                                                            : zvr::importGraphFile(in, error, &info, options));
   if (!graph) {
     std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
-    return 1;
+    return databaseExit;
   }
   // Laid out only when asked, positions of the file or not; otherwise written as read.
   // The viewer's own path (engine choice, spacing, outlines), so a converted file shows what the
@@ -95,9 +99,10 @@ int convertCommand(int argc, char** argv) {
   }
   zvr::GraphWriteOptions write;
   write.directed = info.directed;
-  if (!zvr::exportGraph(graph.get(), out, error, zvr::GraphFormat::UNKNOWN, write)) {
+  if (isDatabaseArgument(out) ? !writeDatabaseGraph(graph.get(), out, parser, info.directed, error, databaseExit)
+                              : !zvr::exportGraph(graph.get(), out, error, zvr::GraphFormat::UNKNOWN, write)) {
     std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
-    return 1;
+    return databaseExit;
   }
   return 0;
 }

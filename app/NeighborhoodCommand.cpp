@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/DatabaseGraph.h"
 #include "app/NeighborhoodBring.h"
 
 #include "host/core/DotImport.h"
@@ -115,26 +116,35 @@ bool parseRequest(QCommandLineParser& parser, NeighborhoodRequest& request, std:
   return true;
 }
 
-template <class T> QJsonArray idsOf(const std::vector<T>& elements) {
+/// The ids printed: the graph's own, or for a neighbourhood fetched from a database the
+/// database's (the graph then holds only what was fetched, numbered anew).
+struct PrintedIds {
+  const std::vector<long long>* nodes = nullptr;
+  const std::vector<long long>* edges = nullptr;
+  qint64 of(zvr::node n) const { return nodes ? (*nodes)[n.id] : static_cast<qint64>(n.id); }
+  qint64 of(zvr::edge e) const { return edges ? (*edges)[e.id] : static_cast<qint64>(e.id); }
+};
+
+template <class T> QJsonArray idsOf(const std::vector<T>& elements, const PrintedIds& printed) {
   QJsonArray ids;
-  for (const T& x : elements) ids.append(static_cast<qint64>(x.id));
+  for (const T& x : elements) ids.append(printed.of(x));
   return ids;
 }
 
-template <class T> QJsonObject ringsOf(const std::map<unsigned int, std::vector<T>>& rings) {
+template <class T> QJsonObject ringsOf(const std::map<unsigned int, std::vector<T>>& rings, const PrintedIds& printed) {
   QJsonObject object;
-  for (const auto& ring : rings) object[QString::number(ring.first)] = idsOf(ring.second);
+  for (const auto& ring : rings) object[QString::number(ring.first)] = idsOf(ring.second, printed);
   return object;
 }
 
 /// One step of the JSON output: the view as it stands after a construction or a distance change.
-QJsonObject stepToJson(const NodeNeighborhoodView& view) {
+QJsonObject stepToJson(const NodeNeighborhoodView& view, const PrintedIds& printed) {
   QJsonObject step;
   step["distance"] = static_cast<qint64>(view.getCurrentDist());
-  step["nodes"] = idsOf(view.nodes());
-  step["edges"] = idsOf(view.edges());
-  step["nodesAtDist"] = ringsOf(view.ringsOfNodes());
-  step["edgesAtDist"] = ringsOf(view.ringsOfEdges());
+  step["nodes"] = idsOf(view.nodes(), printed);
+  step["edges"] = idsOf(view.edges(), printed);
+  step["nodesAtDist"] = ringsOf(view.ringsOfNodes(), printed);
+  step["edgesAtDist"] = ringsOf(view.ringsOfEdges(), printed);
   return step;
 }
 
@@ -208,6 +218,7 @@ int neighborhoodCommand(int argc, char** argv) {
                             "its name asks for, with a node attribute \"ring\": the distance from the centre.", "file"});
   parser.addOption({"bring", "Also gives where the highlighter brings the neighbours (distance 1 only): JSON "
                               "\"bring\" (positions, bends, radius, boxes) with --json, else one line per node."});
+  addDatabaseOptions(parser, true, false); // FILE may be a database URI (app/DatabaseGraph.h)
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -238,31 +249,59 @@ int neighborhoodCommand(int argc, char** argv) {
     }
   }
   zvr::GraphFileInfo fileInfo;
-  std::unique_ptr<zvr::Graph> graph(zvr::importGraphFile(input, error, &fileInfo));
-  if (!graph) {
-    std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
-    return 1;
+  std::unique_ptr<zvr::Graph> graph;
+  zvr::node centre;
+  PrintedIds printed;
+  // A database graph: only the rings the walks read are fetched (app/DatabaseGraph.h).
+  zvr::db::FetchedNeighborhood fetched;
+  if (isDatabaseArgument(request.file)) {
+    if (bring || (!request.property.empty() && request.count > 0)) {
+      std::fprintf(stderr, "zavora neighborhood: --bring and --property read a graph file, not a database\n");
+      return 2;
+    }
+    unsigned int depth = request.distance;
+    for (unsigned int d : request.then) depth = std::max(depth, d);
+    const zvr::db::Follow follow = request.reachable ? zvr::db::Follow::EITHER
+                                   : request.direction == NodeNeighborhoodView::OUT_NEIGHBORS ? zvr::db::Follow::OUT
+                                   : request.direction == NodeNeighborhoodView::IN_NEIGHBORS  ? zvr::db::Follow::IN
+                                                                                              : zvr::db::Follow::BOTH;
+    const int failed = fetchDatabaseNeighborhood(request.file, parser, request.centreName, request.centreId, follow, depth,
+                                                 fetched, error);
+    if (failed) {
+      std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+      return failed;
+    }
+    graph = std::move(fetched.graph);
+    centre = fetched.centre;
+    printed.nodes = &fetched.nodeIds;
+    printed.edges = &fetched.edgeIds;
+  } else {
+    graph.reset(zvr::importGraphFile(input, error, &fileInfo));
+    if (!graph) {
+      std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+      return 1;
+    }
+    auto* names = dynamic_cast<zvr::StringProperty*>(graph->getProperty("name"));
+    if (request.centreId >= 0) {
+      if (request.centreId < static_cast<long long>(UINT_MAX)) centre = zvr::node(static_cast<unsigned int>(request.centreId));
+      if (!graph->isElement(centre)) {
+        std::fprintf(stderr, "zavora neighborhood: %s has no node of id %lld\n", request.file.c_str(), request.centreId);
+        return 2;
+      }
+    } else {
+      for (zvr::node n : zvr::iterate(graph->getNodes()))
+        if (names != nullptr && names->getNodeValue(n) == request.centreName) {
+          centre = n;
+          break;
+        }
+      if (!centre.isValid()) {
+        std::fprintf(stderr, "zavora neighborhood: %s has no node named '%s'\n", request.file.c_str(),
+                     request.centreName.c_str());
+        return 2;
+      }
+    }
   }
   auto* names = dynamic_cast<zvr::StringProperty*>(graph->getProperty("name"));
-  zvr::node centre;
-  if (request.centreId >= 0) {
-    if (request.centreId < static_cast<long long>(UINT_MAX)) centre = zvr::node(static_cast<unsigned int>(request.centreId));
-    if (!graph->isElement(centre)) {
-      std::fprintf(stderr, "zavora neighborhood: %s has no node of id %lld\n", request.file.c_str(), request.centreId);
-      return 2;
-    }
-  } else {
-    for (zvr::node n : zvr::iterate(graph->getNodes()))
-      if (names != nullptr && names->getNodeValue(n) == request.centreName) {
-        centre = n;
-        break;
-      }
-    if (!centre.isValid()) {
-      std::fprintf(stderr, "zavora neighborhood: %s has no node named '%s'\n", request.file.c_str(),
-                   request.centreName.c_str());
-      return 2;
-    }
-  }
 
   // The view accepts any name (an unknown one becomes a property of equal values), so say what the
   // ranking then does.
@@ -285,20 +324,21 @@ int neighborhoodCommand(int argc, char** argv) {
   const QJsonObject brought = bring ? bringToJson(graph.get(), view) : QJsonObject();
   if (request.json) {
     QJsonArray steps;
-    steps.append(stepToJson(view));
+    steps.append(stepToJson(view, printed));
     for (unsigned int d : request.then) {
       view.updateWithDistance(d);
-      steps.append(stepToJson(view));
+      steps.append(stepToJson(view, printed));
     }
     QJsonObject document;
-    document["center"] = static_cast<qint64>(centre.id);
+    document["center"] = printed.of(centre);
     document["steps"] = steps;
     if (bring) document["bring"] = brought;
     QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Compact);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     std::fputc('\n', stdout);
   } else {
-    std::printf("centre %s (id %u)\n", names ? names->getNodeValue(centre).c_str() : "", centre.id);
+    std::printf("centre %s (id %lld)\n", names ? names->getNodeValue(centre).c_str() : "",
+                static_cast<long long>(printed.of(centre)));
     printStep(view, graph.get(), names);
     if (bring) {
       const QJsonObject positions = brought["positions"].toObject();

@@ -1,4 +1,6 @@
 #include "app/Commands.h"
+#include "app/DatabaseExplorer.h"
+#include "app/DatabaseGraph.h"
 
 #include "app/GraphFile.h"
 #include "app/MainWindow.h"
@@ -27,6 +29,7 @@ int viewCommand(int argc, char** argv) {
   parser.addPositionalArgument("FILE", "The DOT file to open (optional).", "[FILE]");
   addViewerOptions(parser);
   parser.addOption({"center", "Once the graph is shown, find the node NAME (as Enter in the find field does).", "NAME"});
+  addDatabaseViewOptions(parser); // FILE may be a database URI (app/DatabaseExplorer.h)
   if (!parser.parse(QCoreApplication::arguments())) {
     std::fprintf(stderr, "zavora view: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -61,7 +64,14 @@ int viewCommand(int argc, char** argv) {
   } else {
     const QString file = parser.positionalArguments().front();
     const std::string nativeFile = nativeArgument(file, argc, argv);
-    if (nativeFile == QFile::encodeName(file).toStdString()) {
+    if (isDatabaseArgument(nativeFile)) {
+      QString failure;
+      if (!openDatabaseNeighborhood(window, nativeFile, parser, options.layoutEngine, failure)) {
+        std::fprintf(stderr, "zavora view: %s\n", qPrintable(failure));
+        return 1;
+      }
+      opened = true;
+    } else if (nativeFile == QFile::encodeName(file).toStdString()) {
       opened = window.openFile(file);
     } else {
       // A name that is not valid text: opened by its bytes, as `zavora graph` does.

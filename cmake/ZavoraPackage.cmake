@@ -20,7 +20,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Zavora developers <zavora@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Graph viewer with a neighbourhood highlighter, and its plug-in SDK")
 set(CPACK_PACKAGE_DESCRIPTION
-  "The zavora viewer and command line, the host libraries libzavora-core, libzavora-ogl and libzavora-gui, the neighbourhood highlighter plug-in, and the headers, CMake package and pkg-config files to build plug-ins against them.")
+  "The zavora viewer and command line, the host libraries libzavora-core, libzavora-db, libzavora-ogl and libzavora-gui, the neighbourhood highlighter plug-in, and the headers, CMake package and pkg-config files to build plug-ins against them.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

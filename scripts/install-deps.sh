@@ -14,6 +14,7 @@ packages=(
   dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  postgresql-15 postgresql-contrib libpq-dev
 )
 
 missing=()

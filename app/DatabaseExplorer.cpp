@@ -1,0 +1,242 @@
+#include "app/DatabaseExplorer.h"
+
+#include "app/DatabaseGraph.h"
+#include "app/GraphFile.h"
+#include "app/MainWindow.h"
+#include "host/core/Graph.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/NodeSpacing.h"
+#include "host/core/PropertyNames.h"
+#include "host/core/StringProperty.h"
+#include "host/db/DatabaseConnection.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zavora {
+
+namespace {
+
+// The wheel stops fetching rings once the graph shown has this many nodes.
+const unsigned int GROWTH_LIMIT = 100000;
+// The dialog waits this long, so that a quick fetch shows none.
+const auto DIALOG_DELAY = std::chrono::milliseconds(500);
+
+/// Fetches one more ring when the wheel turns over the window, on a worker thread, and adds what
+/// it brings to the graph shown (new nodes next to a neighbour already shown). Lives as long as
+/// the window shows the fetched graph; a ring already being fetched is not asked for again.
+class RingGrower : public QObject {
+public:
+  RingGrower(MainWindow& w, zvr::db::DatabaseLocation where, zvr::db::GraphTables t, zvr::db::Follow f, long long centre,
+             unsigned int rings, const zvr::db::FetchedNeighborhood& fetched)
+      : QObject(&w), window(w), location(std::move(where)), tables(std::move(t)), follow(f), centreId(centre),
+        fetchedRings(rings), shown(w.graph()) {
+    for (size_t i = 0; i < fetched.nodeIds.size(); ++i)
+      if (fetched.nodeIds[i] >= 0) localOf.emplace(fetched.nodeIds[i], zvr::node(static_cast<unsigned int>(i)));
+    for (long long id : fetched.edgeIds)
+      if (id >= 0) knownEdges.insert(id);
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~RingGrower() override {
+    if (worker.joinable()) worker.join();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel && !busy && window.graph() == shown && shown->numberOfNodes() < GROWTH_LIMIT &&
+        watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == &window)
+      fetchNextRing();
+    return false;
+  }
+
+private:
+  void fetchNextRing() {
+    if (worker.joinable()) worker.join();
+    busy = true;
+    const unsigned int rings = fetchedRings + 1;
+    QPointer<RingGrower> self(this);
+    worker = std::thread([this, self, rings] {
+      auto result = std::make_shared<zvr::db::FetchedNeighborhood>();
+      std::string error;
+      auto connection = zvr::db::DatabaseConnection::open(location, error);
+      zvr::db::QuotedGraphTables quoted;
+      bool ok = connection && quoted.quote(*connection, tables, error) && connection->beginReadOnly(error);
+      if (ok) {
+        zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centreId);
+        ok = fetcher.fetchRings(rings, error) && fetcher.build(*result, error);
+      }
+      connection.reset();
+      // Handed to the GUI thread, which alone changes the graph shown.
+      QMetaObject::invokeMethod(this, [self, result, ok, error, rings] {
+        if (!self) return;
+        self->busy = false;
+        if (!ok) {
+          qWarning("cannot fetch the next ring: %s", error.c_str());
+          return;
+        }
+        self->merge(*result, rings);
+      }, Qt::QueuedConnection);
+    });
+  }
+
+  void merge(const zvr::db::FetchedNeighborhood& fetched, unsigned int rings) {
+    if (window.graph() != shown) return;
+    fetchedRings = rings;
+    zvr::Graph* g = fetched.graph.get();
+    auto* names = g->getLocalProperty<zvr::StringProperty>("name");
+    auto* shownNames = shown->getLocalProperty<zvr::StringProperty>("name");
+    auto* labels = shown->getLocalProperty<zvr::StringProperty>(zvr::propertyNames::LABEL);
+    auto* layout = shown->getLocalProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT);
+    // New nodes in id order, each next to a neighbour already shown (else by the centre).
+    for (zvr::node n : zvr::iterate(g->getNodes())) {
+      const long long id = fetched.nodeIds[n.id];
+      if (localOf.count(id)) continue;
+      zvr::Coord at = layout->getNodeValue(localOf.at(centreId));
+      for (zvr::node neighbour : zvr::iterate(g->getInOutNodes(n))) {
+        auto known = localOf.find(fetched.nodeIds[neighbour.id]);
+        if (known != localOf.end()) {
+          at = layout->getNodeValue(known->second);
+          break;
+        }
+      }
+      const zvr::node added = shown->addNode();
+      localOf.emplace(id, added);
+      shownNames->setNodeValue(added, names->getNodeValue(n));
+      labels->setNodeValue(added, names->getNodeValue(n));
+      const double angle = static_cast<double>(localOf.size()) * 2.39996; // the golden angle spreads them
+      layout->setNodeValue(added, at + zvr::Coord(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), 0));
+    }
+    for (zvr::edge e : zvr::iterate(g->getEdges())) {
+      const long long id = fetched.edgeIds[e.id];
+      if (!knownEdges.insert(id).second) continue;
+      shown->addEdge(localOf.at(fetched.nodeIds[g->source(e).id]), localOf.at(fetched.nodeIds[g->target(e).id]));
+    }
+  }
+
+  MainWindow& window;
+  zvr::db::DatabaseLocation location;
+  zvr::db::GraphTables tables;
+  zvr::db::Follow follow;
+  long long centreId;
+  unsigned int fetchedRings;
+  zvr::Graph* shown;
+  std::unordered_map<long long, zvr::node> localOf;
+  std::unordered_set<long long> knownEdges;
+  std::thread worker;
+  bool busy = false;
+};
+
+} // namespace
+
+void addDatabaseViewOptions(QCommandLineParser& parser) {
+  parser.addOption({"distance", "For a database URI: the rings fetched around --center (default 3).", "d"});
+  parser.addOption({"direction", "For a database URI: the edges the rings follow, out, in or all (default all).",
+                    "direction"});
+  addDatabaseOptions(parser, true, false);
+}
+
+bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const QCommandLineParser& parser,
+                              const QString& layoutEngine, QString& error) {
+  if (!parser.isSet("center")) {
+    error = QObject::tr("a graph in a database opens around a node: give --center NAME");
+    return false;
+  }
+  unsigned int distance = 3;
+  if (parser.isSet("distance")) {
+    bool ok = false;
+    const int d = parser.value("distance").toInt(&ok);
+    if (!ok || d < 1 || d > 1000) {
+      error = QObject::tr("--distance wants a whole number from 1 to 1000, not '%1'").arg(parser.value("distance"));
+      return false;
+    }
+    distance = static_cast<unsigned int>(d);
+  }
+  zvr::db::Follow follow = zvr::db::Follow::BOTH;
+  const QString direction = parser.value("direction");
+  if (direction == "out") follow = zvr::db::Follow::OUT;
+  else if (direction == "in") follow = zvr::db::Follow::IN;
+  else if (!direction.isEmpty() && direction != "all") {
+    error = QObject::tr("--direction is out, in or all, not '%1'").arg(direction);
+    return false;
+  }
+
+  // The fetch runs on a worker thread; the GUI thread keeps drawing and can cancel it.
+  std::mutex guard;
+  zvr::db::DatabaseConnection* running = nullptr;
+  std::atomic<bool> done{false};
+  zvr::db::FetchedNeighborhood fetched;
+  std::string fetchError;
+  int failed = 0;
+  const std::string centre = parser.value("center").toStdString();
+  std::thread worker([&] {
+    failed = fetchDatabaseNeighborhood(uri, parser, centre, -1, follow, distance, fetched, fetchError,
+                                       [&](zvr::db::DatabaseConnection* c) {
+                                         std::lock_guard<std::mutex> lock(guard);
+                                         running = c;
+                                       });
+    done = true;
+  });
+  bool cancelled = false;
+  std::unique_ptr<QProgressDialog> dialog;
+  const auto started = std::chrono::steady_clock::now();
+  while (!done) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!dialog && std::chrono::steady_clock::now() - started > DIALOG_DELAY) {
+      dialog = std::make_unique<QProgressDialog>(QObject::tr("Fetching the neighbourhood of %1...").arg(parser.value("center")),
+                                                 QObject::tr("Cancel"), 0, 0, &window);
+      dialog->setWindowModality(Qt::WindowModal);
+      QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
+        cancelled = true;
+        std::lock_guard<std::mutex> lock(guard);
+        std::string ignored;
+        if (running) running->cancel(ignored);
+      });
+      dialog->show();
+    }
+    QThread::msleep(2);
+  }
+  worker.join();
+  dialog.reset();
+  if (failed || cancelled) {
+    error = cancelled ? QObject::tr("fetching the neighbourhood of %1 was cancelled").arg(parser.value("center"))
+                      : QString::fromStdString(fetchError);
+    return false;
+  }
+  zvr::db::DatabaseLocation location;
+  zvr::db::GraphTables tables;
+  std::string tableError;
+  databaseTablesFor(uri, parser, location, tables, tableError); // read once already by the fetch
+  const long long centreId = fetched.nodeIds[fetched.centre.id];
+  std::unique_ptr<zvr::Graph> graph = std::move(fetched.graph);
+  // Labels are the names, as a file's reader makes them.
+  auto* names = graph->getLocalProperty<zvr::StringProperty>("name");
+  graph->getLocalProperty<zvr::StringProperty>(zvr::propertyNames::LABEL)->copy(names);
+  zvr::placeOnGrid(graph.get());
+  const LayoutOutcome outcome = layOutForViewer(graph.get(), layoutEngine, true, &window);
+  if (outcome.status == LayoutOutcome::FAILED) {
+    error = QObject::tr("cannot lay out the graph with %1: %2").arg(outcome.engine, outcome.error);
+    return false;
+  }
+  window.setGraph(std::move(graph), QString::fromStdString(zvr::db::uriWithoutPassword(uri)));
+  // The local ids of the graph shown are the fetched graph's: the wheel grows it from there.
+  const QObjectList children = window.children(); // (findChildren needs a meta-object of its own)
+  for (QObject* child : children)
+    if (auto* old = dynamic_cast<RingGrower*>(child)) delete old;
+  new RingGrower(window, location, tables, follow, centreId, distance, fetched);
+  return true;
+}
+
+} // namespace zavora
