@@ -173,6 +173,9 @@ bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const
     if (zvr::holdsDegrees(graph, name)) part->delLocalProperty(name);
   zvr::addDegreeProperties(part.get());
   auto* ring = part->getLocalProperty<zvr::DoubleProperty>("ring");
+  // The centre's ring 0 is a value of its own (not the default), so that the writers write it.
+  ring->setAllNodeValue(-1);
+  for (zvr::node n : copies) ring->setNodeValue(n, 0);
   for (const auto& level : view.ringsOfNodes())
     for (zvr::node n : level.second) {
       auto it = copyOf.find(n.id);

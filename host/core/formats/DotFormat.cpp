@@ -1,0 +1,131 @@
+#include "host/core/formats/DotFormat.h"
+
+#include "host/core/DotImport.h"
+#include "host/core/internal/ContentSniffing.h"
+#include "host/core/internal/GraphWriteModel.h"
+
+namespace zvr {
+
+namespace {
+
+using namespace internal;
+
+/// A DOT quoted string that Graphviz's scanner reads back as `text`: only the quote is escaped
+/// (a backslash before anything else is kept as it is, so it is never doubled); a newline is
+/// written as it is, which Graphviz keeps inside a quoted string (and which a label shows as a
+/// line break, as "\n" would). A backslash that would end the string is followed by an escaped
+/// newline, which the scanner drops.
+std::string dotQuoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '\\';
+    out += c;
+  }
+  if (!text.empty() && text.back() == '\\') out += "\\\n";
+  return out + "\"";
+}
+
+std::string writeDot(GraphWriteModel m) {
+  // Roles in DOT's own terms; the rest as attributes of their names.
+  std::string out = std::string(m.directed ? "digraph " : "graph ") + (m.name.empty() ? "" : dotQuoted(m.name) + " ") + "{\n";
+  const char* arrow = m.directed ? " -> " : " -- ";
+  if (m.hasLayout) dropColumns(m.nodeColumns, {"pos"});
+  if (m.hasSize) dropColumns(m.nodeColumns, {"width", "height"});
+  if (m.hasColor) dropColumns(m.nodeColumns, {"fillcolor"});
+  if (m.hasEdgeColor) dropColumns(m.edgeColumns, {"color"});
+  for (size_t i = 0; i < m.nodes.size(); ++i) {
+    out += "  " + dotQuoted(m.ids[i]) + " [";
+    bool first = true;
+    auto attribute = [&](const std::string& name, const std::string& value) {
+      out += (first ? "" : ", ") + dotQuoted(name) + "=" + dotQuoted(value);
+      first = false;
+    };
+    if (m.hasLayout) {
+      const Coord& p = m.positions[i];
+      attribute("pos", numberText(p[0] * 72.0) + "," + numberText(p[1] * 72.0) + (m.hasZ ? "," + numberText(p[2] * 72.0) : ""));
+    }
+    if (m.hasSize) {
+      attribute("width", numberText(m.sizes[i].getW()));
+      attribute("height", numberText(m.sizes[i].getH()));
+    }
+    // In DOT a fill shows only with style=filled: the style goes right after the fill colour, so
+    // that a file written again from what it reads back is the same text.
+    const WriteColumn* style = nullptr;
+    for (const WriteColumn& c : m.nodeColumns)
+      if (c.name == "style") style = &c;
+    std::string styleText = style != nullptr && style->present[i] ? style->texts[i] : std::string();
+    if (m.hasColor) {
+      attribute("fillcolor", colorText(m.colors[i]));
+      if (!m.unfilled[i] && styleText.find("filled") == std::string::npos)
+        styleText = styleText.empty() ? "filled" : styleText + ",filled";
+    }
+    if (!styleText.empty()) attribute("style", styleText);
+    for (const WriteColumn& c : m.nodeColumns)
+      if (c.present[i] && &c != style) attribute(c.name, c.texts[i]);
+    out += "];\n";
+  }
+  for (size_t i = 0; i < m.edges.size(); ++i) {
+    out += "  " + dotQuoted(m.ids[m.ends[i].first]) + arrow + dotQuoted(m.ids[m.ends[i].second]) + " [";
+    bool first = true;
+    if (m.hasEdgeColor) {
+      out += "color=" + dotQuoted(colorText(m.edgeColors[i]));
+      first = false;
+    }
+    for (const WriteColumn& c : m.edgeColumns)
+      if (c.present[i]) {
+        out += (first ? "" : ", ") + dotQuoted(c.name) + "=" + dotQuoted(c.texts[i]);
+        first = false;
+      }
+    out += "];\n";
+  }
+  return out + "}\n";
+}
+
+class DotFormat : public GraphFormatModule {
+public:
+  const GraphFormatDescription& description() const override {
+    static const GraphFormatDescription d{
+        "DOT", {"dot", "gv"}, "Graphviz's graph language, one graph per file",
+        {true, true, true, true, true, true, false, false}, GraphFormat::DOT};
+    return d;
+  }
+
+  int detect(const std::string& head, const std::string&) const override {
+    // [strict] (graph|digraph) [ID] {   (GML's "graph [" is not DOT)
+    size_t after = 0;
+    std::string word = firstWord(head, &after);
+    if (word == "strict") {
+      after = skipBlanksAndComments(head, after);
+      word = wordAt(head, after);
+      after += word.size();
+    }
+    if (word != "graph" && word != "digraph") return 0;
+    while (after < head.size() && (head[after] == ' ' || head[after] == '\t' || head[after] == '\n' || head[after] == '\r'))
+      ++after;
+    return after < head.size() && head[after] == '[' ? 0 : 100;
+  }
+
+  Graph* read(const std::string& bytes, const std::string& sourceName, const GraphReadOptions&, std::string& error,
+              GraphFileInfo& info) const override {
+    DotGraphInfo dot;
+    Graph* graph = importDotString(bytes, error, &dot, sourceName);
+    info.directed = dot.directed;
+    info.hasPositions = dot.hasPositions;
+    return graph;
+  }
+
+  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path, std::vector<GraphOutputFile>& files,
+             std::string&) const override {
+    files.push_back({path, writeDot(gatherWriteModel(graph, options.directed))});
+    return true;
+  }
+};
+
+} // namespace
+
+const GraphFormatModule& dotFormat() {
+  static const DotFormat module;
+  return module;
+}
+
+} // namespace zvr
