@@ -4,24 +4,47 @@
 #include "host/core/internal/ContentSniffing.h"
 #include "host/core/internal/GraphWriteModel.h"
 
+#include <QtGlobal>
+
 namespace zvr {
 
 namespace {
 
 using namespace internal;
 
-/// A DOT quoted string that Graphviz's scanner reads back as `text`: only the quote is escaped
-/// (a backslash before anything else is kept as it is, so it is never doubled); a newline is
-/// written as it is, which Graphviz keeps inside a quoted string (and which a label shows as a
-/// line break, as "\n" would). A backslash that would end the string is followed by an escaped
-/// newline, which the scanner drops.
+/// Whether Graphviz's scanner cannot read `text` back from a quoted string: it keeps a pair of
+/// backslashes as it is, reads a backslash before a quote as the quote and drops a backslash
+/// before a newline, so an odd run of backslashes before a quote, a newline or the closing
+/// quote cannot be written there.
+bool quotingLoses(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '\\') {
+      ++i;
+      continue;
+    }
+    size_t run = 0;
+    while (i < text.size() && text[i] == '\\') ++run, ++i;
+    if (run % 2 == 1 && (i == text.size() || text[i] == '"' || text[i] == '\n')) return true;
+  }
+  return false;
+}
+
+/// A DOT string that Graphviz's scanner reads back as `text`. In a quoted string only the quote
+/// is escaped; every other backslash is kept as it is (none is doubled), and a newline is kept
+/// inside the quotes (a label shows it as a line break, as "\n" would). What quoting cannot hold
+/// (quotingLoses) is written as an HTML-like string <...> when the text has no angle brackets,
+/// else quoted with a warning.
 std::string dotQuoted(const std::string& text) {
+  if (quotingLoses(text)) {
+    if (text.find_first_of("<>") == std::string::npos) return "<" + text + ">";
+    qWarning("a DOT string with a backslash before a quote, a newline or its end, and with '<' or '>', is written "
+             "with one backslash more");
+  }
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '\\';
     out += c;
   }
-  if (!text.empty() && text.back() == '\\') out += "\\\n";
   return out + "\"";
 }
 

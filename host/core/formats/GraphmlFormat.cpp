@@ -37,7 +37,8 @@ std::string writeGraphml(GraphWriteModel m) {
     xml.writeStartElement("key");
     xml.writeAttribute("id", QString("%1%2").arg(kind[0]).arg(index));
     xml.writeAttribute("for", kind);
-    xml.writeAttribute("attr.name", QString::fromStdString(c.name));
+    // igraph keeps the element ids in an attribute "id": an attribute of that name gets a "_".
+    xml.writeAttribute("attr.name", QString::fromStdString(c.name == "id" ? "id_" : c.name));
     xml.writeAttribute("attr.type", keyType(c.kind));
     xml.writeEndElement();
   };
