@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <memory>
 
 namespace zvr {
@@ -44,8 +45,17 @@ bool writeWhole(const std::string& path, const std::string& bytes, std::string& 
   return true;
 }
 
-/// Hands the finished bytes of every output file to the one place that writes files.
+/// Hands the finished bytes of every output file to the one place that writes files. A path that
+/// is a device, a FIFO or a folder is refused before anything is written: the file written aside
+/// would otherwise be renamed over it (and replace /dev/full with a regular file).
 bool writeOutputs(const std::vector<GraphOutputFile>& files, std::string& error) {
+  for (const GraphOutputFile& file : files) {
+    struct stat status;
+    if (::stat(file.path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      error = file.path + ": not a regular file; graphs are written to regular files (or '-' on the command line)";
+      return false;
+    }
+  }
   for (const GraphOutputFile& file : files)
     if (!writeWhole(file.path, file.bytes, error)) return false;
   return true;
