@@ -11,17 +11,20 @@
 
 namespace zavora {
 
+bool readStandardInput(std::string& bytes, std::string& error) {
+  char buffer[1 << 16];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), stdin)) > 0) bytes.append(buffer, count);
+  if (!std::ferror(stdin)) return true;
+  error = std::string("<stdin>: ") + std::strerror(errno);
+  return false;
+}
+
 zvr::Graph* readGraphArgument(const std::string& path, std::string& error, zvr::GraphFileInfo* info,
                               const zvr::GraphReadOptions& options) {
   if (!isStandardStream(path)) return zvr::importGraphFile(path, error, info, options);
   std::string bytes;
-  char buffer[1 << 16];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof(buffer), stdin)) > 0) bytes.append(buffer, count);
-  if (std::ferror(stdin)) {
-    error = std::string("<stdin>: ") + std::strerror(errno);
-    return nullptr;
-  }
+  if (!readStandardInput(bytes, error)) return nullptr;
   return zvr::importGraphBytes(std::move(bytes), "<stdin>", error, info, options);
 }
 

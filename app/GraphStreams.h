@@ -18,6 +18,9 @@ namespace zavora {
 /// Whether `path` names standard input or output.
 inline bool isStandardStream(const std::string& path) { return path == "-"; }
 
+/// Reads the whole of standard input into `bytes`; false with the system's reason in `error`.
+bool readStandardInput(std::string& bytes, std::string& error);
+
 /// Reads the graph at `path` as zvr::importGraphFile does; "-" reads standard input (the format
 /// from the content; "<stdin>" in messages). Null with one line in `error`.
 zvr::Graph* readGraphArgument(const std::string& path, std::string& error, zvr::GraphFileInfo* info = nullptr,

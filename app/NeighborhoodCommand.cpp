@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/GraphStreams.h"
 #include "app/NeighborhoodBring.h"
 
 #include "host/core/DotImport.h"
@@ -55,7 +56,7 @@ bool readDistance(const QString& text, unsigned int& distance) {
 bool parseRequest(QCommandLineParser& parser, NeighborhoodRequest& request, std::string& error) {
   const QStringList files = parser.positionalArguments();
   if (files.size() != 1) {
-    error = "give exactly one DOT file (see --help)";
+    error = "give exactly one graph file, or - for standard input (see --help)";
     return false;
   }
   request.file = files.front().toStdString();
@@ -115,6 +116,9 @@ bool parseRequest(QCommandLineParser& parser, NeighborhoodRequest& request, std:
   return true;
 }
 
+/// The version of the --json document; it grows when members are added, and no member goes.
+constexpr int NEIGHBORHOOD_JSON_VERSION = 2;
+
 template <class T> QJsonArray idsOf(const std::vector<T>& elements) {
   QJsonArray ids;
   for (const T& x : elements) ids.append(static_cast<qint64>(x.id));
@@ -159,8 +163,9 @@ void printStep(const NodeNeighborhoodView& view, zvr::Graph* graph, zvr::StringP
 
 /// Writes the neighbourhood as a graph of its own, each node with its ring (its distance from
 /// the centre) as the DoubleProperty "ring"; the degrees are those within the neighbourhood.
-bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const std::string& path, bool directed,
-                      std::string& error) {
+bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const std::string& path,
+                      const std::string& format, bool directed, std::string& error, bool& badArgument) {
+  badArgument = true;
   if (path.empty()) {
     error = "--save needs a file name";
     return false;
@@ -183,7 +188,7 @@ bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const
     }
   zvr::GraphWriteOptions options;
   options.directed = directed;
-  return zvr::exportGraph(part.get(), path, error, zvr::GraphFormat::UNKNOWN, options);
+  return writeGraphArgument(part.get(), path, format, options, error, badArgument);
 }
 
 } // namespace
@@ -195,7 +200,8 @@ int neighborhoodCommand(int argc, char** argv) {
   parser.setApplicationDescription(
       "Prints the neighbourhood of a node as the highlighter collects it: built at --distance, then changed to each "
       "distance of --then in turn. Rings are the levels at which nodes and edges were first found.");
-  parser.addPositionalArgument("file", "The DOT file to read.");
+  parser.addPositionalArgument("file", "The graph file to read: " + readableFormatNames() +
+                                          " (told apart by their content; .gz too); - reads standard input.");
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
   parser.addOption(helpOption);
   parser.addOption({"center", "The central node, by name.", "name"});
@@ -206,9 +212,14 @@ int neighborhoodCommand(int argc, char** argv) {
   parser.addOption({"property", "The numeric node property that ranks the nodes for --count.", "name"});
   parser.addOption({"count", "Keep only this many nodes besides the centre, 0 to 99 (0: all).", "k"});
   parser.addOption({"then", "Distances to change to in turn, separated by commas.", "d2,d3,..."});
-  parser.addOption({"json", "Prints JSON: center, steps (distance, nodes, edges, nodesAtDist, edgesAtDist)."});
+  parser.addOption({"json", "Prints JSON (version 2): center (its id), centerName, steps (distance, nodes, edges, "
+                            "nodesAtDist, edgesAtDist: ids), names (node id to name) and ends (edge id to [source, "
+                            "target] ids) of every node and edge in the steps."});
   parser.addOption({"save", "Also writes the neighbourhood as built (before any --then) as a graph file, in the format "
-                            "its name asks for, with a node attribute \"ring\": the distance from the centre.", "file"});
+                            "--format names, else the one its name asks for (" + writableFormatNames() +
+                            "), with a node attribute \"ring\": the distance from the centre; - writes it to "
+                            "standard output (instead of the listing).", "file"});
+  parser.addOption({"format", "The format --save writes (" + writableFormatNames() + ").", "NAME"});
   parser.addOption({"bring", "Also gives where the highlighter brings the neighbours (distance 1 only): JSON "
                               "\"bring\" (positions, bends, radius, boxes) with --json, else one line per node."});
   if (!parser.parse(app.arguments())) {
@@ -231,8 +242,21 @@ int neighborhoodCommand(int argc, char** argv) {
     return 2;
   }
 
+  const std::string format = parser.value("format").toStdString();
+  if (!checkWritableFormat(format, error)) {
+    std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+    return 2;
+  }
+  const std::string savePath = parser.isSet("save") ? nativeArgument(parser.value("save"), argc, argv) : std::string();
+  // The graph written to standard output takes the place of the listing.
+  const bool savedToOutput = parser.isSet("save") && isStandardStream(savePath);
+  if (savedToOutput && request.json) {
+    std::fprintf(stderr, "zavora neighborhood: --save - and --json both want the standard output\n");
+    return 2;
+  }
+  reportBrokenPipes();
   zvr::GraphFileInfo fileInfo;
-  std::unique_ptr<zvr::Graph> graph(zvr::importGraphFile(nativeArgument(QString::fromStdString(request.file), argc, argv), error, &fileInfo));
+  std::unique_ptr<zvr::Graph> graph(readGraphArgument(nativeArgument(QString::fromStdString(request.file), argc, argv), error, &fileInfo));
   if (!graph) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
     return 1;
@@ -271,11 +295,12 @@ int neighborhoodCommand(int argc, char** argv) {
   }
   NodeNeighborhoodView view(graph.get(), centre, request.direction, request.distance, request.reachable, request.property,
                             request.count);
-  if (parser.isSet("save") && !saveNeighborhood(graph.get(), view, nativeArgument(parser.value("save"), argc, argv),
-                                                fileInfo.directed, error)) {
+  bool badArgument = false;
+  if (parser.isSet("save") && !saveNeighborhood(graph.get(), view, savePath, format, fileInfo.directed, error, badArgument)) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
-    return 1;
+    return badArgument ? 2 : 1;
   }
+  if (savedToOutput) return 0;
   // Computed on the view as built, before any --then step.
   const QJsonObject brought = bring ? bringToJson(graph.get(), view) : QJsonObject();
   if (request.json) {
@@ -286,8 +311,24 @@ int neighborhoodCommand(int argc, char** argv) {
       steps.append(stepToJson(view));
     }
     QJsonObject document;
+    document["version"] = NEIGHBORHOOD_JSON_VERSION;
     document["center"] = static_cast<qint64>(centre.id);
+    document["centerName"] = QString::fromStdString(names ? names->getNodeValue(centre) : std::string());
     document["steps"] = steps;
+    QJsonObject nodeNames, edgeEnds;
+    for (const QJsonValue& step : steps) {
+      for (const QJsonValue& id : step.toObject()["nodes"].toArray()) {
+        const zvr::node n(static_cast<unsigned int>(id.toDouble()));
+        nodeNames[QString::number(n.id)] = QString::fromStdString(names ? names->getNodeValue(n) : std::string());
+      }
+      for (const QJsonValue& id : step.toObject()["edges"].toArray()) {
+        const zvr::edge e(static_cast<unsigned int>(id.toDouble()));
+        edgeEnds[QString::number(e.id)] =
+            QJsonArray{static_cast<qint64>(graph->source(e).id), static_cast<qint64>(graph->target(e).id)};
+      }
+    }
+    document["names"] = nodeNames;
+    document["ends"] = edgeEnds;
     if (bring) document["bring"] = brought;
     QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Compact);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
@@ -308,6 +349,10 @@ int neighborhoodCommand(int argc, char** argv) {
       view.updateWithDistance(d);
       printStep(view, graph.get(), names);
     }
+  }
+  if (!finishStandardOutput(error)) {
+    std::fprintf(stderr, "zavora neighborhood: standard output: %s\n", error.c_str());
+    return 1;
   }
   return 0;
 }
