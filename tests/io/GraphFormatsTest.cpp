@@ -609,6 +609,25 @@ TEST(GraphFormatRegistry, theFuzzTargetsListEveryReader) {
     if (module->description().capabilities.read) EXPECT_EQ(targets.count(module->description().name), 1u) << module->description().name;
 }
 
+// The README's table of formats is the registry's.
+TEST(GraphFormatRegistry, theReadmeTableIsTheRegistrys) {
+  std::string readme = __FILE__;
+  readme = readme.substr(0, readme.rfind("/tests/")) + "/README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  std::string line, table;
+  bool inTable = false;
+  while (std::getline(in, line)) {
+    if (line.find("made by zvr::graphFormatTable()") != std::string::npos) {
+      inTable = true;
+      continue;
+    }
+    if (inTable && line.empty()) break;
+    if (inTable) table += line + "\n";
+  }
+  EXPECT_EQ(table, zvr::graphFormatTable()) << "paste this table into " << readme << ":\n" << zvr::graphFormatTable();
+}
+
 // ---- every writer on an awkward graph ----------------------------------------------------------
 
 /// Names every writer must keep apart and readable: a quote, backslashes (one ending the name),

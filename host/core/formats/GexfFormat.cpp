@@ -97,7 +97,8 @@ std::string writeGexf(GraphWriteModel m) {
       xml.writeAttribute("z", number(p[2]));
       xml.writeEndElement();
     }
-    if (m.hasSize) {
+    // GEXF sizes are positive: a node without one reads back with the default.
+    if (m.hasSize && m.sizes[i].getW() > 0) {
       xml.writeStartElement(viz, "size");
       xml.writeAttribute("value", number(m.sizes[i].getW()));
       xml.writeEndElement();

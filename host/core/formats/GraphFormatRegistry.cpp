@@ -106,4 +106,19 @@ std::string graphFileDialogFilter(bool writable) {
   return "Graph files (" + all + " *.gz);;" + each + "All files (*)";
 }
 
+std::string graphFormatTable() {
+  auto mark = [](bool yes) { return std::string(yes ? "yes" : "-"); };
+  std::string out = "| format | extensions | read | written | positions | colours | sizes | graph name | typed attributes | "
+                    "what |\n|---|---|---|---|---|---|---|---|---|---|\n";
+  for (const GraphFormatModule* module : graphFormatModules()) {
+    const GraphFormatDescription& d = module->description();
+    const GraphFormatCapabilities& c = d.capabilities;
+    out += "| " + d.name + " | " + extensionList(module, ", ", ".") + " | " + mark(c.read) + " | " +
+           (c.write ? (c.multiFile ? std::string("yes (two files)") : std::string("yes")) : std::string("-")) + " | " +
+           mark(c.positions) + " | " + mark(c.colors) + " | " + mark(c.sizes) + " | " + mark(c.graphAttributes) + " | " +
+           mark(c.typedAttributes) + " | " + d.description + " |\n";
+  }
+  return out;
+}
+
 } // namespace zvr

@@ -29,4 +29,7 @@ std::string graphFormatNames(bool writable);
 /// each also ".gz"), or written (one entry per format); "All files (*)" last.
 std::string graphFileDialogFilter(bool writable);
 
+/// The Markdown table of the formats and what each holds, as the README shows it.
+std::string graphFormatTable();
+
 } // namespace zvr
