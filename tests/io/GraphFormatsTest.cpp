@@ -665,6 +665,7 @@ std::unique_ptr<Graph> awkwardGraph() {
   code->setNodeValue(n[0], "007");
   code->setNodeValue(n[5], "tab\there & <there>");
   g->getLocalProperty<zvr::StringProperty>("id")->setNodeValue(n[0], "own id");
+  names_->setEdgeValue(e[3], "edge name"); // an edge attribute called "name"
   auto* weight = g->getLocalProperty<zvr::DoubleProperty>("weight");
   weight->setEdgeValue(e[0], 2.5);
   weight->setEdgeValue(e[2], -1);
@@ -768,6 +769,12 @@ TEST_P(EveryWriter, readsBackWhatTheFormatHolds) {
     PropertyInterface* id = g->getProperty("id") ? g->getProperty("id") : g->getProperty("id_");
     ASSERT_NE(id, nullptr) << "the attribute called id";
     EXPECT_EQ(id->getNodeStringValue(n[0]), "own id");
+    PropertyInterface* edgeName = g->getProperty("name");
+    if (edgeName->getEdgeStringValue(e[3]) != "edge name") {
+      edgeName = g->getProperty("name_") ? g->getProperty("name_") : g->getProperty("name");
+      ASSERT_NE(edgeName, nullptr);
+    }
+    EXPECT_EQ(edgeName->getEdgeStringValue(e[3]), "edge name") << text;
     auto* weight = dynamic_cast<zvr::DoubleProperty*>(g->getProperty("weight"));
     ASSERT_NE(weight, nullptr);
     EXPECT_EQ(weight->getEdgeValue(e[0]), 2.5);

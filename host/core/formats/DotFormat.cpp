@@ -94,9 +94,10 @@ std::string writeDot(GraphWriteModel m) {
       out += "color=" + dotQuoted(colorText(m.edgeColors[i]));
       first = false;
     }
+    // Our reader keeps "name" for the nodes' names: an edge attribute of that name gets a "_".
     for (const WriteColumn& c : m.edgeColumns)
       if (c.present[i]) {
-        out += (first ? "" : ", ") + dotQuoted(c.name) + "=" + dotQuoted(c.texts[i]);
+        out += (first ? "" : ", ") + dotQuoted(c.name == "name" ? "name_" : c.name) + "=" + dotQuoted(c.texts[i]);
         first = false;
       }
     out += "];\n";

@@ -242,6 +242,13 @@ GraphWriteModel gatherWriteModel(Graph* graph, bool directed) {
   }
   if (renamed) qWarning("some node names differ only in bytes the formats cannot hold: a suffix ~N keeps them apart");
 
+  // The node's name is its id; the edges' values of "name" (a reader's edge column of that name)
+  // are an edge attribute.
+  if (names != nullptr) {
+    const std::vector<char> ownEdges = ownValues<edge>(names, graph, m.edges, edgeIndex);
+    if (std::find(ownEdges.begin(), ownEdges.end(), 1) != ownEdges.end())
+      m.edgeColumns.push_back(makeColumn("name", ValueKind::TEXT, names, m.edges, ownEdges));
+  }
   for (const std::string& name : iterate(graph->getProperties())) {
     if (name == "name" || isRole(name)) continue;
     PropertyInterface* p = graph->getProperty(name);
