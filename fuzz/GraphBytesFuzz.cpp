@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zvr::detectGraphFormatModule(bytes, "x." ZAVORA_FUZZ_EXTENSION);
   std::string error;
   zvr::GraphFileInfo info;
-  std::unique_ptr<zvr::Graph> graph(module->read(bytes, "x." ZAVORA_FUZZ_EXTENSION, zvr::GraphReadOptions(), error, info));
+  std::unique_ptr<zvr::Graph> graph(
+      module->read(bytes, "x." ZAVORA_FUZZ_EXTENSION, zvr::GraphReadOptions(), error, info));
   if (!graph && error.empty()) __builtin_trap(); // refused without a word
   return 0;
 }

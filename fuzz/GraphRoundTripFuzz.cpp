@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // good one ("no graph in the file" for "digraph {}"). That belongs to the DOT reader's own
     // target; here a DOT refusal is shown, not counted.
     if (!back && module->description().name == "DOT") {
-      std::fprintf(stderr, "DOT refuses our output after earlier inputs: %s\n%s\n", again.c_str(), files.front().bytes.c_str());
+      std::fprintf(stderr, "DOT refuses our output after earlier inputs: %s\n%s\n", again.c_str(),
+                   files.front().bytes.c_str());
       continue;
     }
     if (!back) { // our own output refused

@@ -9,8 +9,9 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <sys/stat.h>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace zvr {
 

@@ -23,7 +23,8 @@ struct Outcome {
 
 /// Runs zavora with `input` on its standard input; `output` (when given) is where its standard
 /// output goes instead of the test.
-Outcome zavora(const QStringList& arguments, const QByteArray& input = QByteArray(), const QString& output = QString()) {
+Outcome zavora(const QStringList& arguments, const QByteArray& input = QByteArray(),
+               const QString& output = QString()) {
   QProcess process;
   if (!output.isEmpty()) process.setStandardOutputFile(output);
   process.start(ZAVORA_EXECUTABLE, arguments);
@@ -44,10 +45,12 @@ QJsonObject json(const QByteArray& text) {
   return doc.object();
 }
 
-const QByteArray DOT = "digraph g {\n a [score=1.5, kind=\"hub\"]; b [score=2]; c;\n a -> b [w=3]; b -> c; c -> a;\n}\n";
-const QByteArray GRAPHML = "<?xml version=\"1.0\"?>\n<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">"
-                           "<graph edgedefault=\"undirected\"><node id=\"a\"/><node id=\"b\"/><edge source=\"a\" target=\"b\"/>"
-                           "</graph></graphml>\n";
+const QByteArray DOT =
+    "digraph g {\n a [score=1.5, kind=\"hub\"]; b [score=2]; c;\n a -> b [w=3]; b -> c; c -> a;\n}\n";
+const QByteArray GRAPHML =
+    "<?xml version=\"1.0\"?>\n<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">"
+    "<graph edgedefault=\"undirected\"><node id=\"a\"/><node id=\"b\"/><edge source=\"a\" target=\"b\"/>"
+    "</graph></graphml>\n";
 
 struct StandardInput {
   const char* name;
@@ -68,10 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, DashReads,
     ::testing::Values(StandardInput{"graphDot", {"graph", "-"}, DOT, "directed graph 'g': 3 nodes, 3 edges"},
                       StandardInput{"graphGraphml", {"graph", "-"}, GRAPHML, "undirected graph '': 2 nodes, 1 edges"},
-                      StandardInput{"convertToStandardOutput", {"convert", "-", "-", "--format", "gml"}, DOT, "label \"a\""},
+                      StandardInput{
+                          "convertToStandardOutput", {"convert", "-", "-", "--format", "gml"}, DOT, "label \"a\""},
                       StandardInput{"neighborhood", {"neighborhood", "-", "--center", "a"}, DOT, "centre a (id 0)"},
                       StandardInput{"neighborhoodSavesToStandardOutput",
-                                    {"neighborhood", "-", "--center", "a", "--save", "-", "--format", "graphml"}, DOT,
+                                    {"neighborhood", "-", "--center", "a", "--save", "-", "--format", "graphml"},
+                                    DOT,
                                     "attr.name=\"ring\""}),
     [](const ::testing::TestParamInfo<StandardInput>& info) { return std::string(info.param.name); });
 
@@ -98,7 +103,8 @@ TEST_P(DashWrites, inTheFormatGivenAndReadsBack) {
 std::vector<const zvr::GraphFormatModule*> oneFileWriters() {
   std::vector<const zvr::GraphFormatModule*> out;
   for (const zvr::GraphFormatModule* module : zvr::graphFormatModules())
-    if (module->description().capabilities.write && !module->description().capabilities.multiFile) out.push_back(module);
+    if (module->description().capabilities.write && !module->description().capabilities.multiFile)
+      out.push_back(module);
   return out;
 }
 
@@ -125,13 +131,16 @@ TEST_P(RefusedOutput, isOneLineAndExitCode2WithNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RefusedOutput,
-    ::testing::Values(Refusal{"dashWithoutFormat", {"convert", "-", "-"}, "give the format to write with --format NAME"},
-                      Refusal{"unknownFormat", {"convert", "-", "-", "--format", "nosuch"},
-                              "unknown format to write 'nosuch'; written are DOT, GraphML"},
-                      Refusal{"readOnlyFormat", {"convert", "-", "-", "--format", "pajek"}, "unknown format to write 'pajek'"},
-                      Refusal{"twoFilesToOneStream", {"convert", "-", "-", "--format", "csv"}, "written as more than one file"},
-                      Refusal{"saveAndJsonBothToOutput", {"neighborhood", "-", "--center", "a", "--save", "-", "--json"},
-                              "both want the standard output"}),
+    ::testing::Values(
+        Refusal{"dashWithoutFormat", {"convert", "-", "-"}, "give the format to write with --format NAME"},
+        Refusal{"unknownFormat",
+                {"convert", "-", "-", "--format", "nosuch"},
+                "unknown format to write 'nosuch'; written are DOT, GraphML"},
+        Refusal{"readOnlyFormat", {"convert", "-", "-", "--format", "pajek"}, "unknown format to write 'pajek'"},
+        Refusal{"twoFilesToOneStream", {"convert", "-", "-", "--format", "csv"}, "written as more than one file"},
+        Refusal{"saveAndJsonBothToOutput",
+                {"neighborhood", "-", "--center", "a", "--save", "-", "--json"},
+                "both want the standard output"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // ---- failed writes -------------------------------------------------------------------------------
@@ -159,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, FailedWrite,
                          ::testing::Values(QStringList{"graph", "-", "--json"}, QStringList{"graph", "-"},
                                            QStringList{"convert", "-", "-", "--format", "dot"},
                                            QStringList{"neighborhood", "-", "--center", "a", "--json"},
-                                           QStringList{"neighborhood", "-", "--center", "a", "--save", "-", "--format", "gexf"}));
+                                           QStringList{"neighborhood", "-", "--center", "a", "--save", "-", "--format",
+                                                       "gexf"}));
 
 TEST(FailedWrite, aDeviceGivenAsTheFileToWriteIsRefusedAndStaysADevice) {
   QTemporaryDir dir;
@@ -205,7 +215,8 @@ TEST(GraphJson, carriesItsVersionAndEveryAttributeWithItsType) {
 }
 
 TEST(NeighborhoodJson, namesTheNodesItListsByIdAndKeepsItsKeys) {
-  const Outcome run = zavora({"neighborhood", "-", "--center", "a", "--distance", "2", "--direction", "out", "--json"}, DOT);
+  const Outcome run =
+      zavora({"neighborhood", "-", "--center", "a", "--distance", "2", "--direction", "out", "--json"}, DOT);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QJsonObject doc = json(run.out);
   EXPECT_EQ(doc["version"].toInt(), 2);
@@ -232,12 +243,14 @@ TEST_P(HelpNamesTheFormats, thatAreRead) {
   EXPECT_TRUE(help.contains("standard input")) << run.out.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, HelpNamesTheFormats, ::testing::Values("graph", "convert", "neighborhood", "view", "render"));
+INSTANTIATE_TEST_SUITE_P(Commands, HelpNamesTheFormats,
+                         ::testing::Values("graph", "convert", "neighborhood", "view", "render"));
 
 TEST(HelpNamesTheFormats, convertAndNeighborhoodNameThoseWritten) {
   for (const char* command : {"convert", "neighborhood"}) {
     const QByteArray help = zavora({command, "--help"}).out.simplified();
-    EXPECT_TRUE(help.contains(QByteArray::fromStdString(zvr::graphFormatNames(true)))) << command << "\n" << help.toStdString();
+    EXPECT_TRUE(help.contains(QByteArray::fromStdString(zvr::graphFormatNames(true)))) << command << "\n"
+                                                                                       << help.toStdString();
   }
 }
 

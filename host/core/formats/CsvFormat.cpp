@@ -58,11 +58,14 @@ std::string writeCsvNodes(const GraphWriteModel& m) {
 class CsvFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
+    using C = GraphFormatCapabilities;
     static const GraphFormatDescription d{
-        "CSV", {"csv", "tsv", "txt"},
+        "CSV",
+        {"csv", "tsv", "txt"},
         "CSV/TSV edge lists with a header row (source,target[,attributes...]), optionally with a node table; written "
         "as the edges in OUT and the nodes in OUT.nodes.csv",
-        {true, true, true, true, true, false, true, false}, GraphFormat::CSV};
+        C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES | C::MULTI_FILE),
+        GraphFormat::CSV};
     return d;
   }
 
@@ -76,13 +79,13 @@ public:
     return lineEnd != std::string::npos && firstLine.find_first_of(",\t") != std::string::npos ? 10 : 0;
   }
 
-  Graph* read(const std::string& bytes, const std::string& sourceName, const GraphReadOptions& options, std::string& error,
-              GraphFileInfo& info) const override {
+  Graph* read(const std::string& bytes, const std::string& sourceName, const GraphReadOptions& options,
+              std::string& error, GraphFileInfo& info) const override {
     return importCsv(bytes, sourceName, options.csvNodeTable, error, info);
   }
 
-  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path, std::vector<GraphOutputFile>& files,
-             std::string&) const override {
+  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
+             std::vector<GraphOutputFile>& files, std::string&) const override {
     GraphWriteModel m = gatherWriteModel(graph, options.directed);
     addRoleColumns(m, true);
     files.push_back({path, writeCsvEdges(m)});

@@ -50,7 +50,8 @@ std::string dotQuoted(const std::string& text) {
 
 std::string writeDot(GraphWriteModel m) {
   // Roles in DOT's own terms; the rest as attributes of their names.
-  std::string out = std::string(m.directed ? "digraph " : "graph ") + (m.name.empty() ? "" : dotQuoted(m.name) + " ") + "{\n";
+  std::string out =
+      std::string(m.directed ? "digraph " : "graph ") + (m.name.empty() ? "" : dotQuoted(m.name) + " ") + "{\n";
   const char* arrow = m.directed ? " -> " : " -- ";
   if (m.hasLayout) dropColumns(m.nodeColumns, {"pos"});
   if (m.hasSize) dropColumns(m.nodeColumns, {"width", "height"});
@@ -65,7 +66,8 @@ std::string writeDot(GraphWriteModel m) {
     };
     if (m.hasLayout) {
       const Coord& p = m.positions[i];
-      attribute("pos", numberText(p[0] * 72.0) + "," + numberText(p[1] * 72.0) + (m.hasZ ? "," + numberText(p[2] * 72.0) : ""));
+      attribute("pos", numberText(p[0] * 72.0) + "," + numberText(p[1] * 72.0) +
+                           (m.hasZ ? "," + numberText(p[2] * 72.0) : ""));
     }
     if (m.hasSize) {
       attribute("width", numberText(m.sizes[i].getW()));
@@ -108,9 +110,13 @@ std::string writeDot(GraphWriteModel m) {
 class DotFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
+    using C = GraphFormatCapabilities;
     static const GraphFormatDescription d{
-        "DOT", {"dot", "gv"}, "Graphviz's graph language, one graph per file",
-        {true, true, true, true, true, true, false, false}, GraphFormat::DOT};
+        "DOT",
+        {"dot", "gv"},
+        "Graphviz's graph language, one graph per file",
+        C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES | C::GRAPH_ATTRIBUTES | C::DIRECTION),
+        GraphFormat::DOT};
     return d;
   }
 
@@ -124,7 +130,8 @@ public:
       after += word.size();
     }
     if (word != "graph" && word != "digraph") return 0;
-    while (after < head.size() && (head[after] == ' ' || head[after] == '\t' || head[after] == '\n' || head[after] == '\r'))
+    while (after < head.size() &&
+           (head[after] == ' ' || head[after] == '\t' || head[after] == '\n' || head[after] == '\r'))
       ++after;
     return after < head.size() && head[after] == '[' ? 0 : 100;
   }
@@ -138,8 +145,8 @@ public:
     return graph;
   }
 
-  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path, std::vector<GraphOutputFile>& files,
-             std::string&) const override {
+  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
+             std::vector<GraphOutputFile>& files, std::string&) const override {
     files.push_back({path, writeDot(gatherWriteModel(graph, options.directed))});
     return true;
   }

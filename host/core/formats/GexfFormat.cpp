@@ -124,9 +124,13 @@ std::string writeGexf(GraphWriteModel m) {
 class GexfFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
+    using C = GraphFormatCapabilities;
     static const GraphFormatDescription d{
-        "GEXF", {"gexf"}, "GEXF 1.1 to 1.3 with viz:position, viz:color and viz:size (written as 1.2)",
-        {true, true, true, true, true, false, false, true}, GraphFormat::GEXF};
+        "GEXF",
+        {"gexf"},
+        "GEXF 1.1 to 1.3 with viz:position, viz:color and viz:size (written as 1.2)",
+        C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES | C::TYPED_ATTRIBUTES | C::DIRECTION),
+        GraphFormat::GEXF};
     return d;
   }
 
@@ -135,7 +139,8 @@ public:
     const std::string text = lowerText(head);
     const size_t graphml = text.find("<graphml"), gexf = text.find("<gexf");
     if (gexf != std::string::npos && (graphml == std::string::npos || gexf < graphml)) return 100;
-    if (graphml == std::string::npos && gexf == std::string::npos && hasExtension(nameHint, description().extensions)) return 50;
+    if (graphml == std::string::npos && gexf == std::string::npos && hasExtension(nameHint, description().extensions))
+      return 50;
     return 0;
   }
 
@@ -144,8 +149,8 @@ public:
     return importGexf(bytes, sourceName, error, info);
   }
 
-  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path, std::vector<GraphOutputFile>& files,
-             std::string&) const override {
+  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
+             std::vector<GraphOutputFile>& files, std::string&) const override {
     files.push_back({path, writeGexf(gatherWriteModel(graph, options.directed))});
     return true;
   }

@@ -16,7 +16,8 @@ using namespace internal;
 /// A GML key: ASCII letters, digits and '_', starting with a letter.
 std::string gmlKey(const std::string& name) {
   std::string key;
-  for (char c : name) key += std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
+  for (char c : name)
+    key += std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
   if (key.empty() || !std::isalpha(static_cast<unsigned char>(key[0]))) key = "a" + key;
   return key;
 }
@@ -30,15 +31,23 @@ std::string gmlString(const std::string& text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     unsigned int code = c;
     size_t length = 1;
-    if (c >= 0xF0) code = c & 0x07, length = 4;
-    else if (c >= 0xE0) code = c & 0x0F, length = 3;
-    else if (c >= 0xC0) code = c & 0x1F, length = 2;
-    for (size_t k = 1; k < length && i + k < text.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (c >= 0xF0)
+      code = c & 0x07, length = 4;
+    else if (c >= 0xE0)
+      code = c & 0x0F, length = 3;
+    else if (c >= 0xC0)
+      code = c & 0x1F, length = 2;
+    for (size_t k = 1; k < length && i + k < text.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     i += length;
-    if (code == '"') out += "&quot;";
-    else if (code == '&') out += "&amp;";
-    else if (code >= 0x20 && code < 0x7F) out += static_cast<char>(code);
-    else out += "&#" + std::to_string(code) + ";";
+    if (code == '"')
+      out += "&quot;";
+    else if (code == '&')
+      out += "&amp;";
+    else if (code >= 0x20 && code < 0x7F)
+      out += static_cast<char>(code);
+    else
+      out += "&#" + std::to_string(code) + ";";
   }
   return out + "\"";
 }
@@ -94,14 +103,18 @@ std::string fromCharacterReferences(const std::string& bytes) {
       while (j < bytes.size() && j - digits < 8 && std::isxdigit(static_cast<unsigned char>(bytes[j])) &&
              (hex || std::isdigit(static_cast<unsigned char>(bytes[j])))) {
         code = code * (hex ? 16 : 10) + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(bytes[j]))
-                                                                     ? bytes[j] - '0'
-                                                                     : std::tolower(bytes[j]) - 'a' + 10);
+                                                                       ? bytes[j] - '0'
+                                                                       : std::tolower(bytes[j]) - 'a' + 10);
         ++j;
       }
-      if (j > digits && j < bytes.size() && bytes[j] == ';' && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-        if (code == '"') out += "&quot;";
-        else if (code == '&') out += "&amp;";
-        else appendUtf8(out, code);
+      if (j > digits && j < bytes.size() && bytes[j] == ';' && code > 0 && code <= 0x10FFFF &&
+          (code < 0xD800 || code > 0xDFFF)) {
+        if (code == '"')
+          out += "&quot;";
+        else if (code == '&')
+          out += "&amp;";
+        else
+          appendUtf8(out, code);
         i = j;
         continue;
       }
@@ -141,7 +154,8 @@ std::string writeGml(GraphWriteModel m) {
     out += "  ]\n";
   }
   for (size_t i = 0; i < m.edges.size(); ++i) {
-    out += "  edge [\n    source " + std::to_string(m.ends[i].first) + "\n    target " + std::to_string(m.ends[i].second) + "\n";
+    out += "  edge [\n    source " + std::to_string(m.ends[i].first) + "\n    target " +
+           std::to_string(m.ends[i].second) + "\n";
     for (const WriteColumn& c : m.edgeColumns)
       if (c.present[i]) out += "    " + attributeKey(c.name, false) + " " + value(c, i) + "\n";
     out += "  ]\n";
@@ -152,9 +166,13 @@ std::string writeGml(GraphWriteModel m) {
 class GmlFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
-    static const GraphFormatDescription d{
-        "GML", {"gml"}, "Graph Modelling Language, read through igraph",
-        {true, true, true, true, true, true, false, true}, GraphFormat::GML};
+    using C = GraphFormatCapabilities;
+    static const GraphFormatDescription d{"GML",
+                                          {"gml"},
+                                          "Graph Modelling Language, read through igraph",
+                                          C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES |
+                                            C::GRAPH_ATTRIBUTES | C::TYPED_ATTRIBUTES | C::DIRECTION),
+                                          GraphFormat::GML};
     return d;
   }
 
@@ -163,7 +181,8 @@ public:
     size_t after = 0;
     const std::string word = firstWord(head, &after);
     if (word == "graph" || word == "digraph") {
-      while (after < head.size() && (head[after] == ' ' || head[after] == '\t' || head[after] == '\n' || head[after] == '\r'))
+      while (after < head.size() &&
+             (head[after] == ' ' || head[after] == '\t' || head[after] == '\n' || head[after] == '\r'))
         ++after;
       return after < head.size() && head[after] == '[' ? 100 : 0;
     }
@@ -175,8 +194,8 @@ public:
     return importWithIgraph(GraphFormat::GML, fromCharacterReferences(bytes), sourceName, error, info);
   }
 
-  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path, std::vector<GraphOutputFile>& files,
-             std::string&) const override {
+  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
+             std::vector<GraphOutputFile>& files, std::string&) const override {
     files.push_back({path, writeGml(gatherWriteModel(graph, options.directed))});
     return true;
   }

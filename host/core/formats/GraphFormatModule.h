@@ -12,6 +12,24 @@ class Graph;
 
 /// What a format can hold, for the lists made from the registry and for the round-trip tests.
 struct GraphFormatCapabilities {
+  enum Flag : unsigned {
+    READ = 1u << 0,
+    WRITE = 1u << 1,
+    POSITIONS = 1u << 2,
+    COLORS = 1u << 3,
+    SIZES = 1u << 4,
+    GRAPH_ATTRIBUTES = 1u << 5,
+    MULTI_FILE = 1u << 6,
+    TYPED_ATTRIBUTES = 1u << 7,
+    DIRECTION = 1u << 8,
+  };
+  GraphFormatCapabilities() = default;
+  /// From Flag values or-ed together.
+  explicit GraphFormatCapabilities(unsigned flags)
+      : read(flags & READ), write(flags & WRITE), positions(flags & POSITIONS), colors(flags & COLORS),
+        sizes(flags & SIZES), graphAttributes(flags & GRAPH_ATTRIBUTES), multiFile(flags & MULTI_FILE),
+        typedAttributes(flags & TYPED_ATTRIBUTES), direction(flags & DIRECTION) {}
+
   bool read = false;            ///< the module reads it
   bool write = false;           ///< the module writes it
   bool positions = false;       ///< node positions
@@ -20,6 +38,7 @@ struct GraphFormatCapabilities {
   bool graphAttributes = false; ///< the graph's own attributes (its name)
   bool multiFile = false;       ///< a write makes more than one file (CSV: edges and nodes)
   bool typedAttributes = false; ///< attributes carry their type (text "7" stays text)
+  bool direction = false;       ///< the file says whether the edges are directed, and the reader tells
 };
 
 /// How a format is named and listed: menus, dialog filters, `--help` and the README come from this.

@@ -14,13 +14,7 @@ namespace zvr {
 const std::vector<const GraphFormatModule*>& graphFormatModules() {
   // One line per format, in the order the lists show them.
   static const std::vector<const GraphFormatModule*> modules = {
-      &dotFormat(),
-      &graphmlFormat(),
-      &gmlFormat(),
-      &pajekFormat(),
-      &gexfFormat(),
-      &jsonFormat(),
-      &csvFormat(),
+      &dotFormat(), &graphmlFormat(), &gmlFormat(), &pajekFormat(), &gexfFormat(), &jsonFormat(), &csvFormat(),
   };
   return modules;
 }
@@ -108,15 +102,16 @@ std::string graphFileDialogFilter(bool writable) {
 
 std::string graphFormatTable() {
   auto mark = [](bool yes) { return std::string(yes ? "yes" : "-"); };
-  std::string out = "| format | extensions | read | written | positions | colours | sizes | graph name | typed attributes | "
-                    "what |\n|---|---|---|---|---|---|---|---|---|---|\n";
+  std::string out =
+      "| format | extensions | read | written | positions | colours | sizes | graph name | typed attributes | "
+      "what |\n|---|---|---|---|---|---|---|---|---|---|\n";
   for (const GraphFormatModule* module : graphFormatModules()) {
     const GraphFormatDescription& d = module->description();
     const GraphFormatCapabilities& c = d.capabilities;
     out += "| " + d.name + " | " + extensionList(module, ", ", ".") + " | " + mark(c.read) + " | " +
            (c.write ? (c.multiFile ? std::string("yes (two files)") : std::string("yes")) : std::string("-")) + " | " +
-           mark(c.positions) + " | " + mark(c.colors) + " | " + mark(c.sizes) + " | " + mark(c.graphAttributes) + " | " +
-           mark(c.typedAttributes) + " | " + d.description + " |\n";
+           mark(c.positions) + " | " + mark(c.colors) + " | " + mark(c.sizes) + " | " + mark(c.graphAttributes) +
+           " | " + mark(c.typedAttributes) + " | " + mark(c.direction) + " | " + d.description + " |\n";
   }
   return out;
 }

@@ -20,8 +20,10 @@ std::map<std::string, std::shared_ptr<GraphSource>>& sources() {
 
 void registerGraphSource(const std::string& scheme, std::shared_ptr<GraphSource> source) {
   std::lock_guard<std::mutex> lock(sourcesMutex);
-  if (source) sources()[internal::lowerText(scheme)] = std::move(source);
-  else sources().erase(internal::lowerText(scheme));
+  if (source)
+    sources()[internal::lowerText(scheme)] = std::move(source);
+  else
+    sources().erase(internal::lowerText(scheme));
 }
 
 std::shared_ptr<GraphSource> graphSourceFor(const std::string& location) {

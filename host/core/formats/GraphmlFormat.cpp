@@ -87,9 +87,13 @@ std::string writeGraphml(GraphWriteModel m) {
 class GraphmlFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
-    static const GraphFormatDescription d{
-        "GraphML", {"graphml", "xml"}, "GraphML, read through igraph",
-        {true, true, true, true, true, true, false, true}, GraphFormat::GRAPHML};
+    using C = GraphFormatCapabilities;
+    static const GraphFormatDescription d{"GraphML",
+                                          {"graphml", "xml"},
+                                          "GraphML, read through igraph",
+                                          C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES |
+                                            C::GRAPH_ATTRIBUTES | C::TYPED_ATTRIBUTES | C::DIRECTION),
+                                          GraphFormat::GRAPHML};
     return d;
   }
 
@@ -98,7 +102,8 @@ public:
     const std::string text = lowerText(head);
     const size_t graphml = text.find("<graphml"), gexf = text.find("<gexf");
     if (graphml != std::string::npos && (gexf == std::string::npos || graphml < gexf)) return 100;
-    if (graphml == std::string::npos && gexf == std::string::npos && hasExtension(nameHint, description().extensions)) return 50;
+    if (graphml == std::string::npos && gexf == std::string::npos && hasExtension(nameHint, description().extensions))
+      return 50;
     return 0;
   }
 
@@ -107,8 +112,8 @@ public:
     return importWithIgraph(GraphFormat::GRAPHML, bytes, sourceName, error, info);
   }
 
-  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path, std::vector<GraphOutputFile>& files,
-             std::string&) const override {
+  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
+             std::vector<GraphOutputFile>& files, std::string&) const override {
     files.push_back({path, writeGraphml(gatherWriteModel(graph, options.directed))});
     return true;
   }

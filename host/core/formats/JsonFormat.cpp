@@ -28,7 +28,8 @@ QJsonValue jsonValue(const WriteColumn& c, size_t i) {
 /// The member name of an attribute; the names the document keeps for the structure get a "_"
 /// after them.
 QString memberName(const std::string& name, bool forNode) {
-  if (forNode ? name == "id" : name == "source" || name == "target" || name == "key") return QString::fromStdString(name + "_");
+  if (forNode ? name == "id" : name == "source" || name == "target" || name == "key")
+    return QString::fromStdString(name + "_");
   return QString::fromStdString(name);
 }
 
@@ -65,9 +66,14 @@ std::string writeJson(GraphWriteModel m) {
 class JsonFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
+    using C = GraphFormatCapabilities;
     static const GraphFormatDescription d{
-        "JSON", {"json", "cyjs"}, "node-link ({\"nodes\", \"links\"}) or Cytoscape-style ({\"elements\"}) JSON; written as node-link",
-        {true, true, true, true, true, true, false, true}, GraphFormat::JSON};
+        "JSON",
+        {"json", "cyjs"},
+        "node-link ({\"nodes\", \"links\"}) or Cytoscape-style ({\"elements\"}) JSON; written as node-link",
+        C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES | C::GRAPH_ATTRIBUTES | C::TYPED_ATTRIBUTES |
+          C::DIRECTION),
+        GraphFormat::JSON};
     return d;
   }
 
@@ -81,8 +87,8 @@ public:
     return importJsonGraph(bytes, sourceName, error, info);
   }
 
-  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path, std::vector<GraphOutputFile>& files,
-             std::string&) const override {
+  bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
+             std::vector<GraphOutputFile>& files, std::string&) const override {
     files.push_back({path, writeJson(gatherWriteModel(graph, options.directed))});
     return true;
   }

@@ -10,9 +10,12 @@ namespace {
 class PajekFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
-    static const GraphFormatDescription d{
-        "Pajek", {"net", "paj"}, "Pajek networks, read through igraph (read only)",
-        {true, false, true, false, false, false, false, false}, GraphFormat::PAJEK};
+    using C = GraphFormatCapabilities;
+    static const GraphFormatDescription d{"Pajek",
+                                          {"net", "paj"},
+                                          "Pajek networks, read through igraph (read only)",
+                                          C(C::READ | C::POSITIONS | C::DIRECTION),
+                                          GraphFormat::PAJEK};
     return d;
   }
 

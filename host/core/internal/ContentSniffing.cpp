@@ -17,7 +17,8 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 } // namespace
 
 std::string lowerText(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; });
   return text;
 }
 
@@ -47,7 +48,8 @@ size_t skipBlanksAndComments(const std::string& text, size_t i) {
 
 std::string wordAt(const std::string& text, size_t i) {
   size_t j = i;
-  while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' || text[j] == '*')) ++j;
+  while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' || text[j] == '*'))
+    ++j;
   return lowerText(text.substr(i, j - i));
 }
 

@@ -47,7 +47,11 @@ void appendUtf8(std::string& out, unsigned int code) {
 size_t utf8Length(const std::string& text, size_t i) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char c = byte(i);
-  size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  size_t length = c < 0x80                 ? 1
+                  : c >= 0xC2 && c <= 0xDF ? 2
+                  : c >= 0xE0 && c <= 0xEF ? 3
+                  : c >= 0xF0 && c <= 0xF4 ? 4
+                                           : 0;
   if (length == 0 || i + length > text.size()) return 0;
   for (size_t k = 1; k < length; ++k)
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -86,15 +90,19 @@ std::vector<char> ownValues(PropertyInterface* p, Graph* graph, const std::vecto
 }
 
 template <typename P>
-auto valueOf(P* p, node n) { return p->getNodeValue(n); }
+auto valueOf(P* p, node n) {
+  return p->getNodeValue(n);
+}
 template <typename P>
-auto valueOf(P* p, edge e) { return p->getEdgeValue(e); }
+auto valueOf(P* p, edge e) {
+  return p->getEdgeValue(e);
+}
 std::string stringOf(PropertyInterface* p, node n) { return p->getNodeStringValue(n); }
 std::string stringOf(PropertyInterface* p, edge e) { return p->getEdgeStringValue(e); }
 
 template <typename ELEMENT>
-WriteColumn makeColumn(const std::string& name, ValueKind kind, PropertyInterface* p, const std::vector<ELEMENT>& elements,
-                       const std::vector<char>& own) {
+WriteColumn makeColumn(const std::string& name, ValueKind kind, PropertyInterface* p,
+                       const std::vector<ELEMENT>& elements, const std::vector<char>& own) {
   WriteColumn c;
   c.name = writableText(name);
   c.kind = kind;
@@ -137,7 +145,8 @@ WriteColumn makeColumn(const std::string& name, ValueKind kind, PropertyInterfac
     case ValueKind::TEXT: c.texts[i] = writableText(stringOf(p, e)); break;
     }
   }
-  if (flushed) qWarning("the property '%s' has numbers too small for the readers (subnormal): written as 0", name.c_str());
+  if (flushed)
+    qWarning("the property '%s' has numbers too small for the readers (subnormal): written as 0", name.c_str());
   return c;
 }
 
@@ -255,9 +264,12 @@ GraphWriteModel gatherWriteModel(Graph* graph, bool directed) {
     if (p == nullptr || holdsDegrees(graph, name)) continue;
     const std::string type = p->getTypename();
     ValueKind kind = ValueKind::TEXT;
-    if (type == DoubleProperty::propertyTypename) kind = ValueKind::NUMBER;
-    else if (type == IntegerProperty::propertyTypename) kind = ValueKind::INTEGER;
-    else if (type == BooleanProperty::propertyTypename) kind = ValueKind::BOOLEAN;
+    if (type == DoubleProperty::propertyTypename)
+      kind = ValueKind::NUMBER;
+    else if (type == IntegerProperty::propertyTypename)
+      kind = ValueKind::INTEGER;
+    else if (type == BooleanProperty::propertyTypename)
+      kind = ValueKind::BOOLEAN;
     // A property read from a file holds values for the kind of element the file gave it to.
     const std::vector<char> ownNodes = ownValues<node>(p, graph, m.nodes, nodeIndex);
     const std::vector<char> ownEdges = ownValues<edge>(p, graph, m.edges, edgeIndex);
@@ -303,12 +315,14 @@ GraphWriteModel gatherWriteModel(Graph* graph, bool directed) {
     }
     std::unique_ptr<Iterator<node>> own(sizes->getNonDefaultValuatedNodes(graph));
     m.hasSize = own->hasNext();
-    if (clampedSize && m.hasSize) qWarning("node sizes beyond %g inches or below 0 are written clamped", MAX_WRITTEN_SIZE);
+    if (clampedSize && m.hasSize)
+      qWarning("node sizes beyond %g inches or below 0 are written clamped", MAX_WRITTEN_SIZE);
   }
   auto* labels = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::LABEL));
   if (labels != nullptr) {
     bool differs = false;
-    for (size_t i = 0; i < m.nodes.size() && !differs; ++i) differs = writableText(labels->getNodeValue(m.nodes[i])) != m.ids[i];
+    for (size_t i = 0; i < m.nodes.size() && !differs; ++i)
+      differs = writableText(labels->getNodeValue(m.nodes[i])) != m.ids[i];
     // The label shown wins over the file's own "label" (which may hold escapes).
     dropColumns(m.nodeColumns, {"label"});
     if (differs) {

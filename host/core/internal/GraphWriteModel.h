@@ -35,8 +35,8 @@ struct GraphWriteModel {
   bool hasMultiEdges = false;
   std::vector<node> nodes;
   std::vector<edge> edges;
-  std::vector<std::string> ids;                 // per node: its id in the file, all distinct
-  std::vector<std::pair<size_t, size_t>> ends;  // per edge: indexes into nodes
+  std::vector<std::string> ids;                      // per node: its id in the file, all distinct
+  std::vector<std::pair<size_t, size_t>> ends;       // per edge: indexes into nodes
   std::vector<WriteColumn> nodeColumns, edgeColumns; // file attributes, in writing order
   bool hasLayout = false, hasZ = false;
   std::vector<Coord> positions;
