@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -38,9 +39,17 @@ bool gzip(const std::string& input, std::string& output) {
 
 bool writeWhole(const std::string& path, const std::string& bytes, std::string& error) {
   QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
       !file.commit()) {
-    error = path + ": " + file.errorString().toStdString();
+    // QSaveFile says "Unknown error" when the flush at commit fails (a full disk): the system's
+    // reason is still in errno.
+    const int reason = errno;
+    const QString message = file.errorString();
+    error = path + ": " +
+            (message == QLatin1String("Unknown error") && reason != 0 ? std::string(std::strerror(reason))
+                                                                        : message.toStdString());
     return false;
   }
   return true;
