@@ -169,7 +169,14 @@ INSTANTIATE_TEST_SUITE_P(Commands, FailedWrite,
                                            QStringList{"convert", "-", "-", "--format", "dot"},
                                            QStringList{"neighborhood", "-", "--center", "a", "--json"},
                                            QStringList{"neighborhood", "-", "--center", "a", "--save", "-", "--format",
-                                                       "gexf"}));
+                                                       "gexf"}),
+                         [](const ::testing::TestParamInfo<QStringList>& info) {
+                           std::string name;
+                           for (const QString& argument : info.param)
+                             for (QChar c : argument)
+                               if (c.isLetterOrNumber()) name += c.toLatin1();
+                           return name + std::to_string(info.index);
+                         });
 
 TEST(FailedWrite, aDeviceGivenAsTheFileToWriteIsRefusedAndStaysADevice) {
   QTemporaryDir dir;
