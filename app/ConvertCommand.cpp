@@ -1,10 +1,12 @@
 #include "app/Commands.h"
 #include "app/DatabaseGraph.h"
 #include "app/GraphFile.h"
+#include "app/GraphStreams.h"
 
 #include "host/core/Graph.h"
 #include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
+#include "host/core/formats/GraphFormatRegistry.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,21 +22,25 @@ int convertCommand(int argc, char** argv) {
   QCoreApplication::setApplicationName("zavora convert");
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Reads a graph file in any readable format and writes it in the format OUT's name asks for (.dot, .gv, .graphml, "
-      ".gml, .gexf, .json, .csv; .gz compresses), keeping attributes, positions and colours. A CSV edge list is "
-      "written with its node table beside it (OUT.nodes.csv).");
-  parser.addPositionalArgument("in", "The graph file to read.");
-  parser.addPositionalArgument("out", "The file to write.");
+      "Reads a graph file in any readable format (" + readableFormatNames() +
+      ") and writes it in the format --format names, else the one OUT's name asks for: " + writableFormatList() +
+      "; .gz compresses. Attributes (with their types), positions and colours are kept. A CSV edge list is written "
+      "with its node table beside it (OUT.nodes.csv).");
+  parser.addPositionalArgument("in", "The graph file to read; - reads standard input (the format from the content).");
+  parser.addPositionalArgument("out", "The file to write; - writes standard output (give --format).");
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
   QCommandLineOption layoutOption("layout",
                                   "Lays the graph out first with ENGINE (" + layoutEngines().join(", ") +
                                       ", or auto: chosen as the viewer chooses), whatever positions the file has.",
                                   "ENGINE");
   QCommandLineOption nodesOption("nodes", "For a CSV edge list: the node table (first column the node id).", "file");
+  QCommandLineOption formatOption("format", "The format to write (" + writableFormatNames() + "), whatever OUT's name.",
+                                  "NAME");
   parser.addOption(helpOption);
   parser.addOption(layoutOption);
   parser.addOption(nodesOption);
   addDatabaseOptions(parser, false, true); // IN or OUT may be a database URI (app/DatabaseGraph.h)
+  parser.addOption(formatOption);
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora convert: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -53,10 +59,22 @@ int convertCommand(int argc, char** argv) {
     std::fprintf(stderr, "zavora convert: the file to write needs a name\n");
     return 2;
   }
-  if (!isDatabaseArgument(out) && !zvr::isWritableGraphFormat(zvr::graphFormatFromName(out))) {
-    std::fprintf(stderr, "zavora convert: %s: cannot tell the format to write from the name; use .dot, .gv, .graphml, "
-                         ".gml, .gexf, .json or .csv (each optionally followed by .gz)\n",
-                 out.c_str());
+  const std::string format = parser.value(formatOption).toStdString();
+  std::string error;
+  if (!checkWritableFormat(format, error)) {
+    std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
+    return 2;
+  }
+  const zvr::GraphFormatModule* named = zvr::graphFormatForFileName(out);
+  if (format.empty() && !isStandardStream(out) && !isDatabaseArgument(out) && (named == nullptr || !named->description().capabilities.write)) {
+    std::fprintf(stderr, "zavora convert: %s: cannot tell the format to write from the name; use --format NAME or a "
+                         "name ending in one of: %s (each optionally followed by .gz)\n",
+                 out.c_str(), qPrintable(writableFormatList()));
+    return 2;
+  }
+  if (isStandardStream(out) && format.empty()) {
+    std::fprintf(stderr, "zavora convert: -: give the format to write with --format NAME (%s)\n",
+                 qPrintable(writableFormatNames()));
     return 2;
   }
   QString engine;
@@ -76,11 +94,11 @@ int convertCommand(int argc, char** argv) {
     return 2;
   }
 
-  std::string error;
+  reportBrokenPipes();
   zvr::GraphFileInfo info;
   int databaseExit = 1;
   std::unique_ptr<zvr::Graph> graph(isDatabaseArgument(in) ? readDatabaseGraph(in, parser, info, error, databaseExit)
-                                                            : zvr::importGraphFile(in, error, &info, options));
+                                                            : readGraphArgument(in, error, &info, options));
   if (!graph) {
     std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
     return databaseExit;
@@ -99,10 +117,11 @@ int convertCommand(int argc, char** argv) {
   }
   zvr::GraphWriteOptions write;
   write.directed = info.directed;
+  bool badArgument = false;
   if (isDatabaseArgument(out) ? !writeDatabaseGraph(graph.get(), out, parser, info.directed, error, databaseExit)
-                              : !zvr::exportGraph(graph.get(), out, error, zvr::GraphFormat::UNKNOWN, write)) {
+                              : !writeGraphArgument(graph.get(), out, format, write, error, badArgument)) {
     std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
-    return databaseExit;
+    return badArgument ? 2 : databaseExit;
   }
   return 0;
 }

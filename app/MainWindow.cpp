@@ -15,6 +15,7 @@
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/QtGlSceneZoomAndPanAnimator.h"
 #include "host/core/GraphExport.h"
+#include "host/core/formats/GraphFormatRegistry.h"
 #include "host/gui/View.h"
 #include "host/gui/ViewRegistry.h"
 #include "host/ogl/GlGraphComposite.h"
@@ -215,10 +216,7 @@ void MainWindow::relayout(const QString& engine) {
 void MainWindow::chooseFile() {
   const QString path = QFileDialog::getOpenFileName(
       this, tr("Open graph"), QString(),
-      tr("Graph files (*.dot *.gv *.graphml *.gml *.net *.paj *.gexf *.json *.cyjs *.csv *.tsv *.gz);;"
-         "DOT (*.dot *.gv *.dot.gz *.gv.gz);;GraphML (*.graphml *.graphml.gz);;GML (*.gml *.gml.gz);;"
-         "Pajek (*.net *.paj);;GEXF (*.gexf *.gexf.gz);;JSON (*.json *.cyjs *.json.gz);;CSV edge lists (*.csv *.tsv);;"
-         "All files (*)"));
+      QString::fromStdString(zvr::graphFileDialogFilter(false)));
   if (!path.isEmpty()) openFile(path);
 }
 
@@ -229,8 +227,7 @@ void MainWindow::chooseSaveFile() {
   }
   const QString path = QFileDialog::getSaveFileName(
       this, tr("Save graph as"), QString(),
-      tr("DOT (*.dot *.gv);;GraphML (*.graphml);;GML (*.gml);;GEXF (*.gexf);;Node-link JSON (*.json);;"
-         "CSV edges and nodes (*.csv);;All files (*)"));
+      QString::fromStdString(zvr::graphFileDialogFilter(true)));
   if (!path.isEmpty()) saveFile(path);
 }
 

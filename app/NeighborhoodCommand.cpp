@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 #include "app/DatabaseGraph.h"
+#include "app/GraphStreams.h"
 #include "app/NeighborhoodBring.h"
 
 #include "host/core/DotImport.h"
@@ -56,7 +57,7 @@ bool readDistance(const QString& text, unsigned int& distance) {
 bool parseRequest(QCommandLineParser& parser, NeighborhoodRequest& request, std::string& error) {
   const QStringList files = parser.positionalArguments();
   if (files.size() != 1) {
-    error = "give exactly one DOT file (see --help)";
+    error = "give exactly one graph file, or - for standard input (see --help)";
     return false;
   }
   request.file = files.front().toStdString();
@@ -125,6 +126,9 @@ struct PrintedIds {
   qint64 of(zvr::edge e) const { return edges ? (*edges)[e.id] : static_cast<qint64>(e.id); }
 };
 
+/// The version of the --json document; it grows when members are added, and no member goes.
+constexpr int NEIGHBORHOOD_JSON_VERSION = 2;
+
 template <class T> QJsonArray idsOf(const std::vector<T>& elements, const PrintedIds& printed) {
   QJsonArray ids;
   for (const T& x : elements) ids.append(printed.of(x));
@@ -169,8 +173,9 @@ void printStep(const NodeNeighborhoodView& view, zvr::Graph* graph, zvr::StringP
 
 /// Writes the neighbourhood as a graph of its own, each node with its ring (its distance from
 /// the centre) as the DoubleProperty "ring"; the degrees are those within the neighbourhood.
-bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const std::string& path, bool directed,
-                      std::string& error) {
+bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const std::string& path,
+                      const std::string& format, bool directed, std::string& error, bool& badArgument) {
+  badArgument = true;
   if (path.empty()) {
     error = "--save needs a file name";
     return false;
@@ -183,6 +188,9 @@ bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const
     if (zvr::holdsDegrees(graph, name)) part->delLocalProperty(name);
   zvr::addDegreeProperties(part.get());
   auto* ring = part->getLocalProperty<zvr::DoubleProperty>("ring");
+  // The centre's ring 0 is a value of its own (not the default), so that the writers write it.
+  ring->setAllNodeValue(-1);
+  for (zvr::node n : copies) ring->setNodeValue(n, 0);
   for (const auto& level : view.ringsOfNodes())
     for (zvr::node n : level.second) {
       auto it = copyOf.find(n.id);
@@ -190,7 +198,7 @@ bool saveNeighborhood(zvr::Graph* graph, const NodeNeighborhoodView& view, const
     }
   zvr::GraphWriteOptions options;
   options.directed = directed;
-  return zvr::exportGraph(part.get(), path, error, zvr::GraphFormat::UNKNOWN, options);
+  return writeGraphArgument(part.get(), path, format, options, error, badArgument);
 }
 
 } // namespace
@@ -202,7 +210,8 @@ int neighborhoodCommand(int argc, char** argv) {
   parser.setApplicationDescription(
       "Prints the neighbourhood of a node as the highlighter collects it: built at --distance, then changed to each "
       "distance of --then in turn. Rings are the levels at which nodes and edges were first found.");
-  parser.addPositionalArgument("file", "The DOT file to read.");
+  parser.addPositionalArgument("file", "The graph file to read: " + readableFormatNames() +
+                                          " (told apart by their content; .gz too); - reads standard input.");
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
   parser.addOption(helpOption);
   parser.addOption({"center", "The central node, by name.", "name"});
@@ -213,9 +222,14 @@ int neighborhoodCommand(int argc, char** argv) {
   parser.addOption({"property", "The numeric node property that ranks the nodes for --count.", "name"});
   parser.addOption({"count", "Keep only this many nodes besides the centre, 0 to 99 (0: all).", "k"});
   parser.addOption({"then", "Distances to change to in turn, separated by commas.", "d2,d3,..."});
-  parser.addOption({"json", "Prints JSON: center, steps (distance, nodes, edges, nodesAtDist, edgesAtDist)."});
+  parser.addOption({"json", "Prints JSON (version 2): center (its id), centerName, steps (distance, nodes, edges, "
+                            "nodesAtDist, edgesAtDist: ids), names (node id to name) and ends (edge id to [source, "
+                            "target] ids) of every node and edge in the steps."});
   parser.addOption({"save", "Also writes the neighbourhood as built (before any --then) as a graph file, in the format "
-                            "its name asks for, with a node attribute \"ring\": the distance from the centre.", "file"});
+                            "--format names, else the one its name asks for (" + writableFormatNames() +
+                            "), with a node attribute \"ring\": the distance from the centre; - writes it to "
+                            "standard output (instead of the listing).", "file"});
+  parser.addOption({"format", "The format --save writes (" + writableFormatNames() + ").", "NAME"});
   parser.addOption({"bring", "Also gives where the highlighter brings the neighbours (distance 1 only): JSON "
                               "\"bring\" (positions, bends, radius, boxes) with --json, else one line per node."});
   addDatabaseOptions(parser, true, false); // FILE may be a database URI (app/DatabaseGraph.h)
@@ -239,15 +253,27 @@ int neighborhoodCommand(int argc, char** argv) {
     return 2;
   }
 
+  const std::string format = parser.value("format").toStdString();
+  if (!checkWritableFormat(format, error)) {
+    std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
+    return 2;
+  }
   const std::string input = nativeArgument(QString::fromStdString(request.file), argc, argv);
   const std::string savePath = parser.isSet("save") ? nativeArgument(parser.value("save"), argc, argv) : std::string();
-  if (!savePath.empty()) {
+  // The graph written to standard output takes the place of the listing.
+  const bool savedToOutput = parser.isSet("save") && isStandardStream(savePath);
+  if (savedToOutput && request.json) {
+    std::fprintf(stderr, "zavora neighborhood: --save - and --json both want the standard output\n");
+    return 2;
+  }
+  if (!savePath.empty() && !savedToOutput) {
     const std::string overwritten = overwrittenInput(graphOutputFiles(savePath), {input});
     if (!overwritten.empty()) {
       std::fprintf(stderr, "zavora neighborhood: %s\n", overwritten.c_str());
       return 2;
     }
   }
+  reportBrokenPipes();
   zvr::GraphFileInfo fileInfo;
   std::unique_ptr<zvr::Graph> graph;
   zvr::node centre;
@@ -276,7 +302,7 @@ int neighborhoodCommand(int argc, char** argv) {
     printed.nodes = &fetched.nodeIds;
     printed.edges = &fetched.edgeIds;
   } else {
-    graph.reset(zvr::importGraphFile(input, error, &fileInfo));
+    graph.reset(readGraphArgument(input, error, &fileInfo));
     if (!graph) {
       std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
       return 1;
@@ -316,22 +342,39 @@ int neighborhoodCommand(int argc, char** argv) {
   }
   NodeNeighborhoodView view(graph.get(), centre, request.direction, request.distance, request.reachable, request.property,
                             request.count);
-  if (parser.isSet("save") && !saveNeighborhood(graph.get(), view, savePath, fileInfo.directed, error)) {
+  bool badArgument = false;
+  if (parser.isSet("save") && !saveNeighborhood(graph.get(), view, savePath, format, fileInfo.directed, error, badArgument)) {
     std::fprintf(stderr, "zavora neighborhood: %s\n", error.c_str());
-    return 1;
+    return badArgument ? 2 : 1;
   }
+  if (savedToOutput) return 0;
   // Computed on the view as built, before any --then step.
   const QJsonObject brought = bring ? bringToJson(graph.get(), view) : QJsonObject();
   if (request.json) {
+    // Names and ends of every node and edge of the steps, by the printed ids (a database's own for
+    // a fetched neighbourhood).
+    QJsonObject nodeNames, edgeEnds;
+    auto addStep = [&]() {
+      for (zvr::node n : view.nodes())
+        nodeNames[QString::number(printed.of(n))] = QString::fromStdString(names ? names->getNodeValue(n) : std::string());
+      for (zvr::edge e : view.edges())
+        edgeEnds[QString::number(printed.of(e))] = QJsonArray{printed.of(graph->source(e)), printed.of(graph->target(e))};
+    };
     QJsonArray steps;
     steps.append(stepToJson(view, printed));
+    addStep();
     for (unsigned int d : request.then) {
       view.updateWithDistance(d);
       steps.append(stepToJson(view, printed));
+      addStep();
     }
     QJsonObject document;
+    document["version"] = NEIGHBORHOOD_JSON_VERSION;
     document["center"] = printed.of(centre);
+    document["centerName"] = QString::fromStdString(names ? names->getNodeValue(centre) : std::string());
     document["steps"] = steps;
+    document["names"] = nodeNames;
+    document["ends"] = edgeEnds;
     if (bring) document["bring"] = brought;
     QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Compact);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
@@ -353,6 +396,10 @@ int neighborhoodCommand(int argc, char** argv) {
       view.updateWithDistance(d);
       printStep(view, graph.get(), names);
     }
+  }
+  if (!finishStandardOutput(error)) {
+    std::fprintf(stderr, "zavora neighborhood: standard output: %s\n", error.c_str());
+    return 1;
   }
   return 0;
 }

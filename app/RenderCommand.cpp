@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/GraphStreams.h"
 
 #include "app/FindBar.h"
 #include "app/GraphFile.h"
@@ -97,7 +98,8 @@ int renderCommand(int argc, char** argv) {
   parser.setApplicationDescription(
       "Open a graph file in the viewer's window, optionally drive an interactor, and save the GL view as a PNG.");
   parser.addHelpOption();
-  parser.addPositionalArgument("FILE", "The DOT file to draw.");
+  parser.addPositionalArgument("FILE", "The graph file to draw: " + readableFormatNames() +
+                                          " (told apart by their content; .gz too); - reads standard input.");
   parser.addOption({"out", "Where to save the picture (PNG).", "SHOT.png"});
   parser.addOption({"size", "Size of the GL view in pixels (default 800x600).", "WxH"});
   parser.addOption({"interactor", "Select this interactor (plug-in name or action text) before the actions.", "NAME"});
@@ -143,7 +145,13 @@ int renderCommand(int argc, char** argv) {
   window.reportPlugins(plugins);
   const QString file = parser.positionalArguments().front();
   const std::string nativeFile = nativeArgument(file, argc, argv);
-  if (nativeFile == QFile::encodeName(file).toStdString()) {
+  if (isStandardStream(nativeFile)) {
+    std::string bytes, reason;
+    if (!readStandardInput(bytes, reason)) return fail(1, QString::fromStdString(reason));
+    GraphFileResult result = readGraphText(QByteArray::fromStdString(bytes), "<stdin>", options.layoutEngine, nullptr);
+    if (!result.graph) return fail(1, result.error);
+    window.setGraph(std::move(result.graph), "<stdin>");
+  } else if (nativeFile == QFile::encodeName(file).toStdString()) {
     if (!window.openFile(file, &error)) return fail(1, error);
   } else {
     // A name that is not valid text: opened by its bytes, as `zavora graph` does.

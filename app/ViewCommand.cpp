@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 #include "app/DatabaseExplorer.h"
 #include "app/DatabaseGraph.h"
+#include "app/GraphStreams.h"
 
 #include "app/GraphFile.h"
 #include "app/MainWindow.h"
@@ -24,9 +25,11 @@ int viewCommand(int argc, char** argv) {
   const std::unique_ptr<QCoreApplication> application = makeViewerApplication(argc, argv, noDisplay);
 
   QCommandLineParser parser;
-  parser.setApplicationDescription("Open a graph file (DOT) in the viewer; without a file, the bundled sample.");
+  parser.setApplicationDescription("Open a graph file in the viewer (" + readableFormatNames() +
+                                   "); without a file, the bundled sample.");
   parser.addHelpOption();
-  parser.addPositionalArgument("FILE", "The DOT file to open (optional).", "[FILE]");
+  parser.addPositionalArgument("FILE", "The graph file to open (optional; told apart by its content, .gz too); - reads "
+                                       "standard input.", "[FILE]");
   addViewerOptions(parser);
   parser.addOption({"center", "Once the graph is shown, find the node NAME (as Enter in the find field does).", "NAME"});
   addDatabaseViewOptions(parser); // FILE may be a database URI (app/DatabaseExplorer.h)
@@ -71,6 +74,16 @@ int viewCommand(int argc, char** argv) {
         return 1;
       }
       opened = true;
+    } else if (isStandardStream(nativeFile)) {
+      std::string bytes, reason;
+      GraphFileResult result;
+      if (readStandardInput(bytes, reason))
+        result = readGraphText(QByteArray::fromStdString(bytes), "<stdin>", options.layoutEngine, &window);
+      else
+        result.error = QString::fromStdString(reason);
+      opened = result.graph != nullptr;
+      if (opened) window.setGraph(std::move(result.graph), "<stdin>");
+      else std::fprintf(stderr, "zavora view: %s\n", qPrintable(result.error));
     } else if (nativeFile == QFile::encodeName(file).toStdString()) {
       opened = window.openFile(file);
     } else {

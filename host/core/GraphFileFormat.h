@@ -7,7 +7,9 @@ namespace zvr {
 
 class Graph;
 
-/// The graph file formats read (and written) here.
+/// The graph file formats built in, by the names older callers know them. The formats themselves
+/// are the modules of formats/GraphFormatRegistry.h; a module added later may have none of these
+/// values (UNKNOWN) and is known by its name (GraphFileInfo::formatName).
 enum class GraphFormat { UNKNOWN, DOT, GRAPHML, GML, PAJEK, GEXF, JSON, CSV };
 
 /// The format's usual name ("DOT", "GraphML", ...).
@@ -24,6 +26,7 @@ std::string supportedGraphFormats();
 /// What the file said about the graph as a whole.
 struct GraphFileInfo {
   GraphFormat format = GraphFormat::UNKNOWN;
+  std::string formatName;    ///< the name of the format module that read it ("GraphML")
   bool compressed = false;   ///< the file was gzip-compressed
   bool directed = true;      ///< the file's edges are directed (undirected ones are read as directed
                              ///< edges from the end written first)
@@ -35,7 +38,8 @@ struct GraphReadOptions {
   std::string csvNodeTable; ///< for a CSV edge list: a node table (first column the id), or ""
 };
 
-/// Reads the graph file `path` whatever its format (DOT, GraphML, GML, Pajek, GEXF, node-link or
+/// Reads the graph file `path` (or, for "SCHEME://..." locations whose scheme a GraphSource was
+/// registered for, that source's graph) whatever its format (DOT, GraphML, GML, Pajek, GEXF, node-link or
 /// Cytoscape-style JSON, CSV/TSV edge lists; any of them gzip-compressed), detected from its
 /// content, into a new root graph that the caller deletes. A UTF-8 byte-order mark is skipped.
 ///

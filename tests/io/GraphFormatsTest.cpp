@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -27,6 +28,7 @@ using zvr::edge;
 using zvr::Graph;
 using zvr::GraphFormat;
 using zvr::node;
+using zvr::PropertyInterface;
 namespace names = zvr::propertyNames;
 
 namespace {
@@ -524,6 +526,460 @@ TEST(GraphFileReading, csvNumericEdgeColumnCalledNameJoinsTheIdsAsText) {
   const auto* names = g->getProperty<zvr::StringProperty>("name");
   EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[0]), "2");
   EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[1]), "3.5");
+}
+
+} // namespace
+
+// ---- the format registry -----------------------------------------------------------------------
+
+#include "host/core/BooleanProperty.h"
+#include "host/core/IntegerProperty.h"
+#include "host/core/SizeProperty.h"
+#include "host/core/formats/GraphFormatRegistry.h"
+#include "host/core/formats/GraphSource.h"
+
+#include <QProcess>
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+using zvr::GraphFormatModule;
+
+std::vector<const GraphFormatModule*> modulesThat(bool (*keep)(const zvr::GraphFormatCapabilities&)) {
+  std::vector<const GraphFormatModule*> out;
+  for (const GraphFormatModule* module : zvr::graphFormatModules())
+    if (keep(module->description().capabilities)) out.push_back(module);
+  return out;
+}
+
+std::string moduleName(const ::testing::TestParamInfo<const GraphFormatModule*>& info) {
+  return info.param->description().name;
+}
+
+TEST(GraphFormatRegistry, namesAndExtensionsLeadBackToTheirModule) {
+  std::set<std::string> names, extensions;
+  for (const GraphFormatModule* module : zvr::graphFormatModules()) {
+    const zvr::GraphFormatDescription& d = module->description();
+    SCOPED_TRACE(d.name);
+    EXPECT_TRUE(names.insert(d.name).second) << "two modules named " << d.name;
+    EXPECT_EQ(zvr::findGraphFormat(d.name), module);
+    EXPECT_FALSE(d.extensions.empty());
+    EXPECT_FALSE(d.description.empty());
+    for (const std::string& extension : d.extensions) {
+      EXPECT_TRUE(extensions.insert(extension).second) << "." << extension << " is claimed twice";
+      for (const std::string& file : {"g." + extension, "dir.x/G." + extension + ".gz"})
+        EXPECT_EQ(zvr::graphFormatForFileName(file), module) << file;
+    }
+    if (d.format != GraphFormat::UNKNOWN) {
+      EXPECT_EQ(zvr::findGraphFormat(d.format), module);
+      EXPECT_EQ(zvr::graphFormatName(d.format), d.name);
+    }
+    const std::string list = zvr::graphFormatList(false);
+    EXPECT_NE(list.find(d.name + " (." + d.extensions.front()), std::string::npos) << list;
+    EXPECT_EQ(zvr::graphFileDialogFilter(d.capabilities.write).find(d.name + " (*." + d.extensions.front()) != std::string::npos,
+              true);
+  }
+  EXPECT_EQ(zvr::findGraphFormat("graphml"), zvr::findGraphFormat("GraphML"));
+  EXPECT_EQ(zvr::findGraphFormat("nosuch"), nullptr);
+  EXPECT_EQ(zvr::graphFormatForFileName("g.png"), nullptr);
+}
+
+// The fuzz targets: one list in fuzz/CMakeLists.txt, which must name every reader once.
+TEST(GraphFormatRegistry, theFuzzTargetsListEveryReader) {
+  std::string source = __FILE__;
+  source = source.substr(0, source.rfind("/tests/")) + "/fuzz/CMakeLists.txt";
+  std::ifstream in(source);
+  ASSERT_TRUE(in) << source;
+  std::string line, listed;
+  while (std::getline(in, line))
+    if (line.rfind("set(ZAVORA_FUZZ_READERS", 0) == 0) listed = line.substr(line.find(' ') + 1, line.rfind(')') - line.find(' ') - 1);
+  ASSERT_FALSE(listed.empty()) << "no set(ZAVORA_FUZZ_READERS ...) line in " << source;
+  std::set<std::string> targets;
+  std::istringstream words(listed);
+  for (std::string word; words >> word;) {
+    const std::string name = word.substr(0, word.find(':')), extension = word.substr(word.find(':') + 1);
+    const GraphFormatModule* module = zvr::findGraphFormat(name);
+    ASSERT_NE(module, nullptr) << word;
+    EXPECT_EQ(zvr::graphFormatForFileName("x." + extension), module) << word;
+    targets.insert(module->description().name);
+  }
+  for (const GraphFormatModule* module : zvr::graphFormatModules())
+    if (module->description().capabilities.read) EXPECT_EQ(targets.count(module->description().name), 1u) << module->description().name;
+}
+
+// The README's table of formats is the registry's.
+TEST(GraphFormatRegistry, theReadmeTableIsTheRegistrys) {
+  std::string readme = __FILE__;
+  readme = readme.substr(0, readme.rfind("/tests/")) + "/README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  std::string line, table;
+  bool inTable = false;
+  while (std::getline(in, line)) {
+    if (line.find("made by zvr::graphFormatTable()") != std::string::npos) {
+      inTable = true;
+      continue;
+    }
+    if (inTable && line.empty()) break;
+    if (inTable) table += line + "\n";
+  }
+  EXPECT_EQ(table, zvr::graphFormatTable()) << "paste this table into " << readme << ":\n" << zvr::graphFormatTable();
+}
+
+// ---- every writer on an awkward graph ----------------------------------------------------------
+
+/// Names every writer must keep apart and readable: a quote, backslashes (one ending the name),
+/// a newline, a leading '%', UTF-8, Latin-1 bytes (invalid UTF-8) one of which meets a UTF-8 name
+/// once repaired, a NUL byte.
+const std::vector<std::string> AWKWARD_NAMES = {
+    "plain", "quo\"te", "back\\slash", "trail\\", "new\nline", "%1", "M\xc3\xbcller", "M\xfcller", "M\xf6ller",
+    std::string("nul\0byte", 8)};
+/// As every format reads them back.
+const std::vector<std::string> AWKWARD_NAMES_READ = {
+    "plain", "quo\"te", "back\\slash", "trail\\", "new\nline", "%1", "M\xc3\xbcller", "M\xc3\xbcller~2", "M\xc3\xb6ller",
+    "nul\xe2\x90\x80" "byte"};
+
+/// A graph with what the writers used to lose: attributes of every type given to some elements
+/// only, text that looks like a number, an attribute called "id", an edge colour without any
+/// node colour, numbers a reader refuses, a multi-edge and a self-loop.
+std::unique_ptr<Graph> awkwardGraph() {
+  std::unique_ptr<Graph> g(zvr::newGraph());
+  g->setName("awk");
+  std::vector<node> n;
+  g->addNodes(AWKWARD_NAMES.size(), &n);
+  auto* names_ = g->getLocalProperty<zvr::StringProperty>("name");
+  for (size_t i = 0; i < n.size(); ++i) names_->setNodeValue(n[i], AWKWARD_NAMES[i]);
+  std::vector<edge> e{g->addEdge(n[0], n[1]), g->addEdge(n[0], n[1]), g->addEdge(n[2], n[2]), g->addEdge(n[3], n[4]),
+                      g->addEdge(n[7], n[6])};
+  g->getLocalProperty<zvr::BooleanProperty>("flag")->setNodeValue(n[1], true);
+  auto* count = g->getLocalProperty<zvr::IntegerProperty>("count");
+  count->setNodeValue(n[0], 7);
+  count->setNodeValue(n[2], -3);
+  auto* score = g->getLocalProperty<zvr::DoubleProperty>("score");
+  score->setNodeValue(n[0], 3e-4);
+  score->setNodeValue(n[1], 1e300);
+  score->setNodeValue(n[3], 1e-310); // subnormal: no reader takes it
+  auto* code = g->getLocalProperty<zvr::StringProperty>("code");
+  code->setNodeValue(n[0], "007");
+  code->setNodeValue(n[5], "tab\there & <there>");
+  g->getLocalProperty<zvr::StringProperty>("id")->setNodeValue(n[0], "own id");
+  names_->setEdgeValue(e[3], "edge name"); // an edge attribute called "name"
+  auto* weight = g->getLocalProperty<zvr::DoubleProperty>("weight");
+  weight->setEdgeValue(e[0], 2.5);
+  weight->setEdgeValue(e[2], -1);
+  g->getLocalProperty<zvr::ColorProperty>(names::COLOR)->setEdgeValue(e[1], Color(200, 10, 20, 255));
+  auto* layout = g->getLocalProperty<zvr::LayoutProperty>(names::LAYOUT);
+  layout->setNodeValue(n[0], Coord(1e35f, -2, 0)); // beyond what any reader takes
+  layout->setNodeValue(n[1], Coord(0.5f, 1e-40f, 0)); // subnormal
+  g->getLocalProperty<zvr::SizeProperty>(names::SIZE)->setNodeValue(n[2], zvr::Size(3e6f, 2, 1));
+  return g;
+}
+
+/// What the readers cannot yet do with what the writers write (the readers' own gaps).
+struct ReaderGaps {
+  bool edgeColors = true;   // GEXF: the reader takes viz:color on nodes only
+  bool percentNames = true; // DOT: Graphviz (2.43) renames the nodes whose name starts with '%'
+};
+
+ReaderGaps readerGaps(const GraphFormatModule* module) {
+  ReaderGaps gaps;
+  if (module->description().name == "GEXF") gaps.edgeColors = false;
+  if (module->description().name == "DOT") gaps.percentNames = false;
+  return gaps;
+}
+
+class EveryWriter : public ::testing::TestWithParam<const GraphFormatModule*> {
+protected:
+  std::unique_ptr<Graph> writeAndRead(Graph* graph, bool directed, std::string& firstFile, zvr::GraphFileInfo& info) {
+    const GraphFormatModule* module = GetParam();
+    const std::string path = dir.filePath(QString::fromStdString("g." + module->description().extensions.front())).toStdString();
+    zvr::GraphWriteOptions options;
+    options.directed = directed;
+    std::string error;
+    EXPECT_TRUE(zvr::exportGraph(graph, path, error, *module, options)) << error;
+    std::ifstream in(path, std::ios::binary);
+    firstFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    zvr::GraphReadOptions read;
+    if (module->description().capabilities.multiFile) read.csvNodeTable = zvr::csvNodeTablePath(path);
+    std::unique_ptr<Graph> back(zvr::importGraphFile(path, error, &info, read));
+    EXPECT_TRUE(back) << error << "\n" << firstFile;
+    return back;
+  }
+  QTemporaryDir dir;
+};
+
+TEST_P(EveryWriter, detectionOfItsOwnOutputPicksIt) {
+  auto g = awkwardGraph();
+  std::string error;
+  std::vector<zvr::GraphOutputFile> files;
+  ASSERT_TRUE(GetParam()->write(g.get(), zvr::GraphWriteOptions(), "", files, error)) << error;
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(zvr::detectGraphFormatModule(files.front().bytes, ""), GetParam()) << files.front().bytes;
+}
+
+TEST_P(EveryWriter, readsBackWhatTheFormatHolds) {
+  const zvr::GraphFormatCapabilities& can = GetParam()->description().capabilities;
+  const ReaderGaps gaps = readerGaps(GetParam());
+  for (bool directed : {true, false}) {
+    SCOPED_TRACE(directed ? "directed" : "undirected");
+    auto original = awkwardGraph();
+    std::string text;
+    zvr::GraphFileInfo info;
+    std::unique_ptr<Graph> g = writeAndRead(original.get(), directed, text, info);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(info.formatName, GetParam()->description().name);
+    const auto n = nodesOf(g.get());
+    ASSERT_EQ(n.size(), AWKWARD_NAMES_READ.size()) << text;
+    std::set<std::string> distinct;
+    for (size_t i = 0; i < n.size(); ++i) {
+      distinct.insert(nameOf(g.get(), n[i]));
+      if (AWKWARD_NAMES_READ[i][0] == '%' && !gaps.percentNames) continue;
+      EXPECT_EQ(nameOf(g.get(), n[i]), AWKWARD_NAMES_READ[i]) << i << "\n" << text;
+    }
+    EXPECT_EQ(distinct.size(), n.size());
+    const auto e = edgesOf(g.get());
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(g->source(e[1]), n[0]);
+    EXPECT_EQ(g->target(e[1]), n[1]);
+    EXPECT_EQ(g->source(e[2]), g->target(e[2])) << "the self-loop";
+    if (directed) { EXPECT_EQ(g->source(e[4]), n[7]); }
+    if (can.graphAttributes) { EXPECT_EQ(g->getName(), "awk"); }
+
+    // Types and missing values.
+    auto* count = g->getProperty("count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(std::stod(count->getNodeStringValue(n[2])), -3);
+    auto* flag = g->getProperty("flag");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->getNodeStringValue(n[1]), "true");
+    auto* score = dynamic_cast<zvr::DoubleProperty*>(g->getProperty("score"));
+    ASSERT_NE(score, nullptr) << text;
+    EXPECT_EQ(score->getNodeValue(n[0]), 3e-4);
+    EXPECT_EQ(score->getNodeValue(n[1]), 1e300);
+    EXPECT_EQ(score->getNodeValue(n[3]), 0) << "a subnormal number is written as 0";
+    auto* code = g->getProperty("code");
+    ASSERT_NE(code, nullptr);
+    if (can.typedAttributes) {
+      ASSERT_NE(dynamic_cast<zvr::StringProperty*>(code), nullptr) << "text that looks like a number stays text";
+      EXPECT_EQ(code->getNodeStringValue(n[0]), "007");
+    }
+    EXPECT_EQ(code->getNodeStringValue(n[5]), "tab\there & <there>");
+    PropertyInterface* id = g->getProperty("id") ? g->getProperty("id") : g->getProperty("id_");
+    ASSERT_NE(id, nullptr) << "the attribute called id";
+    EXPECT_EQ(id->getNodeStringValue(n[0]), "own id");
+    PropertyInterface* edgeName = g->getProperty("name");
+    if (edgeName->getEdgeStringValue(e[3]) != "edge name") {
+      edgeName = g->getProperty("name_") ? g->getProperty("name_") : g->getProperty("name");
+      ASSERT_NE(edgeName, nullptr);
+    }
+    EXPECT_EQ(edgeName->getEdgeStringValue(e[3]), "edge name") << text;
+    auto* weight = dynamic_cast<zvr::DoubleProperty*>(g->getProperty("weight"));
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(weight->getEdgeValue(e[0]), 2.5);
+    EXPECT_EQ(weight->getEdgeValue(e[2]), -1);
+    std::unique_ptr<zvr::Iterator<edge>> weighted(weight->getNonDefaultValuatedEdges(g.get()));
+    size_t weightedCount = 0;
+    while (weighted->hasNext()) weightedCount += weighted->next() == e[1] ? 100 : 1;
+    EXPECT_EQ(weightedCount, 2u) << "an edge without a weight gets none\n" << text;
+
+    // Drawing.
+    if (can.colors && gaps.edgeColors) {
+      EXPECT_EQ(g->getProperty<zvr::ColorProperty>(names::COLOR)->getEdgeValue(e[1]), Color(200, 10, 20, 255)) << text;
+    }
+    if (can.positions) {
+      auto* layout = g->getProperty<zvr::LayoutProperty>(names::LAYOUT);
+      EXPECT_EQ(layout->getNodeValue(n[0]), Coord(1e7f, -2, 0)) << "clamped to what the readers take";
+      EXPECT_EQ(layout->getNodeValue(n[1]), Coord(0.5f, 0, 0));
+    }
+    if (can.sizes) { EXPECT_EQ(g->getProperty<zvr::SizeProperty>(names::SIZE)->getNodeValue(n[2])[0], 1e6f); }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, EveryWriter,
+                         ::testing::ValuesIn(modulesThat([](const zvr::GraphFormatCapabilities& c) { return c.read && c.write; })),
+                         moduleName);
+
+// ---- what networkx reads of our files ----------------------------------------------------------
+
+const char* const NETWORKX_READ = R"(
+import sys
+import networkx as nx
+path, fmt = sys.argv[1], sys.argv[2]
+g = {'graphml': nx.read_graphml, 'gexf': nx.read_gexf, 'gml': lambda p: nx.read_gml(p, label='label')}[fmt](path)
+print(g.is_directed(), g.number_of_nodes(), g.number_of_edges())
+for n, d in g.nodes(data=True):
+    print('node', repr(n), repr(d.get('score')), repr(d.get('code')), repr(d.get('count')))
+for u, v, d in g.edges(data=True):
+    print('edge', repr(u), repr(v), repr(d.get('weight')), repr(d.get('color', d.get('viz', {}).get('color'))))
+)";
+
+TEST(NetworkxReadsOurFiles, graphmlGexfAndGmlWithAwkwardNamesAndTypes) {
+  QTemporaryDir dir;
+  auto g = awkwardGraph();
+  for (const char* format : {"graphml", "gexf", "gml"}) {
+    SCOPED_TRACE(format);
+    const std::string path = dir.filePath(QString("g.") + format).toStdString();
+    std::string error;
+    zvr::GraphWriteOptions options;
+    options.directed = std::string(format) != "gml";
+    ASSERT_TRUE(zvr::exportGraph(g.get(), path, error, GraphFormat::UNKNOWN, options)) << error;
+    QProcess python;
+    python.start("python3", {"-c", NETWORKX_READ, QString::fromStdString(path), format});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    const std::string out = python.readAllStandardOutput().toStdString();
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    // Ten nodes, none merged, and the multi-edge kept.
+    EXPECT_EQ(out.substr(0, out.find('\n')), std::string(options.directed ? "True" : "False") + " 10 5") << out;
+    for (const char* expected : {"node 'quo\"te'", "node 'back\\\\slash'", "node 'trail\\\\'", "node 'new\\nline'", "node '%1'",
+                                 "node 'Müller~2'", "node 'Möller'", "node 'nul\xe2\x90\x80" "byte'", "0.0003", "1e+300",
+                                 "'007'", "'tab\\there & <there>'", "2.5"})
+      EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+    EXPECT_NE(out.find("'007' 7\n"), std::string::npos) << "count is an integer\n" << out;
+    // networkx reads GEXF's viz elements of nodes only.
+    if (std::string(format) != "gexf") { EXPECT_NE(out.find("None '#c80a14ff'"), std::string::npos) << "the edge colour\n" << out; }
+  }
+}
+
+// ---- the words of each format's writer -----------------------------------------------------------
+
+struct WrittenText {
+  const char* name;
+  GraphFormat format;
+  std::function<void(Graph*)> build;
+  std::vector<std::string> present, absent;
+};
+
+class WriterText : public ::testing::TestWithParam<WrittenText> {};
+
+TEST_P(WriterText, saysWhatItShould) {
+  std::unique_ptr<Graph> g(zvr::newGraph());
+  GetParam().build(g.get());
+  const std::string text = zvr::graphText(g.get(), GetParam().format);
+  for (const std::string& expected : GetParam().present) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  for (const std::string& unwanted : GetParam().absent) EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted << "\n" << text;
+}
+
+void twoNodesOneEdge(Graph* g, const std::vector<std::string>& names_ = {"a", "b"}) {
+  std::vector<node> n;
+  g->addNodes(2, &n);
+  for (size_t i = 0; i < 2; ++i) g->getLocalProperty<zvr::StringProperty>("name")->setNodeValue(n[i], names_[i]);
+  g->addEdge(n[0], n[1]);
+}
+
+void withScores(Graph* g) {
+  twoNodesOneEdge(g);
+  const auto n = nodesOf(g);
+  g->getLocalProperty<zvr::DoubleProperty>("score")->setNodeValue(n[0], 3e-4);
+  g->getLocalProperty<zvr::DoubleProperty>("score")->setNodeValue(n[1], 2);
+}
+
+void withEdgeWeightOnOneEdge(Graph* g) {
+  twoNodesOneEdge(g);
+  const auto n = nodesOf(g);
+  g->getLocalProperty<zvr::DoubleProperty>("weight")->setEdgeValue(g->addEdge(n[1], n[0]), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WriterText,
+    ::testing::Values(
+        WrittenText{"gmlRealsHaveAPoint", GraphFormat::GML, [](Graph* g) { withScores(g); }, {"score 3.0E-4", "score 2.0"}, {"3e-04", "multigraph"}},
+        WrittenText{"gmlNonAsciiAsReferences", GraphFormat::GML,
+                    [](Graph* g) { twoNodesOneEdge(g, {"M\xc3\xbcller", "say \"hi\"\n&"}); },
+                    {"label \"M&#252;ller\"", "label \"say &quot;hi&quot;&#10;&amp;\""}, {"\xc3\xbc"}},
+        WrittenText{"gmlMultigraphOnlyWithMultiEdges", GraphFormat::GML,
+                    [](Graph* g) {
+                      twoNodesOneEdge(g);
+                      g->addEdge(nodesOf(g)[0], nodesOf(g)[1]);
+                    },
+                    {"multigraph 1"}, {}},
+        WrittenText{"dotMissingWeightIsNotWritten", GraphFormat::DOT, [](Graph* g) { withEdgeWeightOnOneEdge(g); },
+                    {"\"a\" -> \"b\" [];", "\"b\" -> \"a\" [\"weight\"=\"4\"]"}, {"\"0\""}},
+        WrittenText{"dotBackslashesAreNotDoubled", GraphFormat::DOT, [](Graph* g) { twoNodesOneEdge(g, {"a\\b", "%x"}); },
+                    {"\"a\\b\"", "\"%x\""}, {"a\\\\b"}},
+        WrittenText{"graphmlEdgeColourWithoutNodeColours", GraphFormat::GRAPHML,
+                    [](Graph* g) {
+                      twoNodesOneEdge(g);
+                      g->getLocalProperty<zvr::ColorProperty>(names::COLOR)->setEdgeValue(edgesOf(g)[0], Color(1, 2, 3, 255));
+                    },
+                    {"for=\"edge\" attr.name=\"color\"", "#010203ff"}, {"for=\"node\" attr.name=\"color\""}},
+        WrittenText{"graphmlTypesFromTheProperties", GraphFormat::GRAPHML,
+                    [](Graph* g) {
+                      twoNodesOneEdge(g);
+                      g->getLocalProperty<zvr::IntegerProperty>("count")->setNodeValue(nodesOf(g)[0], 3);
+                      g->getLocalProperty<zvr::BooleanProperty>("flag")->setNodeValue(nodesOf(g)[0], true);
+                      g->getLocalProperty<zvr::StringProperty>("code")->setNodeValue(nodesOf(g)[0], "12");
+                    },
+                    {"attr.name=\"count\" attr.type=\"long\"", "attr.name=\"flag\" attr.type=\"boolean\"",
+                     "attr.name=\"code\" attr.type=\"string\"", "edgedefault=\"directed\"", "<node id=\"a\">"},
+                    {}},
+        WrittenText{"gexfIsVersion12WithEdgeColours", GraphFormat::GEXF,
+                    [](Graph* g) {
+                      twoNodesOneEdge(g);
+                      g->getLocalProperty<zvr::ColorProperty>(names::COLOR)->setEdgeValue(edgesOf(g)[0], Color(1, 2, 3, 255));
+                    },
+                    {"xmlns=\"http://www.gexf.net/1.2draft\"", "version=\"1.2\"", "<viz:color r=\"1\" g=\"2\" b=\"3\""}, {"1.3"}},
+        WrittenText{"jsonEdgeColourWithoutNodeColours", GraphFormat::JSON,
+                    [](Graph* g) {
+                      twoNodesOneEdge(g);
+                      g->getLocalProperty<zvr::ColorProperty>(names::COLOR)->setEdgeValue(edgesOf(g)[0], Color(1, 2, 3, 255));
+                    },
+                    {"\"color\": \"#010203ff\"", "\"multigraph\": false"}, {}},
+        WrittenText{"csvKeepsTheDirection", GraphFormat::CSV, [](Graph* g) { twoNodesOneEdge(g); }, {"source,target\na,b\n"}, {"Type"}}),
+    [](const ::testing::TestParamInfo<WrittenText>& info) { return std::string(info.param.name); });
+
+TEST(CsvWriter, anUndirectedGraphSaysSoInGephisTypeColumn) {
+  std::unique_ptr<Graph> g(zvr::newGraph());
+  twoNodesOneEdge(g.get());
+  zvr::GraphWriteOptions options;
+  options.directed = false;
+  EXPECT_EQ(zvr::graphText(g.get(), GraphFormat::CSV, options), "source,target,Type\na,b,Undirected\n");
+}
+
+// ---- locations that are not files --------------------------------------------------------------
+
+class MemorySource : public zvr::GraphSource {
+public:
+  Graph* read(const std::string& location, const zvr::GraphReadOptions&, std::string& error, zvr::GraphFileInfo& info) override {
+    readFrom = location;
+    if (location.find("missing") != std::string::npos) {
+      error = location + ": no such graph";
+      return nullptr;
+    }
+    info.formatName = "memory";
+    Graph* g = zvr::newGraph();
+    twoNodesOneEdge(g);
+    return g;
+  }
+  bool write(Graph* graph, const std::string& location, std::string&) override {
+    writtenTo = location;
+    writtenNodes = graph->numberOfNodes();
+    return true;
+  }
+  std::string readFrom, writtenTo;
+  unsigned int writtenNodes = 0;
+};
+
+TEST(GraphSourceHook, aRegisteredSchemeGoesToItsSourceAndOthersStayFiles) {
+  auto source = std::make_shared<MemorySource>();
+  zvr::registerGraphSource("memtest", source);
+  std::string error;
+  zvr::GraphFileInfo info;
+  std::unique_ptr<Graph> g(zvr::importGraphFile("MemTest://db/graph", error, &info));
+  ASSERT_TRUE(g) << error;
+  EXPECT_EQ(source->readFrom, "MemTest://db/graph");
+  EXPECT_EQ(info.formatName, "memory");
+  EXPECT_NE(g->getProperty("degree"), nullptr) << "the degrees, as for a file";
+  EXPECT_EQ(std::unique_ptr<Graph>(zvr::importGraphFile("memtest://missing", error)), nullptr);
+  EXPECT_EQ(error, "memtest://missing: no such graph");
+  EXPECT_TRUE(zvr::exportGraph(g.get(), "memtest://out", error)) << error;
+  EXPECT_EQ(source->writtenTo, "memtest://out");
+  EXPECT_EQ(source->writtenNodes, 2u);
+
+  zvr::registerGraphSource("memtest", nullptr);
+  EXPECT_EQ(std::unique_ptr<Graph>(zvr::importGraphFile("memtest://db/graph", error)), nullptr);
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "app/ViewerOptions.h"
 
 #include "host/core/Graph.h"
+#include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
 #include "host/core/StringProperty.h"
+#include "host/core/formats/GraphFormatRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +46,24 @@ TEST(ViewerFormats, opensAnyFormatKeepsTheGraphOnAnErrorAndSavesAsTheNameAsks) {
   EXPECT_TRUE(error.startsWith(bad + ":1: ")) << qPrintable(error);
   EXPECT_EQ(window.graph()->numberOfNodes(), 3u) << "the graph shown before stays";
 
-  for (const char* name : {"saved.gexf", "saved.gml", "saved.dot.gz"}) {
+  // Every format written, by its usual extension, and one compressed.
+  QStringList names{"saved.dot.gz"};
+  for (const zvr::GraphFormatModule* module : zvr::graphFormatModules())
+    if (module->description().capabilities.write)
+      names << QString::fromStdString("saved." + module->description().extensions.front());
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const zvr::GraphFormatModule* module = zvr::graphFormatForFileName(name.toStdString());
     const QString saved = dir.filePath(name);
     ASSERT_TRUE(window.saveFile(saved, &error)) << qPrintable(error);
     std::string reason;
     zvr::GraphFileInfo info;
-    std::unique_ptr<zvr::Graph> back(zvr::importGraphFile(QFile::encodeName(saved).toStdString(), reason, &info));
+    zvr::GraphReadOptions read;
+    if (module->description().capabilities.multiFile) read.csvNodeTable = zvr::csvNodeTablePath(QFile::encodeName(saved).toStdString());
+    std::unique_ptr<zvr::Graph> back(zvr::importGraphFile(QFile::encodeName(saved).toStdString(), reason, &info, read));
     ASSERT_TRUE(back) << reason;
-    EXPECT_EQ(info.format, zvr::graphFormatFromName(name));
-    EXPECT_FALSE(info.directed) << "written as undirected, as it was read";
+    EXPECT_EQ(info.formatName, module->description().name);
+    if (module->description().capabilities.direction) { EXPECT_FALSE(info.directed) << "written as undirected, as it was read"; }
     EXPECT_EQ(back->numberOfEdges(), 2u);
     EXPECT_TRUE(info.hasPositions) << "the layout made for the view is saved";
   }
