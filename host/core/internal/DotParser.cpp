@@ -690,7 +690,12 @@ private:
       other.strict = strict;
       other.directed = directed;
       Parser inner(other, sourceName, *this);
-      inner.readBody();
+      try {
+        inner.readBody();
+      } catch (const Failure&) {
+        message = inner.message;
+        throw;
+      }
       token = inner.token;
       p = inner.p;
       line = inner.line;
