@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"strictUndirectedWithKeys",
              "strict graph { a -- b; b -- a [key=k]; b -- a; a -- b [key=k]; c -- d [color=red]; d -- c [color=blue, key=z] }",
              true},
+        Case{"strictKeyedEdgeInASubgraph", "strict digraph { a -> b; { a -> b [key=k] } subgraph s { a -> b } { a -> b [key=j] } }",
+             true},
         Case{"keysMergeEdges", "digraph { a -> b [key=k, color=red]; a -> b [key=k, style=x]; a -> b; a -> b [key=\"%1\"] }",
              true},
         Case{"multiEdgesAndLoops", "graph { a -- b; a -- b; b -- a; a -- a }", true},
@@ -136,6 +138,27 @@ TEST(DotParsersAgree, onEveryGraphOfTheGraphvizExamples) {
     std::string bytes, error;
     ASSERT_TRUE(zvr::internal::readGraphFileBytes(file.string(), bytes, error)) << error;
     zvr::internal::skipByteOrderMark(bytes);
+    expectAgreement(bytes);
+  }
+}
+
+// Graphviz's scanner keeps its state from one text to the next; the reference must not.
+TEST(DotParsersAgree, afterATextThatEndsInsideAToken) {
+  for (const char* unclosed : {"digraph { a [label=\"x", "digraph { a [label=<<<x", "digraph { a } /* x", "digraph { a /* x"}) {
+    SCOPED_TRACE(unclosed);
+    compare(unclosed);
+    expectAgreement("digraph { a -> b [label=\"y\"] }");
+  }
+}
+
+// The inputs the fuzz targets once found faulty.
+TEST(DotParsersAgree, onTheKeptFuzzFindings) {
+  const std::filesystem::path folder = std::filesystem::path(ZAVORA_FUZZ_REGRESSIONS_DIR) / "dot";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no kept finding";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().string());
+    std::string bytes, error;
+    ASSERT_TRUE(zvr::internal::readGraphFileBytes(entry.path().string(), bytes, error)) << error;
     expectAgreement(bytes);
   }
 }

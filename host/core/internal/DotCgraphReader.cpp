@@ -115,6 +115,20 @@ void fill(DotDocument& doc, Agraph_t* g) {
   copyValues(doc, g, DotDocument::GRAPH, AGRAPH, objects);
 }
 
+/// Graphviz's scanner keeps its state between reads: a text that ends inside a quoted string, an
+/// HTML string or a comment leaves it there, and the next text would be read from inside it. This
+/// text brings it back from any of those: the '>'s close an HTML string however deeply nested (and
+/// are tokens or text elsewhere), "*/" a comment, and '"' a quoted string, while outside one the
+/// "//" makes the quote part of a line comment.
+void resetScanner(const std::string& text, Agdisc_t& discipline, LineReader& reader) {
+  std::string reset(static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')) + 1, '>');
+  reset += "\n*///\"\n";
+  reader.text = &reset;
+  reader.offset = 0;
+  while (Agraph_t* rest = agread(&reader, &discipline)) agclose(rest);
+  // Even when this ended in an error: its last line leaves the scanner outside any token.
+}
+
 } // namespace
 
 bool DotCgraphReader::read(const std::string& input, const std::string& sourceName, DotDocument& document,
@@ -132,6 +146,12 @@ bool DotCgraphReader::read(const std::string& input, const std::string& sourceNa
   auto drain = [&] {
     while (Agraph_t* rest = agread(&reader, &discipline)) agclose(rest);
   };
+  struct Reset {
+    const std::string& text;
+    Agdisc_t& discipline;
+    LineReader& reader;
+    ~Reset() { resetScanner(text, discipline, reader); }
+  } reset{text, discipline, reader};
   agreadline(1);
   Agraph_t* g = agread(&reader, &discipline);
   if (g == nullptr || !session.firstError().empty()) {

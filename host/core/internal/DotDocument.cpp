@@ -11,6 +11,8 @@ DotDocument::DotDocument() {
   textSizes.push_back(0);
 }
 
+DotDocument::~DotDocument() = default;
+
 void DotDocument::adoptSource(std::string bytes) { sourceBytes = std::move(bytes); }
 
 DotDocument::TextId DotDocument::sliceText(std::size_t offset, std::size_t size) {

@@ -26,6 +26,9 @@ public:
   enum Kind { GRAPH = 0, NODE = 1, EDGE = 2 };
 
   DotDocument();
+  ~DotDocument();
+  DotDocument(const DotDocument&) = delete;
+  DotDocument& operator=(const DotDocument&) = delete;
 
   bool strict = false;
   bool directed = true;

@@ -233,53 +233,55 @@ private:
     token.punct = static_cast<char>(c);
   }
 
+  /// Appends a run of a string's text as Graphviz's scanner does: up to its first '\0' (it keeps
+  /// strings as C strings).
+  void appendRun(const char* begin, const char* stop) {
+    const void* nul = std::memchr(begin, '\0', static_cast<std::size_t>(stop - begin));
+    scratch.append(begin, nul ? static_cast<const char*>(nul) : stop);
+  }
+
   void lexQuoted() {
     const unsigned int startLine = line;
     const char* begin = ++p;
-    bool copy = false;
+    bool plain = true; // no backslash, no '\0': the text is the slice itself
     const char* q = begin;
-    // First pass: find the end and whether the text changes.
-    for (;;) {
+    for (;; ++q) {
       if (q >= end) fail(startLine, "syntax error: a quoted string is not closed");
-      const char c = *q;
-      if (c == '"') break;
-      if (c == '\\' && q + 1 < end) {
-        if (q[1] == '"' || q[1] == '\n') copy = true;
-        if (q[1] == '\n') ++line;
-        q += 2;
-        continue;
+      if (*q == '"') break;
+      if (*q == '\\') {
+        plain = false;
+        if (q + 1 < end) ++q; // the escaped character (a quote does not close the string)
       }
-      if (c == '\n') ++line;
-      ++q;
+      if (*q == '\n') ++line;
+      else if (*q == '\0') plain = false;
     }
     token.type = TokenType::QUOTED;
-    if (!copy) {
+    if (plain && !(q - begin == 1 && *begin == '\n')) {
       token.offset = static_cast<std::size_t>(begin - src);
       token.size = static_cast<std::size_t>(q - begin);
-    } else {
-      token.copied = true;
-      scratch.clear(); // only the current token's text lives there
-      token.offset = 0;
-      for (const char* r = begin; r < q; ++r) {
-        if (*r == '\\' && r + 1 < q) {
-          if (r[1] == '"') {
-            scratch += '"';
-            ++r;
-            continue;
-          }
-          if (r[1] == '\n') {
-            ++r;
-            continue;
-          }
-          scratch += '\\';
-          scratch += r[1];
-          ++r;
-          continue;
-        }
-        scratch += *r;
-      }
-      token.size = scratch.size() - token.offset;
+      p = q + 1;
+      return;
     }
+    // The scanner's rules one by one: \" a quote, \\ two backslashes, backslash-newline nothing,
+    // another backslash itself, a run of other characters (a newline alone between two of those
+    // counts as no text).
+    token.copied = true;
+    scratch.clear(); // only the current token's text lives there
+    token.offset = 0;
+    for (const char* r = begin; r < q;) {
+      if (*r == '\\') {
+        const char after = r + 1 < q ? r[1] : '\0';
+        if (r + 1 < q && after == '"') scratch += '"', r += 2;
+        else if (r + 1 < q && after == '\\') scratch += "\\\\", r += 2;
+        else if (r + 1 < q && after == '\n') r += 2;
+        else scratch += '\\', r += 1;
+        continue;
+      }
+      const char* run = r;
+      while (r < q && *r != '\\') ++r;
+      if (!(r - run == 1 && *run == '\n')) appendRun(run, r);
+    }
+    token.size = scratch.size();
     p = q + 1;
   }
 
@@ -287,16 +289,35 @@ private:
     const unsigned int startLine = line;
     const char* begin = ++p;
     int depth = 1;
+    bool plain = true;
     const char* q = begin;
     for (;; ++q) {
       if (q >= end) fail(startLine, "syntax error: an HTML string is not closed (a '>' is missing)");
       if (*q == '<') ++depth;
       else if (*q == '>' && --depth == 0) break;
       else if (*q == '\n') ++line;
+      else if (*q == '\0') plain = false;
     }
     token.type = TokenType::HTML;
-    token.offset = static_cast<std::size_t>(begin - src);
-    token.size = static_cast<std::size_t>(q - begin);
+    if (plain) {
+      token.offset = static_cast<std::size_t>(begin - src);
+      token.size = static_cast<std::size_t>(q - begin);
+    } else {
+      // Runs between brackets and newlines, each up to its '\0', as the scanner keeps them.
+      token.copied = true;
+      scratch.clear();
+      token.offset = 0;
+      for (const char* r = begin; r < q;) {
+        if (*r == '<' || *r == '>' || *r == '\n') {
+          scratch += *r++;
+          continue;
+        }
+        const char* run = r;
+        while (r < q && *r != '<' && *r != '>' && *r != '\n') ++r;
+        appendRun(run, r);
+      }
+      token.size = scratch.size();
+    }
     p = q + 1;
   }
 
@@ -348,6 +369,7 @@ private:
     std::uint64_t effectiveVersion[3] = {~0ull, ~0ull, ~0ull};
     absl::flat_hash_map<std::string, int> children;       // its named subgraphs
     absl::flat_hash_set<std::uint32_t> members;
+    absl::flat_hash_set<std::uint64_t> strictPairs; // strict graphs: the tail, head of its edges
   };
 
   const std::vector<std::pair<int, TextId>>& defaults(int scope, DotDocument::Kind kind) {
@@ -635,7 +657,10 @@ private:
       if (found != pairEdges.end()) e = found->second;
     }
     if (e < 0) {
-      if (doc.strict && pairEdges.count(pairKey(t, h)) != 0) return; // a strict graph has one edge from t to h
+      // A strict graph has one edge from t to h; Graphviz asks the subgraph the statement is in.
+      if (doc.strict && (current == 0 ? pairEdges.count(pairKey(t, h))
+                                      : scopes[static_cast<std::size_t>(current)].strictPairs.count(pairKey(t, h))) != 0)
+        return;
       e = static_cast<std::int64_t>(doc.edges.size());
       const auto id = static_cast<std::uint32_t>(e);
       doc.edges.push_back(DotDocument::Edge{t, h});
@@ -649,6 +674,9 @@ private:
     }
     const auto id = static_cast<std::uint32_t>(e);
     const DotDocument::Edge& made = doc.edges[id];
+    if (doc.strict)
+      for (int s = current; s > 0; s = doc.subgraphs[static_cast<std::size_t>(s)].parent)
+        if (!scopes[static_cast<std::size_t>(s)].strictPairs.insert(pairKey(made.tail, made.head)).second) break;
     if (made.tail != made.head && made.head == t) std::swap(tailPort, headPort); // met the other way round
     if (tailPort != DotDocument::NO_TEXT) doc.setValue(DotDocument::EDGE, doc.declareAttribute(DotDocument::EDGE, "tailport"), id, tailPort);
     if (headPort != DotDocument::NO_TEXT) doc.setValue(DotDocument::EDGE, doc.declareAttribute(DotDocument::EDGE, "headport"), id, headPort);
