@@ -37,6 +37,7 @@ namespace zvr {
 
 namespace {
 
+constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // see DotImport.h
 constexpr float POINTS_PER_UNIT = 72.f; // DOT positions are in points; scene units are inches
 const Size DEFAULT_NODE_SIZE(0.75f, 0.5f, 0.5f);
 const Size DEFAULT_EDGE_SIZE(0.125f, 0.125f, 0.5f);
@@ -79,8 +80,11 @@ bool readColor(const std::string& text, Color& color) {
 
 /// A DOT label with its escapes resolved: \N the node name, \G the graph name, \n \l \r line
 /// breaks (a final one dropped), \\ a backslash.
-std::string readLabel(const std::string& text, const std::string& nodeName, const std::string& graphName) {
-  std::string out;
+/// `justification` gets one letter per line of the result: 'l' or 'r' for a line ended by \l or
+/// \r, 'c' for one ended by \n or by the end of the label.
+std::string readLabel(const std::string& text, const std::string& nodeName, const std::string& graphName,
+                      std::string* justification = nullptr) {
+  std::string out, lines;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\' || i + 1 == text.size()) {
       out += text[i];
@@ -92,11 +96,16 @@ std::string readLabel(const std::string& text, const std::string& nodeName, cons
     case 'G': out += graphName; break;
     case 'n':
     case 'l':
-    case 'r': out += '\n'; break;
+    case 'r':
+      out += '\n';
+      lines += c == 'n' ? 'c' : c;
+      break;
     default: out += c; break;
     }
   }
   if (!out.empty() && out.back() == '\n') out.pop_back();
+  else lines += 'c';
+  if (justification != nullptr) *justification = std::move(lines);
   return out;
 }
 
@@ -417,6 +426,12 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     return borderWidths;
   };
   auto* labels = graph->getLocalProperty<StringProperty>(propertyNames::LABEL);
+  // Made only when some label has a line justified left or right.
+  StringProperty* justificationProperty = nullptr;
+  auto justifications = [&] {
+    if (justificationProperty == nullptr) justificationProperty = graph->getLocalProperty<StringProperty>(LABEL_JUSTIFICATION);
+    return justificationProperty;
+  };
   auto* labelColors = graph->getLocalProperty<ColorProperty>(propertyNames::LABEL_COLOR);
   labelColors->setAllNodeValue(BLACK);
   labelColors->setAllEdgeValue(BLACK);
@@ -525,10 +540,15 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     if (pen != 1.0) outlineWidths()->setNodeValue(v, pen);
 
     // A point has no label (Graphviz draws none); a label given empty is empty.
-    if (!point)
-      labels->setNodeValue(v, r.isSet(DotDocument::NODE, nodeLabel, i)
-                                  ? readLabel(r.valueOf(DotDocument::NODE, nodeLabel, i), nodeNames[i], graphName)
-                                  : nodeNames[i]);
+    if (!point) {
+      if (r.isSet(DotDocument::NODE, nodeLabel, i)) {
+        std::string lines;
+        labels->setNodeValue(v, readLabel(r.valueOf(DotDocument::NODE, nodeLabel, i), nodeNames[i], graphName, &lines));
+        if (lines.find_first_of("lr") != std::string::npos) justifications()->setNodeValue(v, lines);
+      } else {
+        labels->setNodeValue(v, nodeNames[i]);
+      }
+    }
     const double fontSize = r.number(DotDocument::NODE, i, nodeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setNodeValue(v, int(std::lround(fontSize)));
     if (fonts != nullptr) {
@@ -602,7 +622,11 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     }
 
     const std::string label = r.valueOf(DotDocument::EDGE, edgeLabel, i);
-    if (!label.empty()) labels->setEdgeValue(v, readLabel(label, "", graphName));
+    if (!label.empty()) {
+      std::string lines;
+      labels->setEdgeValue(v, readLabel(label, "", graphName, &lines));
+      if (lines.find_first_of("lr") != std::string::npos) justifications()->setEdgeValue(v, lines);
+    }
     const double fontSize = r.number(DotDocument::EDGE, i, edgeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setEdgeValue(v, int(std::lround(fontSize)));
     if (fonts != nullptr) {

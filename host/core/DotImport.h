@@ -68,6 +68,9 @@ struct DotGraphInfo {
 ///   LABEL: node "label" (with \N, \G replaced and \n, \l, \r made line breaks; a label given
 ///   empty is empty), else the name;
 ///   edge "label"; FONT_SIZE: "fontsize" (14); FONT: "fontname" when given;
+///   StringProperty "zavora.labelJustification", made only when some label has a line ended by
+///   \l or \r: for such a label, one letter per line of LABEL, 'l' (left), 'r' (right) or 'c'
+///   (centred: ended by \n or by the end of the label); "" for the other elements;
 ///   LABEL_COLOR: "fontcolor", else black or white, whichever contrasts with the node's fill.
 /// A number the drawing cannot hold (not finite, negative where a size is meant, or beyond
 /// 1e7 inches) is refused with one warning naming the element, the attribute and the value, and

@@ -172,6 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"a", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DotImport, labelLinesKeepTheirJustification) {
+  auto g = read("digraph { a [label=\"left\\lright\\rmid\"]; b [label=\"x\\ly\\l\"]; c [label=\"p\\nq\"]; a -> b [label=\"e\\r\"] }");
+  auto* lines = g->getProperty<zvr::StringProperty>("zavora.labelJustification");
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(g->getProperty<zvr::StringProperty>(names::LABEL)->getNodeValue(node(0)), "left\nright\nmid");
+  EXPECT_EQ(lines->getNodeValue(node(0)), "lrc");
+  EXPECT_EQ(lines->getNodeValue(node(1)), "ll"); // the final \l ends the last line
+  EXPECT_EQ(lines->getNodeValue(node(2)), "");   // centred lines only: nothing to say
+  EXPECT_EQ(lines->getEdgeValue(edge(0)), "r");
+  EXPECT_EQ(read("digraph { a [label=\"p\\nq\"] }")->getProperty("zavora.labelJustification"), nullptr);
+}
+
 TEST(DotImport, latin1TextBecomesUtf8WhenTheGraphSaysSo) {
   auto g = read("digraph { charset=latin1; caf\xe9 [label=\"\xe0 la\", note=\"\xff\"] }");
   EXPECT_EQ(nameOf(g.get(), node(0)), "caf\xc3\xa9");
