@@ -129,7 +129,7 @@ bool ourParse(const std::string& path, std::size_t& edges, std::size_t& nodes) {
   std::string bytes, error;
   if (!zvr::internal::readGraphFileBytes(path, bytes, error)) return false;
   zvr::internal::DotDocument doc;
-  if (!zvr::internal::DotParser::parse(std::move(bytes), path, doc, error)) return false;
+  if (!zvr::internal::DotParser::parse(bytes, path, doc, error)) return false;
   edges = doc.edges.size();
   nodes = doc.nodeCount();
   return true;
@@ -174,6 +174,11 @@ double childPeak(const char* self, const char* mode, const std::string& path, un
 int runChild(const std::string& mode, const std::string& path, unsigned int nodes) {
   if (mode == "dot") return openFile(path, "", nodes) ? 0 : 1;
   if (mode == "cgraph") return graphvizParse(path, nodes) ? 0 : 1;
+  if (mode == "parse") {
+    std::size_t edges = 0, parsed = 0;
+    return ourParse(path, edges, parsed) && edges == 3 * std::size_t(nodes) ? 0 : 1;
+  }
+  if (mode == "nothing") return 0;
   return 2;
 }
 
@@ -211,6 +216,15 @@ int main(int argc, char** argv) {
   std::printf("DotReadingBench: %u nodes with positions, %u edges; DOT file %.1f MiB; best of %d\n", nodes, 3 * nodes,
               double(std::filesystem::file_size(dotPath)) / 1048576.0, runs);
 
+  // Peaks first, while this process is small: a child's peak starts from its parent's size (Linux
+  // keeps the largest resident size across fork and exec).
+  const double ourPeak = childPeak(argv[0], "dot", dotPath, nodes);
+  const double cgraphPeak = childPeak(argv[0], "cgraph", dotPath, nodes);
+  const double parsePeak = childPeak(argv[0], "parse", dotPath, nodes);
+  const double startPeak = childPeak(argv[0], "nothing", dotPath, nodes);
+  std::printf("peak memory (MiB): our open %.0f (our parse alone %.0f), agread %.0f; a process that does nothing %.0f\n",
+              ourPeak / 1048576.0, parsePeak / 1048576.0, cgraphPeak / 1048576.0, startPeak / 1048576.0);
+
   const double dotOpen = bestSeconds(runs, [&] { return openFile(dotPath, "", nodes); });
   const double csvOpen = bestSeconds(runs, [&] { return openFile(csvPath, tablePath, nodes); });
   const double cgraph = bestSeconds(1, [&] { return graphvizParse(dotPath, nodes); });
@@ -228,9 +242,6 @@ int main(int argc, char** argv) {
   std::printf("the tokeniser found %zu edge operators and %zu attribute lists; the parser %zu edges and %zu nodes: %s\n",
               counts.edgeOperators, counts.attributeLists, parsedEdges, parsedNodes, sameAnswer ? "the same" : "DIFFERENT");
 
-  const double ourPeak = childPeak(argv[0], "dot", dotPath, nodes);
-  const double cgraphPeak = childPeak(argv[0], "cgraph", dotPath, nodes);
-  std::printf("peak memory (MiB): our open %.0f, agread %.0f\n", ourPeak / 1048576.0, cgraphPeak / 1048576.0);
 
   bool met = sameAnswer;
   met &= report("DOT open / CSV open", dotOpen / csvOpen, 2.0, "the DOT open takes more than twice the CSV open");

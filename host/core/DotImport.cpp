@@ -791,16 +791,13 @@ Graph* convert(const DotDocument& doc, const std::string& sourceName, DotGraphIn
   return graph.release();
 }
 
-Graph* parseDot(std::string text, const std::string& sourceName, std::string& errorMessage, DotGraphInfo* info) {
-  internal::skipByteOrderMark(text);
-  Graph* graph = nullptr;
-  {
-    // The document (and the text it slices) goes as soon as the graph is made.
-    DotDocument doc;
-    if (!internal::DotParser::parse(std::move(text), sourceName, doc, errorMessage)) return nullptr;
-    graph = convert(doc, sourceName, info);
-  }
-  return graph;
+/// `text` is the whole file (a UTF-8 byte-order mark is skipped).
+Graph* parseDot(std::string_view text, const std::string& sourceName, std::string& errorMessage, DotGraphInfo* info) {
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+  // The parsed form (slices of `text`) goes as soon as the graph is made.
+  DotDocument doc;
+  if (!internal::DotParser::parse(text, sourceName, doc, errorMessage)) return nullptr;
+  return convert(doc, sourceName, info);
 }
 
 } // namespace
@@ -808,7 +805,7 @@ Graph* parseDot(std::string text, const std::string& sourceName, std::string& er
 Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGraphInfo* info) {
   std::string text;
   if (!internal::readGraphFileBytes(path, text, errorMessage)) return nullptr;
-  return parseDot(std::move(text), path, errorMessage, info);
+  return parseDot(text, path, errorMessage, info);
 }
 
 Graph* importDotString(const std::string& text, std::string& errorMessage, DotGraphInfo* info,

@@ -13,8 +13,6 @@ DotDocument::DotDocument() {
 
 DotDocument::~DotDocument() = default;
 
-void DotDocument::adoptSource(std::string bytes) { sourceBytes = std::move(bytes); }
-
 DotDocument::TextId DotDocument::sliceText(std::size_t offset, std::size_t size) {
   textBegins.push_back(offset);
   textSizes.push_back(static_cast<std::uint32_t>(size));
@@ -34,6 +32,8 @@ int DotDocument::attributeIndex(Kind kind, std::string_view attribute) const {
 }
 
 int DotDocument::declareAttribute(Kind kind, std::string_view attribute) {
+  const int known = attributeIndex(kind, attribute);
+  if (known >= 0) return known;
   auto inserted = nameIndex[kind].emplace(std::string(attribute), static_cast<int>(names[kind].size()));
   if (inserted.second) {
     names[kind].emplace_back(attribute);

@@ -17,8 +17,8 @@ namespace internal {
 /// can compare them.
 ///
 /// Texts live in one store and are named by a TextId; 0 is "no text". Our parser keeps slices of
-/// the file's own bytes where it can (the document then owns those bytes), which is why a value
-/// is read through text() and not held as a std::string.
+/// the file's own bytes where it can (the document then refers to those bytes, which must outlive
+/// it), which is why a value is read through text() and not held as a std::string.
 class DotDocument {
 public:
   using TextId = std::uint32_t;
@@ -35,9 +35,9 @@ public:
   std::string name; ///< "" for an anonymous graph
 
   // ---- texts ----
-  /// Takes the bytes that sliceText() slices refer to (the file, after its preamble was cut).
-  void adoptSource(std::string bytes);
-  const std::string& source() const { return sourceBytes; }
+  /// The bytes that sliceText() slices refer to (the file); the caller keeps them alive.
+  void setSource(std::string_view bytes) { sourceBytes = bytes; }
+  std::string_view source() const { return sourceBytes; }
   TextId sliceText(std::size_t offset, std::size_t size); ///< a slice of source()
   TextId copyText(std::string_view text);                  ///< a text of its own
   std::string_view text(TextId id) const {
@@ -86,7 +86,8 @@ public:
 
 private:
   static constexpr std::uint64_t OWN_TEXT = std::uint64_t(1) << 63;
-  std::string sourceBytes, ownBytes;
+  std::string_view sourceBytes;
+  std::string ownBytes;
   std::vector<std::uint64_t> textBegins; // offset, OWN_TEXT set for ownBytes
   std::vector<std::uint32_t> textSizes;
   std::vector<std::string> names[3];

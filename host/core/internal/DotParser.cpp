@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 namespace zvr {
@@ -169,7 +170,8 @@ private:
       token.offset = static_cast<std::size_t>(start - src);
       token.size = static_cast<std::size_t>(p - start);
       const std::size_t n = token.size;
-      if (n >= 4 && n <= 8) {
+      const char first = static_cast<char>(c | 0x20); // lower case for letters
+      if (n >= 4 && n <= 8 && (first == 'n' || first == 'e' || first == 'g' || first == 'd' || first == 's')) {
         if (sameWord(start, n, "node")) token.type = TokenType::NODE;
         else if (sameWord(start, n, "edge")) token.type = TokenType::EDGE;
         else if (sameWord(start, n, "graph")) {
@@ -588,7 +590,12 @@ private:
   }
 
   void readCompound(Atom* first) {
-    Statement st;
+    // One statement per nesting depth, its buffers kept from one statement to the next.
+    if (statements.size() <= static_cast<std::size_t>(depth)) statements.resize(static_cast<std::size_t>(depth) + 1);
+    Statement& st = statements[static_cast<std::size_t>(depth)];
+    st.operands.clear();
+    st.nodes.clear();
+    st.attributes.clear();
     readSimple(st, first);
     bool edges = false;
     while (token.type == TokenType::EDGE_OP) {
@@ -602,11 +609,11 @@ private:
   }
 
   void endNodes(const Statement& st) {
-    std::vector<int> columns;
-    bind(DotDocument::NODE, st.attributes, columns);
     if (st.attributes.empty()) return;
+    bind(DotDocument::NODE, st.attributes, nodeColumns);
     for (const auto& n : st.nodes)
-      for (std::size_t i = 0; i < columns.size(); ++i) doc.setValue(DotDocument::NODE, columns[i], n.first, st.attributes[i].value);
+      for (std::size_t i = 0; i < nodeColumns.size(); ++i)
+        doc.setValue(DotDocument::NODE, nodeColumns[i], n.first, st.attributes[i].value);
   }
 
   void operandNodes(const Statement& st, const Operand& operand, std::vector<std::pair<std::uint32_t, TextId>>& out) {
@@ -627,7 +634,6 @@ private:
     const TextId* key = nullptr;
     for (std::size_t i = 0; i < st.attributes.size(); ++i)
       if (edgeColumns[i] < 0) key = &st.attributes[i].value;
-    std::vector<std::pair<std::uint32_t, TextId>> tails, heads;
     for (std::size_t o = 0; o + 1 < st.operands.size(); ++o) {
       operandNodes(st, st.operands[o], tails);
       operandNodes(st, st.operands[o + 1], heads);
@@ -782,6 +788,9 @@ private:
   std::vector<Scope> scopes; // one per subgraph, 0 the root graph
   int current = 0;
   int depth = 0;
+  std::deque<Statement> statements; // by nesting depth (a deque: deeper ones are added while a statement is open)
+  std::vector<int> nodeColumns;
+  std::vector<std::pair<std::uint32_t, TextId>> tails, heads;
   std::uint64_t defaultsVersion[3] = {0, 0, 0};
   std::vector<int> edgeColumns;
   absl::flat_hash_map<std::uint64_t, std::uint32_t> pairEdges;     // strict graphs: tail, head -> edge
@@ -793,8 +802,9 @@ public:
 
 } // namespace
 
-bool DotParser::parse(std::string text, const std::string& sourceName, DotDocument& document, std::string& errorMessage) {
-  document.adoptSource(std::move(text));
+bool DotParser::parse(std::string_view text, const std::string& sourceName, DotDocument& document,
+                      std::string& errorMessage) {
+  document.setSource(text);
   Parser parser(document, sourceName);
   parser.start();
   return parser.run(errorMessage);

@@ -32,9 +32,10 @@ class DotParser {
 public:
   static constexpr int MAX_NESTING = 1000;
 
-  /// Parses `text` into `document` (a new one). Returns false with the message when the text
-  /// is not one well-formed DOT graph; the document is then to be dropped.
-  static bool parse(std::string text, const std::string& sourceName, DotDocument& document, std::string& errorMessage);
+  /// Parses `text` into `document` (a new one), which slices `text`: keep it alive as long as the
+  /// document. Returns false with the message when the text is not one well-formed DOT graph; the
+  /// document is then to be dropped.
+  static bool parse(std::string_view text, const std::string& sourceName, DotDocument& document, std::string& errorMessage);
 };
 
 } // namespace internal
