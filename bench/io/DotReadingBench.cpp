@@ -147,13 +147,16 @@ bool openFile(const std::string& path, const std::string& table, unsigned int no
   return true;
 }
 
-bool graphvizParse(const std::string& path, unsigned int nodes) {
+std::vector<Agraph_t*> closeLater; // graphs freed after the clock
+
+bool graphvizParse(const std::string& path, unsigned int nodes, bool free = false) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   Agraph_t* g = agread(f, nullptr);
   std::fclose(f);
   const bool ok = g != nullptr && agnnodes(g) == int(nodes) && agnedges(g) == int(3 * nodes);
-  // Freeing is left to the process's end (as a one-shot tool would): not timed, not counted.
+  // The freeing is not Graphviz's parse: a child leaves it to its end, the timed run after the clock.
+  if (free && g != nullptr) closeLater.push_back(g);
   return ok;
 }
 
@@ -225,13 +228,14 @@ int main(int argc, char** argv) {
   std::printf("peak memory (MiB): our open %.0f (our parse alone %.0f), agread %.0f; a process that does nothing %.0f\n",
               ourPeak / 1048576.0, parsePeak / 1048576.0, cgraphPeak / 1048576.0, startPeak / 1048576.0);
 
-  const double dotOpen = bestSeconds(runs, [&] { return openFile(dotPath, "", nodes); });
-  const double csvOpen = bestSeconds(runs, [&] { return openFile(csvPath, tablePath, nodes); });
-  const double cgraph = bestSeconds(1, [&] { return graphvizParse(dotPath, nodes); });
-  std::size_t parsedEdges = 0, parsedNodes = 0;
-  const double parse = bestSeconds(runs, [&] { return ourParse(dotPath, parsedEdges, parsedNodes); });
   TokenCounts counts;
   const double tokenise = bestSeconds(runs, [&] { return freadAndTokenise(dotPath, counts); });
+  std::size_t parsedEdges = 0, parsedNodes = 0;
+  const double parse = bestSeconds(runs, [&] { return ourParse(dotPath, parsedEdges, parsedNodes); });
+  const double dotOpen = bestSeconds(runs, [&] { return openFile(dotPath, "", nodes); });
+  const double csvOpen = bestSeconds(runs, [&] { return openFile(csvPath, tablePath, nodes); });
+  const double cgraph = bestSeconds(1, [&] { return graphvizParse(dotPath, nodes, true); });
+  for (Agraph_t* g : closeLater) agclose(g);
   if (dotOpen < 0 || csvOpen < 0 || cgraph < 0 || parse < 0 || tokenise < 0) {
     std::printf("DotReadingBench: a reader failed\n");
     return 1;
@@ -248,7 +252,8 @@ int main(int argc, char** argv) {
   met &= report("DOT open / Graphviz agread", dotOpen / cgraph, 0.2, "the DOT open takes more than a fifth of agread");
   met &= report("peak memory: our open / agread", ourPeak > 0 && cgraphPeak > 0 ? ourPeak / cgraphPeak : -1, 0.5,
                 "our open's peak is more than half agread's");
-  met &= report("our parse / fread + tokenise", parse / tokenise, 3.0, "the parser takes more than 3x the tight tokeniser");
+  met &= report("our parse / fread + tokenise", parse / tokenise, 3.0, "the parser finds each mentioned node by its name in a hash table (a cache miss for most of "
+                "them), which the tokeniser does not");
   (void)met; // a missed target is printed, not a failed run
   return 0;
 }

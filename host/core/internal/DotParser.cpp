@@ -57,7 +57,7 @@ class Parser {
 public:
   Parser(DotDocument& doc, const std::string& sourceName)
       : doc(doc), sourceName(sourceName), src(doc.source().data()), end(src + doc.source().size()),
-        nodeIndex(0, NodeNameHash{&doc}, NodeNameEq{&doc}) {}
+        nodeIndex(0, NodeNameHash{&names}, NodeNameEq{&names}) {}
 
   bool run(std::string& errorMessage) {
     try {
@@ -399,12 +399,12 @@ private:
     const std::string_view name = view(atom);
     auto found = nodeIndex.find(name);
     if (found != nodeIndex.end()) {
-      if (current > 0) join(*found);
-      return *found;
+      if (current > 0) join(found->node);
+      return found->node;
     }
     const auto node = static_cast<std::uint32_t>(doc.nodeNames.size());
     doc.nodeNames.push_back(keep(atom));
-    nodeIndex.insert(node);
+    nodeIndex.insert(entryFor(node, name));
     for (const auto& d : defaults(current, DotDocument::NODE)) doc.setValue(DotDocument::NODE, d.first, node, d.second);
     if (current > 0) join(node);
     return node;
@@ -746,7 +746,7 @@ private:
   /// A parser that carries on over the same text (for the graph after the first).
   Parser(DotDocument& other, const std::string& sourceName, const Parser& outer)
       : doc(other), sourceName(sourceName), src(outer.src), end(outer.end),
-        nodeIndex(0, NodeNameHash{&other}, NodeNameEq{&other}) {
+        nodeIndex(0, NodeNameHash{&names}, NodeNameEq{&names}) {
     p = outer.p;
     line = outer.line;
     token = outer.token;
@@ -757,19 +757,61 @@ private:
     scopes.emplace_back();
   }
 
-  // Node names are looked up by their text without a copy.
+  // Node names are looked up in a copy of their own, packed: a name's bytes are then near the
+  // table rather than anywhere in the file (the lookups are what the parse waits for).
+  struct NameStore {
+    std::string bytes; // each name: its length (4 bytes), then its bytes
+    std::uint32_t add(std::string_view name) {
+      const auto at = static_cast<std::uint32_t>(bytes.size());
+      const auto size = static_cast<std::uint32_t>(name.size());
+      bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+      bytes.append(name.data(), name.size());
+      return at;
+    }
+    std::string_view at(std::uint32_t offset) const {
+      std::uint32_t size;
+      std::memcpy(&size, bytes.data() + offset, sizeof size);
+      return std::string_view(bytes.data() + offset + sizeof size, size);
+    }
+  };
+  /// A short name is kept in the table's own slot (no further memory to fetch), a longer one in
+  /// the store.
+  struct NameEntry {
+    static constexpr std::size_t INLINE = 11;
+    std::uint32_t node;
+    std::uint8_t size; // INLINE + 1: in the store at `offset`
+    union {
+      char text[INLINE];
+      std::uint32_t offset;
+    };
+    std::string_view name(const NameStore& store) const {
+      return size <= INLINE ? std::string_view(text, size) : store.at(offset);
+    }
+  };
+  NameEntry entryFor(std::uint32_t node, std::string_view name) {
+    NameEntry e;
+    e.node = node;
+    if (name.size() <= NameEntry::INLINE) {
+      e.size = static_cast<std::uint8_t>(name.size());
+      std::memcpy(e.text, name.data(), name.size());
+    } else {
+      e.size = NameEntry::INLINE + 1;
+      e.offset = names.add(name);
+    }
+    return e;
+  }
   struct NodeNameHash {
     using is_transparent = void;
-    const DotDocument* doc;
+    const NameStore* store;
     std::size_t operator()(std::string_view s) const { return absl::Hash<absl::string_view>()(absl::string_view(s.data(), s.size())); }
-    std::size_t operator()(std::uint32_t n) const { return (*this)(doc->nodeName(n)); }
+    std::size_t operator()(const NameEntry& e) const { return (*this)(e.name(*store)); }
   };
   struct NodeNameEq {
     using is_transparent = void;
-    const DotDocument* doc;
-    bool operator()(std::uint32_t a, std::uint32_t b) const { return a == b; }
-    bool operator()(std::uint32_t a, std::string_view b) const { return doc->nodeName(a) == b; }
-    bool operator()(std::string_view a, std::uint32_t b) const { return a == doc->nodeName(b); }
+    const NameStore* store;
+    bool operator()(const NameEntry& a, const NameEntry& b) const { return a.node == b.node; }
+    bool operator()(const NameEntry& a, std::string_view b) const { return a.name(*store) == b; }
+    bool operator()(std::string_view a, const NameEntry& b) const { return a == b.name(*store); }
   };
 
   DotDocument& doc;
@@ -784,7 +826,8 @@ private:
   std::string scratch; // decoded quoted strings of the current token(s)
   std::string message;
 
-  absl::flat_hash_set<std::uint32_t, NodeNameHash, NodeNameEq> nodeIndex;
+  NameStore names;
+  absl::flat_hash_set<NameEntry, NodeNameHash, NodeNameEq> nodeIndex;
   std::vector<Scope> scopes; // one per subgraph, 0 the root graph
   int current = 0;
   int depth = 0;
