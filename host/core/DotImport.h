@@ -32,16 +32,21 @@ struct DotGraphInfo {
 };
 
 /// Reads the graph of a DOT file into a new root graph, which the caller deletes. The file is read
-/// by our own parser (internal/DotParser), which gives it the meaning Graphviz's parser does. Returns null and explains why in `errorMessage` ("FILE: reason", or
-/// "FILE:LINE: reason" when the parser names the line) when the file is missing, not a regular
-/// file, unreadable or malformed; nothing is printed. Malformed includes any error the parser
-/// reports even when it returned a graph (a nesting too deep for it), and a second graph or
-/// anything but comments after the first. A gzip-compressed file is inflated and a UTF-8
-/// byte-order mark skipped.
+/// by our own parser (internal/DotParser), which gives it the meaning Graphviz's parser does (a
+/// differential test holds the two together). Returns null and explains why in `errorMessage`
+/// ("FILE: reason", or "FILE:LINE: reason" naming the line of the token at fault, e.g.
+/// "FILE:4: syntax error near '}'") when the file is missing, not a regular file, unreadable or
+/// malformed; nothing is printed. Malformed includes subgraphs nested more than 1000 deep, and a
+/// second graph or anything but comments after the first ('\0' or '@' end the text, as they do
+/// for Graphviz). A gzip-compressed file is inflated and a UTF-8 byte-order mark skipped.
 ///
 /// What the graph holds:
 /// - nodes and edges get ids in their order of first appearance in the file; multi-edges and
-///   self-loops are kept; an undirected edge goes from the end written first to the other;
+///   self-loops are kept; an undirected edge goes from the end written first to the other; an edge
+///   statement with subgraph operands ("a -> {b c}", "{a b} -> {c d}") makes its edges as Graphviz
+///   does (operand by operand, a subgraph's nodes in their order of first appearance); a "strict"
+///   graph merges an edge repeated between the same ends, and a "key" merges edges that share it;
+///   ports ("a:p:n -> b:q") become the edge attributes "tailport" and "headport";
 /// - StringProperty "name": each node's name; the graph's name is the file's graph name (empty
 ///   for an anonymous graph);
 /// - each node or edge attribute of the file becomes a property of its name: a DoubleProperty
