@@ -169,6 +169,8 @@ private:
       token.type = TokenType::ID;
       token.offset = static_cast<std::size_t>(start - src);
       token.size = static_cast<std::size_t>(p - start);
+      // Most IDs are node names: start fetching their slot while the statement is read on.
+      nodeIndex.prefetch(std::string_view(start, token.size));
       const std::size_t n = token.size;
       const char first = static_cast<char>(c | 0x20); // lower case for letters
       if (n >= 4 && n <= 8 && (first == 'n' || first == 'e' || first == 'g' || first == 'd' || first == 's')) {
@@ -219,6 +221,7 @@ private:
         token.type = TokenType::ID;
         token.offset = static_cast<std::size_t>(start - src);
         token.size = static_cast<std::size_t>(p - start);
+        nodeIndex.prefetch(std::string_view(start, token.size));
         return;
       }
     }
@@ -779,13 +782,13 @@ private:
   struct NameEntry {
     static constexpr std::size_t INLINE = 11;
     std::uint32_t node;
-    std::uint8_t size; // INLINE + 1: in the store at `offset`
-    union {
-      char text[INLINE];
-      std::uint32_t offset;
-    };
+    std::uint8_t size;       // INLINE + 1: in the store, at the offset written in `text`
+    char text[INLINE];       // 16 bytes in all: a slot never straddles two cache lines
     std::string_view name(const NameStore& store) const {
-      return size <= INLINE ? std::string_view(text, size) : store.at(offset);
+      if (size <= INLINE) return std::string_view(text, size);
+      std::uint32_t offset;
+      std::memcpy(&offset, text, sizeof offset);
+      return store.at(offset);
     }
   };
   NameEntry entryFor(std::uint32_t node, std::string_view name) {
@@ -796,7 +799,8 @@ private:
       std::memcpy(e.text, name.data(), name.size());
     } else {
       e.size = NameEntry::INLINE + 1;
-      e.offset = names.add(name);
+      const std::uint32_t offset = names.add(name);
+      std::memcpy(e.text, &offset, sizeof offset);
     }
     return e;
   }
