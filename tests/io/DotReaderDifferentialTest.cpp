@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"anonymousSubgraphs", "graph { subgraph { a } subgraph { b } { c } }", true},
         Case{"atEndsTheText", "digraph { a } @ junk", true},
         Case{"nulEndsTheText", std::string("digraph { a } \0 junk", 20), true},
+        Case{"unclosedStringAfterTheGraph", "digraph { a } \"x", true},
+        Case{"unclosedHtmlAfterTheGraph", "digraph { a } <x<y>", true},
         Case{"arrowInAnUndirectedGraph", "graph { a -> b }", false},
         Case{"dashesInADigraph", "digraph { a -- b }", false},
         Case{"emptyStatement", "digraph { ; }", false},

@@ -41,6 +41,9 @@ struct Token {
   // The text: a slice of the source, or (when `copied`) the parser's scratch buffer.
   std::size_t offset = 0, size = 0;
   bool copied = false;
+  // For END: the text ended inside a quoted (1) or HTML (2) string, opened in `line`. Graphviz
+  // takes that as the end of the text: an error only where the graph is not complete.
+  int unclosed = 0;
 };
 
 /// A name or value read but not yet kept: a slice of the source or a text built aside.
@@ -90,7 +93,10 @@ private:
   [[noreturn]] void syntaxError() {
     std::string near;
     switch (token.type) {
-    case TokenType::END: fail(token.line, "syntax error near the end of the text");
+    case TokenType::END:
+      if (token.unclosed == 1) fail(token.line, "syntax error: a quoted string is not closed");
+      if (token.unclosed == 2) fail(token.line, "syntax error: an HTML string is not closed (a '>' is missing)");
+      fail(token.line, "syntax error near the end of the text");
     case TokenType::PUNCT: near.assign(1, token.punct); break;
     case TokenType::EDGE_OP: near = doc.directed ? "->" : "--"; break;
     default: near = std::string(tokenText()); break;
@@ -245,13 +251,23 @@ private:
     scratch.append(begin, nul ? static_cast<const char*>(nul) : stop);
   }
 
+  void endInsideString(unsigned int startLine, int kind) {
+    token.type = TokenType::END;
+    token.unclosed = kind;
+    token.line = startLine;
+    p = end;
+  }
+
   void lexQuoted() {
     const unsigned int startLine = line;
     const char* begin = ++p;
     bool plain = true; // no backslash, no '\0': the text is the slice itself
     const char* q = begin;
     for (;; ++q) {
-      if (q >= end) fail(startLine, "syntax error: a quoted string is not closed");
+      if (q >= end) {
+        endInsideString(startLine, 1);
+        return;
+      }
       if (*q == '"') break;
       if (*q == '\\') {
         plain = false;
@@ -297,7 +313,10 @@ private:
     bool plain = true;
     const char* q = begin;
     for (;; ++q) {
-      if (q >= end) fail(startLine, "syntax error: an HTML string is not closed (a '>' is missing)");
+      if (q >= end) {
+        endInsideString(startLine, 2);
+        return;
+      }
       if (*q == '<') ++depth;
       else if (*q == '>' && --depth == 0) break;
       else if (*q == '\n') ++line;
