@@ -51,7 +51,6 @@ struct Atom {
   std::size_t offset = 0, size = 0;
   bool copied = false;
   std::string built; // when copied
-  unsigned int line = 0;
 };
 
 class Failure {}; // thrown inside the parser only, caught in parse()
@@ -60,7 +59,9 @@ class Parser {
 public:
   Parser(DotDocument& doc, const std::string& sourceName)
       : doc(doc), sourceName(sourceName), src(doc.source().data()), end(src + doc.source().size()),
-        nodeIndex(0, NodeNameHash{&names}, NodeNameEq{&names}) {}
+        nodeIndex(0, NodeNameHash{&names}, NodeNameEq{&names}) {
+    p = src;
+  }
 
   bool run(std::string& errorMessage) {
     try {
@@ -357,7 +358,6 @@ private:
   /// An ID, or quoted strings joined by '+'.
   void readAtom(Atom& atom) {
     if (!atAtom()) syntaxError();
-    atom.line = token.line;
     const bool quoted = token.type != TokenType::ID;
     atom.copied = token.copied;
     atom.offset = token.offset;
@@ -861,9 +861,6 @@ private:
   std::vector<int> edgeColumns;
   absl::flat_hash_map<std::uint64_t, std::uint32_t> pairEdges;     // strict graphs: tail, head -> edge
   absl::flat_hash_map<std::string, std::uint32_t> keyedEdges;      // tail, head, key -> edge
-
-public:
-  void start() { p = src; }
 };
 
 } // namespace
@@ -872,7 +869,6 @@ bool DotParser::parse(std::string_view text, const std::string& sourceName, DotD
                       std::string& errorMessage) {
   document.setSource(text);
   Parser parser(document, sourceName);
-  parser.start();
   return parser.run(errorMessage);
 }
 

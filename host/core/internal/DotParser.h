@@ -22,6 +22,11 @@ namespace internal {
 /// attribute defaults scoped by subgraph, taken by an element when it is made; edge "key"s;
 /// strict graphs merging an edge repeated between the same ends. '\0' and '@' end the text.
 ///
+/// Where it parts from Graphviz on purpose: a name written with a leading '%' keeps its text
+/// (cgraph renames such elements "%N" once it has read the graph); subgraphs nest at most
+/// MAX_NESTING deep (cgraph's limit is its parser's stack); a '#' line is a comment only (cgraph
+/// reads "# N" lines as line-number directives for its messages).
+///
 /// Errors: "SOURCE:LINE: message", the line of the token at fault: a syntax error names the
 /// token ("syntax error near 'x'"); unclosed strings, subgraphs nested deeper than
 /// MAX_NESTING, no graph at all and a second graph after the first are refused.
