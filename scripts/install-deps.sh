@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
-  libgraphviz-dev graphviz
+  libgraphviz-dev graphviz graphviz-doc
   libigraph-dev libabsl-dev zlib1g-dev
   python3 python3-networkx
   clang libfuzzer-14-dev libclang-rt-14-dev

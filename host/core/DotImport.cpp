@@ -8,12 +8,11 @@
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/GraphFileBytes.h"
-#include "host/core/internal/GraphvizSession.h"
+#include "host/core/internal/DotDocument.h"
+#include "host/core/internal/DotParser.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/GlyphShapes.h"
-#include "host/core/internal/ParsedGraphRelease.h"
 
-#include <graphviz/cgraph.h>
 #include <graphviz/color.h>
 
 #include <QtGlobal>
@@ -38,6 +37,7 @@ namespace zvr {
 
 namespace {
 
+constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // see DotImport.h
 constexpr float POINTS_PER_UNIT = 72.f; // DOT positions are in points; scene units are inches
 const Size DEFAULT_NODE_SIZE(0.75f, 0.5f, 0.5f);
 const Size DEFAULT_EDGE_SIZE(0.125f, 0.125f, 0.5f);
@@ -80,8 +80,11 @@ bool readColor(const std::string& text, Color& color) {
 
 /// A DOT label with its escapes resolved: \N the node name, \G the graph name, \n \l \r line
 /// breaks (a final one dropped), \\ a backslash.
-std::string readLabel(const std::string& text, const std::string& nodeName, const std::string& graphName) {
-  std::string out;
+/// `justification` gets one letter per line of the result: 'l' or 'r' for a line ended by \l or
+/// \r, 'c' for one ended by \n or by the end of the label.
+std::string readLabel(const std::string& text, const std::string& nodeName, const std::string& graphName,
+                      std::string* justification = nullptr) {
+  std::string out, lines;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\' || i + 1 == text.size()) {
       out += text[i];
@@ -93,11 +96,16 @@ std::string readLabel(const std::string& text, const std::string& nodeName, cons
     case 'G': out += graphName; break;
     case 'n':
     case 'l':
-    case 'r': out += '\n'; break;
+    case 'r':
+      out += '\n';
+      lines += c == 'n' ? 'c' : c;
+      break;
     default: out += c; break;
     }
   }
   if (!out.empty() && out.back() == '\n') out.pop_back();
+  else lines += 'c';
+  if (justification != nullptr) *justification = std::move(lines);
   return out;
 }
 
@@ -106,7 +114,35 @@ bool isReservedName(const std::string& name) {
   return name.compare(0, 7, "zavora.") == 0;
 }
 
-std::string cgraphText(char* text) { return text != nullptr ? std::string(text) : std::string(); }
+using internal::DotDocument;
+
+/// Graphviz's names of Latin-1 for the "charset" attribute.
+bool isLatin1Charset(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "latin1" || lower == "latin-1" || lower == "l1" || lower == "iso-8859-1" || lower == "iso_8859-1" ||
+         lower == "iso8859-1" || lower == "iso-ir-100";
+}
+
+/// The texts of a document as UTF-8: as they are, or from Latin-1 when the graph says so.
+struct TextDecoder {
+  bool latin1 = false;
+  std::string operator()(std::string_view text) const {
+    if (!latin1) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        out += c;
+      } else {
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+    return out;
+  }
+};
 
 // ---- Drawing attributes, as Graphviz means them ----
 
@@ -275,33 +311,38 @@ Color contrastingText(const Color& fill) {
 /// element and attribute about a value the drawing cannot hold (and using the default).
 class DrawingAttributeReader {
 public:
-  DrawingAttributeReader(Agraph_t* g, const std::string& sourceName) : g(g), sourceName(sourceName) {}
+  DrawingAttributeReader(const DotDocument& doc, const TextDecoder& decode, const std::string& sourceName)
+      : doc(doc), decode(decode), sourceName(sourceName) {}
 
-  Agsym_t* symbol(int kind, const char* name) const { return agattr(g, kind, const_cast<char*>(name), nullptr); }
-  static std::string valueOf(void* object, Agsym_t* sym) {
-    if (sym == nullptr) return std::string();
-    return cgraphText(agxget(object, sym));
+  int symbol(DotDocument::Kind kind, const char* name) const { return doc.attributeIndex(kind, name); }
+  std::string valueOf(DotDocument::Kind kind, int sym, unsigned int element) const {
+    if (sym < 0) return std::string();
+    return decode(doc.value(kind, sym, element));
   }
-  static std::string nameOf(Agnode_t* n) { return cgraphText(agnameof(n)); }
-  std::string nameOf(Agedge_t* e) const {
-    return nameOf(agtail(e)) + (agisdirected(g) ? " -> " : " -- ") + nameOf(aghead(e));
+  /// Whether the element was given a value, an empty one included.
+  bool isSet(DotDocument::Kind kind, int sym, unsigned int element) const {
+    return sym >= 0 && doc.valueId(kind, sym, element) != DotDocument::NO_TEXT;
   }
-  template <typename OBJECT>
-  void warn(OBJECT* object, const char* kind, const char* attribute, const std::string& value, const char* instead) {
-    qWarning("%s: %s '%s': %s=\"%s\" is not usable; %s", sourceName.c_str(), kind, nameOf(object).c_str(), attribute,
-             value.c_str(), instead);
+  std::string nameOf(DotDocument::Kind kind, unsigned int element) const {
+    if (kind == DotDocument::NODE) return decode(doc.nodeName(element));
+    const DotDocument::Edge& e = doc.edges[element];
+    return decode(doc.nodeName(e.tail)) + (doc.directed ? " -> " : " -- ") + decode(doc.nodeName(e.head));
+  }
+  void warn(DotDocument::Kind kind, unsigned int element, const char* attribute, const std::string& value,
+            const char* instead) {
+    qWarning("%s: %s '%s': %s=\"%s\" is not usable; %s", sourceName.c_str(), kind == DotDocument::NODE ? "node" : "edge",
+             nameOf(kind, element).c_str(), attribute, value.c_str(), instead);
   }
   /// A number in [low, high] of the attribute, else `fallback` (warning when the value is given but unusable).
-  template <typename OBJECT>
-  double number(OBJECT* object, Agsym_t* sym, const char* kind, const char* attribute, double low, double high,
+  double number(DotDocument::Kind kind, unsigned int element, int sym, const char* attribute, double low, double high,
                 double fallback) {
-    const std::string text = valueOf(object, sym);
+    const std::string text = valueOf(kind, sym, element);
     if (text.empty()) return fallback;
     double v;
     if (readNumber(text, v) && v >= low && v <= high) return v;
     char instead[64];
     std::snprintf(instead, sizeof(instead), "the default %g is used", fallback);
-    warn(object, kind, attribute, text, instead);
+    warn(kind, element, attribute, text, instead);
     return fallback;
   }
   void warnShapeOnce(const std::string& name, const char* drawnAs) {
@@ -313,7 +354,8 @@ public:
     qWarning("%s: the arrow head '%s' is drawn as 'normal'", sourceName.c_str(), name.c_str());
   }
 
-  Agraph_t* g;
+  const DotDocument& doc;
+  const TextDecoder& decode;
   const std::string& sourceName;
   std::set<std::string> warnedShapes;
 };
@@ -332,36 +374,35 @@ const char* shapeWord(int shape) {
 
 /// `nodeNames[i]` is the name of `nodes[i]` (any indexable list of strings).
 template <class NodeNameList>
-void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t*>& dotNodes,
-                           const std::vector<node>& nodes, const NodeNameList& nodeNames,
-                           const std::vector<Agedge_t*>& dotEdges, const std::vector<edge>& edges,
+void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Graph* graph,
+                           const std::vector<node>& nodes, const NodeNameList& nodeNames, const std::vector<edge>& edges,
                            const std::string& graphName, const std::string& sourceName, bool& hasPositions) {
-  DrawingAttributeReader r(g, sourceName);
-  const bool directed = agisdirected(g) != 0;
-  Agsym_t* nodePos = r.symbol(AGNODE, "pos");
-  Agsym_t* nodeWidth = r.symbol(AGNODE, "width");
-  Agsym_t* nodeHeight = r.symbol(AGNODE, "height");
-  Agsym_t* nodeColor = r.symbol(AGNODE, "color");
-  Agsym_t* nodeFillColor = r.symbol(AGNODE, "fillcolor");
-  Agsym_t* nodeLabel = r.symbol(AGNODE, "label");
-  Agsym_t* nodeFontColor = r.symbol(AGNODE, "fontcolor");
-  Agsym_t* nodeFontSize = r.symbol(AGNODE, "fontsize");
-  Agsym_t* nodeFontName = r.symbol(AGNODE, "fontname");
-  Agsym_t* nodeStyle = r.symbol(AGNODE, "style");
-  Agsym_t* nodeShape = r.symbol(AGNODE, "shape");
-  Agsym_t* nodePenWidth = r.symbol(AGNODE, "penwidth");
-  Agsym_t* edgePos = r.symbol(AGEDGE, "pos");
-  Agsym_t* edgeColor = r.symbol(AGEDGE, "color");
-  Agsym_t* edgeLabel = r.symbol(AGEDGE, "label");
-  Agsym_t* edgeFontColor = r.symbol(AGEDGE, "fontcolor");
-  Agsym_t* edgeFontSize = r.symbol(AGEDGE, "fontsize");
-  Agsym_t* edgeFontName = r.symbol(AGEDGE, "fontname");
-  Agsym_t* edgeStyle = r.symbol(AGEDGE, "style");
-  Agsym_t* edgePenWidth = r.symbol(AGEDGE, "penwidth");
-  Agsym_t* edgeDir = r.symbol(AGEDGE, "dir");
-  Agsym_t* edgeArrowHead = r.symbol(AGEDGE, "arrowhead");
-  Agsym_t* edgeArrowTail = r.symbol(AGEDGE, "arrowtail");
-  Agsym_t* edgeArrowSize = r.symbol(AGEDGE, "arrowsize");
+  DrawingAttributeReader r(doc, decode, sourceName);
+  const bool directed = doc.directed;
+  const int nodePos = r.symbol(DotDocument::NODE, "pos");
+  const int nodeWidth = r.symbol(DotDocument::NODE, "width");
+  const int nodeHeight = r.symbol(DotDocument::NODE, "height");
+  const int nodeColor = r.symbol(DotDocument::NODE, "color");
+  const int nodeFillColor = r.symbol(DotDocument::NODE, "fillcolor");
+  const int nodeLabel = r.symbol(DotDocument::NODE, "label");
+  const int nodeFontColor = r.symbol(DotDocument::NODE, "fontcolor");
+  const int nodeFontSize = r.symbol(DotDocument::NODE, "fontsize");
+  const int nodeFontName = r.symbol(DotDocument::NODE, "fontname");
+  const int nodeStyle = r.symbol(DotDocument::NODE, "style");
+  const int nodeShape = r.symbol(DotDocument::NODE, "shape");
+  const int nodePenWidth = r.symbol(DotDocument::NODE, "penwidth");
+  const int edgePos = r.symbol(DotDocument::EDGE, "pos");
+  const int edgeColor = r.symbol(DotDocument::EDGE, "color");
+  const int edgeLabel = r.symbol(DotDocument::EDGE, "label");
+  const int edgeFontColor = r.symbol(DotDocument::EDGE, "fontcolor");
+  const int edgeFontSize = r.symbol(DotDocument::EDGE, "fontsize");
+  const int edgeFontName = r.symbol(DotDocument::EDGE, "fontname");
+  const int edgeStyle = r.symbol(DotDocument::EDGE, "style");
+  const int edgePenWidth = r.symbol(DotDocument::EDGE, "penwidth");
+  const int edgeDir = r.symbol(DotDocument::EDGE, "dir");
+  const int edgeArrowHead = r.symbol(DotDocument::EDGE, "arrowhead");
+  const int edgeArrowTail = r.symbol(DotDocument::EDGE, "arrowtail");
+  const int edgeArrowSize = r.symbol(DotDocument::EDGE, "arrowsize");
 
   auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
   auto* sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
@@ -385,6 +426,12 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
     return borderWidths;
   };
   auto* labels = graph->getLocalProperty<StringProperty>(propertyNames::LABEL);
+  // Made only when some label has a line justified left or right.
+  StringProperty* justificationProperty = nullptr;
+  auto justifications = [&] {
+    if (justificationProperty == nullptr) justificationProperty = graph->getLocalProperty<StringProperty>(LABEL_JUSTIFICATION);
+    return justificationProperty;
+  };
   auto* labelColors = graph->getLocalProperty<ColorProperty>(propertyNames::LABEL_COLOR);
   labelColors->setAllNodeValue(BLACK);
   labelColors->setAllEdgeValue(BLACK);
@@ -392,7 +439,7 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
   fontSizes->setAllNodeValue(int(DEFAULT_FONT_SIZE));
   fontSizes->setAllEdgeValue(int(DEFAULT_FONT_SIZE));
   StringProperty* fonts = nullptr;
-  if (nodeFontName != nullptr || edgeFontName != nullptr)
+  if (nodeFontName >= 0 || edgeFontName >= 0)
     fonts = graph->getLocalProperty<StringProperty>(propertyNames::FONT);
   auto* shapes = graph->getLocalProperty<IntegerProperty>(propertyNames::SHAPE);
   shapes->setAllNodeValue(NodeShape::CIRCLE);
@@ -413,10 +460,9 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
   tgtSizes->setAllEdgeValue(defaultArrow);
 
   unsigned int badColors = 0;
-  for (unsigned int i = 0; i < dotNodes.size(); ++i) {
-    Agnode_t* n = dotNodes[i];
+  for (unsigned int i = 0; i < nodes.size(); ++i) {
     const node v = nodes[i];
-    std::string text = r.valueOf(n, nodePos);
+    std::string text = r.valueOf(DotDocument::NODE, nodePos, i);
     if (!text.empty()) {
       Coord p;
       const PointStatus status = readDrawablePoint(text.data(), text.data() + text.size(), p);
@@ -424,11 +470,11 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
         layout->setNodeValue(v, p);
         hasPositions = true;
       } else {
-        r.warn(n, "node", "pos", text, "the node is left at the origin");
+        r.warn(DotDocument::NODE, i, "pos", text, "the node is left at the origin");
       }
     }
     // Shape first: it decides the default size and whether the node is regular.
-    const std::string shapeName = r.valueOf(n, nodeShape);
+    const std::string shapeName = r.valueOf(DotDocument::NODE, nodeShape, i);
     int shape = NodeShape::CIRCLE;
     bool regular = false, point = false, plain = false;
     if (!shapeName.empty()) {
@@ -445,16 +491,16 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
       point = shapeName == "point";
       plain = shape == NodeShape::PLAIN;
     }
-    const StyleWords style = readStyle(r.valueOf(n, nodeStyle));
+    const StyleWords style = readStyle(r.valueOf(DotDocument::NODE, nodeStyle, i));
     if (style.rounded && shape == NodeShape::SQUARE) shape = NodeShape::ROUNDED_SQUARE;
     shapes->setNodeValue(v, shape);
 
     const double defaultW = point ? 0.05 : DEFAULT_NODE_SIZE.getW(), defaultH = point ? 0.05 : DEFAULT_NODE_SIZE.getH();
-    double w = r.number(n, nodeWidth, "node", "width", 0.0, MAX_DRAWABLE, defaultW);
-    double h = r.number(n, nodeHeight, "node", "height", 0.0, MAX_DRAWABLE, defaultH);
+    double w = r.number(DotDocument::NODE, i, nodeWidth, "width", 0.0, MAX_DRAWABLE, defaultW);
+    double h = r.number(DotDocument::NODE, i, nodeHeight, "height", 0.0, MAX_DRAWABLE, defaultH);
     if (regular) {
       // Graphviz makes these as wide as high: the larger of the two, or the one given.
-      const bool wGiven = !r.valueOf(n, nodeWidth).empty(), hGiven = !r.valueOf(n, nodeHeight).empty();
+      const bool wGiven = !r.valueOf(DotDocument::NODE, nodeWidth, i).empty(), hGiven = !r.valueOf(DotDocument::NODE, nodeHeight, i).empty();
       const double side = wGiven && !hGiven ? w : (hGiven && !wGiven ? h : std::max(w, h));
       w = h = side;
     }
@@ -462,7 +508,7 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
       sizes->setNodeValue(v, Size(float(w), float(h), float(std::min(w, h))));
 
     // Outline: "color"; fill: "fillcolor", else "color", only when filled (a point always is).
-    const std::string outlineText = r.valueOf(n, nodeColor), fillText = r.valueOf(n, nodeFillColor);
+    const std::string outlineText = r.valueOf(DotDocument::NODE, nodeColor, i), fillText = r.valueOf(DotDocument::NODE, nodeFillColor, i);
     Color outline = BLACK, fill = WHITE, c;
     bool outlineGiven = false;
     if (!outlineText.empty()) {
@@ -488,22 +534,29 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
     if (style.dashed) flags |= ElementStyle::DASHED;
     if (style.dotted) flags |= ElementStyle::DOTTED;
     if (flags != ElementStyle::UNFILLED) styles->setNodeValue(v, flags);
-    double pen = r.number(n, nodePenWidth, "node", "penwidth", 0.0, 1000.0, style.lineWidth >= 0 ? style.lineWidth : 1.0);
-    if (style.bold && r.valueOf(n, nodePenWidth).empty() && style.lineWidth < 0) pen = 2.0;
+    double pen = r.number(DotDocument::NODE, i, nodePenWidth, "penwidth", 0.0, 1000.0, style.lineWidth >= 0 ? style.lineWidth : 1.0);
+    if (style.bold && r.valueOf(DotDocument::NODE, nodePenWidth, i).empty() && style.lineWidth < 0) pen = 2.0;
     if (plain) pen = 0.0;
     if (pen != 1.0) outlineWidths()->setNodeValue(v, pen);
 
-    const std::string label = r.valueOf(n, nodeLabel);
-    // A point has no label (Graphviz draws none).
-    if (!point) labels->setNodeValue(v, label.empty() ? nodeNames[i] : readLabel(label, nodeNames[i], graphName));
-    const double fontSize = r.number(n, nodeFontSize, "node", "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
+    // A point has no label (Graphviz draws none); a label given empty is empty.
+    if (!point) {
+      if (r.isSet(DotDocument::NODE, nodeLabel, i)) {
+        std::string lines;
+        labels->setNodeValue(v, readLabel(r.valueOf(DotDocument::NODE, nodeLabel, i), nodeNames[i], graphName, &lines));
+        if (lines.find_first_of("lr") != std::string::npos) justifications()->setNodeValue(v, lines);
+      } else {
+        labels->setNodeValue(v, nodeNames[i]);
+      }
+    }
+    const double fontSize = r.number(DotDocument::NODE, i, nodeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setNodeValue(v, int(std::lround(fontSize)));
     if (fonts != nullptr) {
-      const std::string family = r.valueOf(n, nodeFontName);
+      const std::string family = r.valueOf(DotDocument::NODE, nodeFontName, i);
       if (!family.empty()) fonts->setNodeValue(v, family);
     }
     // The file's font colour, else black or white, whichever reads on the fill.
-    const std::string fontColor = r.valueOf(n, nodeFontColor);
+    const std::string fontColor = r.valueOf(DotDocument::NODE, nodeFontColor, i);
     Color textColor = contrastingText(filled ? fill : WHITE);
     if (!fontColor.empty()) {
       if (readColor(fontColor, c)) textColor = c;
@@ -512,43 +565,42 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
     if (textColor != BLACK) labelColors->setNodeValue(v, textColor);
   }
 
-  for (unsigned int i = 0; i < dotEdges.size(); ++i) {
-    Agedge_t* e = dotEdges[i];
+  for (unsigned int i = 0; i < edges.size(); ++i) {
     const edge v = edges[i];
-    std::string text = r.valueOf(e, edgePos);
+    std::string text = r.valueOf(DotDocument::EDGE, edgePos, i);
     bool spline = false;
     if (!text.empty()) {
       std::vector<Coord> bends;
       const PointStatus status = readDrawableBends(text, bends, spline);
       if (status == PointStatus::OK) layout->setEdgeValue(v, bends);
-      else r.warn(e, "edge", "pos", text, "the edge is drawn straight");
+      else r.warn(DotDocument::EDGE, i, "pos", text, "the edge is drawn straight");
     }
-    const std::string colorText = r.valueOf(e, edgeColor);
+    const std::string colorText = r.valueOf(DotDocument::EDGE, edgeColor, i);
     Color c;
     if (!colorText.empty()) {
       if (readColor(colorText, c)) colors->setEdgeValue(v, c);
       else ++badColors;
     }
-    const StyleWords style = readStyle(r.valueOf(e, edgeStyle));
+    const StyleWords style = readStyle(r.valueOf(DotDocument::EDGE, edgeStyle, i));
     int flags = spline ? int(ElementStyle::SPLINE) : 0;
     if (style.invisible) flags |= ElementStyle::INVISIBLE;
     if (style.dashed) flags |= ElementStyle::DASHED;
     if (style.dotted) flags |= ElementStyle::DOTTED;
     if (flags != 0) styles->setEdgeValue(v, flags);
-    double pen = r.number(e, edgePenWidth, "edge", "penwidth", 0.0, 1000.0, style.lineWidth >= 0 ? style.lineWidth : 1.0);
-    if (style.bold && r.valueOf(e, edgePenWidth).empty() && style.lineWidth < 0) pen = 2.0;
+    double pen = r.number(DotDocument::EDGE, i, edgePenWidth, "penwidth", 0.0, 1000.0, style.lineWidth >= 0 ? style.lineWidth : 1.0);
+    if (style.bold && r.valueOf(DotDocument::EDGE, edgePenWidth, i).empty() && style.lineWidth < 0) pen = 2.0;
     if (pen != 1.0) penWidths->setEdgeValue(v, pen);
 
     // Which ends get heads: "dir" (forward in a digraph, none in a graph), of the shapes asked.
-    const std::string dir = r.valueOf(e, edgeDir);
+    const std::string dir = r.valueOf(DotDocument::EDGE, edgeDir, i);
     bool head = directed, tail = false;
     if (dir == "forward") head = true, tail = false;
     else if (dir == "back") head = false, tail = true;
     else if (dir == "both") head = tail = true;
     else if (dir == "none") head = tail = false;
-    else if (!dir.empty()) r.warn(e, "edge", "dir", dir, directed ? "drawn forward" : "drawn without heads");
-    auto headShape = [&](Agsym_t* sym) {
-      const std::string name = r.valueOf(e, sym);
+    else if (!dir.empty()) r.warn(DotDocument::EDGE, i, "dir", dir, directed ? "drawn forward" : "drawn without heads");
+    auto headShape = [&](int sym) {
+      const std::string name = r.valueOf(DotDocument::EDGE, sym, i);
       if (name.empty()) return int(EdgeExtremityShape::ARROW);
       bool known;
       const int shape = arrowShapeOf(name, known);
@@ -561,7 +613,7 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
       tgtShapes->setEdgeValue(v, headKind);
     if (tailKind != EdgeExtremityShape::NONE) srcShapes->setEdgeValue(v, tailKind);
     // Heads scale with "arrowsize" and the pen, never with the nodes.
-    const double arrowSize = r.number(e, edgeArrowSize, "edge", "arrowsize", 0.0, 1000.0, 1.0);
+    const double arrowSize = r.number(DotDocument::EDGE, i, edgeArrowSize, "arrowsize", 0.0, 1000.0, 1.0);
     if (arrowSize != 1.0 || pen > 1.0) {
       const float length = float(arrowSize * (ARROW_LENGTH_POINTS + 2.0 * std::max(0.0, pen - 1.0)) / POINTS_PER_UNIT);
       const Size s(length, float(length * ARROW_WIDTH_RATIO), 0.f);
@@ -569,15 +621,19 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
       tgtSizes->setEdgeValue(v, s);
     }
 
-    const std::string label = r.valueOf(e, edgeLabel);
-    if (!label.empty()) labels->setEdgeValue(v, readLabel(label, "", graphName));
-    const double fontSize = r.number(e, edgeFontSize, "edge", "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
+    const std::string label = r.valueOf(DotDocument::EDGE, edgeLabel, i);
+    if (!label.empty()) {
+      std::string lines;
+      labels->setEdgeValue(v, readLabel(label, "", graphName, &lines));
+      if (lines.find_first_of("lr") != std::string::npos) justifications()->setEdgeValue(v, lines);
+    }
+    const double fontSize = r.number(DotDocument::EDGE, i, edgeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setEdgeValue(v, int(std::lround(fontSize)));
     if (fonts != nullptr) {
-      const std::string family = r.valueOf(e, edgeFontName);
+      const std::string family = r.valueOf(DotDocument::EDGE, edgeFontName, i);
       if (!family.empty()) fonts->setEdgeValue(v, family);
     }
-    const std::string fontColor = r.valueOf(e, edgeFontColor);
+    const std::string fontColor = r.valueOf(DotDocument::EDGE, edgeFontColor, i);
     if (!fontColor.empty()) {
       if (readColor(fontColor, c)) labelColors->setEdgeValue(v, c);
       else ++badColors;
@@ -587,66 +643,79 @@ void readDrawingAttributes(Agraph_t* g, Graph* graph, const std::vector<Agnode_t
     qWarning("%s: %u colours could not be read; the default colour was kept", sourceName.c_str(), badColors);
 }
 
-/// One attribute name of the file, with the node and edge symbols that carry it.
+/// The clusters of the document, with their members and attributes (see DotGraphInfo).
+void readClusters(const DotDocument& doc, const TextDecoder& decode, const std::vector<node>& nodes, DotGraphInfo& info) {
+  info.clusters.clear();
+  info.nodeCluster.clear();
+  std::vector<int> clusterOf(doc.subgraphs.size(), -1); // subgraph -> its index in info.clusters
+  std::vector<int> depthOf;
+  for (std::size_t s = 1; s < doc.subgraphs.size(); ++s) {
+    const DotDocument::Subgraph& sub = doc.subgraphs[s];
+    const std::string_view name = doc.text(sub.name);
+    if (name.compare(0, 7, "cluster") != 0) continue;
+    DotCluster cluster;
+    cluster.name = decode(name);
+    for (int up = sub.parent; up > 0; up = doc.subgraphs[static_cast<std::size_t>(up)].parent)
+      if (clusterOf[static_cast<std::size_t>(up)] >= 0) {
+        cluster.parent = clusterOf[static_cast<std::size_t>(up)];
+        break;
+      }
+    const std::vector<std::string>& graphAttributes = doc.attributeNames(DotDocument::GRAPH);
+    for (std::size_t c = 0; c < graphAttributes.size(); ++c) {
+      const std::string_view value = doc.value(DotDocument::GRAPH, static_cast<int>(c), static_cast<std::uint32_t>(s));
+      if (!value.empty()) cluster.attributes.emplace_back(graphAttributes[c], decode(value));
+    }
+    std::sort(cluster.attributes.begin(), cluster.attributes.end());
+    for (std::uint32_t n : sub.nodes) cluster.nodes.push_back(nodes[n].id);
+    std::sort(cluster.nodes.begin(), cluster.nodes.end());
+    clusterOf[s] = static_cast<int>(info.clusters.size());
+    depthOf.push_back(cluster.parent < 0 ? 0 : depthOf[static_cast<std::size_t>(cluster.parent)] + 1);
+    info.clusters.push_back(std::move(cluster));
+  }
+  if (info.clusters.empty()) return;
+  info.nodeCluster.assign(nodes.size(), -1);
+  std::vector<int> nodeDepth(nodes.size(), -1);
+  for (std::size_t c = 0; c < info.clusters.size(); ++c)
+    for (unsigned int id : info.clusters[c].nodes)
+      if (depthOf[c] > nodeDepth[id]) {
+        nodeDepth[id] = depthOf[c];
+        info.nodeCluster[id] = static_cast<int>(c);
+      }
+}
+
+/// One attribute name of the file, with its node and edge columns (-1: none).
 struct Attribute {
   std::string name;
-  Agsym_t* nodeSymbol = nullptr;
-  Agsym_t* edgeSymbol = nullptr;
+  int nodeColumn = -1;
+  int edgeColumn = -1;
 };
 
-Graph* convert(Agraph_t* g, const std::string& sourceName, DotGraphInfo* info) {
+Graph* convert(const DotDocument& doc, const std::string& sourceName, DotGraphInfo* info) {
+  TextDecoder decode;
+  const int charset = doc.attributeIndex(DotDocument::GRAPH, "charset");
+  decode.latin1 = charset >= 0 && isLatin1Charset(doc.value(DotDocument::GRAPH, charset, 0));
+
   std::unique_ptr<Graph> graph(newGraph());
-  std::string graphName = cgraphText(agnameof(g));
+  std::string graphName = decode(doc.name);
   if (!graphName.empty() && graphName[0] == '%') graphName.clear(); // Graphviz's name for an anonymous graph
   graph->setName(graphName);
 
-  // Nodes in creation order, which is their order of first appearance; a node's place in that
-  // order is found through its sequence number (unique and increasing in the root graph).
-  std::vector<Agnode_t*> dotNodes;
-  dotNodes.reserve(static_cast<std::size_t>(agnnodes(g)));
-  std::size_t largestNodeSeq = 0;
-  for (Agnode_t* n = agfstnode(g); n != nullptr; n = agnxtnode(g, n)) {
-    dotNodes.push_back(n);
-    largestNodeSeq = std::max<std::size_t>(largestNodeSeq, AGSEQ(n));
-  }
-  std::vector<unsigned int> indexOfNodeSeq(largestNodeSeq + 1, 0);
-  for (unsigned int i = 0; i < dotNodes.size(); ++i) indexOfNodeSeq[AGSEQ(dotNodes[i])] = i;
-
-  // Edges in creation order: each edge is an output edge of its tail exactly once, and its
-  // sequence number gives its place (placed by number, not sorted).
-  std::size_t edgeCount = 0, largestEdgeSeq = 0;
-  for (Agnode_t* n : dotNodes)
-    for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) {
-      ++edgeCount;
-      largestEdgeSeq = std::max<std::size_t>(largestEdgeSeq, AGSEQ(e));
-    }
-  std::vector<Agedge_t*> dotEdges(largestEdgeSeq + 1, nullptr);
-  for (Agnode_t* n : dotNodes)
-    for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) dotEdges[AGSEQ(e)] = e;
-  dotEdges.erase(std::remove(dotEdges.begin(), dotEdges.end(), nullptr), dotEdges.end());
-  if (dotEdges.size() != edgeCount) { // two edges with one number: fall back to a stable sort
-    dotEdges.clear();
-    for (Agnode_t* n : dotNodes)
-      for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e)) dotEdges.push_back(e);
-    std::stable_sort(dotEdges.begin(), dotEdges.end(), [](Agedge_t* a, Agedge_t* b) { return AGSEQ(a) < AGSEQ(b); });
-  }
-
+  const auto nodeCount = static_cast<unsigned int>(doc.nodeCount());
+  const auto edgeCount = static_cast<unsigned int>(doc.edges.size());
   std::vector<node> nodes;
-  graph->reserveNodes(static_cast<unsigned int>(dotNodes.size()));
-  graph->addNodes(static_cast<unsigned int>(dotNodes.size()), &nodes);
+  graph->reserveNodes(nodeCount);
+  graph->addNodes(nodeCount, &nodes);
   std::vector<edge> edges;
   {
     std::vector<std::pair<node, node>> ends;
-    ends.reserve(dotEdges.size());
-    for (Agedge_t* e : dotEdges)
-      ends.emplace_back(nodes[indexOfNodeSeq[AGSEQ(agtail(e))]], nodes[indexOfNodeSeq[AGSEQ(aghead(e))]]);
-    std::vector<unsigned int>().swap(indexOfNodeSeq);
-    graph->reserveEdges(static_cast<unsigned int>(dotEdges.size()));
+    ends.reserve(edgeCount);
+    for (const DotDocument::Edge& e : doc.edges) ends.emplace_back(nodes[e.tail], nodes[e.head]);
+    graph->reserveEdges(edgeCount);
     graph->addEdges(ends, &edges);
   }
 
   auto* names = graph->getLocalProperty<StringProperty>("name");
-  for (unsigned int i = 0; i < dotNodes.size(); ++i) names->setNodeValue(nodes[i], cgraphText(agnameof(dotNodes[i])));
+  for (unsigned int i = 0; i < nodeCount; ++i) names->setNodeValue(nodes[i], decode(doc.nodeName(i)));
   // The names read back from the property, not copied again.
   struct NodeNames {
     StringProperty* names;
@@ -654,7 +723,7 @@ Graph* convert(Agraph_t* g, const std::string& sourceName, DotGraphInfo* info) {
     const std::string& operator[](unsigned int i) const { return names->getNodeValue(nodes[i]); }
   } nodeNames{names, nodes};
 
-  // The file's attributes, each as a property of its name.
+  // The file's attributes, each as a property of its name, in the order of their names.
   std::vector<Attribute> attributes;
   absl::flat_hash_map<std::string, std::size_t> attributeIndex; // a file may declare 100,000 names
   auto attributeNamed = [&](const std::string& name) -> Attribute& {
@@ -662,10 +731,11 @@ Graph* convert(Agraph_t* g, const std::string& sourceName, DotGraphInfo* info) {
     if (inserted.second) attributes.push_back(Attribute{name});
     return attributes[inserted.first->second];
   };
-  for (Agsym_t* sym = agnxtattr(g, AGNODE, nullptr); sym != nullptr; sym = agnxtattr(g, AGNODE, sym))
-    attributeNamed(sym->name).nodeSymbol = sym;
-  for (Agsym_t* sym = agnxtattr(g, AGEDGE, nullptr); sym != nullptr; sym = agnxtattr(g, AGEDGE, sym))
-    attributeNamed(sym->name).edgeSymbol = sym;
+  const std::vector<std::string>& nodeAttributes = doc.attributeNames(DotDocument::NODE);
+  const std::vector<std::string>& edgeAttributes = doc.attributeNames(DotDocument::EDGE);
+  for (std::size_t c = 0; c < nodeAttributes.size(); ++c) attributeNamed(nodeAttributes[c]).nodeColumn = static_cast<int>(c);
+  for (std::size_t c = 0; c < edgeAttributes.size(); ++c) attributeNamed(edgeAttributes[c]).edgeColumn = static_cast<int>(c);
+  std::sort(attributes.begin(), attributes.end(), [](const Attribute& a, const Attribute& b) { return a.name < b.name; });
 
   for (const Attribute& a : attributes) {
     if (isReservedName(a.name)) {
@@ -675,137 +745,59 @@ Graph* convert(Agraph_t* g, const std::string& sourceName, DotGraphInfo* info) {
     bool numeric = true;
     bool anyValue = false;
     double unused;
-    for (unsigned int i = 0; numeric && a.nodeSymbol && i < dotNodes.size(); ++i) {
-      const char* text = agxget(dotNodes[i], a.nodeSymbol);
-      if (text == nullptr || *text == '\0') continue;
-      anyValue = true;
-      numeric = readNumber(text, text + std::strlen(text), unused);
-    }
-    for (unsigned int i = 0; numeric && a.edgeSymbol && i < dotEdges.size(); ++i) {
-      const char* text = agxget(dotEdges[i], a.edgeSymbol);
-      if (text == nullptr || *text == '\0') continue;
-      anyValue = true;
-      numeric = readNumber(text, text + std::strlen(text), unused);
-    }
+    auto scan = [&](DotDocument::Kind kind, int column, unsigned int count) {
+      for (unsigned int i = 0; numeric && column >= 0 && i < count; ++i) {
+        const std::string_view text = doc.value(kind, column, i);
+        if (text.empty()) continue;
+        anyValue = true;
+        numeric = readNumber(text.data(), text.data() + text.size(), unused);
+      }
+    };
+    scan(DotDocument::NODE, a.nodeColumn, nodeCount);
+    scan(DotDocument::EDGE, a.edgeColumn, edgeCount);
     if (numeric && anyValue) {
       auto* p = graph->getLocalProperty<DoubleProperty>(a.name);
       double v;
-      for (unsigned int i = 0; a.nodeSymbol && i < dotNodes.size(); ++i) {
-        const char* text = agxget(dotNodes[i], a.nodeSymbol);
-        if (text != nullptr && *text != '\0' && readNumber(text, text + std::strlen(text), v)) p->setNodeValue(nodes[i], v);
+      for (unsigned int i = 0; a.nodeColumn >= 0 && i < nodeCount; ++i) {
+        const std::string_view text = doc.value(DotDocument::NODE, a.nodeColumn, i);
+        if (!text.empty() && readNumber(text.data(), text.data() + text.size(), v)) p->setNodeValue(nodes[i], v);
       }
-      for (unsigned int i = 0; a.edgeSymbol && i < dotEdges.size(); ++i) {
-        const char* text = agxget(dotEdges[i], a.edgeSymbol);
-        if (text != nullptr && *text != '\0' && readNumber(text, text + std::strlen(text), v)) p->setEdgeValue(edges[i], v);
+      for (unsigned int i = 0; a.edgeColumn >= 0 && i < edgeCount; ++i) {
+        const std::string_view text = doc.value(DotDocument::EDGE, a.edgeColumn, i);
+        if (!text.empty() && readNumber(text.data(), text.data() + text.size(), v)) p->setEdgeValue(edges[i], v);
       }
     } else {
       auto* p = graph->getLocalProperty<StringProperty>(a.name);
-      for (unsigned int i = 0; a.nodeSymbol && i < dotNodes.size(); ++i) {
-        const char* text = agxget(dotNodes[i], a.nodeSymbol);
-        if (text != nullptr && *text != '\0') p->setNodeValue(nodes[i], text);
+      for (unsigned int i = 0; a.nodeColumn >= 0 && i < nodeCount; ++i) {
+        const std::string_view text = doc.value(DotDocument::NODE, a.nodeColumn, i);
+        if (!text.empty()) p->setNodeValue(nodes[i], decode(text));
       }
-      for (unsigned int i = 0; a.edgeSymbol && i < dotEdges.size(); ++i) {
-        const char* text = agxget(dotEdges[i], a.edgeSymbol);
-        if (text != nullptr && *text != '\0') p->setEdgeValue(edges[i], text);
+      for (unsigned int i = 0; a.edgeColumn >= 0 && i < edgeCount; ++i) {
+        const std::string_view text = doc.value(DotDocument::EDGE, a.edgeColumn, i);
+        if (!text.empty()) p->setEdgeValue(edges[i], decode(text));
       }
     }
   }
 
   bool hasPositions = false;
-  readDrawingAttributes(g, graph.get(), dotNodes, nodes, nodeNames, dotEdges, edges, graphName, sourceName,
-                        hasPositions);
+  readDrawingAttributes(doc, decode, graph.get(), nodes, nodeNames, edges, graphName, sourceName, hasPositions);
 
   if (info != nullptr) {
-    info->directed = agisdirected(g) != 0;
-    info->strict = agisstrict(g) != 0;
+    info->directed = doc.directed;
+    info->strict = doc.strict;
     info->hasPositions = hasPositions;
+    readClusters(doc, decode, nodes, *info);
   }
   return graph.release();
 }
 
-std::string failure(const std::string& sourceName, const internal::GraphvizSession& session) {
-  std::string error = session.firstError();
-  if (error.empty()) return sourceName + ": no graph in the file";
-  return internal::graphvizMessageWithFile(sourceName, error);
-}
-
-/// Feeds the parser from memory one line at a time (as it reads a file), counting the lines
-/// handed over, so that what follows the first graph can be located.
-struct LineReader {
-  const std::string* text = nullptr;
-  size_t offset = 0;
-  unsigned int linesGiven = 0;         // complete lines handed to the parser so far
-  unsigned int firstContentLine = 0;   // set by watchContent: the first non-blank line handed over
-  bool watchContent = false;
-
-  static int read(void* channel, char* buffer, int size) {
-    auto* self = static_cast<LineReader*>(channel);
-    const std::string& text = *self->text;
-    if (self->offset >= text.size() || size <= 1) return 0;
-    size_t end = text.find('\n', self->offset);
-    end = end == std::string::npos ? text.size() : end + 1;
-    end = std::min(end, self->offset + static_cast<size_t>(size - 1));
-    const size_t count = end - self->offset;
-    std::memcpy(buffer, text.data() + self->offset, count);
-    if (self->watchContent && self->firstContentLine == 0)
-      for (size_t i = self->offset; i < end; ++i)
-        if (!isBlank(text[i])) {
-          // A line comment is no content.
-          if (text[i] != '#' && text.compare(i, 2, "//") != 0) self->firstContentLine = self->linesGiven + 1;
-          break;
-        }
-    if (text[end - 1] == '\n') ++self->linesGiven;
-    self->offset = end;
-    return static_cast<int>(count);
-  }
-};
-
-/// Parses the one graph of a DOT text. Any error the parser reports fails the read, even when it
-/// returned a graph (a nesting too deep for its stack ends as "memory exhausted" with part of the
-/// graph); so does anything but blanks and comments after the first graph.
-Graph* parseDot(std::string text, const std::string& sourceName, std::string& errorMessage, DotGraphInfo* info) {
-  internal::skipByteOrderMark(text);
-  internal::GraphvizSession session;
-  LineReader reader;
-  reader.text = &text;
-  Agiodisc_t io = AgIoDisc;
-  io.afread = &LineReader::read;
-  Agdisc_t discipline = {&AgMemDisc, &AgIdDisc, &io};
-  // The parser keeps its line count and its read-ahead between reads: the count starts again
-  // here, and every read ends with the parser having given up the rest of the text (it does so
-  // only when a read returns no graph), so that nothing of this text reaches the next read.
-  auto drain = [&] {
-    while (Agraph_t* rest = agread(&reader, &discipline)) agclose(rest);
-  };
-  agreadline(1);
-  Agraph_t* g = agread(&reader, &discipline);
-  if (g == nullptr || !session.firstError().empty()) {
-    if (g != nullptr) {
-      agclose(g);
-      drain();
-    }
-    errorMessage = failure(sourceName, session);
-    return nullptr;
-  }
-  // The line the first graph ended in (the parser may have read one token further).
-  const unsigned int endLine = reader.linesGiven + (reader.offset > 0 && text[reader.offset - 1] != '\n' ? 1 : 0);
-  reader.watchContent = true;
-  Agraph_t* next = agread(&reader, &discipline);
-  if (next != nullptr || !session.firstError().empty()) {
-    if (next != nullptr) {
-      agclose(next);
-      drain();
-      const unsigned int line = reader.firstContentLine != 0 ? reader.firstContentLine : std::max(endLine, 1u);
-      errorMessage = sourceName + ":" + std::to_string(line) + ": a second graph after the first; a file holds one graph";
-    } else {
-      errorMessage = failure(sourceName, session);
-    }
-    agclose(g);
-    return nullptr;
-  }
-  Graph* graph = convert(g, sourceName, info);
-  internal::releaseParsedGraph(g);
-  return graph;
+/// `text` is the whole file (a UTF-8 byte-order mark is skipped).
+Graph* parseDot(std::string_view text, const std::string& sourceName, std::string& errorMessage, DotGraphInfo* info) {
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+  // The parsed form (slices of `text`) goes as soon as the graph is made.
+  DotDocument doc;
+  if (!internal::DotParser::parse(text, sourceName, doc, errorMessage)) return nullptr;
+  return convert(doc, sourceName, info);
 }
 
 } // namespace
@@ -813,7 +805,7 @@ Graph* parseDot(std::string text, const std::string& sourceName, std::string& er
 Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGraphInfo* info) {
   std::string text;
   if (!internal::readGraphFileBytes(path, text, errorMessage)) return nullptr;
-  return parseDot(std::move(text), path, errorMessage, info);
+  return parseDot(text, path, errorMessage, info);
 }
 
 Graph* importDotString(const std::string& text, std::string& errorMessage, DotGraphInfo* info,

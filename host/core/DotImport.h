@@ -1,29 +1,52 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zvr {
 
 class Graph;
 
+/// A cluster of a DOT file: a subgraph whose name starts with "cluster", which Graphviz's layouts
+/// draw as a box around its nodes.
+struct DotCluster {
+  std::string name;
+  int parent = -1; ///< index of the nearest enclosing cluster, -1 for one at the top
+  /// Its graph attributes with a value ("label", "color", "style", ...), by name: those set in it
+  /// and those it took, when opened, from the graph and subgraphs around it (as Graphviz does).
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<unsigned int> nodes; ///< ids of the nodes in it or in its subgraphs, increasing
+};
+
 /// What a DOT file said about the graph as a whole.
 struct DotGraphInfo {
   bool directed = true;      ///< "digraph" (an undirected "graph" is read as directed edges)
-  bool strict = false;       ///< "strict": Graphviz merged the repeated edges
+  bool strict = false;       ///< "strict": repeated edges were merged, as Graphviz does
   bool hasPositions = false; ///< some node had a "pos" attribute
+  std::vector<DotCluster> clusters; ///< in their order of opening (a cluster after those around it)
+  /// For each node id, the innermost cluster holding it (the deepest; of two as deep, the one
+  /// opened first), or -1; the node's chain of clusters follows DotCluster::parent from there.
+  /// Empty when the file has no cluster.
+  std::vector<int> nodeCluster;
 };
 
-/// Reads the graph of a DOT file (with the Graphviz parser) into a new root graph, which the
-/// caller deletes. Returns null and explains why in `errorMessage` ("FILE: reason", or
-/// "FILE:LINE: reason" when the parser names the line) when the file is missing, not a regular
-/// file, unreadable or malformed; nothing is printed. Malformed includes any error the parser
-/// reports even when it returned a graph (a nesting too deep for it), and a second graph or
-/// anything but comments after the first. A gzip-compressed file is inflated and a UTF-8
-/// byte-order mark skipped.
+/// Reads the graph of a DOT file into a new root graph, which the caller deletes. The file is read
+/// by our own parser (internal/DotParser), which gives it the meaning Graphviz's parser does (a
+/// differential test holds the two together). Returns null and explains why in `errorMessage`
+/// ("FILE: reason", or "FILE:LINE: reason" naming the line of the token at fault, e.g.
+/// "FILE:4: syntax error near '}'") when the file is missing, not a regular file, unreadable or
+/// malformed; nothing is printed. Malformed includes subgraphs nested more than 1000 deep, and a
+/// second graph or anything but comments after the first ('\0' or '@' end the text, as they do
+/// for Graphviz). A gzip-compressed file is inflated and a UTF-8 byte-order mark skipped.
 ///
 /// What the graph holds:
 /// - nodes and edges get ids in their order of first appearance in the file; multi-edges and
-///   self-loops are kept; an undirected edge goes from the end written first to the other;
+///   self-loops are kept; an undirected edge goes from the end written first to the other; an edge
+///   statement with subgraph operands ("a -> {b c}", "{a b} -> {c d}") makes its edges as Graphviz
+///   does (operand by operand, a subgraph's nodes in their order of first appearance); a "strict"
+///   graph merges an edge repeated between the same ends, and a "key" merges edges that share it;
+///   ports ("a:p:n -> b:q") become the edge attributes "tailport" and "headport";
 /// - StringProperty "name": each node's name; the graph's name is the file's graph name (empty
 ///   for an anonymous graph);
 /// - each node or edge attribute of the file becomes a property of its name: a DoubleProperty
@@ -47,14 +70,22 @@ struct DotGraphInfo {
 ///   SRC_ANCHOR_SHAPE, TGT_ANCHOR_SHAPE: the heads "dir" asks for (forward in a digraph, none in
 ///   a graph) of the "arrowhead" / "arrowtail" shapes; SRC/TGT_ANCHOR_SIZE: 10 points by 7,
 ///   times "arrowsize", longer for wide pens;
-///   LABEL: node "label" (with \N, \G replaced and \n, \l, \r made line breaks), else the name;
+///   LABEL: node "label" (with \N, \G replaced and \n, \l, \r made line breaks; a label given
+///   empty is empty), else the name;
 ///   edge "label"; FONT_SIZE: "fontsize" (14); FONT: "fontname" when given;
+///   StringProperty "zavora.labelJustification", made only when some label has a line ended by
+///   \l or \r: for such a label, one letter per line of LABEL, 'l' (left), 'r' (right) or 'c'
+///   (centred: ended by \n or by the end of the label); "" for the other elements;
 ///   LABEL_COLOR: "fontcolor", else black or white, whichever contrasts with the node's fill.
 /// A number the drawing cannot hold (not finite, negative where a size is meant, or beyond
 /// 1e7 inches) is refused with one warning naming the element, the attribute and the value, and
 /// the default is used.
 ///
-/// Cost: linear in the size of the file, after Graphviz's own parse.
+/// A graph whose "charset" is Latin-1 ("latin1", "ISO-8859-1", ...) has its names and values
+/// turned from Latin-1 into UTF-8.
+///
+/// Cost: linear in the size of the file; the file's bytes and the parsed form are freed before
+/// the call returns.
 Graph* importDotFile(const std::string& path, std::string& errorMessage, DotGraphInfo* info = nullptr);
 
 /// The same for DOT text; `sourceName` stands for the file name in messages.

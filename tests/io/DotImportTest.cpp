@@ -23,6 +23,8 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using zvr::Color;
 using zvr::Coord;
@@ -143,6 +145,98 @@ TEST(DotImport, labelsWithEscapesOrTheName) {
   EXPECT_EQ(labels->getNodeValue(node(1)), "b");
   EXPECT_EQ(labels->getNodeValue(node(2)), "c");
   EXPECT_EQ(labels->getEdgeValue(edge(0)), "go");
+}
+
+struct LabelCase {
+  const char* name;
+  const char* dot;
+  std::vector<std::string> expected; // node labels in id order
+};
+
+class DotNodeLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(DotNodeLabels, anEmptyLabelIsEmptyAnUnsetOneTheName) {
+  auto g = read(GetParam().dot);
+  auto* labels = g->getProperty<zvr::StringProperty>(names::LABEL);
+  std::vector<std::string> got;
+  for (node n : zvr::iterate(g->getNodes())) got.push_back(labels->getNodeValue(n));
+  EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DotNodeLabels,
+    ::testing::Values(LabelCase{"givenEmpty", "digraph { a [label=\"\"]; b }", {"", "b"}},
+                      LabelCase{"emptyByDefault", "digraph { a; node [label=\"\"]; b; c [label=x] }", {"a", "", "x"}},
+                      LabelCase{"emptyInASubgraphOnly", "digraph { subgraph s { node [label=\"\"]; a } b }", {"", "b"}},
+                      LabelCase{"declaredElsewhere", "digraph { a [label=x]; b }", {"x", "b"}},
+                      LabelCase{"defaultTakenBackToTheName", "digraph { node [label=\"\"]; subgraph { node [label=\"\\N\"]; a } b }",
+                                {"a", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DotImport, labelLinesKeepTheirJustification) {
+  auto g = read("digraph { a [label=\"left\\lright\\rmid\"]; b [label=\"x\\ly\\l\"]; c [label=\"p\\nq\"]; a -> b [label=\"e\\r\"] }");
+  auto* lines = g->getProperty<zvr::StringProperty>("zavora.labelJustification");
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(g->getProperty<zvr::StringProperty>(names::LABEL)->getNodeValue(node(0)), "left\nright\nmid");
+  EXPECT_EQ(lines->getNodeValue(node(0)), "lrc");
+  EXPECT_EQ(lines->getNodeValue(node(1)), "ll"); // the final \l ends the last line
+  EXPECT_EQ(lines->getNodeValue(node(2)), "");   // centred lines only: nothing to say
+  EXPECT_EQ(lines->getEdgeValue(edge(0)), "r");
+  EXPECT_EQ(read("digraph { a [label=\"p\\nq\"] }")->getProperty("zavora.labelJustification"), nullptr);
+}
+
+TEST(DotImport, latin1TextBecomesUtf8WhenTheGraphSaysSo) {
+  auto g = read("digraph { charset=latin1; caf\xe9 [label=\"\xe0 la\", note=\"\xff\"] }");
+  EXPECT_EQ(nameOf(g.get(), node(0)), "caf\xc3\xa9");
+  EXPECT_EQ(g->getProperty<zvr::StringProperty>(names::LABEL)->getNodeValue(node(0)), "\xc3\xa0 la");
+  EXPECT_EQ(g->getProperty<zvr::StringProperty>("note")->getNodeValue(node(0)), "\xc3\xbf");
+  // UTF-8, the default, is taken as it is.
+  auto u = read("digraph { caf\xc3\xa9 }");
+  EXPECT_EQ(nameOf(u.get(), node(0)), "caf\xc3\xa9");
+  auto named = read("digraph { graph [charset=\"ISO-8859-1\"]; \xe9 }");
+  EXPECT_EQ(nameOf(named.get(), node(0)), "\xc3\xa9");
+}
+
+TEST(DotImport, portsBecomeTailportAndHeadport) {
+  auto g = read("digraph { a:p:n -> b:q; b -> a:s [tailport=w] }");
+  auto* tail = g->getProperty<zvr::StringProperty>("tailport");
+  auto* head = g->getProperty<zvr::StringProperty>("headport");
+  ASSERT_NE(tail, nullptr);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(tail->getEdgeValue(edge(0)), "p:n");
+  EXPECT_EQ(head->getEdgeValue(edge(0)), "q");
+  EXPECT_EQ(tail->getEdgeValue(edge(1)), "w"); // the edge's own attribute comes after the port
+  EXPECT_EQ(head->getEdgeValue(edge(1)), "s");
+}
+
+TEST(DotImport, edgesWithSubgraphOperandsInTheOrderGraphvizMakesThem) {
+  auto g = read("digraph { subgraph s { b; a } x -> {y z} -> w; {b a} -> c; subgraph s { q } -> r }");
+  EXPECT_EQ(edgeList(g.get()), "0:x>y 1:x>z 2:y>w 3:z>w 4:b>c 5:a>c 6:b>r 7:a>r 8:q>r");
+}
+
+TEST(DotImport, clustersWithTheirNodesParentsAndAttributes) {
+  zvr::DotGraphInfo info;
+  auto g = read("digraph { label=Top; a; subgraph cluster_out { color=red; b; subgraph inner { subgraph cluster_in { c; a } } } "
+                "subgraph notACluster { d } subgraph cluster_side { style=filled; a } }",
+                &info);
+  ASSERT_EQ(info.clusters.size(), 3u);
+  const zvr::DotCluster &out = info.clusters[0], &in = info.clusters[1], &side = info.clusters[2];
+  EXPECT_EQ(out.name, "cluster_out");
+  EXPECT_EQ(out.parent, -1);
+  EXPECT_EQ(in.name, "cluster_in");
+  EXPECT_EQ(in.parent, 0); // through the subgraph that is no cluster
+  EXPECT_EQ(side.parent, -1);
+  EXPECT_EQ(out.nodes, (std::vector<unsigned int>{0, 1, 2})); // a, b, c: those of its subgraphs too
+  EXPECT_EQ(in.nodes, (std::vector<unsigned int>{0, 2}));
+  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(out.attributes, (Attributes{{"color", "red"}, {"label", "Top"}})); // the label taken from the graph
+  EXPECT_EQ(side.attributes, (Attributes{{"label", "Top"}, {"style", "filled"}}));
+  // a is in cluster_in (the deepest) and cluster_side; d in none.
+  EXPECT_EQ(info.nodeCluster, (std::vector<int>{1, 0, 1, -1}));
+  zvr::DotGraphInfo none;
+  read("digraph { subgraph s { a } }", &none);
+  EXPECT_TRUE(none.clusters.empty());
+  EXPECT_TRUE(none.nodeCluster.empty());
 }
 
 TEST(DotImport, reservedAttributeNamesAreNotTaken) {
@@ -320,7 +414,7 @@ TEST(DotImport, oneWarningPerElementAndAttribute) {
 
 struct BadInput {
   const char* name;
-  const char* text;
+  std::string text;
   const char* expectedMessage; // a part of the message
 };
 
@@ -348,7 +442,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"unclosed", "digraph G {\n a -> b;\n", "bad.dot:3: syntax error"},
                       BadInput{"html", "digraph {\n a [label=<x<b>y]\n}\n", "HTML string"},
                       BadInput{"empty", "", "no graph in the file"},
-                      BadInput{"notDot", "\x7f" "ELF\x02\x01\x01 binary", "syntax error"}),
+                      BadInput{"notDot", "\x7f" "ELF\x02\x01\x01 binary", "syntax error"},
+                      BadInput{"nearTheToken", "digraph {\n a -> b;\n c [x=1 y];\n}\n", "bad.dot:3: syntax error near ']'"},
+                      BadInput{"unclosedString", "digraph {\n a [label=\"x\n y]\n}\n", "bad.dot:2: syntax error: a quoted string"},
+                      BadInput{"arrowInAnUndirectedGraph", "graph {\n a -> b\n}\n", "bad.dot:2: syntax error near '-'"},
+                      BadInput{"tooDeep", "digraph {\n" + std::string(1001, '{') + std::string(1001, '}') + "\n}\n",
+                               "bad.dot:2: syntax error: subgraphs nested more than 1000 deep"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 TEST(DotImport, missingFileAndDirectory) {
