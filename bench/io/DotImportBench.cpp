@@ -1,14 +1,14 @@
-// Reading DOT files: the reader (Graphviz's parse, then the graph and its properties) against
-// Graphviz's parse alone, in the same run. Counters: parse_ms, read_ms and ratio.
+// Reading DOT files: the reader (our parser, then the graph and its properties) against
+// Graphviz's own parse (agread) of the same file, in the same run. Counters: parse_ms, read_ms
+// and ratio. (bench_dot_reading has the reader against a tight tokeniser and the CSV copy.)
 // - 200,000 nodes (each with a numeric and a text attribute) and 1,000,000 edges;
 // - 1,000,000 positioned nodes and 3,000,000 edges, also counting the memory the loaded graph
 //   keeps (bytes_per_element: growth of the resident size from before the read to after it, once
-//   the parser's graph is freed and the allocator has returned what it can, per node and edge);
+//   the allocator has returned what it can, per node and edge);
 // - one node with N attributes, for N doubling: time per attribute should stay flat.
 
 #include "host/core/DotImport.h"
 #include "host/core/Graph.h"
-#include "host/core/internal/ParsedGraphRelease.h"
 
 #include <benchmark/benchmark.h>
 #include <graphviz/cgraph.h>
@@ -112,9 +112,6 @@ void ReadMillionEdges(benchmark::State& state) {
     std::string error;
     std::unique_ptr<zvr::Graph> graph(zvr::importDotFile(path, error));
     auto t3 = Clock::now();
-    // The parser's graph is closed on a worker: wait for it before the next parse of this loop,
-    // which uses Graphviz outside the reader's lock.
-    zvr::internal::waitForParsedGraphReleases();
     if (!graph || graph->numberOfEdges() != 1000000) {
       state.SkipWithError(("the reader failed: " + error).c_str());
       break;
@@ -145,8 +142,6 @@ void ReadPositionedMillionNodes(benchmark::State& state) {
     std::string error;
     std::unique_ptr<zvr::Graph> graph(zvr::importDotFile(path, error));
     auto t4 = Clock::now();
-    // The reader hands the parser's graph to a worker; the memory is counted once it is freed.
-    zvr::internal::waitForParsedGraphReleases();
     if (!graph || graph->numberOfNodes() != BIG_NODES || graph->numberOfEdges() != BIG_EDGES) {
       state.SkipWithError(("the reader failed: " + error).c_str());
       break;
@@ -185,7 +180,6 @@ void ReadManyAttributes(benchmark::State& state) {
       state.SkipWithError(("the reader failed: " + error).c_str());
       break;
     }
-    zvr::internal::waitForParsedGraphReleases();
   }
   state.counters["us_per_attribute"] = readTime * 1e6 / double(state.iterations()) / double(count);
 }
