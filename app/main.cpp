@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 #include "host/core/Version.h"
+#include "host/db/DatabaseGraphSource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     std::printf("zavora %s\n", ZAVORA_VERSION);
     return 0;
   }
+  // Database URIs open wherever a graph file does.
+  zvr::db::registerDatabaseGraphSource();
   for (const Command& c : commands)
     if (!std::strcmp(argv[1], c.name))
       return c.run(argc - 1, argv + 1);

@@ -7,6 +7,7 @@
 #include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
 #include "host/db/DatabaseConnection.h"
+#include "host/db/DatabaseGraphSource.h"
 #include "host/db/GraphLoader.h"
 #include "host/db/GraphReader.h"
 #include "host/db/GraphTables.h"
@@ -209,6 +210,40 @@ TEST_F(ConvertCommandTest, ShardsANewGraph) {
                      "SELECT count(*) FROM pg_foreign_table f JOIN pg_class c ON c.oid = f.ftrelid "
                      "WHERE c.relname LIKE 'cli_sharded_%'"),
             "4");
+}
+
+} // namespace
+
+namespace {
+
+// The registry's entry points take a database URI wherever they take a file: exportGraph loads
+// the graph, importGraphFile reads it back whole, and a command that only reads graphs (graph)
+// works on the URI unchanged.
+TEST(DatabaseGraphSourceTest, TheFileEntryPointsReadAndWriteAUri) {
+  ZAVORA_REQUIRE_SERVERS();
+  zvr::db::registerDatabaseGraphSource();
+  std::string error;
+  zvr::GraphFileInfo info;
+  std::unique_ptr<zvr::Graph> original(
+      zvr::importGraphBytes(zvr::test::generatedDot({5, 30, 60, 8, true}), "generated.dot", error, &info));
+  ASSERT_TRUE(original) << error;
+  const std::string uri = TestServers::uri(testServers().single, "through_registry");
+  ASSERT_TRUE(zvr::exportGraph(original.get(), uri, error)) << error;
+  EXPECT_FALSE(zvr::exportGraph(original.get(), uri, error)) << "a second load over a graph with rows";
+  zvr::GraphFileInfo readInfo;
+  std::unique_ptr<zvr::Graph> back(zvr::importGraphFile(uri, error, &readInfo));
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->numberOfNodes(), original->numberOfNodes());
+  EXPECT_EQ(back->numberOfEdges(), original->numberOfEdges());
+  EXPECT_EQ(zvr::graphText(back.get(), zvr::GraphFormat::GRAPHML), zvr::graphText(original.get(), zvr::GraphFormat::GRAPHML));
+
+  zvr::test::ZavoraRun listed = zvr::test::runZavora({"graph", QString::fromStdString(uri), "--json"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(listed.out.toUtf8()).object()["nodes"].toArray().size(), int(original->numberOfNodes()));
+
+  std::unique_ptr<zvr::Graph> missing(zvr::importGraphFile(TestServers::uri(testServers().single, "no_such_graph"), error));
+  EXPECT_FALSE(missing);
+  EXPECT_NE(error.find("no_such_graph"), std::string::npos) << error;
 }
 
 } // namespace
