@@ -56,6 +56,29 @@ public:
   float getLabelMinNodePixelSize() const { return labelMinNodePixelSize; }
   void setLabelMinNodePixelSize(float s) { labelMinNodePixelSize = s; }
 
+  /// Draws every colour legible on `backdrop` (opaque: what lies under the graph), at a
+  /// contrast ratio of at least `minContrast`: an element whose colour already reads keeps it,
+  /// the others are moved in lightness as little as reaches it (see legibleColor()). A label
+  /// inside a filled shape reads on the fill instead. Off by default.
+  void setLegibleOn(const Color& backdrop, double minContrast = 3.0) {
+    legibleOn = true;
+    legibilityBackdrop = backdrop;
+    legibilityContrast = minContrast;
+  }
+  void setLegibleAnywhere() { legibleOn = false; }
+  bool isLegibleOn() const { return legibleOn; }
+  Color getLegibilityBackdrop() const { return legibilityBackdrop; }
+  double getLegibilityContrast() const { return legibilityContrast; }
+  /// Labels that do not lie on their node's opaque fill get a translucent plate of
+  /// `plateColor` behind them, so that whatever was drawn below (another graph) cannot make
+  /// them unreadable; a label on such a plate reads on the plate's colour. Off by default.
+  void setLabelPlates(bool on, const Color& plateColor = Color(0, 0, 0, 220)) {
+    labelPlates = on;
+    labelPlateColor = plateColor;
+  }
+  bool isLabelPlates() const { return labelPlates; }
+  Color getLabelPlateColor() const { return labelPlateColor; }
+
   int getNodesStencil() const { return nodesStencil; }
   void setNodesStencil(int s) { nodesStencil = s; }
   int getEdgesStencil() const { return edgesStencil; }
@@ -78,6 +101,11 @@ private:
   float minLabelPixelSize = 4.0f;
   bool labelsFixedSize = true;
   float labelMinNodePixelSize = 10.0f;
+  bool legibleOn = false;
+  Color legibilityBackdrop{255, 255, 255, 255};
+  double legibilityContrast = 3.0;
+  bool labelPlates = false;
+  Color labelPlateColor{0, 0, 0, 220};
   int nodesStencil = 0xFFFF;
   int edgesStencil = 0xFFFF;
   int nodesLabelStencil = 0xFFFF;

@@ -7,6 +7,7 @@
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlGraphInputData.h"
 #include "host/core/GlyphShapes.h"
+#include "host/ogl/LegibleColor.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 #include "host/ogl/internal/GlTextureCache.h"
 #include "host/ogl/internal/GraphPicker.h"
@@ -105,7 +106,10 @@ bool sameParameters(const GlGraphRenderingParameters& a, const GlGraphRenderingP
          a.getSelectionColor() == b.getSelectionColor() && a.getEdgeWidth() == b.getEdgeWidth() &&
          a.isAntialiased() == b.isAntialiased() && a.getMinLabelPixelSize() == b.getMinLabelPixelSize() &&
          a.isLabelsFixedSize() == b.isLabelsFixedSize() &&
-         a.getLabelMinNodePixelSize() == b.getLabelMinNodePixelSize();
+         a.getLabelMinNodePixelSize() == b.getLabelMinNodePixelSize() && a.isLegibleOn() == b.isLegibleOn() &&
+         a.getLegibilityBackdrop() == b.getLegibilityBackdrop() &&
+         a.getLegibilityContrast() == b.getLegibilityContrast() && a.isLabelPlates() == b.isLabelPlates() &&
+         a.getLabelPlateColor() == b.getLabelPlateColor();
 }
 
 bool sameBox(const BoundingBox& a, const BoundingBox& b) {
@@ -153,6 +157,25 @@ void setStencil(int value) {
 } // namespace
 
 GraphDrawer::GraphDrawer(GlGraphComposite* c) : composite(c) {}
+
+void GraphDrawer::LegiblePalette::reset(const GlGraphRenderingParameters& params) {
+  on = params.isLegibleOn();
+  backdrop = params.getLegibilityBackdrop();
+  backdrop[3] = 255;
+  ratio = params.getLegibilityContrast();
+  memo.clear();
+}
+
+Color GraphDrawer::LegiblePalette::operator()(const Color& c) {
+  // A transparent colour draws nothing: it stays so.
+  if (!on || c[3] == 0) return c;
+  const std::uint32_t key = std::uint32_t(c[0]) << 24 | std::uint32_t(c[1]) << 16 | std::uint32_t(c[2]) << 8 | c[3];
+  auto found = memo.find(key);
+  if (found != memo.end()) return found->second;
+  const Color out = legibleColor(c, backdrop, ratio);
+  memo.emplace(key, out);
+  return out;
+}
 GraphDrawer::~GraphDrawer() { forgetAll(); }
 
 void GraphDrawer::treatEvent(const Event& event) {
@@ -377,7 +400,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     // Written so that coordinates that are not numbers cull the edge.
     if (!(maxX >= visible[0][0] && minX <= visible[1][0] && maxY >= visible[0][1] && minY <= visible[1][1])) return;
     const bool isSelected = selection && selected->getEdgeValue(e);
-    const Color c = isSelected ? selectionColor : colors->getEdgeValue(e);
+    const Color c = legible(isSelected ? selectionColor : colors->getEdgeValue(e));
     float pen = penWidths ? float(penWidths->getEdgeValue(e)) : 1.f;
     if (!(pen >= 0.f) || !(pen <= 1000.f)) pen = 1.f;
     const float widthPixels = pen == 1.f ? baseEdgeWidth : std::max(1.f, std::round(baseEdgeWidth * pen * 2.f) / 2.f);
@@ -443,6 +466,13 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         const int fontSize = data.getElementFontSize()->getEdgeValue(e);
         job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
         job.color = data.getElementLabelColor()->getEdgeValue(e);
+        if (params.isLabelPlates()) {
+          job.plate = true;
+          job.color = legibleColor(job.color, compositeOver(params.getLabelPlateColor(), legible.backdrop),
+                                   params.getLegibilityContrast());
+        } else {
+          job.color = legible(job.color);
+        }
         job.ofNode = false;
         edgeLabels.push_back(job);
       }
@@ -480,18 +510,18 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
     const bool isSelected = selection && selected->getNodeValue(n);
     const float diameter = float(2.f * std::max(g.halfWidth, g.halfHeight) * zoom);
     const bool plain = g.shape == NodeShape::PLAIN;
-    Color fill = colors->getNodeValue(n);
+    Color fill = legible(colors->getNodeValue(n));
     if (onScreen) {
       ++nodeCount;
       float width = float(borderWidths->getNodeValue(n));
       if (!(width >= 0.f) || !(width <= 1000.f)) width = 1.f;
       const bool outlined = diameter >= outlineNodePixels && width > 0.f && !plain;
       // An unfilled node shows only by its outline: without one it is drawn in the outline's colour.
-      if ((style & ElementStyle::UNFILLED) && !outlined && !plain) fill = borderColors->getNodeValue(n);
+      if ((style & ElementStyle::UNFILLED) && !outlined && !plain) fill = legible(borderColors->getNodeValue(n));
       if (diameter < pointNodePixels) {
         if (!plain || isSelected) {
           Vertices& points = diameter < 1.5f ? smallPoints : largePoints;
-          points.add(g.center[0], g.center[1], isSelected ? selectionColor : fill);
+          points.add(g.center[0], g.center[1], isSelected ? legible(selectionColor) : fill);
         }
       } else {
         const std::vector<UnitPoint>& poly = shapeOf(g.shape, circleSegmentsFor(diameter));
@@ -505,9 +535,9 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
         }
         const int dash = dashOf(style);
         if (isSelected) {
-          addOutline(std::max(2.f, width + 1.f), 0, poly, g, selectionColor);
+          addOutline(std::max(2.f, width + 1.f), 0, poly, g, legible(selectionColor));
         } else if (outlined) {
-          const Color outline = borderColors->getNodeValue(n);
+          const Color outline = legible(borderColors->getNodeValue(n));
           addOutline(width, dash, poly, g, outline);
           if (g.shape == NodeShape::DOUBLE_CIRCLE) {
             // The inner ring, four points (pixels at 72 per inch) inside the outer one.
@@ -536,7 +566,16 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
       job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
       job.color = data.getElementLabelColor()->getNodeValue(n);
       // Legible on the fill it sits on (a label inside a shape that is drawn).
-      if (job.position == LabelPosition::CENTER && !plain && onScreen) {
+      const bool onFill = job.position == LabelPosition::CENTER && !plain && onScreen;
+      if (legible.on && onFill && fill[3] == 255 && diameter >= pointNodePixels) {
+        job.color = legibleColor(job.color, fill, legible.ratio);
+      } else if (params.isLabelPlates()) {
+        job.plate = true;
+        job.color = legibleColor(job.color, compositeOver(params.getLabelPlateColor(), legible.backdrop),
+                                 params.getLegibilityContrast());
+      } else if (legible.on) {
+        job.color = legible(job.color);
+      } else if (onFill) {
         const Color under = isSelected ? fill : colors->getNodeValue(n);
         const double lu = luminance(under), lt = luminance(job.color);
         if (contrast(lu, lt) < minLabelContrast && job.color[3] > 0) {
@@ -682,6 +721,15 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     labelRectangles.insert(labelRectangles.end(), {float(x0), float(y0), float(x1), float(y1)});
 
     const LabelJob& job = *b.job;
+    if (job.plate) {
+      const Color plate = composite->getRenderingParametersRef().getLabelPlateColor();
+      const float pad = float(2.0 * pixel);
+      const float px0 = float(b.left) - pad, px1 = float(b.left + b.width) + pad;
+      const float py1 = float(b.top) + pad, py0 = float(b.top - b.height) - pad;
+      for (const auto& corner : {std::make_pair(px0, py0), std::make_pair(px1, py0), std::make_pair(px1, py1),
+                                 std::make_pair(px0, py0), std::make_pair(px1, py1), std::make_pair(px0, py1)})
+        labelPlates.add(corner.first, corner.second, plate);
+    }
     TexturedVertices& out = job.ofNode ? nodeLabelQuads : edgeLabelQuads;
     const double s = b.scale;
     for (int i = 0; i < b.lines.size(); ++i) {
@@ -768,6 +816,7 @@ void GraphDrawer::clearGeometry() {
   for (auto& t : texturedFills) t.second.clear();
   nodeLabelQuads.clear();
   edgeLabelQuads.clear();
+  labelPlates.clear();
   nodeLabels.clear();
   edgeLabels.clear();
   labelRectangles.clear();
@@ -791,6 +840,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   }
   if (!geometryCurrent(camera, zoom, visible)) {
     clearGeometry();
+    legible.reset(params);
     // A zoomed-in view of a large graph: only the elements the picking index finds in the view
     // (with a margin for labels beside their nodes) are looked at.
     const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
@@ -869,6 +919,8 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   glPointSize(2.f);
   drawArrays(GL_POINTS, largePoints);
 
+  setStencil(params.getNodesLabelStencil());
+  drawArrays(GL_TRIANGLES, labelPlates);
   if (!nodeLabelQuads.xy.empty() || !edgeLabelQuads.xy.empty()) {
     if (GlTextAtlas* atlas = GlTextAtlas::current()) {
       glEnable(GL_TEXTURE_2D);

@@ -9,9 +9,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,17 @@ private:
     float importance = 0.f;   // the node's size on screen
     unsigned int degree = 0;  // ties between equal sizes
     bool ofNode = true;
+    bool plate = false; // drawn on a plate of the parameters' plate colour
+  };
+  /// The colours as drawn: the parameters' legibility rule applied, each distinct colour worked
+  /// out once per preparation.
+  struct LegiblePalette {
+    bool on = false;
+    Color backdrop;
+    double ratio = 3.0;
+    std::unordered_map<std::uint32_t, Color> memo;
+    void reset(const GlGraphRenderingParameters& params);
+    Color operator()(const Color& c);
   };
   using LineKey = std::pair<float, int>; // width in pixels, dash pattern (0: solid)
 
@@ -124,6 +137,8 @@ private:
   std::map<LineKey, Vertices> styledEdgeLines; // edges of their own width or dash
   std::map<LineKey, Vertices> outlines;        // node and head outlines
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
+  Vertices labelPlates; // triangles behind the labels that have a plate
+  LegiblePalette legible;
   std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file
   std::vector<LabelJob> nodeLabels, edgeLabels;
   std::vector<Coord> polyline, splineScratch;
