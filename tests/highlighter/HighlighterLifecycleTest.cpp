@@ -10,7 +10,6 @@
 #include "host/gui/View.h"
 #include "host/core/GlyphShapes.h"
 #include "host/ogl/GlGraphInputData.h"
-#include "host/ogl/LegibleColor.h"
 
 #include <QElapsedTimer>
 #include <QMetaMethod>
@@ -336,10 +335,6 @@ TEST_F(Lifecycle, DestroyingReleasesEverything) {
 
 class Overlay : public HighlighterFixture {
 protected:
-  /// The disc (alpha 200) over the white background.
-  static Color disc() { return compositeOver(Color(0, 0, 0, 200), Color(255, 255, 255)); }
-  /// A neighbourhood colour as the overlay draws it on the disc.
-  static Color onDisc(const Color& c) { return legibleColor(c, disc(), 3.0); }
   static Color colorOf(QRgb p) { return Color(qRed(p), qGreen(p), qBlue(p)); }
   QRgb pixelAt(const QImage& image, const Coord& scenePoint) const {
     const QPoint p = screenOfScene(scenePoint);
