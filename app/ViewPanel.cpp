@@ -1,7 +1,12 @@
 #include "app/ViewPanel.h"
 
+#include "host/core/Graph.h"
+#include "host/gui/GlMainView.h"
+#include "host/gui/GlMainWidget.h"
 #include "host/gui/Interactor.h"
 #include "host/gui/View.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlScene.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,6 +47,8 @@ ViewPanel::ViewPanel(zvr::View* view, QWidget* parent)
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::RightDockWidgetArea, dock);
 
+  drawLabelsToScale();
+  connect(ownedView, &zvr::View::graphSet, this, [this] { drawLabelsToScale(); });
   ownedView->loadInteractors();
   buildInteractorBar();
   if (!ownedView->interactors().empty()) activate(ownedView->interactors().front());
@@ -52,6 +59,16 @@ ViewPanel::~ViewPanel() {
   // deletes leaves the bar and the stack by itself.
   delete ownedView;
   ownedView = nullptr;
+}
+
+void ViewPanel::drawLabelsToScale() {
+  auto* glView = dynamic_cast<zvr::GlMainView*>(ownedView);
+  zvr::GlGraphComposite* composite = glView ? glView->getGlMainWidget()->getScene()->getGlGraphComposite() : nullptr;
+  if (!composite) return;
+  zvr::GlGraphRenderingParameters parameters = composite->getRenderingParameters();
+  parameters.setLabelsFixedSize(false);
+  parameters.setLabelFontUnit(float(1.0 / POINTS_PER_INCH));
+  composite->setRenderingParameters(parameters);
 }
 
 void ViewPanel::buildInteractorBar() {

@@ -52,7 +52,13 @@ signals:
 protected:
   void showEvent(QShowEvent* event) override;
 
+  /// Font sizes are points, the drawing's units inches (as in a DOT file): labels are drawn at
+  /// their size in the drawing, so that they keep it next to their nodes at any zoom.
+  static constexpr double POINTS_PER_INCH = 72.0;
+
 private:
+  /// The view's graph drawn with its labels to the drawing's scale (see POINTS_PER_INCH).
+  void drawLabelsToScale();
   void buildInteractorBar();
   void showPanelOf(zvr::Interactor* interactor);
 

@@ -48,9 +48,15 @@ public:
   float getMinLabelPixelSize() const { return minLabelPixelSize; }
   void setMinLabelPixelSize(float s) { minLabelPixelSize = s; }
   /// Labels keep their font size in pixels whatever the zoom (true, the default), or grow and
-  /// shrink with it (false: the font size is then in scene units).
+  /// shrink with the drawing (false: a font size f is f times getLabelFontUnit() scene units
+  /// high, and a label centred in a shape is shrunk to fit inside it, or left out when that
+  /// makes it smaller than getMinLabelPixelSize()).
   bool isLabelsFixedSize() const { return labelsFixedSize; }
   void setLabelsFixedSize(bool b) { labelsFixedSize = b; }
+  /// Scene units per font size unit for labels that scale with the drawing (1 by default; 1/72
+  /// for DOT font sizes in points on a drawing in inches).
+  float getLabelFontUnit() const { return labelFontUnit; }
+  void setLabelFontUnit(float sceneUnitsPerFontUnit) { labelFontUnit = sceneUnitsPerFontUnit; }
   /// A node's label is drawn only when the node is at least this many pixels high on screen,
   /// so that overviews of large graphs stay readable (10 by default; 0 draws every label).
   float getLabelMinNodePixelSize() const { return labelMinNodePixelSize; }
@@ -100,6 +106,7 @@ private:
   bool antialiased = true;
   float minLabelPixelSize = 4.0f;
   bool labelsFixedSize = true;
+  float labelFontUnit = 1.0f;
   float labelMinNodePixelSize = 10.0f;
   bool legibleOn = false;
   Color legibilityBackdrop{255, 255, 255, 255};

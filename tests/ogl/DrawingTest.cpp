@@ -292,6 +292,151 @@ TEST_F(Drawing, LabelsOfNodesTooSmallToReadAreSkipped) {
   EXPECT_EQ(test::countNear(image, 0, 0, 199, 199, 0, 0, 0, 90), 0);
 }
 
+// Labels drawn to the drawing's scale: font sizes in scene units (half a unit per point here).
+class ScaledLabels : public Drawing {
+protected:
+  struct Frame {
+    QImage image;
+    std::vector<float> rectangles; // pixels from the visible box's lower left corner
+    BoundingBox visible;
+  };
+  Frame drawAt(float zoom) {
+    GlGraphComposite composite(g.graph.get());
+    GlGraphRenderingParameters p = composite.getRenderingParameters();
+    p.setLabelsFixedSize(false);
+    p.setLabelFontUnit(0.5f);
+    composite.setRenderingParameters(p);
+    scene.getLayer("Main")->getCamera().setZoomFactor(zoom);
+    Frame f;
+    f.image = draw(composite);
+    f.rectangles = composite.getLastDrawStatistics().labelRectangles;
+    f.visible = scene.getLayer("Main")->getCamera().getVisibleBox();
+    return f;
+  }
+};
+
+TEST_F(ScaledLabels, KeepTheirSizeAgainstTheirNodeWhenZooming) {
+  const node n = g.addNode(0, 0, 40, 40);
+  g.color->setNodeValue(n, pale);
+  label->setNodeValue(n, "Wx");
+  double unitsHigh = 0.0;
+  for (float zoom : {1.f, 2.f, 4.f}) {
+    const Frame f = drawAt(zoom);
+    ASSERT_EQ(f.rectangles.size(), 4u) << zoom;
+    const double high = (f.rectangles[3] - f.rectangles[1]) / zoom; // scene units
+    if (unitsHigh == 0.0) unitsHigh = high;
+    EXPECT_NEAR(high, unitsHigh, 0.15 * unitsHigh) << "zoom " << zoom;
+    EXPECT_NEAR(high, 8.0 * 1.2, 3.0) << "16 points at half a unit each, plus the line's spacing";
+  }
+}
+
+struct FitCase {
+  const char* name;
+  int shape;
+};
+
+class ScaledLabelsFit : public ScaledLabels, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(ScaledLabelsFit, ALongLabelShrinksInsideItsShape) {
+  const node n = g.addNode(0, 0, 80, 40);
+  g.shape->setNodeValue(n, GetParam().shape);
+  g.color->setNodeValue(n, pale);
+  label->setNodeValue(n, "WWWWWWWWWWWWWWWW"); // about 115 units wide at full size
+  const float zoom = 2.f;
+  const Frame f = drawAt(zoom);
+  ASSERT_EQ(f.rectangles.size(), 4u);
+  // The node's half extents and centre in the same pixels as the label's box.
+  const double a = 40 * zoom, b = 20 * zoom;
+  const double cx = (0 - f.visible[0][0]) * zoom, cy = (0 - f.visible[0][1]) * zoom;
+  const double u = std::max(std::abs(f.rectangles[0] - cx), std::abs(f.rectangles[2] - cx)) / a;
+  const double v = std::max(std::abs(f.rectangles[1] - cy), std::abs(f.rectangles[3] - cy)) / b;
+  const double slack = 0.03;
+  if (GetParam().shape == NodeShape::SQUARE) {
+    EXPECT_LE(std::max(u, v), 1.0 + slack);
+  } else if (GetParam().shape == NodeShape::DIAMOND) {
+    EXPECT_LE(u + v, 1.0 + slack);
+  } else {
+    EXPECT_LE(u * u + v * v, 1.0 + slack);
+  }
+  EXPECT_GT(std::max(u, v), 0.5) << "shrunk no more than it must";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScaledLabelsFit,
+                         ::testing::Values(FitCase{"box", NodeShape::SQUARE}, FitCase{"ellipse", NodeShape::CIRCLE},
+                                           FitCase{"diamond", NodeShape::DIAMOND}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScaledLabels, ALabelTooSmallToReadOnceFittedIsLeftOut) {
+  const node fits = g.addNode(-50, 0, 30, 30), crowded = g.addNode(50, 0, 30, 30);
+  label->setNodeValue(fits, "W");
+  label->setNodeValue(crowded, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+  const Frame f = drawAt(1.f);
+  ASSERT_EQ(f.rectangles.size(), 4u) << "only the short label";
+  EXPECT_LT(f.rectangles[2], 100.f) << "the one drawn is the left node's";
+}
+
+struct JustifyCase {
+  const char* name;
+  const char* justification;
+  int side; // where the short first line lies: -1 left, 0 centre, 1 right
+};
+
+class LabelJustification : public Drawing, public ::testing::WithParamInterface<JustifyCase> {};
+
+TEST_P(LabelJustification, EachLineLiesWhereItsEscapeSays) {
+  const node n = g.addNode(0, 0, 160, 80);
+  g.color->setNodeValue(n, pale);
+  label->setNodeValue(n, "W\nWWWWWWW");
+  g.graph->getLocalProperty<StringProperty>(propertyNames::LABEL_JUSTIFICATION)->setNodeValue(n, GetParam().justification);
+  GlGraphComposite composite(g.graph.get());
+  const QImage image = draw(composite);
+  const std::vector<float>& r = composite.getLastDrawStatistics().labelRectangles;
+  ASSERT_EQ(r.size(), 4u);
+  // The upper line's dark columns, against the block's sides.
+  const int top = canvas.height - int(r[3]), middle = canvas.height - int((r[1] + r[3]) / 2);
+  int first = canvas.width, last = -1;
+  for (int y = top; y < middle; ++y)
+    for (int x = 0; x < canvas.width; ++x)
+      if (qGray(image.pixel(x, y)) < 100) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  ASSERT_GE(last, 0);
+  const double middleOfLine = (first + last) / 2.0, middleOfBlock = (r[0] + r[2]) / 2.0;
+  switch (GetParam().side) {
+  case -1: EXPECT_NEAR(first, r[0], 4.0); break;
+  case 1: EXPECT_NEAR(last, r[2], 5.0); break;
+  default: EXPECT_NEAR(middleOfLine, middleOfBlock, 3.0); break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, LabelJustification,
+                         ::testing::Values(JustifyCase{"left", "ln", -1}, JustifyCase{"right", "rn", 1},
+                                           JustifyCase{"centred", "nn", 0}, JustifyCase{"unsaid", "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drawing, WhiteTextLeavingADarkFillIsOutlined) {
+  // A 20 x 20 navy node with a white label three times wider: beyond the node it lies on white.
+  const node n = g.addNode(0, 0, 20, 20);
+  g.color->setNodeValue(n, Color(0, 0, 128));
+  label->setNodeValue(n, "WWWW");
+  labelColor->setNodeValue(n, Color(255, 255, 255));
+  const QImage image = draw();
+  // Dark outline pixels left and right of the node, in the label's rows.
+  const int outside = test::countNear(image, px(-40), py(6), px(-12), py(-6), 0, 0, 0, 90) +
+                      test::countNear(image, px(12), py(6), px(40), py(-6), 0, 0, 0, 90);
+  EXPECT_GT(outside, 10);
+}
+
+TEST_F(Drawing, WhiteTextOffAnyFillIsDrawnDark) {
+  const node n = g.addNode(0, 0, 30, 30);
+  g.shape->setNodeValue(n, NodeShape::PLAIN);
+  label->setNodeValue(n, "Wxy");
+  labelColor->setNodeValue(n, Color(255, 255, 255));
+  const QImage image = draw();
+  EXPECT_GT(test::countNear(image, 60, 80, 140, 120, 0, 0, 0, 90), 25);
+}
+
 TEST_F(Drawing, ACompositeOverADecoratorDrawsOnlyItsElements) {
   const node a = g.addNode(-50, 0, 20, 20), b = g.addNode(50, 0, 20, 20), c = g.addNode(0, 60, 20, 20);
   g.graph->addEdge(a, b);

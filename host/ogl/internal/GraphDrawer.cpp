@@ -105,7 +105,7 @@ bool sameParameters(const GlGraphRenderingParameters& a, const GlGraphRenderingP
          a.isEdgeArrows() == b.isEdgeArrows() && a.isDisplaySelection() == b.isDisplaySelection() &&
          a.getSelectionColor() == b.getSelectionColor() && a.getEdgeWidth() == b.getEdgeWidth() &&
          a.isAntialiased() == b.isAntialiased() && a.getMinLabelPixelSize() == b.getMinLabelPixelSize() &&
-         a.isLabelsFixedSize() == b.isLabelsFixedSize() &&
+         a.isLabelsFixedSize() == b.isLabelsFixedSize() && a.getLabelFontUnit() == b.getLabelFontUnit() &&
          a.getLabelMinNodePixelSize() == b.getLabelMinNodePixelSize() && a.isLegibleOn() == b.isLegibleOn() &&
          a.getLegibilityBackdrop() == b.getLegibilityBackdrop() &&
          a.getLegibilityContrast() == b.getLegibilityContrast() && a.isLabelPlates() == b.isLabelPlates() &&
@@ -185,6 +185,7 @@ void GraphDrawer::treatEvent(const Event& event) {
     if (gone != observed.end() && *gone == event.sender()) observed.erase(gone);
     if (event.sender() == static_cast<Observable*>(styles)) styles = nullptr;
     if (event.sender() == static_cast<Observable*>(penWidths)) penWidths = nullptr;
+    if (event.sender() == static_cast<Observable*>(justifications)) justifications = nullptr;
   }
 }
 
@@ -206,10 +207,14 @@ void GraphDrawer::observeAll() {
   observed = wanted;
 }
 
-void GraphDrawer::styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths) {
+void GraphDrawer::styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths,
+                              StringProperty*& justifications) {
   styles = nullptr;
   penWidths = nullptr;
+  justifications = nullptr;
   if (!graph) return;
+  if (graph->existProperty(propertyNames::LABEL_JUSTIFICATION))
+    justifications = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::LABEL_JUSTIFICATION));
   if (graph->existProperty(propertyNames::STYLE))
     styles = dynamic_cast<IntegerProperty*>(graph->getProperty(propertyNames::STYLE));
   if (graph->existProperty(propertyNames::PEN_WIDTH))
@@ -220,12 +225,13 @@ bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox
   (void)camera;
   const GlGraphInputData& data = *composite->getInputData();
   Graph* graph = composite->getGraph();
-  styleInputs(graph, styles, penWidths);
+  styleInputs(graph, styles, penWidths, justifications);
   wanted.clear();
   wanted.push_back(graph);
   for (PropertyInterface* p : data.getPropertiesInUse()) wanted.push_back(p);
   if (styles) wanted.push_back(styles);
   if (penWidths) wanted.push_back(penWidths);
+  if (justifications) wanted.push_back(justifications);
   observeAll();
   GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
   // A view of a graph may change what it shows without telling its observers: its counts at
@@ -316,6 +322,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   const bool selection = params.isDisplaySelection();
   const Color selectionColor = params.getSelectionColor();
   const bool edgeLabelsOn = params.isViewEdgeLabel() && GlTextAtlas::available();
+  const double fontUnit = params.getLabelFontUnit();
   const float pixel = float(1.0 / zoom);
   const float baseEdgeWidth = std::max(1.f, params.getEdgeWidth());
 
@@ -464,7 +471,8 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         job.extentX = job.extentY = 0.f;
         job.position = LabelPosition::CENTER;
         const int fontSize = data.getElementFontSize()->getEdgeValue(e);
-        job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
+        job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * fontUnit * zoom);
+        if (justifications) job.justification = QString::fromStdString(justifications->getEdgeValue(e));
         job.color = data.getElementLabelColor()->getEdgeValue(e);
         if (params.isLabelPlates()) {
           job.plate = true;
@@ -500,6 +508,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
   const Color selectionColor = params.getSelectionColor();
   const bool labelsOn = params.isViewNodeLabel() && GlTextAtlas::available();
   const float labelMargin = float(labelReachPixels / zoom);
+  const double fontUnit = params.getLabelFontUnit();
 
   auto drawNode = [&](node n) {
     const int style = styles ? styles->getNodeValue(n) : 0;
@@ -563,10 +572,24 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
       job.extentY = ey;
       job.position = data.getElementLabelPosition()->getNodeValue(n);
       const int fontSize = data.getElementFontSize()->getNodeValue(n);
-      job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
+      job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * fontUnit * zoom);
+      if (justifications) job.justification = QString::fromStdString(justifications->getNodeValue(n));
       job.color = data.getElementLabelColor()->getNodeValue(n);
       // Legible on the fill it sits on (a label inside a shape that is drawn).
       const bool onFill = job.position == LabelPosition::CENTER && !plain && onScreen;
+      if (job.position == LabelPosition::CENTER && !params.isLabelsFixedSize() && !plain) {
+        // Inside the shape's outline (the box, the ellipse or the diamond it is closest to).
+        job.fitX = g.halfWidth;
+        job.fitY = g.halfHeight;
+        switch (g.shape) {
+        case NodeShape::SQUARE:
+        case NodeShape::ROUNDED_SQUARE: job.fit = LabelJob::BOX; break;
+        case NodeShape::DIAMOND:
+        case NodeShape::TRIANGLE:
+        case NodeShape::INV_TRIANGLE: job.fit = LabelJob::DIAMOND; break;
+        default: job.fit = LabelJob::ELLIPSE; break;
+        }
+      }
       if (legible.on && onFill && fill[3] == 255 && diameter >= pointNodePixels) {
         job.color = legibleColor(job.color, fill, legible.ratio);
       } else if (params.isLabelPlates()) {
@@ -581,6 +604,19 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
         if (contrast(lu, lt) < minLabelContrast && job.color[3] > 0) {
           const Color ink = contrast(lu, 0.0) >= contrast(lu, 1.0) ? Color(0, 0, 0, 255) : Color(255, 255, 255, 255);
           job.color = ink;
+        }
+      }
+      // Where the label leaves its fill (beside the node, or wider than it) it lies on the
+      // backdrop: ink that vanishes there (white text on white) is outlined, or, off any fill,
+      // drawn black or white.
+      if (!job.plate && job.color[3] > 0) {
+        const double lb = luminance(legible.backdrop), lt = luminance(job.color);
+        job.inkReadsOffFill = contrast(lb, lt) >= minLabelContrast;
+        const Color black(0, 0, 0, 255), white(255, 255, 255, 255);
+        job.halo = contrast(lt, 0.0) >= contrast(lt, 1.0) ? black : white;
+        if (!job.inkReadsOffFill && !onFill) {
+          job.color = contrast(lb, 0.0) >= contrast(lb, 1.0) ? black : white;
+          job.inkReadsOffFill = true;
         }
       }
       job.importance = std::isnan(diameter) ? 0.f : diameter; // a NaN would break the ordering
@@ -617,6 +653,7 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     std::vector<double> widths;
     double left, top, width, height, ascent, lineHeight, scale;
     int align; // -1 left, 0 centre, 1 right
+    bool halo; // outlined: the ink may leave its fill and does not read on the backdrop
   };
   std::vector<Block> blocks;
   auto measure = [&](const std::vector<LabelJob>& jobs) {
@@ -627,8 +664,7 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
       float ascent, descent;
       atlas->metrics(job.family, ascent, descent);
       // Scene units per base-size pixel.
-      const double s = double(job.pixelHeight) / GlTextAtlas::basePixelSize * pixel;
-      b.scale = s;
+      double s = double(job.pixelHeight) / GlTextAtlas::basePixelSize * pixel;
       b.lines = job.text.split('\n');
       double blockWidth = 0.0;
       for (const QString& line : b.lines) {
@@ -637,9 +673,30 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
         b.widths.push_back(w * s);
         blockWidth = std::max(blockWidth, w * s);
       }
+      double blockHeight = (ascent + descent) * s * b.lines.size();
+      // Shrunk to fit its shape: how much of the block's half extents the outline allows.
+      double shrink = 1.0;
+      if (job.fit != LabelJob::NONE && blockWidth > 0.0 && job.fitX > 0.f && job.fitY > 0.f) {
+        const double u = blockWidth / 2 / job.fitX, v = blockHeight / 2 / job.fitY;
+        const double reach = job.fit == LabelJob::BOX       ? std::max(u, v)
+                             : job.fit == LabelJob::DIAMOND ? u + v
+                                                            : std::sqrt(u * u + v * v);
+        if (reach > 1.0) shrink = 1.0 / reach;
+      }
+      if (shrink < 1.0) {
+        if (!(job.pixelHeight * shrink >= minPixels)) continue; // too small to read once it fits
+        s *= shrink;
+        blockWidth *= shrink;
+        blockHeight *= shrink;
+        for (double& w : b.widths) w *= shrink;
+      }
+      b.scale = s;
       b.ascent = ascent * s;
       b.lineHeight = (ascent + descent) * s;
-      const double blockHeight = b.lineHeight * b.lines.size();
+      // A label larger than what it sits on, or beside it, lies partly on the backdrop.
+      const bool leaves = job.position != LabelPosition::CENTER || blockWidth / 2 > job.extentX ||
+                          blockHeight / 2 > job.extentY;
+      b.halo = !job.inkReadsOffFill && leaves;
       const double gap = labelGapPixels * pixel;
       b.align = 0;
       switch (job.position) {
@@ -732,23 +789,34 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     }
     TexturedVertices& out = job.ofNode ? nodeLabelQuads : edgeLabelQuads;
     const double s = b.scale;
-    for (int i = 0; i < b.lines.size(); ++i) {
-      double penX = b.left + (b.align == 0 ? (b.width - b.widths[i]) / 2 : (b.align == 1 ? b.width - b.widths[i] : 0.0));
-      const double baseline = snapY(b.top - b.ascent - i * b.lineHeight);
-      penX = snapX(penX);
-      for (QChar c : b.lines[i]) {
-        const GlTextAtlas::Glyph& g = atlas->glyph(job.family, c);
-        if (!c.isSpace()) {
-          const float gx0 = float(penX + g.left * s), gx1 = float(penX + (g.left + g.width) * s);
-          const float gy0 = float(baseline + g.top * s), gy1 = float(baseline + (g.top - g.height) * s);
-          out.xy.insert(out.xy.end(), {gx0, gy0, gx1, gy0, gx1, gy1, gx0, gy1});
-          out.uv.insert(out.uv.end(), {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1, g.u0, g.v1});
-          for (int k = 0; k < 4; ++k)
-            out.rgba.insert(out.rgba.end(), {job.color[0], job.color[1], job.color[2], job.color[3]});
+    // Glyphs of the block moved by (dx, dy) scene units, in `ink`.
+    auto addGlyphs = [&](double dx, double dy, const Color& ink) {
+      for (int i = 0; i < b.lines.size(); ++i) {
+        int align = b.align;
+        if (i < job.justification.size()) {
+          const QChar j = job.justification[i];
+          align = j == 'l' ? -1 : j == 'r' ? 1 : 0;
         }
-        penX += g.advance * s;
+        double penX = b.left + (align == 0 ? (b.width - b.widths[i]) / 2 : (align == 1 ? b.width - b.widths[i] : 0.0));
+        const double baseline = snapY(b.top - b.ascent - i * b.lineHeight) + dy;
+        penX = snapX(penX) + dx;
+        for (QChar c : b.lines[i]) {
+          const GlTextAtlas::Glyph& g = atlas->glyph(job.family, c);
+          if (!c.isSpace()) {
+            const float gx0 = float(penX + g.left * s), gx1 = float(penX + (g.left + g.width) * s);
+            const float gy0 = float(baseline + g.top * s), gy1 = float(baseline + (g.top - g.height) * s);
+            out.xy.insert(out.xy.end(), {gx0, gy0, gx1, gy0, gx1, gy1, gx0, gy1});
+            out.uv.insert(out.uv.end(), {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1, g.u0, g.v1});
+            for (int k = 0; k < 4; ++k) out.rgba.insert(out.rgba.end(), {ink[0], ink[1], ink[2], ink[3]});
+          }
+          penX += g.advance * s;
+        }
       }
-    }
+    };
+    if (b.halo)
+      for (const auto& d : {std::make_pair(-1, 0), std::make_pair(1, 0), std::make_pair(0, -1), std::make_pair(0, 1)})
+        addGlyphs(d.first * pixel, d.second * pixel, job.halo);
+    addGlyphs(0.0, 0.0, job.color);
   }
 }
 

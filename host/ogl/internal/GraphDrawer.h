@@ -23,6 +23,7 @@ class Camera;
 class GlGraphComposite;
 class IntegerProperty;
 class DoubleProperty;
+class StringProperty;
 struct GraphDrawStatistics;
 
 /// Draws a composite's graph with client-side vertex arrays (OpenGL 1.1): one array per kind
@@ -38,7 +39,8 @@ struct GraphDrawStatistics;
 ///
 /// Besides the input data's roles, the drawn graph's properties propertyNames::STYLE
 /// (ElementStyle flags) and propertyNames::PEN_WIDTH (edge widths in pixels, times the
-/// parameters' edge width) are read when the graph has them.
+/// parameters' edge width) are read when the graph has them, and propertyNames::LABEL_JUSTIFICATION
+/// (a letter per label line: 'l' left, 'r' right, 'n' centred, as DOT's \\l \\r \\n end them).
 class GraphDrawer : public Observer {
 public:
   explicit GraphDrawer(GlGraphComposite* composite);
@@ -47,9 +49,11 @@ public:
   void draw(Camera* camera, GraphDrawStatistics& statistics);
   void treatEvent(const Event& event) override;
 
-  /// The graph's STYLE and PEN_WIDTH, when it has them of their types (else null): what the
-  /// drawing reads besides the input data's roles, so what watching the drawing must watch too.
-  static void styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths);
+  /// The graph's STYLE, PEN_WIDTH and LABEL_JUSTIFICATION, when it has them of their types (else
+  /// null): what the drawing reads besides the input data's roles, so what watching the drawing
+  /// must watch too.
+  static void styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths,
+                          StringProperty*& justifications);
 
   /// One untextured array of the prepared geometry, as the last draw issued it.
   struct PreparedBatch {
@@ -100,6 +104,15 @@ private:
     unsigned int degree = 0;  // ties between equal sizes
     bool ofNode = true;
     bool plate = false; // drawn on a plate of the parameters' plate colour
+    // The shape a centred label must fit in (labels that scale with the drawing), its half
+    // extents in scene units; NONE: no fitting.
+    enum Fit { NONE, BOX, ELLIPSE, DIAMOND } fit = NONE;
+    float fitX = 0.f, fitY = 0.f;
+    // Whether the ink reads where the label may leave its fill; else such a label is outlined
+    // in `halo`.
+    bool inkReadsOffFill = true;
+    Color halo;
+    QString justification; // one of 'l', 'r', 'n' per line (DOT's \l, \r, \n); missing: centred
   };
   /// The colours as drawn: the parameters' legibility rule applied, each distinct colour worked
   /// out once per preparation.
@@ -148,6 +161,7 @@ private:
   unsigned int nodeCount = 0, edgeCount = 0;
   std::vector<float> labelRectangles; // pixel boxes of the labels drawn (x0, y0, x1, y1 each)
   IntegerProperty* styles = nullptr;   // the graph's STYLE, when it has one
+  StringProperty* justifications = nullptr; // the graph's LABEL_JUSTIFICATION, when it has one
   DoubleProperty* penWidths = nullptr; // the graph's PEN_WIDTH, when it has one
 
   // The prepared geometry and what it was prepared for.
