@@ -136,7 +136,7 @@ void setDash(int pattern) {
 }
 
 // Relative luminance of a colour seen over white, and the contrast ratio of two luminances.
-double luminance(const Color& c) {
+double computeLuminance(const Color& c) {
   auto linear = [](double v) {
     v /= 255.0;
     return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
@@ -144,6 +144,20 @@ double luminance(const Color& c) {
   const double a = c[3] / 255.0;
   auto over = [&](int i) { return c[i] * a + 255.0 * (1.0 - a); };
   return 0.2126 * linear(over(0)) + 0.7152 * linear(over(1)) + 0.0722 * linear(over(2));
+}
+// computeLuminance() remembered for the last few colours: a frame's labels ask it for the same
+// few fills and inks again and again.
+double luminance(const Color& c) {
+  struct Entry {
+    std::uint32_t key;
+    double value;
+    bool used;
+  };
+  thread_local Entry recent[16] = {};
+  const std::uint32_t key = std::uint32_t(c[0]) << 24 | std::uint32_t(c[1]) << 16 | std::uint32_t(c[2]) << 8 | c[3];
+  Entry& slot = recent[(key ^ (key >> 7) ^ (key >> 17)) & 15];
+  if (!slot.used || slot.key != key) slot = Entry{key, computeLuminance(c), true};
+  return slot.value;
 }
 double contrast(double l1, double l2) { return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05); }
 // Below this contrast ratio a label is hard to read on its fill: it is drawn black or white.
@@ -157,6 +171,15 @@ void setStencil(int value) {
 } // namespace
 
 GraphDrawer::GraphDrawer(GlGraphComposite* c) : composite(c) {}
+
+const QString& GraphDrawer::familyOf(const std::string& name) {
+  // Labels mostly share one font: its name is converted once.
+  if (name != lastFamilyName || lastFamily.isNull()) {
+    lastFamilyName = name;
+    lastFamily = QString::fromStdString(name);
+  }
+  return lastFamily;
+}
 
 void GraphDrawer::LegiblePalette::reset(const GlGraphRenderingParameters& params) {
   on = params.isLegibleOn();
@@ -466,7 +489,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         }
         LabelJob job;
         job.text = QString::fromStdString(text);
-        job.family = QString::fromStdString(data.getElementFont()->getEdgeValue(e));
+        job.family = familyOf(data.getElementFont()->getEdgeValue(e));
         job.center = middle;
         job.extentX = job.extentY = 0.f;
         job.position = LabelPosition::CENTER;
@@ -559,14 +582,18 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
         }
       }
     }
-    // A label may reach beyond its node: look a little past the visible box.
+    // A label may reach beyond its node: look a little past the visible box (a label fitted in
+    // its node reaches no further than the node).
+    const bool fitted = !params.isLabelsFixedSize() && !plain &&
+                        data.getElementLabelPosition()->getNodeValue(n) == LabelPosition::CENTER;
+    const float reach = fitted ? 0.f : labelMargin;
     if (labelsOn && 2.f * ey * zoom >= params.getLabelMinNodePixelSize() &&
-        overlaps(visible, g.center[0], g.center[1], ex + labelMargin, ey + labelMargin)) {
+        overlaps(visible, g.center[0], g.center[1], ex + reach, ey + reach)) {
       const std::string& text = labels->getNodeValue(n);
       if (text.empty()) return;
       LabelJob job;
       job.text = QString::fromStdString(text);
-      job.family = QString::fromStdString(data.getElementFont()->getNodeValue(n));
+      job.family = familyOf(data.getElementFont()->getNodeValue(n));
       job.center = g.center;
       job.extentX = ex;
       job.extentY = ey;
@@ -649,13 +676,19 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
   // Each label's block: lines, their widths, the top-left corner and the alignment.
   struct Block {
     const LabelJob* job;
-    QStringList lines;
-    std::vector<double> widths;
+    std::size_t firstLine, lineCount; // into the line arrays below
+    std::size_t firstGlyph;           // into glyphRefs: the block's characters but line breaks
     double left, top, width, height, ascent, lineHeight, scale;
     int align; // -1 left, 0 centre, 1 right
     bool halo; // outlined: the ink may leave its fill and does not read on the backdrop
   };
   std::vector<Block> blocks;
+  // Each line's first character and length in its label's text, and its width; the glyph of
+  // each character, looked up once (valid while the atlas keeps its generation).
+  std::vector<int> lineStarts, lineLengths;
+  std::vector<double> lineWidths;
+  std::vector<const GlTextAtlas::Glyph*> glyphRefs;
+  const unsigned int atlasGeneration = atlas->generation();
   auto measure = [&](const std::vector<LabelJob>& jobs) {
     for (const LabelJob& job : jobs) {
       if (!(job.pixelHeight >= minPixels) || job.pixelHeight <= 0.f || !std::isfinite(job.pixelHeight)) continue;
@@ -665,15 +698,26 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
       atlas->metrics(job.family, ascent, descent);
       // Scene units per base-size pixel.
       double s = double(job.pixelHeight) / GlTextAtlas::basePixelSize * pixel;
-      b.lines = job.text.split('\n');
-      double blockWidth = 0.0;
-      for (const QString& line : b.lines) {
-        double w = 0.0;
-        for (QChar c : line) w += atlas->glyph(job.family, c).advance;
-        b.widths.push_back(w * s);
-        blockWidth = std::max(blockWidth, w * s);
+      b.firstLine = lineStarts.size();
+      b.firstGlyph = glyphRefs.size();
+      double blockWidth = 0.0, w = 0.0;
+      const QString& text = job.text;
+      for (int i = 0, start = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+          lineStarts.push_back(start);
+          lineLengths.push_back(i - start);
+          lineWidths.push_back(w * s);
+          blockWidth = std::max(blockWidth, w * s);
+          w = 0.0;
+          start = i + 1;
+          continue;
+        }
+        const GlTextAtlas::Glyph& g = atlas->glyph(job.family, text[i]);
+        glyphRefs.push_back(&g);
+        w += g.advance;
       }
-      double blockHeight = (ascent + descent) * s * b.lines.size();
+      b.lineCount = lineStarts.size() - b.firstLine;
+      double blockHeight = (ascent + descent) * s * double(b.lineCount);
       // Shrunk to fit its shape: how much of the block's half extents the outline allows.
       double shrink = 1.0;
       if (job.fit != LabelJob::NONE && blockWidth > 0.0 && job.fitX > 0.f && job.fitY > 0.f) {
@@ -688,7 +732,7 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
         s *= shrink;
         blockWidth *= shrink;
         blockHeight *= shrink;
-        for (double& w : b.widths) w *= shrink;
+        for (std::size_t k = 0; k < b.lineCount; ++k) lineWidths[b.firstLine + k] *= shrink;
       }
       b.scale = s;
       b.ascent = ascent * s;
@@ -741,9 +785,9 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     if (a.job->importance != b.job->importance) return a.job->importance > b.job->importance;
     return a.job->degree > b.job->degree;
   });
-  // Placed boxes in pixels from the visible box's corner, found through a grid of cells.
+  // Placed boxes in pixels from the visible box's corner, found through a grid of cells over the
+  // view and one cell around it (a box beyond is counted in the cells of the view's edge).
   constexpr double cell = 64.0;
-  std::map<std::pair<long, long>, std::vector<std::size_t>> grid;
   std::vector<std::array<double, 4>> placed;
   auto cellRange = [&](double lo, double hi, long& a, long& b) {
     a = long(std::floor(std::max(-1e6, lo) / cell));
@@ -751,6 +795,15 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
   };
   labelRectangles.clear();
   const double viewWidth = (visible[1][0] - visible[0][0]) * zoom, viewHeight = (visible[1][1] - visible[0][1]) * zoom;
+  const long columns = long(std::ceil(std::min(1e5, viewWidth) / cell)) + 3;
+  const long rows = long(std::ceil(std::min(1e5, viewHeight) / cell)) + 3;
+  for (auto& c : labelCells) c.clear();
+  labelCells.resize(std::size_t(columns * rows));
+  auto cellAt = [&](long cx, long cy) -> std::vector<std::size_t>& {
+    cx = std::clamp(cx + 1, 0L, columns - 1);
+    cy = std::clamp(cy + 1, 0L, rows - 1);
+    return labelCells[std::size_t(cy * columns + cx)];
+  };
   for (const Block& b : blocks) {
     const double x0 = (b.left - visible[0][0]) * zoom, x1 = x0 + b.width * zoom;
     const double y1 = (b.top - visible[0][1]) * zoom, y0 = y1 - b.height * zoom;
@@ -761,9 +814,7 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     bool free = true;
     for (long cx = cx0; cx <= cx1 && free; ++cx)
       for (long cy = cy0; cy <= cy1 && free; ++cy) {
-        auto it = grid.find({cx, cy});
-        if (it == grid.end()) continue;
-        for (std::size_t k : it->second) {
+        for (std::size_t k : cellAt(cx, cy)) {
           const auto& r = placed[k];
           if (x0 < r[2] && r[0] < x1 && y0 < r[3] && r[1] < y1) {
             free = false;
@@ -774,7 +825,7 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     if (!free) continue;
     placed.push_back({x0, y0, x1, y1});
     for (long cx = cx0; cx <= cx1; ++cx)
-      for (long cy = cy0; cy <= cy1; ++cy) grid[{cx, cy}].push_back(placed.size() - 1);
+      for (long cy = cy0; cy <= cy1; ++cy) cellAt(cx, cy).push_back(placed.size() - 1);
     labelRectangles.insert(labelRectangles.end(), {float(x0), float(y0), float(x1), float(y1)});
 
     const LabelJob& job = *b.job;
@@ -789,19 +840,25 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     }
     TexturedVertices& out = job.ofNode ? nodeLabelQuads : edgeLabelQuads;
     const double s = b.scale;
+    // An atlas emptied while measuring (to make room) voids the glyphs found before.
+    const bool refsValid = atlas->generation() == atlasGeneration;
     // Glyphs of the block moved by (dx, dy) scene units, in `ink`.
     auto addGlyphs = [&](double dx, double dy, const Color& ink) {
-      for (int i = 0; i < b.lines.size(); ++i) {
+      std::size_t glyphIndex = b.firstGlyph;
+      for (std::size_t i = 0; i < b.lineCount; ++i) {
         int align = b.align;
-        if (i < job.justification.size()) {
-          const QChar j = job.justification[i];
+        if (int(i) < job.justification.size()) {
+          const QChar j = job.justification[int(i)];
           align = j == 'l' ? -1 : j == 'r' ? 1 : 0;
         }
-        double penX = b.left + (align == 0 ? (b.width - b.widths[i]) / 2 : (align == 1 ? b.width - b.widths[i] : 0.0));
-        const double baseline = snapY(b.top - b.ascent - i * b.lineHeight) + dy;
+        const double lineWidth = lineWidths[b.firstLine + i];
+        double penX = b.left + (align == 0 ? (b.width - lineWidth) / 2 : (align == 1 ? b.width - lineWidth : 0.0));
+        const double baseline = snapY(b.top - b.ascent - double(i) * b.lineHeight) + dy;
         penX = snapX(penX) + dx;
-        for (QChar c : b.lines[i]) {
-          const GlTextAtlas::Glyph& g = atlas->glyph(job.family, c);
+        const int start = lineStarts[b.firstLine + i], length = lineLengths[b.firstLine + i];
+        for (int k = start; k < start + length; ++k, ++glyphIndex) {
+          const QChar c = job.text[k];
+          const GlTextAtlas::Glyph& g = refsValid ? *glyphRefs[glyphIndex] : atlas->glyph(job.family, c);
           if (!c.isSpace()) {
             const float gx0 = float(penX + g.left * s), gx1 = float(penX + (g.left + g.width) * s);
             const float gy0 = float(baseline + g.top * s), gy1 = float(baseline + (g.top - g.height) * s);

@@ -130,6 +130,8 @@ private:
   void buildNodes(double zoom, const BoundingBox& visible, bool useIndex);
   void buildLabels(double zoom, const BoundingBox& visible);
   void clearGeometry();
+  /// A font name as the text atlas takes it.
+  const QString& familyOf(const std::string& name);
   /// Observes the graph and the properties the frame reads; true when they are those observed
   /// for the prepared geometry and none changed since.
   bool geometryCurrent(Camera* camera, double zoom, const BoundingBox& visible);
@@ -152,6 +154,8 @@ private:
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
   Vertices labelPlates; // triangles behind the labels that have a plate
   LegiblePalette legible;
+  std::string lastFamilyName;
+  QString lastFamily;
   std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file
   std::vector<LabelJob> nodeLabels, edgeLabels;
   std::vector<Coord> polyline, splineScratch;
@@ -160,6 +164,7 @@ private:
   bool warnedNoText = false;
   unsigned int nodeCount = 0, edgeCount = 0;
   std::vector<float> labelRectangles; // pixel boxes of the labels drawn (x0, y0, x1, y1 each)
+  std::vector<std::vector<std::size_t>> labelCells; // scratch: placed labels by cell of the view
   IntegerProperty* styles = nullptr;   // the graph's STYLE, when it has one
   StringProperty* justifications = nullptr; // the graph's LABEL_JUSTIFICATION, when it has one
   DoubleProperty* penWidths = nullptr; // the graph's PEN_WIDTH, when it has one
