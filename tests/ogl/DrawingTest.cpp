@@ -437,6 +437,54 @@ TEST_F(Drawing, WhiteTextOffAnyFillIsDrawnDark) {
   EXPECT_GT(test::countNear(image, 60, 80, 140, 120, 0, 0, 0, 90), 25);
 }
 
+// Edges with no route of their own (positions only, as most layouts give): loops and edges
+// joining the same two nodes still show, each apart.
+TEST_F(Drawing, ASelfLoopWithoutBendsIsALoopBesideItsNode) {
+  const node n = g.addNode(0, 0, 40, 30);
+  g.graph->addEdge(n, n);
+  const QImage plain = draw();
+  const int beside = test::countNear(plain, px(21), py(20), px(60), py(-20), 0, 160, 0, 90);
+  EXPECT_GT(beside, 20) << "the loop on the node's right";
+  EXPECT_EQ(test::countNear(plain, px(-60), py(20), px(-21), py(-20), 0, 160, 0, 90), 0) << "and nowhere else";
+  // A second loop lies outside the first.
+  g.graph->addEdge(n, n);
+  const QImage two = draw();
+  EXPECT_GT(test::countNear(two, px(21), py(20), px(80), py(-20), 0, 160, 0, 90), beside + 10);
+}
+
+struct ParallelCase {
+  const char* name;
+  bool bothWays; // the second edge goes back
+};
+
+class DrawingParallelEdges : public Drawing, public ::testing::WithParamInterface<ParallelCase> {};
+
+TEST_P(DrawingParallelEdges, TwoEdgesBetweenTheSameNodesAreDistinctCurves) {
+  const node a = g.addNode(-70, 0, 20, 20), b = g.addNode(70, 0, 20, 20);
+  g.graph->addEdge(a, b);
+  GetParam().bothWays ? g.graph->addEdge(b, a) : g.graph->addEdge(a, b);
+  GlGraphComposite composite(g.graph.get());
+  GlGraphRenderingParameters p = composite.getRenderingParameters();
+  p.setEdgeArrows(false);
+  composite.setRenderingParameters(p);
+  const QImage image = draw(composite);
+  // Midway: one curve above the straight line, one below, none on it.
+  const int above = test::countNear(image, px(0), py(8), px(0), py(2), 0, 160, 0, 100);
+  const int below = test::countNear(image, px(0), py(-2), px(0), py(-8), 0, 160, 0, 100);
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(0), 255, 255, 255, 30));
+  // A third edge takes the straight line.
+  g.graph->addEdge(a, b);
+  GlGraphComposite three(g.graph.get());
+  three.setRenderingParameters(p);
+  EXPECT_FALSE(test::pixelNear(draw(three), px(0), py(0), 255, 255, 255, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, DrawingParallelEdges,
+                         ::testing::Values(ParallelCase{"sameWay", false}, ParallelCase{"bothWays", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Drawing, ACompositeOverADecoratorDrawsOnlyItsElements) {
   const node a = g.addNode(-50, 0, 20, 20), b = g.addNode(50, 0, 20, 20), c = g.addNode(0, 60, 20, 20);
   g.graph->addEdge(a, b);

@@ -285,6 +285,66 @@ void edgePolyline(const GlGraphInputData& data, const Graph& graph, edge e, std:
   out.push_back(layout->getNodeValue(ends.second));
 }
 
+void parallelRank(const Graph& graph, edge e, unsigned int& index, unsigned int& count) {
+  const std::pair<node, node> ends = graph.ends(e);
+  // From the end of smaller degree: each joining edge is met once from there (a self-loop
+  // twice, as an output and as an input).
+  const bool loop = ends.first == ends.second;
+  const node from = loop || graph.deg(ends.first) <= graph.deg(ends.second) ? ends.first : ends.second;
+  const node other = from == ends.first ? ends.second : ends.first;
+  index = 0;
+  count = 0;
+  auto meet = [&](edge f, node opposite) {
+    if (opposite != other) return;
+    ++count;
+    if (f.id < e.id) ++index;
+  };
+  for (bool out : {true, false}) {
+    if (loop && !out) break; // a loop's output entry is enough
+    const AdjacencyEntry *begin = nullptr, *end = nullptr;
+    if (graph.adjacencyEntries(from, out, begin, end)) {
+      for (const AdjacencyEntry* a = begin; a != end; ++a) meet(a->e, a->opposite);
+    } else {
+      for (edge f : iterate(out ? graph.getOutEdges(from) : graph.getInEdges(from))) meet(f, graph.opposite(f, from));
+    }
+  }
+  if (count == 0) count = 1; // not found from its end (a view that hides the adjacency): alone
+}
+
+void selfLoopCurve(const NodeGeometry& g, unsigned int index, std::vector<Coord>& out) {
+  // Leaves and comes back 30 degrees above and below the node's right side; each further loop
+  // reaches half as far again.
+  const float c = 0.866f, s = 0.5f;
+  const float grow = 1.f + 0.5f * float(index);
+  const float reach = grow * std::max(1.2f * g.halfHeight, 0.35f * g.halfWidth);
+  const Coord start = g.toScene(c, s), end = g.toScene(c, -s);
+  const Coord outward(g.cosRotation, g.sinRotation, 0.f), up(-g.sinRotation, g.cosRotation, 0.f);
+  out.clear();
+  out.push_back(start);
+  out.push_back(start + outward * (1.4f * reach) + up * (0.9f * reach));
+  out.push_back(end + outward * (1.4f * reach) - up * (0.9f * reach));
+  out.push_back(end);
+}
+
+void fannedCurve(const Coord& from, const Coord& to, const Coord& left, const Coord& right, float offset,
+                 std::vector<Coord>& out) {
+  const float dx = right[0] - left[0], dy = right[1] - left[1];
+  const float length = std::sqrt(dx * dx + dy * dy);
+  out.clear();
+  out.push_back(from);
+  if (!(length > 0.f)) {
+    out.push_back(from);
+    out.push_back(to);
+  } else {
+    // Both control points over the middle: a round arc, whose middle is 3/4 of the way to them.
+    const Coord side(-dy / length * offset * (4.f / 3.f), dx / length * offset * (4.f / 3.f), 0.f);
+    const Coord middle = from + (to - from) * 0.5f + side;
+    out.push_back(middle);
+    out.push_back(middle);
+  }
+  out.push_back(to);
+}
+
 float distanceToSegment(const Coord& p, const Coord& a, const Coord& b) {
   return std::sqrt(pointSegment2(p[0], p[1], a[0], a[1], b[0], b[1]));
 }

@@ -55,7 +55,7 @@ constexpr int splineSamples = 8;
 
 // Replaces the polyline (ends and control points of cubic Bezier pieces: 3k + 1 points) by
 // points along the curve.
-void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch) {
+void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch, int samples = splineSamples) {
   scratch.clear();
   scratch.push_back(polyline[0]);
   for (std::size_t i = 0; i + 3 < polyline.size(); i += 3) {
@@ -63,8 +63,8 @@ void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch) {
     const Coord& p1 = polyline[i + 1];
     const Coord& p2 = polyline[i + 2];
     const Coord& p3 = polyline[i + 3];
-    for (int k = 1; k <= splineSamples; ++k) {
-      const float t = float(k) / splineSamples, u = 1.f - t;
+    for (int k = 1; k <= samples; ++k) {
+      const float t = float(k) / float(samples), u = 1.f - t;
       scratch.push_back(p0 * (u * u * u) + p1 * (3.f * u * u * t) + p2 * (3.f * u * t * t) + p3 * (t * t * t));
     }
   }
@@ -417,8 +417,34 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     const int style = styles ? styles->getEdgeValue(e) : 0;
     if (style & ElementStyle::INVISIBLE) return;
     edgePolyline(data, *graph, e, polyline);
-    if ((style & ElementStyle::SPLINE) && polyline.size() >= 4 && (polyline.size() - 1) % 3 == 0)
+    if ((style & ElementStyle::SPLINE) && polyline.size() >= 4 && (polyline.size() - 1) % 3 == 0) {
       sampleSpline(polyline, splineScratch);
+    } else if (polyline.size() == 2) {
+      // No route of its own (a layout that gives positions only): a self-loop is drawn as a
+      // loop beside its node, edges joining the same two nodes as curves fanned apart.
+      unsigned int index, count;
+      parallelRank(*graph, e, index, count);
+      const std::pair<node, node>& ends = graph->ends(e);
+      if (ends.first == ends.second) {
+        selfLoopCurve(nodeGeometry(data, ends.first), index, polyline);
+        sampleSpline(polyline, splineScratch, 3 * splineSamples);
+      } else if (count > 1) {
+        const NodeGeometry a = nodeGeometry(data, ends.first), b = nodeGeometry(data, ends.second);
+        const bool forward = ends.first.id < ends.second.id;
+        const Coord& left = forward ? a.center : b.center;
+        const Coord& right = forward ? b.center : a.center;
+        // Apart by a part of the smaller node, and never wider than the edge is long.
+        const float smaller = std::min({a.halfWidth, a.halfHeight, b.halfWidth, b.halfHeight});
+        const float length = a.center.dist(b.center);
+        const float gap = std::min(0.8f * smaller, 0.6f * length / float(count));
+        const float offset = (float(index) - float(count - 1) / 2.f) * gap;
+        if (offset != 0.f && std::isfinite(offset)) {
+          const Coord from = polyline[0], to = polyline[1]; // copies: the polyline is rewritten
+          fannedCurve(from, to, left, right, offset, polyline);
+          sampleSpline(polyline, splineScratch, 2 * splineSamples);
+        }
+      }
+    }
     float minX = polyline[0][0], maxX = minX, minY = polyline[0][1], maxY = minY;
     for (const Coord& p : polyline) {
       if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return; // an end at no real place
