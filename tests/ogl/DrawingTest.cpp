@@ -218,6 +218,43 @@ TEST_F(Drawing, ADirectedEdgeGetsAnArrowAtItsTarget) {
   }
 }
 
+struct HeadCase {
+  const char* name;
+  int shape;
+  bool open; // outline only: the background shows inside
+};
+
+class DrawingHeads : public Drawing, public ::testing::WithParamInterface<HeadCase> {};
+
+TEST_P(DrawingHeads, OpenHeadsAreOutlinesAndTheOthersFilled) {
+  const node a = g.addNode(-60, 0, 20, 20), b = g.addNode(60, 0, 20, 20);
+  const edge e = g.graph->addEdge(a, b);
+  tgtAnchorSize->setAllEdgeValue(Size(24, 20, 0));
+  g.graph->getLocalProperty<IntegerProperty>(propertyNames::TGT_ANCHOR_SHAPE)->setEdgeValue(e, GetParam().shape);
+  const QImage image = draw();
+  // The head spans x in [26, 50] before the target's border; its middle is at x = 38.
+  const int inside = test::countNear(image, px(37), py(1), px(39), py(-1), 0, 160, 0, 60);
+  const int head = test::countNear(image, px(26), py(10), px(50), py(-10), 0, 160, 0, 60);
+  if (GetParam().open) {
+    EXPECT_EQ(inside, 0) << "nothing drawn inside an open head";
+    EXPECT_GT(head, 15) << "its outline";
+  } else {
+    EXPECT_EQ(inside, 9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DrawingHeads,
+    ::testing::Values(HeadCase{"normal", EdgeExtremityShape::ARROW, false},
+                      HeadCase{"empty", EdgeExtremityShape::EMPTY_ARROW, true},
+                      HeadCase{"dot", EdgeExtremityShape::DOT, false},
+                      HeadCase{"odot", EdgeExtremityShape::EMPTY_DOT, true},
+                      HeadCase{"box", EdgeExtremityShape::BOX, false},
+                      HeadCase{"obox", EdgeExtremityShape::EMPTY_BOX, true},
+                      HeadCase{"diamond", EdgeExtremityShape::DIAMOND, false},
+                      HeadCase{"odiamond", EdgeExtremityShape::EMPTY_DIAMOND, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Drawing, SelectedElementsAreMarked) {
   const node n = g.addNode(0, 0, 30, 30), far = g.addNode(0, -90, 10, 10);
   const edge e = g.graph->addEdge(n, far);

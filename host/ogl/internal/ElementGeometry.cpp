@@ -85,6 +85,8 @@ bool isRoundShape(int shape) {
   case NodeShape::INV_TRIANGLE:
   case NodeShape::VEE:
   case NodeShape::EMPTY_TRIANGLE:
+  case NodeShape::EMPTY_SQUARE:
+  case NodeShape::EMPTY_DIAMOND:
     return false;
   default:
     return true; // the circle, the double circle and unknown values
@@ -142,12 +144,14 @@ const std::vector<UnitPoint>& unitShape(int shape, int circleSegments) {
     break;
   case NodeShape::SQUARE:
   case NodeShape::PLAIN:
+  case NodeShape::EMPTY_SQUARE:
     pts = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
     break;
   case NodeShape::ROUNDED_SQUARE:
     pts = roundedSquare();
     break;
   case NodeShape::DIAMOND:
+  case NodeShape::EMPTY_DIAMOND:
     pts = {{1.f, 0.f}, {0.f, 1.f}, {-1.f, 0.f}, {0.f, -1.f}};
     break;
   case NodeShape::PENTAGON:

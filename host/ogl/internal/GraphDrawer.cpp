@@ -404,7 +404,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     const Coord center(tip[0] - ux * arrowLength * 0.5f, tip[1] - uy * arrowLength * 0.5f, tip[2]);
     const NodeGeometry head = orientedGeometry(center, arrowWidth * 0.5f, arrowLength * 0.5f, ux, uy, shape);
     const std::vector<UnitPoint>& poly = shapeOf(shape, 12);
-    if (shape == EdgeExtremityShape::EMPTY_ARROW)
+    if (EdgeExtremityShape::isOpenExtremity(shape))
       addOutline(std::max(1.f, widthPixels), 0, poly, head, c);
     else
       addShape(extremityFills, poly, head, c);

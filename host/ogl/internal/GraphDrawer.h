@@ -183,7 +183,7 @@ private:
   std::vector<Observable*> wanted;   // scratch: what this frame reads
   unsigned int statNodes = 0, statEdges = 0, statLabels = 0;
 
-  static constexpr int cachedShapes = 12, cachedSegments = 65;
+  static constexpr int cachedShapes = 15, cachedSegments = 65;
   const std::vector<UnitPoint>* shapeCache[cachedShapes][cachedSegments] = {};
 };
 
