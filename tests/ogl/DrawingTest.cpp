@@ -5,6 +5,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/LegibleColor.h"
 #include "host/core/GlyphShapes.h"
 
 #include "OglTestSupport.h"
@@ -410,6 +411,36 @@ TEST_F(ScaledLabels, ALabelTooSmallToReadOnceFittedIsLeftOut) {
   const Frame f = drawAt(1.f);
   ASSERT_EQ(f.rectangles.size(), 4u) << "only the short label";
   EXPECT_LT(f.rectangles[2], 100.f) << "the one drawn is the left node's";
+}
+
+TEST_F(Drawing, ALabelOnAPlateHidesWhatLiesUnderIt) {
+  // A small node's label below it, over a large red node drawn before.
+  g.addNode(0, -30, 160, 60);
+  const node labelled = g.addNode(0, 10, 10, 10);
+  label->setNodeValue(labelled, "Wxy");
+  labelPosition->setNodeValue(labelled, LabelPosition::BOTTOM);
+  const Color plate(0, 0, 80, 230);
+  for (bool plates : {false, true}) {
+    GlGraphComposite composite(g.graph.get());
+    GlGraphRenderingParameters p = composite.getRenderingParameters();
+    p.setLabelPlates(plates, plate);
+    composite.setRenderingParameters(p);
+    const QImage image = draw(composite);
+    const std::vector<float>& r = composite.getLastDrawStatistics().labelRectangles;
+    ASSERT_EQ(r.size(), 4u) << plates;
+    const int x0 = int(r[0]), x1 = int(r[2]), y0 = canvas.height - int(r[3]), y1 = canvas.height - int(r[1]);
+    const int red = test::countNear(image, x0, y0, x1, y1, 255, 0, 0, 40);
+    const Color seen = compositeOver(plate, Color(255, 0, 0));
+    const int onPlate = test::countNear(image, x0, y0, x1, y1, seen[0], seen[1], seen[2], 12);
+    const int area = (x1 - x0 + 1) * (y1 - y0 + 1);
+    if (plates) {
+      EXPECT_EQ(red, 0) << "the plate covers the label's box";
+      EXPECT_GT(onPlate, area / 3);
+    } else {
+      EXPECT_GT(red, area / 3);
+      EXPECT_EQ(onPlate, 0);
+    }
+  }
 }
 
 struct JustifyCase {
