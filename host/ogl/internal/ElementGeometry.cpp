@@ -289,32 +289,6 @@ void edgePolyline(const GlGraphInputData& data, const Graph& graph, edge e, std:
   out.push_back(layout->getNodeValue(ends.second));
 }
 
-void parallelRank(const Graph& graph, edge e, unsigned int& index, unsigned int& count) {
-  const std::pair<node, node> ends = graph.ends(e);
-  // From the end of smaller degree: each joining edge is met once from there (a self-loop
-  // twice, as an output and as an input).
-  const bool loop = ends.first == ends.second;
-  const node from = loop || graph.deg(ends.first) <= graph.deg(ends.second) ? ends.first : ends.second;
-  const node other = from == ends.first ? ends.second : ends.first;
-  index = 0;
-  count = 0;
-  auto meet = [&](edge f, node opposite) {
-    if (opposite != other) return;
-    ++count;
-    if (f.id < e.id) ++index;
-  };
-  for (bool out : {true, false}) {
-    if (loop && !out) break; // a loop's output entry is enough
-    const AdjacencyEntry *begin = nullptr, *end = nullptr;
-    if (graph.adjacencyEntries(from, out, begin, end)) {
-      for (const AdjacencyEntry* a = begin; a != end; ++a) meet(a->e, a->opposite);
-    } else {
-      for (edge f : iterate(out ? graph.getOutEdges(from) : graph.getInEdges(from))) meet(f, graph.opposite(f, from));
-    }
-  }
-  if (count == 0) count = 1; // not found from its end (a view that hides the adjacency): alone
-}
-
 void selfLoopCurve(const NodeGeometry& g, unsigned int index, std::vector<Coord>& out) {
   // Leaves and comes back 30 degrees above and below the node's right side; each further loop
   // reaches half as far again.

@@ -65,11 +65,6 @@ Coord shapeBoundaryTowards(const NodeGeometry& g, const Coord& towards);
 /// The edge's polyline: the source's centre, the bends, the target's centre.
 void edgePolyline(const GlGraphInputData& data, const Graph& graph, edge e, std::vector<Coord>& out);
 
-/// Where `e` stands among the edges joining its two ends (either way; a self-loop among the
-/// node's self-loops), by id: `index` from 0, `count` of them all. Linear in the smaller degree
-/// of the two ends.
-void parallelRank(const Graph& graph, edge e, unsigned int& index, unsigned int& count);
-
 /// The control points (one cubic Bezier piece: 4 points) of a self-loop on the right of node
 /// `g`, as Graphviz draws one: it leaves the node's upper right and comes back at its lower
 /// right; loop `index` of a node's loops lies outside the ones before it.

@@ -8,6 +8,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/core/GlyphShapes.h"
 #include "host/ogl/LegibleColor.h"
+#include "host/ogl/internal/EdgeFans.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 #include "host/ogl/internal/GlTextureCache.h"
 #include "host/ogl/internal/GraphPicker.h"
@@ -423,7 +424,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
       // No route of its own (a layout that gives positions only): a self-loop is drawn as a
       // loop beside its node, edges joining the same two nodes as curves fanned apart.
       unsigned int index, count;
-      parallelRank(*graph, e, index, count);
+      fans.rank(e, index, count);
       const std::pair<node, node>& ends = graph->ends(e);
       if (ends.first == ends.second) {
         selfLoopCurve(nodeGeometry(data, ends.first), index, polyline);
@@ -1000,7 +1001,10 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     // A small graph is scanned: it needs no picker for this.
     const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
                           composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
-    if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
+    if (params.isDisplayEdges()) {
+      fans.begin(graph);
+      buildEdges(zoom, visible, useIndex);
+    }
     if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
     if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);
     statNodes = nodeCount;
