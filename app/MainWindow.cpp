@@ -281,6 +281,7 @@ bool MainWindow::showResult(GraphFileResult result, const QString& title, const 
   const unsigned int nodes = result.graph->numberOfNodes();
   const unsigned int edges = result.graph->numberOfEdges();
   currentDirected = result.info.directed;
+  panelOfNode->setDirected(currentDirected);
   setGraph(std::move(result.graph), title);
   QString status = tr("%1: %2 nodes, %3 edges").arg(title).arg(nodes).arg(edges);
   if (!result.layoutEngine.isEmpty()) status += tr(", laid out with %1").arg(result.layoutEngine);

@@ -16,9 +16,11 @@ class Graph;
 
 namespace zavora {
 
-/// The node panel: one node's name, label, in- and out-degree, its property values (the
-/// graph file's attributes; the drawing-role properties only on request) and its direct
-/// neighbours split by direction, each a link (neighbourActivated()).
+/// The node panel: one node's name, label, in- and out-degree (one degree for an undirected
+/// graph), its property values (the graph file's attributes, a label as drawn; the drawing-role
+/// properties only on request) and its direct neighbours split by direction (one list for an
+/// undirected graph), each a link (neighbourActivated()). Long texts are elided, whole in their
+/// tool tips, so that the panel keeps its width.
 ///
 /// Each direction lists at most NEIGHBOUR_LIMIT distinct neighbours, in edge order, a neighbour
 /// reached by several edges once with their count, and then a row with the number of the others.
@@ -34,6 +36,10 @@ public:
   /// Shows `n` of `graph` (the invalid node or a null graph: nothing). `graph` is not owned and
   /// must outlive what is shown, or be replaced by showNode(nullptr, ...) first.
   void showNode(zvr::Graph* graph, zvr::node n);
+  /// Whether the graph is directed (as its file said; true by default). An undirected graph's
+  /// node shows one degree and one list of neighbours. Shows the current node again.
+  void setDirected(bool directed);
+  bool isDirected() const { return directed; }
   zvr::node shownNode() const { return current; }
 
   // The parts, for tests and for the window's layout.
@@ -52,8 +58,11 @@ private:
   void fillProperties();
   void fillNeighbours(QListWidget* list, bool out);
 
+  void showCurrent();
+
   zvr::Graph* graph = nullptr;
   zvr::node current;
+  bool directed = true;
   QLabel* title;
   QLabel* degrees;
   QTableWidget* properties;

@@ -138,20 +138,27 @@ bool RenderScriptRunner::visiblePoint(unsigned int nodeId, const QPointF& centre
   zvr::GlLayer* layer = widget->getScene()->getLayer("Main");
   zvr::Graph* shown = widget->getGraph();
   if (!layer || !shown) return false;
-  // The nodes drawn at a point, as the interactors pick them (a 3 by 3 square around it).
-  auto onlyThisNode = [&](const QPoint& q) {
+  // The nodes drawn at a point, as the interactors pick them (a 3 by 3 square around it, nearest
+  // first): true when this node is the only one there; `picked` tells when the pick would still
+  // take it, first among others (of nodes drawn at one place, the viewer's pick decides which
+  // one the pointer gets).
+  auto onlyThisNode = [&](const QPoint& q, bool& picked) {
     std::vector<zvr::SelectedEntity> hits;
     widget->getScene()->selectEntities(zvr::RenderingNodes, q.x() - 1, q.y() - 1, 3, 3, layer, hits);
-    bool found = false;
+    bool found = false, other = false, first = true;
+    picked = false;
     for (const zvr::SelectedEntity& hit : hits) {
       if (hit.getEntityType() != zvr::NODE_SELECTED || hit.getComplexEntityGraph() != shown) continue;
       if (hit.getComplexEntityId() != nodeId) {
-        if (coveringNode == UINT_MAX) coveringNode = hit.getComplexEntityId();
-        return false;
+        if (first && coveringNode == UINT_MAX) coveringNode = hit.getComplexEntityId();
+        other = true;
+      } else {
+        found = true;
+        picked = first;
       }
-      found = true;
+      first = false;
     }
-    return found;
+    return found && !other;
   };
   // The node's drawn box on screen, from its layout position and size.
   double rx = 4, ry = 4;
@@ -184,13 +191,23 @@ bool RenderScriptRunner::visiblePoint(unsigned int nodeId, const QPointF& centre
   });
   if (widget->rect().contains(middle)) candidates.insert(candidates.begin(), middle);
   if (int(candidates.size()) > MAX_AIM_TRIES) candidates.resize(MAX_AIM_TRIES);
+  // A point of its own first; else one where the pick takes it over the others.
+  bool pickedSomewhere = false;
+  QPoint pickedAt;
   for (const QPoint& q : candidates) {
-    if (onlyThisNode(q)) {
+    bool picked = false;
+    if (onlyThisNode(q, picked)) {
       position = q;
       return true;
     }
+    if (picked && !pickedSomewhere) {
+      pickedSomewhere = true;
+      pickedAt = q;
+    }
   }
-  return false;
+  if (!pickedSomewhere) return false;
+  position = pickedAt;
+  return true;
 }
 
 bool RenderScriptRunner::locate(const std::string& name, QPoint& position, QString& error, bool* hidden) const {

@@ -41,8 +41,10 @@ bool parseRenderActions(const QString& script, std::vector<RenderAction>& action
 /// view's GL widget, at each node's current on-screen position (GlMainWidget::
 /// nodeScreenPosition, which follows interactor overlays). Where the graph itself draws the node
 /// (no overlay moved it), the events go to a point of the node's drawn shape that no other node
-/// covers, the centre when it is free; a node covered everywhere is refused ("node X is hidden
-/// under Y", a bad argument). Each action returns when the interactor has finished handling it,
+/// covers, the centre when it is free, else to one where the viewer's pick takes it over the
+/// nodes it shares the point with (of nodes drawn at one place, the one the pointer gets); a
+/// node that the pick passes over everywhere is refused ("node X is hidden under Y", a bad
+/// argument). Each action returns when the interactor has finished handling it,
 /// animations included.
 ///
 /// A wheel action sends one event per notch, as a wheel does, for its first

@@ -1,15 +1,25 @@
 #include "app/ViewPanel.h"
 
+#include "host/core/Graph.h"
+#include "host/gui/GlMainView.h"
+#include "host/gui/GlMainWidget.h"
 #include "host/gui/Interactor.h"
 #include "host/gui/View.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlScene.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace zavora {
 
@@ -42,6 +52,8 @@ ViewPanel::ViewPanel(zvr::View* view, QWidget* parent)
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::RightDockWidgetArea, dock);
 
+  drawLabelsToScale();
+  connect(ownedView, &zvr::View::graphSet, this, [this] { drawLabelsToScale(); });
   ownedView->loadInteractors();
   buildInteractorBar();
   if (!ownedView->interactors().empty()) activate(ownedView->interactors().front());
@@ -52,6 +64,16 @@ ViewPanel::~ViewPanel() {
   // deletes leaves the bar and the stack by itself.
   delete ownedView;
   ownedView = nullptr;
+}
+
+void ViewPanel::drawLabelsToScale() {
+  auto* glView = dynamic_cast<zvr::GlMainView*>(ownedView);
+  zvr::GlGraphComposite* composite = glView ? glView->getGlMainWidget()->getScene()->getGlGraphComposite() : nullptr;
+  if (!composite) return;
+  zvr::GlGraphRenderingParameters parameters = composite->getRenderingParameters();
+  parameters.setLabelsFixedSize(false);
+  parameters.setLabelFontUnit(float(1.0 / POINTS_PER_INCH));
+  composite->setRenderingParameters(parameters);
 }
 
 void ViewPanel::buildInteractorBar() {
@@ -72,13 +94,42 @@ void ViewPanel::buildInteractorBar() {
   }
 }
 
+int ViewPanel::startingDockWidth() const {
+  QWidget* panel = panelStack->currentWidget();
+  if (!panel) return DOCK_WIDTH;
+  // What the panel's layout needs, and the right edge of every control placed inside it by hand
+  // (a group box without a layout): the widest of them decides, so that no control starts cut.
+  int needed = panel->minimumSizeHint().width();
+  for (QWidget* child : panel->findChildren<QWidget*>()) {
+    if (!child->parentWidget() || child->parentWidget()->layout()) continue;
+    const QWidget* parent = child->parentWidget();
+    const int margin = parent->style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+    needed = std::max(needed, child->mapTo(panel, QPoint(child->geometry().width(), 0)).x() + margin);
+  }
+  // The dock's frame and the room of a vertical scroll bar.
+  auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+  const int chrome = (scroll ? 2 * scroll->frameWidth() + scroll->verticalScrollBar()->sizeHint().width() : 0) +
+                     2 * dock->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth);
+  return std::max(DOCK_WIDTH, needed + chrome);
+}
+
 void ViewPanel::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // Once laid out; a width the window restored since is kept.
   if (!dockSized) {
     dockSized = true;
-    if (!stateRestored) resizeDocks({dock}, {DOCK_WIDTH}, Qt::Horizontal);
+    if (!stateRestored) fitDockToPanel();
   }
+}
+
+void ViewPanel::fitDockToPanel() {
+  const int width = startingDockWidth();
+  if (dock->width() >= width && dockFitted) return; // wide enough already
+  dockFitted = true;
+  resizeDocks({dock}, {width}, Qt::Horizontal);
+  // Laid out now, not at the next turn of the event loop: the view's size (and so where each
+  // node is on screen) must be the new one for whatever comes next (a scripted pointer event).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 bool ViewPanel::restoreState(const QByteArray& state) {
@@ -113,6 +164,9 @@ void ViewPanel::showPanelOf(zvr::Interactor* interactor) {
   }
   if (panelStack->indexOf(panel) < 0) panelStack->addWidget(panel);
   panelStack->setCurrentWidget(panel);
+  // A tool chosen once the panel shows: the dock widens to show its controls whole (unless the
+  // window restored a width).
+  if (dockSized && !stateRestored) fitDockToPanel();
 }
 
 } // namespace zavora

@@ -27,8 +27,12 @@ public:
   /// bar is made active.
   explicit ViewPanel(zvr::View* view, QWidget* parent = nullptr);
 
-  /// The settings dock's width at first (the user may resize it; the window remembers it).
+  /// The settings dock's width at first, at the least (the user may resize it; the window
+  /// remembers it): wider when the active tool's panel needs it to show all its controls.
   static constexpr int DOCK_WIDTH = 220;
+  /// The dock's width at first: DOCK_WIDTH, or what the current panel needs to show every
+  /// control whole, with the dock's frame and a scroll bar's room.
+  int startingDockWidth() const;
   /// Deletes the view (and with it its interactors and widget) before the panel's own widgets.
   ~ViewPanel() override;
 
@@ -52,8 +56,16 @@ signals:
 protected:
   void showEvent(QShowEvent* event) override;
 
+  /// Font sizes are points, the drawing's units inches (as in a DOT file): labels are drawn at
+  /// their size in the drawing, so that they keep it next to their nodes at any zoom.
+  static constexpr double POINTS_PER_INCH = 72.0;
+
 private:
+  /// The view's graph drawn with its labels to the drawing's scale (see POINTS_PER_INCH).
+  void drawLabelsToScale();
   void buildInteractorBar();
+  /// Makes the dock as wide as startingDockWidth() asks, never narrower than it is.
+  void fitDockToPanel();
   void showPanelOf(zvr::Interactor* interactor);
 
   zvr::View* ownedView;
@@ -63,6 +75,7 @@ private:
   QStackedWidget* panelStack;
   QLabel* noPanelLabel;
   bool dockSized = false;
+  bool dockFitted = false;
   bool stateRestored = false;
 };
 

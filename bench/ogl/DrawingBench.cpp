@@ -11,12 +11,9 @@
 #include "host/ogl/internal/GraphDrawer.h"
 
 #include "BenchSupport.h"
+#include "GlBenchTarget.h"
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -24,7 +21,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <memory>
 
 namespace zvr {
 namespace {
@@ -32,29 +28,6 @@ namespace {
 constexpr unsigned int nodeCount = 100000;
 constexpr unsigned int edgesPerNode = 5;
 constexpr int width = 1280, height = 960;
-
-// A current GL context drawing into an off-screen framebuffer with depth and stencil.
-struct GlTarget {
-  QOffscreenSurface surface;
-  QOpenGLContext context;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo;
-  bool ready = false;
-  GlTarget() {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    surface.setFormat(format);
-    surface.create();
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface)) return;
-    QOpenGLFramebufferObjectFormat fboFormat;
-    fboFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fboFormat);
-    ready = fbo->isValid() && fbo->bind();
-  }
-};
 
 struct Fixture {
   bench::GridGraph grid{nodeCount};
@@ -301,7 +274,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   QGuiApplication application(argc, argv);
-  zvr::GlTarget target;
+  zvr::bench::GlTarget target(zvr::width, zvr::height);
   if (!target.ready) {
     std::fprintf(stderr, "bench_drawing: no OpenGL context with a stencil framebuffer\n");
     return 1;

@@ -19,6 +19,9 @@ enum Shape {
   INV_TRIANGLE = 9,   ///< pointing down (-y)
   VEE = 10,           ///< an arrow head with a notch at its base (an edge extremity)
   EMPTY_TRIANGLE = 11, ///< TRIANGLE's outline only (an edge extremity)
+  EMPTY_CIRCLE = 12,   ///< CIRCLE's outline only (an edge extremity)
+  EMPTY_SQUARE = 13,   ///< SQUARE's outline only (an edge extremity)
+  EMPTY_DIAMOND = 14,  ///< DIAMOND's outline only (an edge extremity)
 };
 } // namespace NodeShape
 
@@ -32,7 +35,18 @@ enum Shape {
   INV = NodeShape::INV_TRIANGLE,
   VEE = NodeShape::VEE,
   EMPTY_ARROW = NodeShape::EMPTY_TRIANGLE,
+  BOX = NodeShape::SQUARE,
+  DIAMOND = NodeShape::DIAMOND,
+  EMPTY_DOT = NodeShape::EMPTY_CIRCLE,
+  EMPTY_BOX = NodeShape::EMPTY_SQUARE,
+  EMPTY_DIAMOND = NodeShape::EMPTY_DIAMOND,
 };
+
+/// Whether an extremity shape is drawn as its outline only (open heads: "empty", "odot", ...).
+inline bool isOpenExtremity(int shape) {
+  return shape == EdgeExtremityShape::EMPTY_ARROW || shape == EdgeExtremityShape::EMPTY_DOT ||
+         shape == EdgeExtremityShape::EMPTY_BOX || shape == EdgeExtremityShape::EMPTY_DIAMOND;
+}
 } // namespace EdgeExtremityShape
 
 /// Flags of the style property (propertyNames::STYLE) of nodes and edges; 0 is a plain solid

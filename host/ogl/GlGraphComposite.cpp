@@ -41,8 +41,10 @@ public:
       // And what the drawing reads besides the roles.
       IntegerProperty* styles = nullptr;
       DoubleProperty* penWidths = nullptr;
-      GraphDrawer::styleInputs(graph, styles, penWidths);
-      for (PropertyInterface* p : {static_cast<PropertyInterface*>(styles), static_cast<PropertyInterface*>(penWidths)})
+      StringProperty* justifications = nullptr;
+      GraphDrawer::styleInputs(graph, styles, penWidths, justifications);
+      for (PropertyInterface* p : {static_cast<PropertyInterface*>(styles), static_cast<PropertyInterface*>(penWidths),
+                                   static_cast<PropertyInterface*>(justifications)})
         if (p && std::find(observed.begin(), observed.end(), p) == observed.end()) {
           observed.push_back(p);
           p->addObserver(this);
@@ -66,7 +68,7 @@ public:
       return;
     }
     if (const auto* ge = dynamic_cast<const GraphEvent*>(&event)) {
-      // A STYLE or PEN_WIDTH property may have come or gone: bind again at the next question.
+      // A STYLE, PEN_WIDTH or LABEL_JUSTIFICATION property may have come or gone: bind again at the next question.
       if (ge->getType() == GraphEvent::ADD_LOCAL_PROPERTY || ge->getType() == GraphEvent::AFTER_DEL_LOCAL_PROPERTY)
         attached = false;
     }

@@ -48,13 +48,42 @@ public:
   float getMinLabelPixelSize() const { return minLabelPixelSize; }
   void setMinLabelPixelSize(float s) { minLabelPixelSize = s; }
   /// Labels keep their font size in pixels whatever the zoom (true, the default), or grow and
-  /// shrink with it (false: the font size is then in scene units).
+  /// shrink with the drawing (false: a font size f is f times getLabelFontUnit() scene units
+  /// high, and a label centred in a shape is shrunk to fit inside it, or left out when that
+  /// makes it smaller than getMinLabelPixelSize()).
   bool isLabelsFixedSize() const { return labelsFixedSize; }
   void setLabelsFixedSize(bool b) { labelsFixedSize = b; }
+  /// Scene units per font size unit for labels that scale with the drawing (1 by default; 1/72
+  /// for DOT font sizes in points on a drawing in inches).
+  float getLabelFontUnit() const { return labelFontUnit; }
+  void setLabelFontUnit(float sceneUnitsPerFontUnit) { labelFontUnit = sceneUnitsPerFontUnit; }
   /// A node's label is drawn only when the node is at least this many pixels high on screen,
   /// so that overviews of large graphs stay readable (10 by default; 0 draws every label).
   float getLabelMinNodePixelSize() const { return labelMinNodePixelSize; }
   void setLabelMinNodePixelSize(float s) { labelMinNodePixelSize = s; }
+
+  /// Draws every colour legible on `backdrop` (opaque: what lies under the graph), at a
+  /// contrast ratio of at least `minContrast`: an element whose colour already reads keeps it,
+  /// the others are moved in lightness as little as reaches it (see legibleColor()). A label
+  /// inside a filled shape reads on the fill instead. Off by default.
+  void setLegibleOn(const Color& backdrop, double minContrast = 3.0) {
+    legibleOn = true;
+    legibilityBackdrop = backdrop;
+    legibilityContrast = minContrast;
+  }
+  void setLegibleAnywhere() { legibleOn = false; }
+  bool isLegibleOn() const { return legibleOn; }
+  Color getLegibilityBackdrop() const { return legibilityBackdrop; }
+  double getLegibilityContrast() const { return legibilityContrast; }
+  /// Labels that do not lie on their node's opaque fill get a translucent plate of
+  /// `plateColor` behind them, so that whatever was drawn below (another graph) cannot make
+  /// them unreadable; a label on such a plate reads on the plate's colour. Off by default.
+  void setLabelPlates(bool on, const Color& plateColor = Color(0, 0, 0, 220)) {
+    labelPlates = on;
+    labelPlateColor = plateColor;
+  }
+  bool isLabelPlates() const { return labelPlates; }
+  Color getLabelPlateColor() const { return labelPlateColor; }
 
   int getNodesStencil() const { return nodesStencil; }
   void setNodesStencil(int s) { nodesStencil = s; }
@@ -77,7 +106,13 @@ private:
   bool antialiased = true;
   float minLabelPixelSize = 4.0f;
   bool labelsFixedSize = true;
+  float labelFontUnit = 1.0f;
   float labelMinNodePixelSize = 10.0f;
+  bool legibleOn = false;
+  Color legibilityBackdrop{255, 255, 255, 255};
+  double legibilityContrast = 3.0;
+  bool labelPlates = false;
+  Color labelPlateColor{0, 0, 0, 220};
   int nodesStencil = 0xFFFF;
   int edgesStencil = 0xFFFF;
   int nodesLabelStencil = 0xFFFF;

@@ -15,6 +15,7 @@
 #include "host/ogl/GlGraphRenderingParameters.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/LegibleColor.h"
 #include "host/ogl/SelectedEntity.h"
 #include "interactors/NeighborhoodHighlighterInteractor/CircleLayout.h"
 #include "interactors/NeighborhoodHighlighterInteractor/GraphLayoutMorphing.h"
@@ -301,6 +302,12 @@ bool NeighborhoodHighlighter::draw(GlMainWidget* glMainWidget) {
   GlGraphRenderingParameters renderingParameters = originalGlGraphComposite->getRenderingParameters();
   renderingParameters.setNodesStencil(1);
   renderingParameters.setNodesLabelStencil(1);
+  // The neighbourhood must read on the disc: a colour too close to the disc over the background
+  // (black edges, say) is lightened or darkened just enough, and labels sit on plates of the disc's
+  // colour, so that the dimmed scene under brought neighbours cannot blur them.
+  const Color disc = compositeOver(Color(0, 0, 0, circleAlphaValue), glMainWidget->getScene()->getBackgroundColor());
+  renderingParameters.setLegibleOn(disc);
+  renderingParameters.setLabelPlates(true, Color(disc[0], disc[1], disc[2], 220));
   renderingParameters.setDisplayEdges(configWidget ? configWidget->displayEdgesCB->isChecked() : true);
   glNeighborhoodGraph->setRenderingParameters(renderingParameters);
   glNeighborhoodGraph->draw(10.f, glNeighborhoodCamera);

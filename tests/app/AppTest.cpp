@@ -2,6 +2,8 @@
 // pictures it saves.
 #include "tests/support/ZavoraRun.h"
 
+#include "host/ogl/LegibleColor.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,8 @@
 namespace {
 
 using namespace zvr::test;
+using zvr::Color;
+using zvr::legibleColor;
 
 // Four nodes at known DOT positions (points), each filled with its own colour; the pixels of
 // each colour must form a blob whose centre is where the framing puts the node.
@@ -316,10 +320,11 @@ TEST_F(Render, HighlighterPluginDimsTheSceneAroundTheHoveredNodeInEachView) {
                                      frames});
     ASSERT_EQ(run.exitCode, 0) << view << ": " << qPrintable(run.err);
     // Hovering: a translucent black disc (alpha 200 over white gives grey 55) lies under the
-    // neighbourhood; the node keeps its colour on top.
+    // neighbourhood; the node keeps its hue on top, lightened to read on the disc.
     const QImage hovered(QDir(frames).filePath("frame-001.png"));
     EXPECT_GT(findColor(hovered, qRgb(55, 55, 55), 3).count, 2000) << view;
-    EXPECT_GT(findColor(hovered, qRgb(0xd0, 0x20, 0x20)).count, 20) << view;
+    const Color red = legibleColor(Color(0xd0, 0x20, 0x20), Color(55, 55, 55), 3.0);
+    EXPECT_GT(findColor(hovered, qRgb(red[0], red[1], red[2])).count, 20) << view;
     // Moving to empty space leaves no node under the pointer: the disc goes.
     EXPECT_LT(findColor(QImage(shot), qRgb(55, 55, 55), 3).count, 50) << view;
   }

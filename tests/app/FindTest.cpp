@@ -15,6 +15,7 @@
 #include "host/gui/Interactor.h"
 #include "host/gui/NavigationInteractor.h"
 #include "host/gui/PluginLoader.h"
+#include "host/gui/View.h"
 #include "host/ogl/Camera.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
@@ -276,6 +278,99 @@ TEST_F(FindInWindow, NodePanelListsTheAttributesDegreesAndNeighboursByDirection)
   };
   EXPECT_EQ(texts(panel->outList()), (QStringList{"x  (2 edges)", "y"}));
   EXPECT_EQ(texts(panel->inList()), (QStringList{"z"}));
+}
+
+// One degree and one list of neighbours when the file says the graph is undirected.
+struct DegreeCase {
+  const char* name;
+  const char* text;
+  const char* degrees;
+  QStringList first;  // the (out-)neighbours list
+  bool secondShown;   // the in-neighbours list
+};
+
+void PrintTo(const DegreeCase& c, std::ostream* os) { *os << c.name; }
+
+class NodePanelDegrees : public FindInWindow, public ::testing::WithParamInterface<DegreeCase> {};
+
+TEST_P(NodePanelDegrees, FollowTheGraphsDirectedness) {
+  MainWindow window(ViewerOptions{}, false);
+  show(window, GetParam().text);
+  ASSERT_TRUE(window.findNodeNamed("a", false));
+  NodePanel* panel = window.nodePanel();
+  EXPECT_EQ(panel->degreeLabel()->text(), GetParam().degrees);
+  QStringList first;
+  for (int i = 0; i < panel->outList()->count(); ++i) first << panel->outList()->item(i)->text();
+  EXPECT_EQ(first, GetParam().first);
+  EXPECT_EQ(panel->inList()->isVisibleTo(panel), GetParam().secondShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphs, NodePanelDegrees,
+    ::testing::Values(
+        DegreeCase{"undirected",
+                   R"(graph g { a [pos="0,0"]; b [pos="60,0"]; c [pos="0,60"]; a -- b; c -- a; a -- a; })",
+                   "degree 4", {"b", "c", "a"}, false},
+        DegreeCase{"undirectedMultiEdge", R"(graph g { a [pos="0,0"]; b [pos="60,0"]; a -- b; b -- a; })",
+                   "degree 2", {"b  (2 edges)"}, false},
+        DegreeCase{"directed", R"(digraph g { a [pos="0,0"]; b [pos="60,0"]; c [pos="0,60"]; a -> b; c -> a; })",
+                   "in-degree 1, out-degree 1", {"b"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FindInWindow, NodePanelShowsTheLabelAsDrawnAndKeepsLongTextsToItsWidth) {
+  const QString longValue = QString(400, 'w');
+  MainWindow window(ViewerOptions{}, false);
+  show(window, QByteArray(R"(digraph g { node [label="\N"]; a [pos="0,0", note=")") + longValue.toUtf8() +
+                   R"("]; b [pos="60,0", label="first\nsecond"]; )" + QByteArray(300, 'n') +
+                   R"( [pos="0,60"]; a -> b; })");
+  NodePanel* panel = window.nodePanel();
+  auto row = [panel](const QString& key) -> QTableWidgetItem* {
+    QTableWidget* table = panel->propertyTable();
+    for (int r = 0; r < table->rowCount(); ++r)
+      if (table->item(r, 0)->text() == key) return table->item(r, 1);
+    return nullptr;
+  };
+  const int panelWidth = panel->width();
+  ASSERT_TRUE(window.findNodeNamed("a", false));
+  ASSERT_NE(row("label"), nullptr);
+  EXPECT_EQ(row("label")->text(), "a") << "the label, not its escape";
+  ASSERT_NE(row("note"), nullptr);
+  EXPECT_EQ(row("note")->toolTip(), longValue) << "the whole text in the tool tip";
+  ASSERT_TRUE(window.findNodeNamed("b", false));
+  EXPECT_EQ(row("label")->text(), QString("first") + QChar(0x21B5) + "second");
+  // A name of 300 letters neither widens the panel nor is lost.
+  ASSERT_TRUE(window.findNodeNamed(QString(300, 'n'), false));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel->titleLabel()->toolTip(), QString(300, 'n'));
+  EXPECT_LE(panel->width(), panelWidth);
+  EXPECT_LT(panel->sizeHint().width(), 400);
+}
+
+TEST_F(FindInWindow, TheSettingsDockShowsEveryControlOfTheHighlighterAtItsStartingWidth) {
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load from " << ZAVORA_PLUGIN_FOLDER;
+  // The window at its own size, the view taking what the docks leave it.
+  MainWindow window(ViewerOptions{}, false);
+  ASSERT_TRUE(window.openFile(write("g.dot", SPREAD_GRAPH)));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+  ViewPanel* panel = window.currentPanel();
+  ASSERT_TRUE(panel->activateInteractor("NeighborhoodHighlighterInteractor"));
+  QCoreApplication::processEvents();
+  QWidget* settings = panel->view()->activeInteractor()->configurationWidget();
+  ASSERT_NE(settings, nullptr);
+  auto* scroll = panel->configurationDock()->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const int shown = scroll->viewport()->width();
+  for (const char* name : {"outputEdgesRB", "inputEdgesRB", "allEdgesRB", "computeReachableSGCB", "displayEdgesCB",
+                           "distanceLineEdit", "propertyName", "nodesNumber", "bagAnimation1", "bagAnimation2",
+                           "applyButton"}) {
+    auto* control = settings->findChild<QWidget*>(name);
+    ASSERT_NE(control, nullptr) << name;
+    const int left = control->mapTo(scroll->viewport(), QPoint(0, 0)).x();
+    EXPECT_GE(left, 0) << name;
+    EXPECT_LE(left + control->width(), shown) << name << " cut at the dock's width";
+  }
 }
 
 TEST_F(FindInWindow, AClickOnANeighbourFindsIt) {

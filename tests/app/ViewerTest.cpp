@@ -10,6 +10,7 @@
 #include "host/core/NodeSpacing.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
+#include "host/core/StringProperty.h"
 #include "host/core/PluginLister.h"
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
@@ -380,6 +381,49 @@ TEST_F(ViewerWindow, RunnerAimsAtAPartOfTheNodeThatNoOtherNodeCovers) {
   EXPECT_FALSE(runner.locate("core", aim, error, &hidden));
   EXPECT_TRUE(hidden);
   EXPECT_EQ(error, "node core is hidden under ring");
+}
+
+TEST_F(ViewerWindow, OfTwoNodesAtOnePlaceTheRunnerAimsAtTheOneThePickTakes) {
+  // Same shape and size at the same place, in both orders of the file: only the node the
+  // viewer's pick returns there can be hovered, the other is hidden under it.
+  for (const char* text : {R"(digraph twins { node [shape=box]; a [pos="0,0"]; b [pos="0,0"]; far [pos="300,200"]; })",
+                           R"(digraph twins { node [shape=box]; b [pos="0,0"]; a [pos="0,0"]; far [pos="300,200"]; })"}) {
+    const QString twins = dir.filePath("twins.dot");
+    QFile out(twins);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text);
+    out.close();
+    MainWindow window(ViewerOptions{}, false);
+    ASSERT_TRUE(window.openFile(twins));
+    ViewPanel* panel = window.currentPanel();
+    auto* view = dynamic_cast<zvr::GlMainView*>(panel->view());
+    zvr::GlMainWidget* widget = view->getGlMainWidget();
+    widget->setFixedSize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->centerView();
+    RenderScriptRunner runner(panel);
+
+    QPointF centre;
+    ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "a"), centre));
+    zvr::SelectedEntity top;
+    ASSERT_TRUE(widget->pickNodesEdges(int(centre.x()), int(centre.y()), top));
+    auto* names = dynamic_cast<zvr::StringProperty*>(window.graph()->getProperty("name"));
+    const std::string picked = names->getNodeValue(zvr::node(top.getComplexEntityId()));
+    const std::string under = picked == "a" ? "b" : "a";
+
+    QPoint aim;
+    QString error;
+    bool hidden = true;
+    ASSERT_TRUE(runner.locate(picked, aim, error, &hidden)) << text << ": " << qPrintable(error);
+    EXPECT_FALSE(hidden);
+    zvr::SelectedEntity atAim;
+    ASSERT_TRUE(widget->pickNodesEdges(aim.x(), aim.y(), atAim));
+    EXPECT_EQ(atAim.getComplexEntityId(), top.getComplexEntityId()) << "the events reach the node aimed at";
+    EXPECT_FALSE(runner.locate(under, aim, error, &hidden));
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(error.toStdString(), "node " + under + " is hidden under " + picked);
+  }
 }
 
 TEST_F(ViewerWindow, HugeWheelCountEndsAtOnceWithEveryNotchSent) {

@@ -10,11 +10,17 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "host/ogl/LegibleColor.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 namespace {
+
+using zvr::Color;
+using zvr::compositeOver;
+using zvr::legibleColor;
 
 struct CommandRun {
   int exitCode = -1;
@@ -141,9 +147,11 @@ TEST(RenderCommand, HoverLockAndBringThroughTheViewersWindow) {
   const QImage locked(QDir(frames).filePath(pictures[2]));
   const QImage brought(QDir(frames).filePath(pictures[4]));
   ASSERT_FALSE(hovered.isNull());
-  // Only a locked centre under the pointer is painted pure blue, a neighbour pure green.
-  EXPECT_EQ(countPixels(hovered, qRgb(0, 0, 255)), 0);
-  EXPECT_GT(countPixels(locked, qRgb(0, 0, 255)), 20);
+  // Only a locked centre under the pointer is painted blue (lightened to read on the disc), a
+  // neighbour pure green.
+  const Color blue = legibleColor(Color(0, 0, 255), compositeOver(Color(0, 0, 0, 200), Color(255, 255, 255)), 3.0);
+  EXPECT_EQ(countPixels(hovered, qRgb(blue[0], blue[1], blue[2])), 0);
+  EXPECT_GT(countPixels(locked, qRgb(blue[0], blue[1], blue[2])), 20);
   EXPECT_GT(countPixels(brought, qRgb(0, 255, 0)), 20); // the brought neighbour a, under the pointer
   // The disc dims the white background: about 55 under alpha 200.
   EXPECT_GT(countPixels(hovered, qRgb(55, 55, 55)) + countPixels(hovered, qRgb(54, 54, 54)) +

@@ -605,13 +605,14 @@ TEST_F(EndToEnd, TwoClicksBringTheNeighboursOntoTheCircleAndAThirdSendsThemBack)
   for (int i : {A, B, D}) {
     const Coord brought = access.circleLayout()->getNodeValue(nodeOf(i));
     EXPECT_NE(brought, graph.layout->getNodeValue(nodeOf(i)));
-    EXPECT_TRUE(sameColor(pixelAtScene(brought), graph.colors->getNodeValue(nodeOf(i)), 6)) << "node " << i;
+    EXPECT_TRUE(sameColor(pixelAtScene(brought), onDisc(graph.colors->getNodeValue(nodeOf(i))), 6)) << "node " << i;
   }
   clickOn(C); // back
   EXPECT_FALSE(access.brought());
   EXPECT_TRUE(access.locked());
   for (int i : {A, B, D})
-    EXPECT_TRUE(sameColor(pixelAtScene(graph.layout->getNodeValue(nodeOf(i))), graph.colors->getNodeValue(nodeOf(i)), 6))
+    EXPECT_TRUE(sameColor(pixelAtScene(graph.layout->getNodeValue(nodeOf(i))),
+                          onDisc(graph.colors->getNodeValue(nodeOf(i))), 6))
         << "node " << i;
   // A wheel away from the centre is the navigator's: it zooms.
   const double zoomBefore = widget->getScene()->getLayer("Main")->getCamera().getZoomFactor();
@@ -636,7 +637,7 @@ TEST_P(EndToEndBringAndGo, EndsBroughtAroundTheNewCentreAtDistanceOne) {
   EXPECT_EQ(access.dist(), 1u);
   // E, A's other neighbour, is drawn where A's circle layout puts it.
   const Coord e = access.circleLayout()->getNodeValue(nodeOf(E));
-  EXPECT_TRUE(sameColor(pixelAtScene(e), graph.colors->getNodeValue(nodeOf(E)), 6));
+  EXPECT_TRUE(sameColor(pixelAtScene(e), onDisc(graph.colors->getNodeValue(nodeOf(E))), 6));
   EXPECT_EQ(seenAt(E), widget->sceneToScreen(e).toPoint());
 }
 

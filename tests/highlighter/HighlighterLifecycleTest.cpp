@@ -8,6 +8,7 @@
 #include "host/core/IntegerProperty.h"
 #include "host/core/StringProperty.h"
 #include "host/gui/View.h"
+#include "host/core/GlyphShapes.h"
 #include "host/ogl/GlGraphInputData.h"
 
 #include <QElapsedTimer>
@@ -334,6 +335,7 @@ TEST_F(Lifecycle, DestroyingReleasesEverything) {
 
 class Overlay : public HighlighterFixture {
 protected:
+  static Color colorOf(QRgb p) { return Color(qRed(p), qGreen(p), qBlue(p)); }
   QRgb pixelAt(const QImage& image, const Coord& scenePoint) const {
     const QPoint p = screenOfScene(scenePoint);
     return image.pixel(p);
@@ -365,8 +367,69 @@ TEST_F(Overlay, NeighbourhoodNodesShowInTheirColoursOnTheDisc) {
   const QImage image = widget->renderToImage();
   for (int i : {C, A, B, D}) {
     const QRgb pixel = image.pixel(screenOf(i));
-    EXPECT_TRUE(sameColor(pixel, graph.colors->getNodeValue(nodeOf(i)), 6)) << "node " << i << " " << std::hex << pixel;
+    EXPECT_TRUE(sameColor(pixel, onDisc(graph.colors->getNodeValue(nodeOf(i))), 6))
+        << "node " << i << " " << std::hex << pixel;
   }
+}
+
+// The neighbourhood's edges on the disc, black (the usual default, which the disc would swallow)
+// and white (which reads already and must stay exactly as it is).
+struct EdgeContrastCase {
+  const char* name;
+  Color edge;
+  bool unchanged;
+};
+
+class OverlayEdgeContrast : public Overlay, public ::testing::WithParamInterface<EdgeContrastCase> {};
+
+TEST_P(OverlayEdgeContrast, EdgesReadOnTheDisc) {
+  graph.colors->setAllEdgeValue(GetParam().edge);
+  GlGraphRenderingParameters parameters = widget->getScene()->getGlGraphComposite()->getRenderingParameters();
+  parameters.setEdgeWidth(5);
+  parameters.setEdgeArrows(false);
+  parameters.setAntialiased(false);
+  widget->getScene()->getGlGraphComposite()->setRenderingParameters(parameters);
+  ASSERT_TRUE(move(screenOf(C)));
+  const QImage image = widget->renderToImage();
+  const Color under = colorOf(pixelAt(image, Coord(-6, -6, 0))); // the disc away from everything
+  EXPECT_TRUE(sameColor(pixelAt(image, Coord(-6, -6, 0)), disc(), 2));
+  // Midway along C->B (no bend) and D->C.
+  for (const Coord& onEdge : {Coord(0, 5, 0), Coord(-5, 0, 0)}) {
+    const Color drawn = colorOf(pixelAt(image, onEdge));
+    EXPECT_GE(contrastRatio(drawn, under), 2.95) << drawn << " on " << under;
+    if (GetParam().unchanged) EXPECT_EQ(drawn, GetParam().edge);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, OverlayEdgeContrast,
+                         ::testing::Values(EdgeContrastCase{"black", Color(0, 0, 0), false},
+                                           EdgeContrastCase{"white", Color(255, 255, 255), true},
+                                           EdgeContrastCase{"darkBlue", Color(0, 0, 139), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Overlay, LabelsBesideTheirNodesReadOnTheDisc) {
+  // Labels below their nodes: off their fills, over whatever the scene has there.
+  StringProperty* labels = widget->getScene()->getGlGraphComposite()->getInputData()->getElementLabel();
+  IntegerProperty* positions = widget->getScene()->getGlGraphComposite()->getInputData()->getElementLabelPosition();
+  for (int i : {C, A, B, D}) {
+    labels->setNodeValue(nodeOf(i), "WWWW");
+    positions->setNodeValue(nodeOf(i), LabelPosition::BOTTOM);
+  }
+  ASSERT_TRUE(move(screenOf(C)));
+  const QImage image = widget->renderToImage();
+  // Below A: its label's plate, of the disc's colour, and ink that reads on it.
+  const QPoint below = screenOfScene(Coord(10, -1.4f, 0));
+  int darkest = 255, lightest = 0;
+  for (int dx = -12; dx <= 12; ++dx)
+    for (int dy = 0; dy <= 14; ++dy) {
+      const int grey = qGray(image.pixel(below.x() + dx, below.y() + dy));
+      darkest = std::min(darkest, grey);
+      lightest = std::max(lightest, grey);
+    }
+  EXPECT_LE(darkest, 60);
+  // Black ink is lightened to read on its plate (antialiased glyphs fall a little short of it).
+  EXPECT_GE(contrastRatio(Color(lightest, lightest, lightest), Color(darkest, darkest, darkest)), 2.5)
+      << darkest << " " << lightest;
 }
 
 TEST_F(Overlay, EdgesGoWhenDisplayEdgesIsOff) {
@@ -383,7 +446,7 @@ TEST_F(Overlay, EdgesGoWhenDisplayEdgesIsOff) {
   const QImage withoutEdges = widget->renderToImage();
   EXPECT_LT(maxRedAround(withoutEdges, onEdge), 100); // only the dimmed edge of the scene below
   // Nodes are still drawn.
-  EXPECT_TRUE(sameColor(withoutEdges.pixel(screenOf(B)), graph.colors->getNodeValue(nodeOf(B)), 6));
+  EXPECT_TRUE(sameColor(withoutEdges.pixel(screenOf(B)), onDisc(graph.colors->getNodeValue(nodeOf(B))), 6));
 }
 
 TEST_F(Overlay, FadeShowsItsFramesAndEndsAtTheEndAlpha) {

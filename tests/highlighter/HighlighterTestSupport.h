@@ -19,6 +19,7 @@
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/LegibleColor.h"
 #include "tests/support/StyledGraph.h"
 
 #include <QMouseEvent>
@@ -243,6 +244,11 @@ inline int channelDistance(QRgb pixel, const Color& c) {
   return std::max({std::abs(qRed(pixel) - c[0]), std::abs(qGreen(pixel) - c[1]), std::abs(qBlue(pixel) - c[2])});
 }
 inline bool sameColor(QRgb pixel, const Color& c, int tolerance = 3) { return channelDistance(pixel, c) <= tolerance; }
+
+/// The disc (alpha 200) over the white background.
+inline Color disc() { return compositeOver(Color(0, 0, 0, 200), Color(255, 255, 255)); }
+/// A neighbourhood colour as the overlay draws it on the disc: made legible there.
+inline Color onDisc(const Color& c) { return legibleColor(c, disc(), 3.0); }
 
 } // namespace test
 } // namespace zvr

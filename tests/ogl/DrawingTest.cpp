@@ -5,6 +5,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
+#include "host/ogl/LegibleColor.h"
 #include "host/core/GlyphShapes.h"
 
 #include "OglTestSupport.h"
@@ -218,6 +219,43 @@ TEST_F(Drawing, ADirectedEdgeGetsAnArrowAtItsTarget) {
   }
 }
 
+struct HeadCase {
+  const char* name;
+  int shape;
+  bool open; // outline only: the background shows inside
+};
+
+class DrawingHeads : public Drawing, public ::testing::WithParamInterface<HeadCase> {};
+
+TEST_P(DrawingHeads, OpenHeadsAreOutlinesAndTheOthersFilled) {
+  const node a = g.addNode(-60, 0, 20, 20), b = g.addNode(60, 0, 20, 20);
+  const edge e = g.graph->addEdge(a, b);
+  tgtAnchorSize->setAllEdgeValue(Size(24, 20, 0));
+  g.graph->getLocalProperty<IntegerProperty>(propertyNames::TGT_ANCHOR_SHAPE)->setEdgeValue(e, GetParam().shape);
+  const QImage image = draw();
+  // The head spans x in [26, 50] before the target's border; its middle is at x = 38.
+  const int inside = test::countNear(image, px(37), py(1), px(39), py(-1), 0, 160, 0, 60);
+  const int head = test::countNear(image, px(26), py(10), px(50), py(-10), 0, 160, 0, 60);
+  if (GetParam().open) {
+    EXPECT_EQ(inside, 0) << "nothing drawn inside an open head";
+    EXPECT_GT(head, 15) << "its outline";
+  } else {
+    EXPECT_EQ(inside, 9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DrawingHeads,
+    ::testing::Values(HeadCase{"normal", EdgeExtremityShape::ARROW, false},
+                      HeadCase{"empty", EdgeExtremityShape::EMPTY_ARROW, true},
+                      HeadCase{"dot", EdgeExtremityShape::DOT, false},
+                      HeadCase{"odot", EdgeExtremityShape::EMPTY_DOT, true},
+                      HeadCase{"box", EdgeExtremityShape::BOX, false},
+                      HeadCase{"obox", EdgeExtremityShape::EMPTY_BOX, true},
+                      HeadCase{"diamond", EdgeExtremityShape::DIAMOND, false},
+                      HeadCase{"odiamond", EdgeExtremityShape::EMPTY_DIAMOND, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Drawing, SelectedElementsAreMarked) {
   const node n = g.addNode(0, 0, 30, 30), far = g.addNode(0, -90, 10, 10);
   const edge e = g.graph->addEdge(n, far);
@@ -291,6 +329,229 @@ TEST_F(Drawing, LabelsOfNodesTooSmallToReadAreSkipped) {
   const QImage image = draw();
   EXPECT_EQ(test::countNear(image, 0, 0, 199, 199, 0, 0, 0, 90), 0);
 }
+
+// Labels drawn to the drawing's scale: font sizes in scene units (half a unit per point here).
+class ScaledLabels : public Drawing {
+protected:
+  struct Frame {
+    QImage image;
+    std::vector<float> rectangles; // pixels from the visible box's lower left corner
+    BoundingBox visible;
+  };
+  Frame drawAt(float zoom) {
+    GlGraphComposite composite(g.graph.get());
+    GlGraphRenderingParameters p = composite.getRenderingParameters();
+    p.setLabelsFixedSize(false);
+    p.setLabelFontUnit(0.5f);
+    composite.setRenderingParameters(p);
+    scene.getLayer("Main")->getCamera().setZoomFactor(zoom);
+    Frame f;
+    f.image = draw(composite);
+    f.rectangles = composite.getLastDrawStatistics().labelRectangles;
+    f.visible = scene.getLayer("Main")->getCamera().getVisibleBox();
+    return f;
+  }
+};
+
+TEST_F(ScaledLabels, KeepTheirSizeAgainstTheirNodeWhenZooming) {
+  const node n = g.addNode(0, 0, 40, 40);
+  g.color->setNodeValue(n, pale);
+  label->setNodeValue(n, "Wx");
+  double unitsHigh = 0.0;
+  for (float zoom : {1.f, 2.f, 4.f}) {
+    const Frame f = drawAt(zoom);
+    ASSERT_EQ(f.rectangles.size(), 4u) << zoom;
+    const double high = (f.rectangles[3] - f.rectangles[1]) / zoom; // scene units
+    if (unitsHigh == 0.0) unitsHigh = high;
+    EXPECT_NEAR(high, unitsHigh, 0.15 * unitsHigh) << "zoom " << zoom;
+    EXPECT_NEAR(high, 8.0 * 1.2, 3.0) << "16 points at half a unit each, plus the line's spacing";
+  }
+}
+
+struct FitCase {
+  const char* name;
+  int shape;
+};
+
+class ScaledLabelsFit : public ScaledLabels, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(ScaledLabelsFit, ALongLabelShrinksInsideItsShape) {
+  const node n = g.addNode(0, 0, 80, 40);
+  g.shape->setNodeValue(n, GetParam().shape);
+  g.color->setNodeValue(n, pale);
+  label->setNodeValue(n, "WWWWWWWWWWWWWWWW"); // about 115 units wide at full size
+  const float zoom = 2.f;
+  const Frame f = drawAt(zoom);
+  ASSERT_EQ(f.rectangles.size(), 4u);
+  // The node's half extents and centre in the same pixels as the label's box.
+  const double a = 40 * zoom, b = 20 * zoom;
+  const double cx = (0 - f.visible[0][0]) * zoom, cy = (0 - f.visible[0][1]) * zoom;
+  const double u = std::max(std::abs(f.rectangles[0] - cx), std::abs(f.rectangles[2] - cx)) / a;
+  const double v = std::max(std::abs(f.rectangles[1] - cy), std::abs(f.rectangles[3] - cy)) / b;
+  const double slack = 0.03;
+  if (GetParam().shape == NodeShape::SQUARE) {
+    EXPECT_LE(std::max(u, v), 1.0 + slack);
+  } else if (GetParam().shape == NodeShape::DIAMOND) {
+    EXPECT_LE(u + v, 1.0 + slack);
+  } else {
+    EXPECT_LE(u * u + v * v, 1.0 + slack);
+  }
+  EXPECT_GT(std::max(u, v), 0.5) << "shrunk no more than it must";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScaledLabelsFit,
+                         ::testing::Values(FitCase{"box", NodeShape::SQUARE}, FitCase{"ellipse", NodeShape::CIRCLE},
+                                           FitCase{"diamond", NodeShape::DIAMOND}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScaledLabels, ALabelTooSmallToReadOnceFittedIsLeftOut) {
+  const node fits = g.addNode(-50, 0, 30, 30), crowded = g.addNode(50, 0, 30, 30);
+  label->setNodeValue(fits, "W");
+  label->setNodeValue(crowded, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+  const Frame f = drawAt(1.f);
+  ASSERT_EQ(f.rectangles.size(), 4u) << "only the short label";
+  EXPECT_LT(f.rectangles[2], 100.f) << "the one drawn is the left node's";
+}
+
+TEST_F(Drawing, ALabelOnAPlateHidesWhatLiesUnderIt) {
+  // A small node's label below it, over a large red node drawn before.
+  g.addNode(0, -30, 160, 60);
+  const node labelled = g.addNode(0, 10, 10, 10);
+  label->setNodeValue(labelled, "Wxy");
+  labelPosition->setNodeValue(labelled, LabelPosition::BOTTOM);
+  const Color plate(0, 0, 80, 230);
+  for (bool plates : {false, true}) {
+    GlGraphComposite composite(g.graph.get());
+    GlGraphRenderingParameters p = composite.getRenderingParameters();
+    p.setLabelPlates(plates, plate);
+    composite.setRenderingParameters(p);
+    const QImage image = draw(composite);
+    const std::vector<float>& r = composite.getLastDrawStatistics().labelRectangles;
+    ASSERT_EQ(r.size(), 4u) << plates;
+    const int x0 = int(r[0]), x1 = int(r[2]), y0 = canvas.height - int(r[3]), y1 = canvas.height - int(r[1]);
+    const int red = test::countNear(image, x0, y0, x1, y1, 255, 0, 0, 40);
+    const Color seen = compositeOver(plate, Color(255, 0, 0));
+    const int onPlate = test::countNear(image, x0, y0, x1, y1, seen[0], seen[1], seen[2], 12);
+    const int area = (x1 - x0 + 1) * (y1 - y0 + 1);
+    if (plates) {
+      EXPECT_EQ(red, 0) << "the plate covers the label's box";
+      EXPECT_GT(onPlate, area / 3);
+    } else {
+      EXPECT_GT(red, area / 3);
+      EXPECT_EQ(onPlate, 0);
+    }
+  }
+}
+
+struct JustifyCase {
+  const char* name;
+  const char* justification;
+  int side; // where the short first line lies: -1 left, 0 centre, 1 right
+};
+
+class LabelJustification : public Drawing, public ::testing::WithParamInterface<JustifyCase> {};
+
+TEST_P(LabelJustification, EachLineLiesWhereItsEscapeSays) {
+  const node n = g.addNode(0, 0, 160, 80);
+  g.color->setNodeValue(n, pale);
+  label->setNodeValue(n, "W\nWWWWWWW");
+  g.graph->getLocalProperty<StringProperty>(propertyNames::LABEL_JUSTIFICATION)->setNodeValue(n, GetParam().justification);
+  GlGraphComposite composite(g.graph.get());
+  const QImage image = draw(composite);
+  const std::vector<float>& r = composite.getLastDrawStatistics().labelRectangles;
+  ASSERT_EQ(r.size(), 4u);
+  // The upper line's dark columns, against the block's sides.
+  const int top = canvas.height - int(r[3]), middle = canvas.height - int((r[1] + r[3]) / 2);
+  int first = canvas.width, last = -1;
+  for (int y = top; y < middle; ++y)
+    for (int x = 0; x < canvas.width; ++x)
+      if (qGray(image.pixel(x, y)) < 100) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  ASSERT_GE(last, 0);
+  const double middleOfLine = (first + last) / 2.0, middleOfBlock = (r[0] + r[2]) / 2.0;
+  switch (GetParam().side) {
+  case -1: EXPECT_NEAR(first, r[0], 4.0); break;
+  case 1: EXPECT_NEAR(last, r[2], 5.0); break;
+  default: EXPECT_NEAR(middleOfLine, middleOfBlock, 3.0); break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, LabelJustification,
+                         ::testing::Values(JustifyCase{"left", "ln", -1}, JustifyCase{"right", "rn", 1},
+                                           JustifyCase{"centred", "nn", 0}, JustifyCase{"unsaid", "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drawing, WhiteTextLeavingADarkFillIsOutlined) {
+  // A 20 x 20 navy node with a white label three times wider: beyond the node it lies on white.
+  const node n = g.addNode(0, 0, 20, 20);
+  g.color->setNodeValue(n, Color(0, 0, 128));
+  label->setNodeValue(n, "WWWW");
+  labelColor->setNodeValue(n, Color(255, 255, 255));
+  const QImage image = draw();
+  // Dark outline pixels left and right of the node, in the label's rows.
+  const int outside = test::countNear(image, px(-40), py(6), px(-12), py(-6), 0, 0, 0, 90) +
+                      test::countNear(image, px(12), py(6), px(40), py(-6), 0, 0, 0, 90);
+  EXPECT_GT(outside, 10);
+}
+
+TEST_F(Drawing, WhiteTextOffAnyFillIsDrawnDark) {
+  const node n = g.addNode(0, 0, 30, 30);
+  g.shape->setNodeValue(n, NodeShape::PLAIN);
+  label->setNodeValue(n, "Wxy");
+  labelColor->setNodeValue(n, Color(255, 255, 255));
+  const QImage image = draw();
+  EXPECT_GT(test::countNear(image, 60, 80, 140, 120, 0, 0, 0, 90), 25);
+}
+
+// Edges with no route of their own (positions only, as most layouts give): loops and edges
+// joining the same two nodes still show, each apart.
+TEST_F(Drawing, ASelfLoopWithoutBendsIsALoopBesideItsNode) {
+  const node n = g.addNode(0, 0, 40, 30);
+  g.graph->addEdge(n, n);
+  const QImage plain = draw();
+  const int beside = test::countNear(plain, px(21), py(20), px(60), py(-20), 0, 160, 0, 90);
+  EXPECT_GT(beside, 20) << "the loop on the node's right";
+  EXPECT_EQ(test::countNear(plain, px(-60), py(20), px(-21), py(-20), 0, 160, 0, 90), 0) << "and nowhere else";
+  // A second loop lies outside the first.
+  g.graph->addEdge(n, n);
+  const QImage two = draw();
+  EXPECT_GT(test::countNear(two, px(21), py(20), px(80), py(-20), 0, 160, 0, 90), beside + 10);
+}
+
+struct ParallelCase {
+  const char* name;
+  bool bothWays; // the second edge goes back
+};
+
+class DrawingParallelEdges : public Drawing, public ::testing::WithParamInterface<ParallelCase> {};
+
+TEST_P(DrawingParallelEdges, TwoEdgesBetweenTheSameNodesAreDistinctCurves) {
+  const node a = g.addNode(-70, 0, 20, 20), b = g.addNode(70, 0, 20, 20);
+  g.graph->addEdge(a, b);
+  GetParam().bothWays ? g.graph->addEdge(b, a) : g.graph->addEdge(a, b);
+  GlGraphComposite composite(g.graph.get());
+  GlGraphRenderingParameters p = composite.getRenderingParameters();
+  p.setEdgeArrows(false);
+  composite.setRenderingParameters(p);
+  const QImage image = draw(composite);
+  // Midway: one curve above the straight line, one below, none on it.
+  const int above = test::countNear(image, px(0), py(8), px(0), py(2), 0, 160, 0, 100);
+  const int below = test::countNear(image, px(0), py(-2), px(0), py(-8), 0, 160, 0, 100);
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+  EXPECT_TRUE(test::pixelNear(image, px(0), py(0), 255, 255, 255, 30));
+  // A third edge takes the straight line.
+  g.graph->addEdge(a, b);
+  GlGraphComposite three(g.graph.get());
+  three.setRenderingParameters(p);
+  EXPECT_FALSE(test::pixelNear(draw(three), px(0), py(0), 255, 255, 255, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, DrawingParallelEdges,
+                         ::testing::Values(ParallelCase{"sameWay", false}, ParallelCase{"bothWays", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Drawing, ACompositeOverADecoratorDrawsOnlyItsElements) {
   const node a = g.addNode(-50, 0, 20, 20), b = g.addNode(50, 0, 20, 20), c = g.addNode(0, 60, 20, 20);

@@ -85,6 +85,8 @@ bool isRoundShape(int shape) {
   case NodeShape::INV_TRIANGLE:
   case NodeShape::VEE:
   case NodeShape::EMPTY_TRIANGLE:
+  case NodeShape::EMPTY_SQUARE:
+  case NodeShape::EMPTY_DIAMOND:
     return false;
   default:
     return true; // the circle, the double circle and unknown values
@@ -142,12 +144,14 @@ const std::vector<UnitPoint>& unitShape(int shape, int circleSegments) {
     break;
   case NodeShape::SQUARE:
   case NodeShape::PLAIN:
+  case NodeShape::EMPTY_SQUARE:
     pts = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
     break;
   case NodeShape::ROUNDED_SQUARE:
     pts = roundedSquare();
     break;
   case NodeShape::DIAMOND:
+  case NodeShape::EMPTY_DIAMOND:
     pts = {{1.f, 0.f}, {0.f, 1.f}, {-1.f, 0.f}, {0.f, -1.f}};
     break;
   case NodeShape::PENTAGON:
@@ -283,6 +287,40 @@ void edgePolyline(const GlGraphInputData& data, const Graph& graph, edge e, std:
   const std::vector<Coord>& bends = layout->getEdgeValue(e);
   out.insert(out.end(), bends.begin(), bends.end());
   out.push_back(layout->getNodeValue(ends.second));
+}
+
+void selfLoopCurve(const NodeGeometry& g, unsigned int index, std::vector<Coord>& out) {
+  // Leaves and comes back 30 degrees above and below the node's right side; each further loop
+  // reaches half as far again.
+  const float c = 0.866f, s = 0.5f;
+  const float grow = 1.f + 0.5f * float(index);
+  const float reach = grow * std::max(1.2f * g.halfHeight, 0.35f * g.halfWidth);
+  const Coord start = g.toScene(c, s), end = g.toScene(c, -s);
+  const Coord outward(g.cosRotation, g.sinRotation, 0.f), up(-g.sinRotation, g.cosRotation, 0.f);
+  out.clear();
+  out.push_back(start);
+  out.push_back(start + outward * (1.4f * reach) + up * (0.9f * reach));
+  out.push_back(end + outward * (1.4f * reach) - up * (0.9f * reach));
+  out.push_back(end);
+}
+
+void fannedCurve(const Coord& from, const Coord& to, const Coord& left, const Coord& right, float offset,
+                 std::vector<Coord>& out) {
+  const float dx = right[0] - left[0], dy = right[1] - left[1];
+  const float length = std::sqrt(dx * dx + dy * dy);
+  out.clear();
+  out.push_back(from);
+  if (!(length > 0.f)) {
+    out.push_back(from);
+    out.push_back(to);
+  } else {
+    // Both control points over the middle: a round arc, whose middle is 3/4 of the way to them.
+    const Coord side(-dy / length * offset * (4.f / 3.f), dx / length * offset * (4.f / 3.f), 0.f);
+    const Coord middle = from + (to - from) * 0.5f + side;
+    out.push_back(middle);
+    out.push_back(middle);
+  }
+  out.push_back(to);
 }
 
 float distanceToSegment(const Coord& p, const Coord& a, const Coord& b) {

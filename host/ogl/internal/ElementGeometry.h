@@ -65,6 +65,17 @@ Coord shapeBoundaryTowards(const NodeGeometry& g, const Coord& towards);
 /// The edge's polyline: the source's centre, the bends, the target's centre.
 void edgePolyline(const GlGraphInputData& data, const Graph& graph, edge e, std::vector<Coord>& out);
 
+/// The control points (one cubic Bezier piece: 4 points) of a self-loop on the right of node
+/// `g`, as Graphviz draws one: it leaves the node's upper right and comes back at its lower
+/// right; loop `index` of a node's loops lies outside the ones before it.
+void selfLoopCurve(const NodeGeometry& g, unsigned int index, std::vector<Coord>& out);
+
+/// The control points (one cubic Bezier piece) of an edge from `from` to `to` bowed sideways,
+/// so that its middle lies `offset` away from the straight line, to the left of the direction
+/// from `left` to `right` (the ends in an order that does not depend on the edge's direction).
+void fannedCurve(const Coord& from, const Coord& to, const Coord& left, const Coord& right, float offset,
+                 std::vector<Coord>& out);
+
 /// Distance from `p` to the segment [a, b] in the x-y plane.
 float distanceToSegment(const Coord& p, const Coord& a, const Coord& b);
 /// Whether the segment [a, b] meets the axis-aligned box (x-y plane).

@@ -12,6 +12,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -25,6 +28,7 @@ struct GlTextAtlas::Font {
   QFont qfont;
   float ascent = 0, descent = 0;
   std::unordered_map<ushort, Glyph> glyphs;
+  const Glyph* ascii[128] = {}; // the glyphs of ASCII characters found so far, without a lookup
 };
 
 bool GlTextAtlas::available() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -41,8 +45,14 @@ GlTextAtlas::~GlTextAtlas() {
 }
 
 GlTextAtlas::Font& GlTextAtlas::font(const QString& family) {
+  // Labels mostly share one font: the last one found is asked again without a lookup.
+  if (lastFont && family == lastFamily) return *lastFont;
   auto it = fonts.find(family);
-  if (it != fonts.end()) return *it->second;
+  if (it != fonts.end()) {
+    lastFamily = family;
+    lastFont = it->second.get();
+    return *lastFont;
+  }
   auto f = std::make_unique<Font>();
   f->qfont = family.isEmpty() ? QGuiApplication::font() : QFont(family);
   f->qfont.setPixelSize(basePixelSize);
@@ -50,6 +60,8 @@ GlTextAtlas::Font& GlTextAtlas::font(const QString& family) {
   QFontMetricsF fm(f->qfont);
   f->ascent = float(fm.ascent());
   f->descent = float(fm.descent());
+  lastFamily = family;
+  lastFont = f.get();
   return *fonts.emplace(family, std::move(f)).first->second;
 }
 
@@ -62,15 +74,23 @@ void GlTextAtlas::metrics(const QString& family, float& ascent, float& descent) 
 void GlTextAtlas::reset() {
   image.fill(0);
   penX = penY = rowHeight = 0;
-  for (auto& f : fonts) f.second->glyphs.clear();
+  for (auto& f : fonts) {
+    f.second->glyphs.clear();
+    std::fill(std::begin(f.second->ascii), std::end(f.second->ascii), nullptr);
+  }
   dirty = true;
   ++resets;
 }
 
 const GlTextAtlas::Glyph& GlTextAtlas::glyph(const QString& family, QChar c) {
   Font& f = font(family);
-  auto it = f.glyphs.find(c.unicode());
-  if (it != f.glyphs.end()) return it->second;
+  const ushort code = c.unicode();
+  if (code < 128 && f.ascii[code]) return *f.ascii[code];
+  auto it = f.glyphs.find(code);
+  if (it != f.glyphs.end()) {
+    if (code < 128) f.ascii[code] = &it->second;
+    return it->second;
+  }
 
   QFontMetricsF fm(f.qfont);
   const QRectF bounds = fm.boundingRect(c);

@@ -61,6 +61,8 @@ private:
   int penX = 0, penY = 0, rowHeight = 0;
   unsigned int resets = 0;
   std::map<QString, std::unique_ptr<Font>> fonts;
+  QString lastFamily;
+  Font* lastFont = nullptr;
 };
 
 } // namespace zvr

@@ -7,6 +7,8 @@
 #include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlGraphInputData.h"
 #include "host/core/GlyphShapes.h"
+#include "host/ogl/LegibleColor.h"
+#include "host/ogl/internal/EdgeFans.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 #include "host/ogl/internal/GlTextureCache.h"
 #include "host/ogl/internal/GraphPicker.h"
@@ -54,7 +56,7 @@ constexpr int splineSamples = 8;
 
 // Replaces the polyline (ends and control points of cubic Bezier pieces: 3k + 1 points) by
 // points along the curve.
-void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch) {
+void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch, int samples = splineSamples) {
   scratch.clear();
   scratch.push_back(polyline[0]);
   for (std::size_t i = 0; i + 3 < polyline.size(); i += 3) {
@@ -62,8 +64,8 @@ void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch) {
     const Coord& p1 = polyline[i + 1];
     const Coord& p2 = polyline[i + 2];
     const Coord& p3 = polyline[i + 3];
-    for (int k = 1; k <= splineSamples; ++k) {
-      const float t = float(k) / splineSamples, u = 1.f - t;
+    for (int k = 1; k <= samples; ++k) {
+      const float t = float(k) / float(samples), u = 1.f - t;
       scratch.push_back(p0 * (u * u * u) + p1 * (3.f * u * u * t) + p2 * (3.f * u * t * t) + p3 * (t * t * t));
     }
   }
@@ -104,8 +106,11 @@ bool sameParameters(const GlGraphRenderingParameters& a, const GlGraphRenderingP
          a.isEdgeArrows() == b.isEdgeArrows() && a.isDisplaySelection() == b.isDisplaySelection() &&
          a.getSelectionColor() == b.getSelectionColor() && a.getEdgeWidth() == b.getEdgeWidth() &&
          a.isAntialiased() == b.isAntialiased() && a.getMinLabelPixelSize() == b.getMinLabelPixelSize() &&
-         a.isLabelsFixedSize() == b.isLabelsFixedSize() &&
-         a.getLabelMinNodePixelSize() == b.getLabelMinNodePixelSize();
+         a.isLabelsFixedSize() == b.isLabelsFixedSize() && a.getLabelFontUnit() == b.getLabelFontUnit() &&
+         a.getLabelMinNodePixelSize() == b.getLabelMinNodePixelSize() && a.isLegibleOn() == b.isLegibleOn() &&
+         a.getLegibilityBackdrop() == b.getLegibilityBackdrop() &&
+         a.getLegibilityContrast() == b.getLegibilityContrast() && a.isLabelPlates() == b.isLabelPlates() &&
+         a.getLabelPlateColor() == b.getLabelPlateColor();
 }
 
 bool sameBox(const BoundingBox& a, const BoundingBox& b) {
@@ -132,7 +137,7 @@ void setDash(int pattern) {
 }
 
 // Relative luminance of a colour seen over white, and the contrast ratio of two luminances.
-double luminance(const Color& c) {
+double computeLuminance(const Color& c) {
   auto linear = [](double v) {
     v /= 255.0;
     return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
@@ -140,6 +145,20 @@ double luminance(const Color& c) {
   const double a = c[3] / 255.0;
   auto over = [&](int i) { return c[i] * a + 255.0 * (1.0 - a); };
   return 0.2126 * linear(over(0)) + 0.7152 * linear(over(1)) + 0.0722 * linear(over(2));
+}
+// computeLuminance() remembered for the last few colours: a frame's labels ask it for the same
+// few fills and inks again and again.
+double luminance(const Color& c) {
+  struct Entry {
+    std::uint32_t key;
+    double value;
+    bool used;
+  };
+  thread_local Entry recent[16] = {};
+  const std::uint32_t key = std::uint32_t(c[0]) << 24 | std::uint32_t(c[1]) << 16 | std::uint32_t(c[2]) << 8 | c[3];
+  Entry& slot = recent[(key ^ (key >> 7) ^ (key >> 17)) & 15];
+  if (!slot.used || slot.key != key) slot = Entry{key, computeLuminance(c), true};
+  return slot.value;
 }
 double contrast(double l1, double l2) { return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05); }
 // Below this contrast ratio a label is hard to read on its fill: it is drawn black or white.
@@ -153,6 +172,34 @@ void setStencil(int value) {
 } // namespace
 
 GraphDrawer::GraphDrawer(GlGraphComposite* c) : composite(c) {}
+
+const QString& GraphDrawer::familyOf(const std::string& name) {
+  // Labels mostly share one font: its name is converted once.
+  if (name != lastFamilyName || lastFamily.isNull()) {
+    lastFamilyName = name;
+    lastFamily = QString::fromStdString(name);
+  }
+  return lastFamily;
+}
+
+void GraphDrawer::LegiblePalette::reset(const GlGraphRenderingParameters& params) {
+  on = params.isLegibleOn();
+  backdrop = params.getLegibilityBackdrop();
+  backdrop[3] = 255;
+  ratio = params.getLegibilityContrast();
+  memo.clear();
+}
+
+Color GraphDrawer::LegiblePalette::operator()(const Color& c) {
+  // A transparent colour draws nothing: it stays so.
+  if (!on || c[3] == 0) return c;
+  const std::uint32_t key = std::uint32_t(c[0]) << 24 | std::uint32_t(c[1]) << 16 | std::uint32_t(c[2]) << 8 | c[3];
+  auto found = memo.find(key);
+  if (found != memo.end()) return found->second;
+  const Color out = legibleColor(c, backdrop, ratio);
+  memo.emplace(key, out);
+  return out;
+}
 GraphDrawer::~GraphDrawer() { forgetAll(); }
 
 void GraphDrawer::treatEvent(const Event& event) {
@@ -162,6 +209,7 @@ void GraphDrawer::treatEvent(const Event& event) {
     if (gone != observed.end() && *gone == event.sender()) observed.erase(gone);
     if (event.sender() == static_cast<Observable*>(styles)) styles = nullptr;
     if (event.sender() == static_cast<Observable*>(penWidths)) penWidths = nullptr;
+    if (event.sender() == static_cast<Observable*>(justifications)) justifications = nullptr;
   }
 }
 
@@ -183,10 +231,14 @@ void GraphDrawer::observeAll() {
   observed = wanted;
 }
 
-void GraphDrawer::styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths) {
+void GraphDrawer::styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths,
+                              StringProperty*& justifications) {
   styles = nullptr;
   penWidths = nullptr;
+  justifications = nullptr;
   if (!graph) return;
+  if (graph->existProperty(propertyNames::LABEL_JUSTIFICATION))
+    justifications = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::LABEL_JUSTIFICATION));
   if (graph->existProperty(propertyNames::STYLE))
     styles = dynamic_cast<IntegerProperty*>(graph->getProperty(propertyNames::STYLE));
   if (graph->existProperty(propertyNames::PEN_WIDTH))
@@ -197,12 +249,13 @@ bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox
   (void)camera;
   const GlGraphInputData& data = *composite->getInputData();
   Graph* graph = composite->getGraph();
-  styleInputs(graph, styles, penWidths);
+  styleInputs(graph, styles, penWidths, justifications);
   wanted.clear();
   wanted.push_back(graph);
   for (PropertyInterface* p : data.getPropertiesInUse()) wanted.push_back(p);
   if (styles) wanted.push_back(styles);
   if (penWidths) wanted.push_back(penWidths);
+  if (justifications) wanted.push_back(justifications);
   observeAll();
   GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
   // A view of a graph may change what it shows without telling its observers: its counts at
@@ -293,6 +346,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   const bool selection = params.isDisplaySelection();
   const Color selectionColor = params.getSelectionColor();
   const bool edgeLabelsOn = params.isViewEdgeLabel() && GlTextAtlas::available();
+  const double fontUnit = params.getLabelFontUnit();
   const float pixel = float(1.0 / zoom);
   const float baseEdgeWidth = std::max(1.f, params.getEdgeWidth());
 
@@ -351,7 +405,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     const Coord center(tip[0] - ux * arrowLength * 0.5f, tip[1] - uy * arrowLength * 0.5f, tip[2]);
     const NodeGeometry head = orientedGeometry(center, arrowWidth * 0.5f, arrowLength * 0.5f, ux, uy, shape);
     const std::vector<UnitPoint>& poly = shapeOf(shape, 12);
-    if (shape == EdgeExtremityShape::EMPTY_ARROW)
+    if (EdgeExtremityShape::isOpenExtremity(shape))
       addOutline(std::max(1.f, widthPixels), 0, poly, head, c);
     else
       addShape(extremityFills, poly, head, c);
@@ -364,8 +418,34 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     const int style = styles ? styles->getEdgeValue(e) : 0;
     if (style & ElementStyle::INVISIBLE) return;
     edgePolyline(data, *graph, e, polyline);
-    if ((style & ElementStyle::SPLINE) && polyline.size() >= 4 && (polyline.size() - 1) % 3 == 0)
+    if ((style & ElementStyle::SPLINE) && polyline.size() >= 4 && (polyline.size() - 1) % 3 == 0) {
       sampleSpline(polyline, splineScratch);
+    } else if (polyline.size() == 2) {
+      // No route of its own (a layout that gives positions only): a self-loop is drawn as a
+      // loop beside its node, edges joining the same two nodes as curves fanned apart.
+      unsigned int index, count;
+      fans.rank(e, index, count);
+      const std::pair<node, node>& ends = graph->ends(e);
+      if (ends.first == ends.second) {
+        selfLoopCurve(nodeGeometry(data, ends.first), index, polyline);
+        sampleSpline(polyline, splineScratch, 3 * splineSamples);
+      } else if (count > 1) {
+        const NodeGeometry a = nodeGeometry(data, ends.first), b = nodeGeometry(data, ends.second);
+        const bool forward = ends.first.id < ends.second.id;
+        const Coord& left = forward ? a.center : b.center;
+        const Coord& right = forward ? b.center : a.center;
+        // Apart by a part of the smaller node, and never wider than the edge is long.
+        const float smaller = std::min({a.halfWidth, a.halfHeight, b.halfWidth, b.halfHeight});
+        const float length = a.center.dist(b.center);
+        const float gap = std::min(0.8f * smaller, 0.6f * length / float(count));
+        const float offset = (float(index) - float(count - 1) / 2.f) * gap;
+        if (offset != 0.f && std::isfinite(offset)) {
+          const Coord from = polyline[0], to = polyline[1]; // copies: the polyline is rewritten
+          fannedCurve(from, to, left, right, offset, polyline);
+          sampleSpline(polyline, splineScratch, 2 * splineSamples);
+        }
+      }
+    }
     float minX = polyline[0][0], maxX = minX, minY = polyline[0][1], maxY = minY;
     for (const Coord& p : polyline) {
       if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return; // an end at no real place
@@ -377,7 +457,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
     // Written so that coordinates that are not numbers cull the edge.
     if (!(maxX >= visible[0][0] && minX <= visible[1][0] && maxY >= visible[0][1] && minY <= visible[1][1])) return;
     const bool isSelected = selection && selected->getEdgeValue(e);
-    const Color c = isSelected ? selectionColor : colors->getEdgeValue(e);
+    const Color c = legible(isSelected ? selectionColor : colors->getEdgeValue(e));
     float pen = penWidths ? float(penWidths->getEdgeValue(e)) : 1.f;
     if (!(pen >= 0.f) || !(pen <= 1000.f)) pen = 1.f;
     const float widthPixels = pen == 1.f ? baseEdgeWidth : std::max(1.f, std::round(baseEdgeWidth * pen * 2.f) / 2.f);
@@ -436,13 +516,21 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         }
         LabelJob job;
         job.text = QString::fromStdString(text);
-        job.family = QString::fromStdString(data.getElementFont()->getEdgeValue(e));
+        job.family = familyOf(data.getElementFont()->getEdgeValue(e));
         job.center = middle;
         job.extentX = job.extentY = 0.f;
         job.position = LabelPosition::CENTER;
         const int fontSize = data.getElementFontSize()->getEdgeValue(e);
-        job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
+        job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * fontUnit * zoom);
+        if (justifications) job.justification = QString::fromStdString(justifications->getEdgeValue(e));
         job.color = data.getElementLabelColor()->getEdgeValue(e);
+        if (params.isLabelPlates()) {
+          job.plate = true;
+          job.color = legibleColor(job.color, compositeOver(params.getLabelPlateColor(), legible.backdrop),
+                                   params.getLegibilityContrast());
+        } else {
+          job.color = legible(job.color);
+        }
         job.ofNode = false;
         edgeLabels.push_back(job);
       }
@@ -470,6 +558,7 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
   const Color selectionColor = params.getSelectionColor();
   const bool labelsOn = params.isViewNodeLabel() && GlTextAtlas::available();
   const float labelMargin = float(labelReachPixels / zoom);
+  const double fontUnit = params.getLabelFontUnit();
 
   auto drawNode = [&](node n) {
     const int style = styles ? styles->getNodeValue(n) : 0;
@@ -480,18 +569,18 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
     const bool isSelected = selection && selected->getNodeValue(n);
     const float diameter = float(2.f * std::max(g.halfWidth, g.halfHeight) * zoom);
     const bool plain = g.shape == NodeShape::PLAIN;
-    Color fill = colors->getNodeValue(n);
+    Color fill = legible(colors->getNodeValue(n));
     if (onScreen) {
       ++nodeCount;
       float width = float(borderWidths->getNodeValue(n));
       if (!(width >= 0.f) || !(width <= 1000.f)) width = 1.f;
       const bool outlined = diameter >= outlineNodePixels && width > 0.f && !plain;
       // An unfilled node shows only by its outline: without one it is drawn in the outline's colour.
-      if ((style & ElementStyle::UNFILLED) && !outlined && !plain) fill = borderColors->getNodeValue(n);
+      if ((style & ElementStyle::UNFILLED) && !outlined && !plain) fill = legible(borderColors->getNodeValue(n));
       if (diameter < pointNodePixels) {
         if (!plain || isSelected) {
           Vertices& points = diameter < 1.5f ? smallPoints : largePoints;
-          points.add(g.center[0], g.center[1], isSelected ? selectionColor : fill);
+          points.add(g.center[0], g.center[1], isSelected ? legible(selectionColor) : fill);
         }
       } else {
         const std::vector<UnitPoint>& poly = shapeOf(g.shape, circleSegmentsFor(diameter));
@@ -505,9 +594,9 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
         }
         const int dash = dashOf(style);
         if (isSelected) {
-          addOutline(std::max(2.f, width + 1.f), 0, poly, g, selectionColor);
+          addOutline(std::max(2.f, width + 1.f), 0, poly, g, legible(selectionColor));
         } else if (outlined) {
-          const Color outline = borderColors->getNodeValue(n);
+          const Color outline = legible(borderColors->getNodeValue(n));
           addOutline(width, dash, poly, g, outline);
           if (g.shape == NodeShape::DOUBLE_CIRCLE) {
             // The inner ring, four points (pixels at 72 per inch) inside the outer one.
@@ -520,28 +609,68 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
         }
       }
     }
-    // A label may reach beyond its node: look a little past the visible box.
+    // A label may reach beyond its node: look a little past the visible box (a label fitted in
+    // its node reaches no further than the node).
+    const bool fitted = !params.isLabelsFixedSize() && !plain &&
+                        data.getElementLabelPosition()->getNodeValue(n) == LabelPosition::CENTER;
+    const float reach = fitted ? 0.f : labelMargin;
     if (labelsOn && 2.f * ey * zoom >= params.getLabelMinNodePixelSize() &&
-        overlaps(visible, g.center[0], g.center[1], ex + labelMargin, ey + labelMargin)) {
+        overlaps(visible, g.center[0], g.center[1], ex + reach, ey + reach)) {
       const std::string& text = labels->getNodeValue(n);
       if (text.empty()) return;
       LabelJob job;
       job.text = QString::fromStdString(text);
-      job.family = QString::fromStdString(data.getElementFont()->getNodeValue(n));
+      job.family = familyOf(data.getElementFont()->getNodeValue(n));
       job.center = g.center;
       job.extentX = ex;
       job.extentY = ey;
       job.position = data.getElementLabelPosition()->getNodeValue(n);
       const int fontSize = data.getElementFontSize()->getNodeValue(n);
-      job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * zoom);
+      job.pixelHeight = params.isLabelsFixedSize() ? float(fontSize) : float(fontSize * fontUnit * zoom);
+      if (justifications) job.justification = QString::fromStdString(justifications->getNodeValue(n));
       job.color = data.getElementLabelColor()->getNodeValue(n);
       // Legible on the fill it sits on (a label inside a shape that is drawn).
-      if (job.position == LabelPosition::CENTER && !plain && onScreen) {
+      const bool onFill = job.position == LabelPosition::CENTER && !plain && onScreen;
+      if (job.position == LabelPosition::CENTER && !params.isLabelsFixedSize() && !plain) {
+        // Inside the shape's outline (the box, the ellipse or the diamond it is closest to).
+        job.fitX = g.halfWidth;
+        job.fitY = g.halfHeight;
+        switch (g.shape) {
+        case NodeShape::SQUARE:
+        case NodeShape::ROUNDED_SQUARE: job.fit = LabelJob::BOX; break;
+        case NodeShape::DIAMOND:
+        case NodeShape::TRIANGLE:
+        case NodeShape::INV_TRIANGLE: job.fit = LabelJob::DIAMOND; break;
+        default: job.fit = LabelJob::ELLIPSE; break;
+        }
+      }
+      if (legible.on && onFill && fill[3] == 255 && diameter >= pointNodePixels) {
+        job.color = legibleColor(job.color, fill, legible.ratio);
+      } else if (params.isLabelPlates()) {
+        job.plate = true;
+        job.color = legibleColor(job.color, compositeOver(params.getLabelPlateColor(), legible.backdrop),
+                                 params.getLegibilityContrast());
+      } else if (legible.on) {
+        job.color = legible(job.color);
+      } else if (onFill) {
         const Color under = isSelected ? fill : colors->getNodeValue(n);
         const double lu = luminance(under), lt = luminance(job.color);
         if (contrast(lu, lt) < minLabelContrast && job.color[3] > 0) {
           const Color ink = contrast(lu, 0.0) >= contrast(lu, 1.0) ? Color(0, 0, 0, 255) : Color(255, 255, 255, 255);
           job.color = ink;
+        }
+      }
+      // Where the label leaves its fill (beside the node, or wider than it) it lies on the
+      // backdrop: ink that vanishes there (white text on white) is outlined, or, off any fill,
+      // drawn black or white.
+      if (!job.plate && job.color[3] > 0) {
+        const double lb = luminance(legible.backdrop), lt = luminance(job.color);
+        job.inkReadsOffFill = contrast(lb, lt) >= minLabelContrast;
+        const Color black(0, 0, 0, 255), white(255, 255, 255, 255);
+        job.halo = contrast(lt, 0.0) >= contrast(lt, 1.0) ? black : white;
+        if (!job.inkReadsOffFill && !onFill) {
+          job.color = contrast(lb, 0.0) >= contrast(lb, 1.0) ? black : white;
+          job.inkReadsOffFill = true;
         }
       }
       job.importance = std::isnan(diameter) ? 0.f : diameter; // a NaN would break the ordering
@@ -574,12 +703,19 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
   // Each label's block: lines, their widths, the top-left corner and the alignment.
   struct Block {
     const LabelJob* job;
-    QStringList lines;
-    std::vector<double> widths;
+    std::size_t firstLine, lineCount; // into the line arrays below
+    std::size_t firstGlyph;           // into glyphRefs: the block's characters but line breaks
     double left, top, width, height, ascent, lineHeight, scale;
     int align; // -1 left, 0 centre, 1 right
+    bool halo; // outlined: the ink may leave its fill and does not read on the backdrop
   };
   std::vector<Block> blocks;
+  // Each line's first character and length in its label's text, and its width; the glyph of
+  // each character, looked up once (valid while the atlas keeps its generation).
+  std::vector<int> lineStarts, lineLengths;
+  std::vector<double> lineWidths;
+  std::vector<const GlTextAtlas::Glyph*> glyphRefs;
+  const unsigned int atlasGeneration = atlas->generation();
   auto measure = [&](const std::vector<LabelJob>& jobs) {
     for (const LabelJob& job : jobs) {
       if (!(job.pixelHeight >= minPixels) || job.pixelHeight <= 0.f || !std::isfinite(job.pixelHeight)) continue;
@@ -588,19 +724,50 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
       float ascent, descent;
       atlas->metrics(job.family, ascent, descent);
       // Scene units per base-size pixel.
-      const double s = double(job.pixelHeight) / GlTextAtlas::basePixelSize * pixel;
-      b.scale = s;
-      b.lines = job.text.split('\n');
-      double blockWidth = 0.0;
-      for (const QString& line : b.lines) {
-        double w = 0.0;
-        for (QChar c : line) w += atlas->glyph(job.family, c).advance;
-        b.widths.push_back(w * s);
-        blockWidth = std::max(blockWidth, w * s);
+      double s = double(job.pixelHeight) / GlTextAtlas::basePixelSize * pixel;
+      b.firstLine = lineStarts.size();
+      b.firstGlyph = glyphRefs.size();
+      double blockWidth = 0.0, w = 0.0;
+      const QString& text = job.text;
+      for (int i = 0, start = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+          lineStarts.push_back(start);
+          lineLengths.push_back(i - start);
+          lineWidths.push_back(w * s);
+          blockWidth = std::max(blockWidth, w * s);
+          w = 0.0;
+          start = i + 1;
+          continue;
+        }
+        const GlTextAtlas::Glyph& g = atlas->glyph(job.family, text[i]);
+        glyphRefs.push_back(&g);
+        w += g.advance;
       }
+      b.lineCount = lineStarts.size() - b.firstLine;
+      double blockHeight = (ascent + descent) * s * double(b.lineCount);
+      // Shrunk to fit its shape: how much of the block's half extents the outline allows.
+      double shrink = 1.0;
+      if (job.fit != LabelJob::NONE && blockWidth > 0.0 && job.fitX > 0.f && job.fitY > 0.f) {
+        const double u = blockWidth / 2 / job.fitX, v = blockHeight / 2 / job.fitY;
+        const double reach = job.fit == LabelJob::BOX       ? std::max(u, v)
+                             : job.fit == LabelJob::DIAMOND ? u + v
+                                                            : std::sqrt(u * u + v * v);
+        if (reach > 1.0) shrink = 1.0 / reach;
+      }
+      if (shrink < 1.0) {
+        if (!(job.pixelHeight * shrink >= minPixels)) continue; // too small to read once it fits
+        s *= shrink;
+        blockWidth *= shrink;
+        blockHeight *= shrink;
+        for (std::size_t k = 0; k < b.lineCount; ++k) lineWidths[b.firstLine + k] *= shrink;
+      }
+      b.scale = s;
       b.ascent = ascent * s;
       b.lineHeight = (ascent + descent) * s;
-      const double blockHeight = b.lineHeight * b.lines.size();
+      // A label larger than what it sits on, or beside it, lies partly on the backdrop.
+      const bool leaves = job.position != LabelPosition::CENTER || blockWidth / 2 > job.extentX ||
+                          blockHeight / 2 > job.extentY;
+      b.halo = !job.inkReadsOffFill && leaves;
       const double gap = labelGapPixels * pixel;
       b.align = 0;
       switch (job.position) {
@@ -645,9 +812,9 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     if (a.job->importance != b.job->importance) return a.job->importance > b.job->importance;
     return a.job->degree > b.job->degree;
   });
-  // Placed boxes in pixels from the visible box's corner, found through a grid of cells.
+  // Placed boxes in pixels from the visible box's corner, found through a grid of cells over the
+  // view and one cell around it (a box beyond is counted in the cells of the view's edge).
   constexpr double cell = 64.0;
-  std::map<std::pair<long, long>, std::vector<std::size_t>> grid;
   std::vector<std::array<double, 4>> placed;
   auto cellRange = [&](double lo, double hi, long& a, long& b) {
     a = long(std::floor(std::max(-1e6, lo) / cell));
@@ -655,6 +822,15 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
   };
   labelRectangles.clear();
   const double viewWidth = (visible[1][0] - visible[0][0]) * zoom, viewHeight = (visible[1][1] - visible[0][1]) * zoom;
+  const long columns = long(std::ceil(std::min(1e5, viewWidth) / cell)) + 3;
+  const long rows = long(std::ceil(std::min(1e5, viewHeight) / cell)) + 3;
+  for (auto& c : labelCells) c.clear();
+  labelCells.resize(std::size_t(columns * rows));
+  auto cellAt = [&](long cx, long cy) -> std::vector<std::size_t>& {
+    cx = std::clamp(cx + 1, 0L, columns - 1);
+    cy = std::clamp(cy + 1, 0L, rows - 1);
+    return labelCells[std::size_t(cy * columns + cx)];
+  };
   for (const Block& b : blocks) {
     const double x0 = (b.left - visible[0][0]) * zoom, x1 = x0 + b.width * zoom;
     const double y1 = (b.top - visible[0][1]) * zoom, y0 = y1 - b.height * zoom;
@@ -665,9 +841,7 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     bool free = true;
     for (long cx = cx0; cx <= cx1 && free; ++cx)
       for (long cy = cy0; cy <= cy1 && free; ++cy) {
-        auto it = grid.find({cx, cy});
-        if (it == grid.end()) continue;
-        for (std::size_t k : it->second) {
+        for (std::size_t k : cellAt(cx, cy)) {
           const auto& r = placed[k];
           if (x0 < r[2] && r[0] < x1 && y0 < r[3] && r[1] < y1) {
             free = false;
@@ -678,29 +852,55 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     if (!free) continue;
     placed.push_back({x0, y0, x1, y1});
     for (long cx = cx0; cx <= cx1; ++cx)
-      for (long cy = cy0; cy <= cy1; ++cy) grid[{cx, cy}].push_back(placed.size() - 1);
+      for (long cy = cy0; cy <= cy1; ++cy) cellAt(cx, cy).push_back(placed.size() - 1);
     labelRectangles.insert(labelRectangles.end(), {float(x0), float(y0), float(x1), float(y1)});
 
     const LabelJob& job = *b.job;
+    if (job.plate) {
+      const Color plate = composite->getRenderingParametersRef().getLabelPlateColor();
+      const float pad = float(2.0 * pixel);
+      const float px0 = float(b.left) - pad, px1 = float(b.left + b.width) + pad;
+      const float py1 = float(b.top) + pad, py0 = float(b.top - b.height) - pad;
+      for (const auto& corner : {std::make_pair(px0, py0), std::make_pair(px1, py0), std::make_pair(px1, py1),
+                                 std::make_pair(px0, py0), std::make_pair(px1, py1), std::make_pair(px0, py1)})
+        labelPlates.add(corner.first, corner.second, plate);
+    }
     TexturedVertices& out = job.ofNode ? nodeLabelQuads : edgeLabelQuads;
     const double s = b.scale;
-    for (int i = 0; i < b.lines.size(); ++i) {
-      double penX = b.left + (b.align == 0 ? (b.width - b.widths[i]) / 2 : (b.align == 1 ? b.width - b.widths[i] : 0.0));
-      const double baseline = snapY(b.top - b.ascent - i * b.lineHeight);
-      penX = snapX(penX);
-      for (QChar c : b.lines[i]) {
-        const GlTextAtlas::Glyph& g = atlas->glyph(job.family, c);
-        if (!c.isSpace()) {
-          const float gx0 = float(penX + g.left * s), gx1 = float(penX + (g.left + g.width) * s);
-          const float gy0 = float(baseline + g.top * s), gy1 = float(baseline + (g.top - g.height) * s);
-          out.xy.insert(out.xy.end(), {gx0, gy0, gx1, gy0, gx1, gy1, gx0, gy1});
-          out.uv.insert(out.uv.end(), {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1, g.u0, g.v1});
-          for (int k = 0; k < 4; ++k)
-            out.rgba.insert(out.rgba.end(), {job.color[0], job.color[1], job.color[2], job.color[3]});
+    // An atlas emptied while measuring (to make room) voids the glyphs found before.
+    const bool refsValid = atlas->generation() == atlasGeneration;
+    // Glyphs of the block moved by (dx, dy) scene units, in `ink`.
+    auto addGlyphs = [&](double dx, double dy, const Color& ink) {
+      std::size_t glyphIndex = b.firstGlyph;
+      for (std::size_t i = 0; i < b.lineCount; ++i) {
+        int align = b.align;
+        if (int(i) < job.justification.size()) {
+          const QChar j = job.justification[int(i)];
+          align = j == 'l' ? -1 : j == 'r' ? 1 : 0;
         }
-        penX += g.advance * s;
+        const double lineWidth = lineWidths[b.firstLine + i];
+        double penX = b.left + (align == 0 ? (b.width - lineWidth) / 2 : (align == 1 ? b.width - lineWidth : 0.0));
+        const double baseline = snapY(b.top - b.ascent - double(i) * b.lineHeight) + dy;
+        penX = snapX(penX) + dx;
+        const int start = lineStarts[b.firstLine + i], length = lineLengths[b.firstLine + i];
+        for (int k = start; k < start + length; ++k, ++glyphIndex) {
+          const QChar c = job.text[k];
+          const GlTextAtlas::Glyph& g = refsValid ? *glyphRefs[glyphIndex] : atlas->glyph(job.family, c);
+          if (!c.isSpace()) {
+            const float gx0 = float(penX + g.left * s), gx1 = float(penX + (g.left + g.width) * s);
+            const float gy0 = float(baseline + g.top * s), gy1 = float(baseline + (g.top - g.height) * s);
+            out.xy.insert(out.xy.end(), {gx0, gy0, gx1, gy0, gx1, gy1, gx0, gy1});
+            out.uv.insert(out.uv.end(), {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1, g.u0, g.v1});
+            for (int k = 0; k < 4; ++k) out.rgba.insert(out.rgba.end(), {ink[0], ink[1], ink[2], ink[3]});
+          }
+          penX += g.advance * s;
+        }
       }
-    }
+    };
+    if (b.halo)
+      for (const auto& d : {std::make_pair(-1, 0), std::make_pair(1, 0), std::make_pair(0, -1), std::make_pair(0, 1)})
+        addGlyphs(d.first * pixel, d.second * pixel, job.halo);
+    addGlyphs(0.0, 0.0, job.color);
   }
 }
 
@@ -768,6 +968,7 @@ void GraphDrawer::clearGeometry() {
   for (auto& t : texturedFills) t.second.clear();
   nodeLabelQuads.clear();
   edgeLabelQuads.clear();
+  labelPlates.clear();
   nodeLabels.clear();
   edgeLabels.clear();
   labelRectangles.clear();
@@ -791,6 +992,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   }
   if (!geometryCurrent(camera, zoom, visible)) {
     clearGeometry();
+    legible.reset(params);
     // A zoomed-in view of a large graph: only the elements the picking index finds in the view
     // (with a margin for labels beside their nodes) are looked at.
     const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
@@ -799,7 +1001,10 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     // A small graph is scanned: it needs no picker for this.
     const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
                           composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
-    if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
+    if (params.isDisplayEdges()) {
+      fans.begin(graph);
+      buildEdges(zoom, visible, useIndex);
+    }
     if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
     if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);
     statNodes = nodeCount;
@@ -869,6 +1074,8 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   glPointSize(2.f);
   drawArrays(GL_POINTS, largePoints);
 
+  setStencil(params.getNodesLabelStencil());
+  drawArrays(GL_TRIANGLES, labelPlates);
   if (!nodeLabelQuads.xy.empty() || !edgeLabelQuads.xy.empty()) {
     if (GlTextAtlas* atlas = GlTextAtlas::current()) {
       glEnable(GL_TEXTURE_2D);

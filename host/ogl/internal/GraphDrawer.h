@@ -5,13 +5,16 @@
 #include "host/core/Coord.h"
 #include "host/core/Observable.h"
 #include "host/ogl/GlGraphRenderingParameters.h"
+#include "host/ogl/internal/EdgeFans.h"
 #include "host/ogl/internal/ElementGeometry.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,7 @@ class Camera;
 class GlGraphComposite;
 class IntegerProperty;
 class DoubleProperty;
+class StringProperty;
 struct GraphDrawStatistics;
 
 /// Draws a composite's graph with client-side vertex arrays (OpenGL 1.1): one array per kind
@@ -36,7 +40,8 @@ struct GraphDrawStatistics;
 ///
 /// Besides the input data's roles, the drawn graph's properties propertyNames::STYLE
 /// (ElementStyle flags) and propertyNames::PEN_WIDTH (edge widths in pixels, times the
-/// parameters' edge width) are read when the graph has them.
+/// parameters' edge width) are read when the graph has them, and propertyNames::LABEL_JUSTIFICATION
+/// (a letter per label line: 'l' left, 'r' right, 'n' centred, as DOT's \\l \\r \\n end them).
 class GraphDrawer : public Observer {
 public:
   explicit GraphDrawer(GlGraphComposite* composite);
@@ -45,9 +50,11 @@ public:
   void draw(Camera* camera, GraphDrawStatistics& statistics);
   void treatEvent(const Event& event) override;
 
-  /// The graph's STYLE and PEN_WIDTH, when it has them of their types (else null): what the
-  /// drawing reads besides the input data's roles, so what watching the drawing must watch too.
-  static void styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths);
+  /// The graph's STYLE, PEN_WIDTH and LABEL_JUSTIFICATION, when it has them of their types (else
+  /// null): what the drawing reads besides the input data's roles, so what watching the drawing
+  /// must watch too.
+  static void styleInputs(Graph* graph, IntegerProperty*& styles, DoubleProperty*& penWidths,
+                          StringProperty*& justifications);
 
   /// One untextured array of the prepared geometry, as the last draw issued it.
   struct PreparedBatch {
@@ -97,6 +104,26 @@ private:
     float importance = 0.f;   // the node's size on screen
     unsigned int degree = 0;  // ties between equal sizes
     bool ofNode = true;
+    bool plate = false; // drawn on a plate of the parameters' plate colour
+    // The shape a centred label must fit in (labels that scale with the drawing), its half
+    // extents in scene units; NONE: no fitting.
+    enum Fit { NONE, BOX, ELLIPSE, DIAMOND } fit = NONE;
+    float fitX = 0.f, fitY = 0.f;
+    // Whether the ink reads where the label may leave its fill; else such a label is outlined
+    // in `halo`.
+    bool inkReadsOffFill = true;
+    Color halo;
+    QString justification; // one of 'l', 'r', 'n' per line (DOT's \l, \r, \n); missing: centred
+  };
+  /// The colours as drawn: the parameters' legibility rule applied, each distinct colour worked
+  /// out once per preparation.
+  struct LegiblePalette {
+    bool on = false;
+    Color backdrop;
+    double ratio = 3.0;
+    std::unordered_map<std::uint32_t, Color> memo;
+    void reset(const GlGraphRenderingParameters& params);
+    Color operator()(const Color& c);
   };
   using LineKey = std::pair<float, int>; // width in pixels, dash pattern (0: solid)
 
@@ -104,6 +131,8 @@ private:
   void buildNodes(double zoom, const BoundingBox& visible, bool useIndex);
   void buildLabels(double zoom, const BoundingBox& visible);
   void clearGeometry();
+  /// A font name as the text atlas takes it.
+  const QString& familyOf(const std::string& name);
   /// Observes the graph and the properties the frame reads; true when they are those observed
   /// for the prepared geometry and none changed since.
   bool geometryCurrent(Camera* camera, double zoom, const BoundingBox& visible);
@@ -124,6 +153,11 @@ private:
   std::map<LineKey, Vertices> styledEdgeLines; // edges of their own width or dash
   std::map<LineKey, Vertices> outlines;        // node and head outlines
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
+  Vertices labelPlates; // triangles behind the labels that have a plate
+  LegiblePalette legible;
+  EdgeFans fans; // parallel edges and loops apart, ranked as the frame asks
+  std::string lastFamilyName;
+  QString lastFamily;
   std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file
   std::vector<LabelJob> nodeLabels, edgeLabels;
   std::vector<Coord> polyline, splineScratch;
@@ -132,7 +166,9 @@ private:
   bool warnedNoText = false;
   unsigned int nodeCount = 0, edgeCount = 0;
   std::vector<float> labelRectangles; // pixel boxes of the labels drawn (x0, y0, x1, y1 each)
+  std::vector<std::vector<std::size_t>> labelCells; // scratch: placed labels by cell of the view
   IntegerProperty* styles = nullptr;   // the graph's STYLE, when it has one
+  StringProperty* justifications = nullptr; // the graph's LABEL_JUSTIFICATION, when it has one
   DoubleProperty* penWidths = nullptr; // the graph's PEN_WIDTH, when it has one
 
   // The prepared geometry and what it was prepared for.
@@ -149,7 +185,7 @@ private:
   std::vector<Observable*> wanted;   // scratch: what this frame reads
   unsigned int statNodes = 0, statEdges = 0, statLabels = 0;
 
-  static constexpr int cachedShapes = 12, cachedSegments = 65;
+  static constexpr int cachedShapes = 15, cachedSegments = 65;
   const std::vector<UnitPoint>* shapeCache[cachedShapes][cachedSegments] = {};
 };
 
