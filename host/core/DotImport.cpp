@@ -37,7 +37,7 @@ namespace zvr {
 
 namespace {
 
-constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // see DotImport.h
+using propertyNames::LABEL_JUSTIFICATION; // see DotImport.h
 constexpr float POINTS_PER_UNIT = 72.f; // DOT positions are in points; scene units are inches
 const Size DEFAULT_NODE_SIZE(0.75f, 0.5f, 0.5f);
 const Size DEFAULT_EDGE_SIZE(0.125f, 0.125f, 0.5f);
@@ -252,11 +252,14 @@ int arrowShapeOf(std::string name, bool& known) {
   if (name == "none") return EdgeExtremityShape::NONE;
   if (name == "normal") return EdgeExtremityShape::ARROW;
   if (name == "empty" || name == "onormal") return EdgeExtremityShape::EMPTY_ARROW;
-  if (name == "dot" || name == "odot") return EdgeExtremityShape::DOT;
+  if (name == "dot") return EdgeExtremityShape::DOT;
+  if (name == "odot") return EdgeExtremityShape::EMPTY_DOT;
   if (name == "vee" || name == "ovee") return EdgeExtremityShape::VEE;
   if (name == "inv" || name == "oinv" || name == "invempty") return EdgeExtremityShape::INV;
-  if (name == "box" || name == "obox") return NodeShape::SQUARE;
-  if (name == "diamond" || name == "odiamond") return NodeShape::DIAMOND;
+  if (name == "box") return NodeShape::SQUARE;
+  if (name == "obox") return EdgeExtremityShape::EMPTY_BOX;
+  if (name == "diamond") return NodeShape::DIAMOND;
+  if (name == "odiamond") return EdgeExtremityShape::EMPTY_DIAMOND;
   if (name.size() > 1 && (name[0] == 'l' || name[0] == 'r')) return arrowShapeOf(name.substr(1), known);
   known = false;
   return EdgeExtremityShape::ARROW;

@@ -28,6 +28,6 @@ inline constexpr const char* ANIMATION_FRAME = "zavora.animationFrame";  // Inte
 // view of the graph, the neighbourhood overlay's included, draws them alike).
 inline constexpr const char* STYLE = "zavora.style";        // IntegerProperty, ElementStyle flags
 inline constexpr const char* PEN_WIDTH = "zavora.penWidth"; // DoubleProperty, edge line width in pixels
-inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // StringProperty: l, n or r per label line
+inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // StringProperty: l, r or c (centred) per label line
 } // namespace propertyNames
 } // namespace zvr

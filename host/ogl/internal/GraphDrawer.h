@@ -113,7 +113,7 @@ private:
     // in `halo`.
     bool inkReadsOffFill = true;
     Color halo;
-    QString justification; // one of 'l', 'r', 'n' per line (DOT's \l, \r, \n); missing: centred
+    QString justification; // 'l' or 'r' per line (DOT's \l, \r), any other letter or none: centred
   };
   /// The colours as drawn: the parameters' legibility rule applied, each distinct colour worked
   /// out once per preparation.
