@@ -89,7 +89,7 @@ function(zavora_link_build_flags dir)
 endfunction()
 
 # Installs a host library for SDK users as Zavora::NAME (export set ZavoraTargets, see
-# cmake/ZavoraPackage.cmake): a shared one with its SONAME version (libzavora-NAME.so.MAJOR) and a
+# cmake/ZavoraPackage.cmake): a shared one with its SONAME version (libzavora-NAME.so.ZAVORA_SOVERSION) and a
 # pkg-config file zavora-NAME.pc requiring PKG_REQUIRES.
 function(zavora_install_library target name)
   cmake_parse_arguments(ARG "" "" "PKG_REQUIRES" ${ARGN})
@@ -98,8 +98,8 @@ function(zavora_install_library target name)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
     set_target_properties(${target} PROPERTIES
-      VERSION ${PROJECT_VERSION}
-      SOVERSION ${PROJECT_VERSION_MAJOR}
+      VERSION ${ZAVORA_SOVERSION}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
+      SOVERSION ${ZAVORA_SOVERSION}
       INSTALL_RPATH "$ORIGIN")
   endif()
   install(TARGETS ${target} EXPORT ZavoraTargets

@@ -2,7 +2,7 @@
 # Compares the ABI of the host libraries in BUILD_DIR (their exported functions and the layouts
 # of the types in their public headers, read from the debug information with abigail's abidw)
 # with the dumps of the last release in cmake/abi/. A change a built plug-in would break on is
-# accepted only when the library's SONAME moved with it (the major version in project()); with
+# accepted only when the library's SONAME moved with it (ZAVORA_SOVERSION in CMakeLists.txt); with
 # --update the dumps are written anew from BUILD_DIR (do that when the SONAME moves).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ for dir in "$build"/include/host/*/; do headers+=(--headers-dir "$dir"); done
 dump() { abidw "${headers[@]}" --drop-private-types --no-show-locs --no-comp-dir-path --no-corpus-path --out-file "$2" "$1"; }
 soname_of() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
 
-for lib in core ogl gui; do
+for lib in core ogl gui db; do
   so=$(find "$build/lib" -maxdepth 1 -name "libzavora-$lib.so.*.*.*" -type f | head -n 1)
   [ -n "$so" ] || fail "no libzavora-$lib in $build/lib"
   soname=$(soname_of "$so")
@@ -39,7 +39,7 @@ for lib in core ogl gui; do
   if (( status & 8 )); then
     if [ "$old_soname" = "$soname" ]; then
       head -n 60 "$scratch/report" >&2
-      fail "libzavora-$lib changed its ABI incompatibly but kept the SONAME $soname: raise the major version in project() and run scripts/abi-check.sh $build --update"
+      fail "libzavora-$lib changed its ABI incompatibly but kept the SONAME $soname: raise ZAVORA_SOVERSION in CMakeLists.txt and run scripts/abi-check.sh $build --update"
     fi
     echo "abi-check: libzavora-$lib: incompatible changes since $old_soname, released as $soname (refresh the dumps with --update)"
   elif (( status & 4 )); then

@@ -11,7 +11,7 @@ packages=(
   libigraph-dev libabsl-dev zlib1g-dev
   python3 python3-networkx
   clang libfuzzer-14-dev libclang-rt-14-dev
-  dpkg-dev
+  dpkg-dev abigail-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   postgresql-15 postgresql-contrib libpq-dev

@@ -2,7 +2,8 @@
 # Checks the Debian package of BUILD_DIR (make package) as a user of it would: unpacked into a
 # scratch root, the installed viewer renders a graph and loads the installed plug-in; the example
 # plug-in of examples/hover-marker-plugin is built against that tree only (its CMake package, and
-# once more with its pkg-config files) and the installed viewer shows its mark.
+# once more with its pkg-config files) and the installed viewer shows its mark; last, the ABI of
+# the libraries against the last release's (scripts/abi-check.sh).
 # Needs an X display for the renders: run it under scripts/with-display.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,4 +65,7 @@ echo "magenta pixels: $marked with the pointer on a node, $unmarked off the node
 # The mark is an 18 by 18 square.
 [ "$marked" -ge 250 ] || fail "the hovered node is not marked"
 [ "$unmarked" -eq 0 ] || fail "a mark without a hovered node"
+
+echo "== the libraries' ABI against the last release's"
+scripts/abi-check.sh "$build"
 echo "sdk-check: passed"
