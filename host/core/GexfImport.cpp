@@ -22,6 +22,7 @@ namespace {
 struct Declared {
   std::string title;
   bool numeric = false;
+  bool boolean = false;
 };
 
 struct Element {
@@ -82,6 +83,7 @@ Graph* importGexf(const std::string& bytes, const std::string& sourceName, std::
         const QString id = a.value("id").toString();
         d.title = (a.hasAttribute("title") ? a.value("title") : a.value("id")).toString().toStdString();
         d.numeric = isNumericType(a.value("type"));
+        d.boolean = a.value("type") == QLatin1String("boolean");
         if (id.isEmpty()) return fail("an <attribute> without an id");
         (attributesClass == QLatin1String("edge") ? edgeDeclared : nodeDeclared).insert(id, d);
       } else if (name == QLatin1String("node")) {
@@ -186,12 +188,13 @@ Graph* importGexf(const std::string& bytes, const std::string& sourceName, std::
   nodeColumns.resize(nodes.size());
   edgeColumns.resize(edges.size());
   // Declared numeric attributes stay numbers even where a value is missing.
-  for (internal::AttributeColumn& c : nodeColumns.all())
-    for (const Declared& d : nodeDeclared)
-      if (d.title == c.name && !d.numeric) c.typedText = true;
-  for (internal::AttributeColumn& c : edgeColumns.all())
-    for (const Declared& d : edgeDeclared)
-      if (d.title == c.name && !d.numeric) c.typedText = true;
+  auto typeColumns = [](internal::AttributeColumns& columns, const QHash<QString, Declared>& declared) {
+    for (internal::AttributeColumn& c : columns.all())
+      for (const Declared& d : declared)
+        if (d.title == c.name && !d.numeric) (d.boolean ? c.typedBoolean : c.typedText) = true;
+  };
+  typeColumns(nodeColumns, nodeDeclared);
+  typeColumns(edgeColumns, edgeDeclared);
   internal::setDefaultDrawing(graph.get());
   internal::storeColumns(graph.get(), nodes, edges, nodeColumns.all(), edgeColumns.all(), sourceName);
 

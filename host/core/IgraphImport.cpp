@@ -160,7 +160,7 @@ bool readAttributes(const igraph_t* g, bool vertices, igraph_strvector_t* names,
         igraph_vector_bool_destroy(&values);
         return false;
       }
-      column.typedText = true;
+      column.typedBoolean = true;
       const igraph_integer_t n = igraph_vector_bool_size(&values);
       column.texts.resize(static_cast<size_t>(n));
       column.present.assign(static_cast<size_t>(n), 1);
@@ -252,24 +252,24 @@ Graph* importWithIgraph(GraphFormat format, const std::string& bytes, const std:
   graph->addEdges(pairs, &edges);
   pairs = {};
 
-  // The node's name: its id in GraphML and Pajek, its label (else its id) in GML.
-  const char* nameSources[] = {"id", nullptr};
-  if (format == GraphFormat::GML) nameSources[0] = "label";
-  if (format == GraphFormat::PAJEK) nameSources[0] = "name";
+  // The node's name: its id in GraphML, its label in Pajek; in GML its "name" (as our writer and
+  // igraph's write it beside a label), else its label, else its numeric id. A GML label stays an
+  // attribute of its own too.
+  std::vector<std::string> nameSources = {"id"};
+  if (format == GraphFormat::GML) nameSources = {"name", "label", "id"};
+  if (format == GraphFormat::PAJEK) nameSources = {"name", "id"};
   internal::AttributeColumn* nameColumn = nullptr;
-  for (internal::AttributeColumn& c : nodeColumns)
-    if (c.name == nameSources[0]) nameColumn = &c;
-  if (nameColumn == nullptr)
+  for (const std::string& source : nameSources)
     for (internal::AttributeColumn& c : nodeColumns)
-      if (c.name == "id") nameColumn = &c;
+      if (nameColumn == nullptr && c.name == source) nameColumn = &c;
   auto* names = graph->getLocalProperty<StringProperty>("name");
   if (nameColumn != nullptr) {
     for (size_t i = 0; i < nodeCount; ++i) {
       if (!nameColumn->present[i]) continue;
-      if (nameColumn->typedNumber) names->setNodeStringValue(nodes[i], std::to_string(static_cast<long long>(nameColumn->numbers[i])));
+      if (nameColumn->typedNumber) names->setNodeValue(nodes[i], internal::numberText(nameColumn->numbers[i]));
       else names->setNodeValue(nodes[i], nameColumn->texts[i]);
     }
-    nameColumn->name.clear(); // held by "name"
+    if (nameColumn->name != "label") nameColumn->name.clear(); // held by "name"
   } else {
     for (size_t i = 0; i < nodeCount; ++i) names->setNodeValue(nodes[i], std::to_string(i));
   }

@@ -101,7 +101,7 @@ void store(internal::AttributeColumns& columns, size_t count, size_t index, cons
     break;
   case QJsonValue::Bool:
     c.setText(index, value.toBool() ? "true" : "false");
-    c.typedText = true;
+    c.typedBoolean = true;
     break;
   case QJsonValue::Array:
     c.setText(index, QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString());
@@ -252,9 +252,8 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
   graph->addEdges(pairs, &edges);
   auto* names = graph->getLocalProperty<StringProperty>("name");
   for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], ids[i]);
-  // A Cytoscape "name" is the label shown; the id stays the name.
-  for (internal::AttributeColumn& c : nodeColumns.all())
-    if (c.name == "name") c.name = cytoscape ? "label" : "name.attribute";
+  // A "name" attribute is kept as internal::NAME_ATTRIBUTE (shown as the label when there is no
+  // "label"): the id stays the name.
   nodeColumns.resize(nodes.size());
   edgeColumns.resize(edges.size());
   internal::setDefaultDrawing(graph.get());

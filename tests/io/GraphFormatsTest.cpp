@@ -514,16 +514,16 @@ TEST(GraphFileReading, csvIdsAreTextEvenWhenTheyLookLikeNumbers) {
   EXPECT_EQ(g->getProperty<zvr::StringProperty>("kind")->getNodeValue(nodesOf(g.get())[0]), "two");
 }
 
-// An edge column called "name" whose values are all numbers: the node ids already fill that
-// text property, so the numbers join it as text (a double property of that name cannot be made).
-TEST(GraphFileReading, csvNumericEdgeColumnCalledNameJoinsTheIdsAsText) {
+// An edge column called "name": the node ids hold "name", so the file's own attribute goes to
+// "name.attribute", as numbers.
+TEST(GraphFileReading, csvNumericEdgeColumnCalledNameIsAnAttributeBesideTheIds) {
   std::string error;
   std::unique_ptr<Graph> g(zvr::importGraphBytes("source,target,name\na,b,2\nb,b,3.5\n", "e.csv", error));
   ASSERT_TRUE(g) << error;
   EXPECT_EQ(edgeList(g.get()), "a>b b>b");
-  const auto* names = g->getProperty<zvr::StringProperty>("name");
-  EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[0]), "2");
-  EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[1]), "3.5");
+  const auto* values = g->getProperty<zvr::DoubleProperty>("name.attribute");
+  EXPECT_EQ(values->getEdgeValue(edgesOf(g.get())[0]), 2);
+  EXPECT_EQ(values->getEdgeValue(edgesOf(g.get())[1]), 3.5);
 }
 
 } // namespace

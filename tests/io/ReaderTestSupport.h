@@ -43,11 +43,16 @@ struct ReadResult {
   zvr::GraphFileInfo info;
 };
 
-inline ReadResult readAs(const std::string& fileName, const std::string& bytes,
-                         const zvr::GraphReadOptions& options = zvr::GraphReadOptions()) {
+/// `nodeTable`, when not empty, is written beside as the CSV node table of the read.
+inline ReadResult readAs(const std::string& fileName, const std::string& bytes, const std::string& nodeTable = "") {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString() + "/" + fileName;
   writeFile(path, bytes);
+  zvr::GraphReadOptions options;
+  if (!nodeTable.empty()) {
+    options.csvNodeTable = dir.path().toStdString() + "/nodes.csv";
+    writeFile(options.csvNodeTable, nodeTable);
+  }
   ReadResult r;
   r.graph.reset(zvr::importGraphFile(path, r.error, &r.info, options));
   return r;

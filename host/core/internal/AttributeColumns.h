@@ -18,6 +18,7 @@ struct AttributeColumn {
   std::string name;
   bool typedNumber = false;        // the file declared it numeric: `numbers` holds the values
   bool typedText = false;          // the file declared it text: never turned into numbers
+  bool typedBoolean = false;       // the file declared it boolean: texts "true" / "false"
   std::vector<double> numbers;
   std::vector<std::string> texts;
   std::vector<char> present;       // per element: 1 when a value was given
@@ -43,10 +44,28 @@ private:
 /// Reads the whole of `text` (blanks around allowed) as a finite number.
 bool readFiniteNumber(const std::string& text, double& value);
 
-/// Turns each column into a property of its name on `graph`: a DoubleProperty when the file
-/// typed it numeric or every given value reads as a finite number, a StringProperty otherwise.
-/// Names reserved for the drawing roles ("zavora.*") are skipped with a warning naming
-/// `sourceName`; "name" is kept as the element's name. Linear in the number of values.
+/// `value` as text that reads back to it: integers below 2^53 in plain digits ("3"), others in
+/// the shortest form (`1.5`, `1e+308`).
+std::string numberText(double value);
+
+/// The property that holds a file's own attribute called "name": the StringProperty "name" is
+/// the node's id in the file, which no attribute may replace. Writers write it back as "name".
+inline constexpr const char* NAME_ATTRIBUTE = "name.attribute";
+
+/// The BooleanProperty that marks, for attribute property `name`, the elements of a kind that
+/// has the attribute but whose file gave no value ("zavora.missing.NAME"; true: missing). It
+/// exists only when some value is missing. Writers skip those values; readers of the model
+/// tell "missing" from "set to the default" with isMissing().
+std::string missingMarkerName(const std::string& name);
+bool isMissing(const Graph* graph, const std::string& name, node n);
+
+/// Turns each column into a property of its name on `graph`: a BooleanProperty when the file
+/// typed it boolean or every value is true/false; a DoubleProperty when the file typed it
+/// numeric or every given value reads as a finite number (none written with a leading zero,
+/// like "01234", and no integer past 2^53 that a double would change); a StringProperty
+/// otherwise. A column called "name" becomes NAME_ATTRIBUTE; values not given are marked with
+/// missingMarkerName(). Names reserved for the drawing roles ("zavora.*") are skipped with a
+/// warning naming `sourceName`. Linear in the number of values.
 void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vector<edge>& edges,
                   std::vector<AttributeColumn>& nodeColumns, std::vector<AttributeColumn>& edgeColumns,
                   const std::string& sourceName);
