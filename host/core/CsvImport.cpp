@@ -286,6 +286,7 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   nodeColumns.resize(nodes.size());
   edgeColumns.resize(edges.size());
   internal::setDefaultDrawing(graph.get());
+  internal::setEdgeHeads(graph.get(), true);
   internal::storeColumns(graph.get(), nodes, edges, nodeColumns.all(), edgeColumns.all(), sourceName);
   info.directed = true;
   info.hasPositions = internal::applyDrawingRoles(graph.get(), internal::RolesGiven(), sourceName);

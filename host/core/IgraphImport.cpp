@@ -281,6 +281,7 @@ Graph* importWithIgraph(GraphFormat format, const std::string& bytes, const std:
                     nodeColumns.end());
 
   internal::setDefaultDrawing(graph.get());
+  internal::setEdgeHeads(graph.get(), igraph_is_directed(g));
   internal::storeColumns(graph.get(), nodes, edges, nodeColumns, edgeColumns, sourceName);
   info.directed = igraph_is_directed(g);
   info.hasPositions = internal::applyDrawingRoles(graph.get(), internal::RolesGiven(), sourceName);

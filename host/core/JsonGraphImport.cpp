@@ -257,6 +257,7 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
   nodeColumns.resize(nodes.size());
   edgeColumns.resize(edges.size());
   internal::setDefaultDrawing(graph.get());
+  internal::setEdgeHeads(graph.get(), directed);
   internal::storeColumns(graph.get(), nodes, edges, nodeColumns.all(), edgeColumns.all(), sourceName);
   internal::RolesGiven given;
   if (anyPosition) {

@@ -5,6 +5,12 @@
 #include "ReaderTestSupport.h"
 
 #include "host/core/BooleanProperty.h"
+#include "host/core/ColorProperty.h"
+#include "host/core/DoubleProperty.h"
+#include "host/core/GlyphShapes.h"
+#include "host/core/IntegerProperty.h"
+#include "host/core/LayoutProperty.h"
+#include "host/core/PropertyNames.h"
 
 #include <gtest/gtest.h>
 
@@ -115,5 +121,82 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"csvBigInteger", "e.csv", "source,target\na,b\n", "a b", "big", "string: 9007199254740993 1", "id,big\na,9007199254740993\nb,1\n"},
         Kept{"csvBoolean", "e.csv", "source,target\na,b\n", "a b", "ok", "bool: true false", "id,ok\na,true\nb,FALSE\n"}),
     [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.label); });
+
+/// The heads drawn at each edge's target, in edge order: ">" an arrow, "-" none.
+std::string heads(zvr::Graph* g) {
+  auto* shapes = dynamic_cast<zvr::IntegerProperty*>(g->getProperty(zvr::propertyNames::TGT_ANCHOR_SHAPE));
+  if (shapes == nullptr) return "no heads property";
+  std::string out;
+  for (zvr::edge e : zvr::iterate(g->getEdges()))
+    out += shapes->getEdgeValue(e) == zvr::EdgeExtremityShape::NONE ? "-" : ">";
+  return out;
+}
+
+struct Direction {
+  const char* label;
+  const char* fileName;
+  std::string bytes;
+  const char* heads;
+};
+
+class EdgeHeads : public ::testing::TestWithParam<Direction> {};
+
+TEST_P(EdgeHeads, undirectedEdgesHaveNoHeadAndDirectedOnesAnArrow) {
+  const auto r = readAs(GetParam().fileName, GetParam().bytes);
+  ASSERT_TRUE(r.graph) << r.error;
+  EXPECT_EQ(heads(r.graph.get()), GetParam().heads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, EdgeHeads,
+    ::testing::Values(
+        Direction{"graphmlUndirected", "g.graphml",
+                  GRAPHML_HEAD + "<graph edgedefault=\"undirected\"><node id=\"a\"/><node id=\"b\"/>"
+                                 "<edge source=\"a\" target=\"b\"/></graph></graphml>\n", "-"},
+        Direction{"graphmlDirected", "g.graphml",
+                  GRAPHML_HEAD + "<graph edgedefault=\"directed\"><node id=\"a\"/><node id=\"b\"/>"
+                                 "<edge source=\"a\" target=\"b\"/></graph></graphml>\n", ">"},
+        Direction{"gmlUndirected", "g.gml", "graph [\n node [ id 0 ]\n node [ id 1 ]\n edge [ source 0 target 1 ]\n]\n", "-"},
+        Direction{"gmlDirected", "g.gml", "graph [ directed 1\n node [ id 0 ]\n node [ id 1 ]\n edge [ source 0 target 1 ]\n]\n", ">"},
+        Direction{"jsonUndirected", "g.json", "{\"directed\": false, \"nodes\": [{\"id\": 1}, {\"id\": 2}], \"links\": [{\"source\": 1, \"target\": 2}]}", "-"},
+        Direction{"pajekEdges", "g.net", "*Vertices 2\n1 \"a\"\n2 \"b\"\n*Edges\n1 2\n", "-"},
+        Direction{"pajekArcs", "g.net", "*Vertices 2\n1 \"a\"\n2 \"b\"\n*Arcs\n1 2\n", ">"},
+        Direction{"gexfPerEdgeType", "g.gexf",
+                  GEXF_HEAD + "<graph defaultedgetype=\"directed\"><nodes><node id=\"a\"/><node id=\"b\"/></nodes><edges>"
+                              "<edge source=\"a\" target=\"b\"/><edge source=\"b\" target=\"a\" type=\"undirected\"/>"
+                              "</edges></graph></gexf>\n", ">-"},
+        Direction{"gexfUndirected", "g.gexf",
+                  GEXF_HEAD + "<graph defaultedgetype=\"undirected\"><nodes><node id=\"a\"/><node id=\"b\"/></nodes><edges>"
+                              "<edge source=\"a\" target=\"b\"/><edge source=\"b\" target=\"a\" type=\"directed\"/>"
+                              "</edges></graph></gexf>\n", "->"},
+        Direction{"csvDirected", "e.csv", "source,target\na,b\n", ">"}),
+    [](const ::testing::TestParamInfo<Direction>& info) { return std::string(info.param.label); });
+
+TEST(GexfDrawing, hexColoursEdgeVizDefaultsAndDynamicValuesAreRead) {
+  const std::string gexf =
+      "<?xml version=\"1.0\"?>\n<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:viz=\"http://www.gexf.net/1.2draft/viz\">\n"
+      "<graph mode=\"dynamic\"><attributes class=\"node\"><attribute id=\"k\" title=\"kind\" type=\"string\">"
+      "<default>plain</default></attribute><attribute id=\"s\" title=\"score\" type=\"double\"/></attributes>\n"
+      "<nodes><node id=\"a\"><viz:color hex=\"#ff8000\"/><viz:position x=\"1e30\" y=\"2\"/>"
+      "<attvalues><attvalue for=\"s\" value=\"1\" start=\"2000\"/><attvalue for=\"s\" value=\"2\" start=\"2001\"/></attvalues></node>\n"
+      "<node id=\"b\"><viz:position x=\"3\" y=\"4\"/><attvalues><attvalue for=\"k\" value=\"special\"/></attvalues></node></nodes>\n"
+      "<edges><edge source=\"a\" target=\"b\"><viz:color r=\"0\" g=\"0\" b=\"255\"/><viz:thickness value=\"3\"/></edge></edges>\n"
+      "</graph></gexf>\n";
+  const auto r = readAs("g.gexf", gexf);
+  ASSERT_TRUE(r.graph) << r.error;
+  zvr::Graph* g = r.graph.get();
+  EXPECT_EQ(nodeValues(g, "kind"), "string: plain special");
+  EXPECT_EQ(nodeValues(g, "score"), "double: 2 -");
+  std::vector<zvr::node> n;
+  for (zvr::node v : zvr::iterate(g->getNodes())) n.push_back(v);
+  const zvr::node a = n[0], b = n[1];
+  const zvr::edge e = g->getOneEdge();
+  EXPECT_EQ(g->getProperty<zvr::ColorProperty>(zvr::propertyNames::COLOR)->getNodeValue(a), zvr::Color(255, 128, 0, 255));
+  EXPECT_EQ(g->getProperty<zvr::ColorProperty>(zvr::propertyNames::COLOR)->getEdgeValue(e), zvr::Color(0, 0, 255, 255));
+  EXPECT_EQ(g->getProperty<zvr::DoubleProperty>(zvr::propertyNames::PEN_WIDTH)->getEdgeValue(e), 3);
+  // A position the drawing cannot hold is warned about and left at the origin; the file reads.
+  EXPECT_EQ(g->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT)->getNodeValue(a), zvr::Coord(0, 0, 0));
+  EXPECT_EQ(g->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT)->getNodeValue(b), zvr::Coord(3, 4, 0));
+}
 
 } // namespace

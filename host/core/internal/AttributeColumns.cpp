@@ -3,7 +3,9 @@
 #include "host/core/BooleanProperty.h"
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"
+#include "host/core/GlyphShapes.h"
 #include "host/core/Graph.h"
+#include "host/core/IntegerProperty.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
@@ -267,6 +269,28 @@ void setDefaultDrawing(Graph* graph) {
   colors->setAllNodeValue(DEFAULT_NODE_COLOR);
   colors->setAllEdgeValue(DEFAULT_EDGE_COLOR);
   graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
+}
+
+void setEdgeHeads(Graph* graph, bool directed, const std::vector<edge>& edges, const std::vector<char>& edgeDirected) {
+  // The DOT reader's heads: 10 points long, 0.7 as wide, in scene units of 72 points.
+  const float arrowLength = 10.f / 72.f;
+  const Size defaultArrow(arrowLength, arrowLength * 0.7f, 0.f);
+  auto* srcShapes = graph->getLocalProperty<IntegerProperty>(propertyNames::SRC_ANCHOR_SHAPE);
+  auto* tgtShapes = graph->getLocalProperty<IntegerProperty>(propertyNames::TGT_ANCHOR_SHAPE);
+  srcShapes->setAllEdgeValue(EdgeExtremityShape::NONE);
+  tgtShapes->setAllEdgeValue(directed ? EdgeExtremityShape::ARROW : EdgeExtremityShape::NONE);
+  graph->getLocalProperty<SizeProperty>(propertyNames::SRC_ANCHOR_SIZE)->setAllEdgeValue(defaultArrow);
+  graph->getLocalProperty<SizeProperty>(propertyNames::TGT_ANCHOR_SIZE)->setAllEdgeValue(defaultArrow);
+  BooleanProperty* directions = nullptr;
+  for (size_t i = 0; i < edges.size() && i < edgeDirected.size(); ++i) {
+    if ((edgeDirected[i] != 0) == directed) continue;
+    if (directions == nullptr) {
+      directions = graph->getLocalProperty<BooleanProperty>(EDGE_DIRECTED);
+      directions->setAllEdgeValue(directed);
+    }
+    directions->setEdgeValue(edges[i], edgeDirected[i] != 0);
+    tgtShapes->setEdgeValue(edges[i], edgeDirected[i] ? EdgeExtremityShape::ARROW : EdgeExtremityShape::NONE);
+  }
 }
 
 bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string& sourceName) {

@@ -85,5 +85,17 @@ bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string&
 /// The defaults for elements whose file gives no size or colour (those of the DOT reader).
 void setDefaultDrawing(Graph* graph);
 
+/// The edge BooleanProperty that tells each edge's direction when a file mixes directed and
+/// undirected edges (Pajek's *Arcs beside *Edges, a Gephi CSV's Type column): true for a
+/// directed edge. Absent when every edge follows the graph's direction.
+inline constexpr const char* EDGE_DIRECTED = "zavora.directed";
+
+/// Heads as the DOT reader draws them: none at the source, an arrow at the target of a directed
+/// edge and none on an undirected one. `edgeDirected`, when not empty, gives each of `edges` its
+/// own direction (1: directed) and fills EDGE_DIRECTED where it differs from `directed`.
+/// Linear in the number of edges.
+void setEdgeHeads(Graph* graph, bool directed, const std::vector<edge>& edges = {},
+                  const std::vector<char>& edgeDirected = {});
+
 } // namespace internal
 } // namespace zvr
