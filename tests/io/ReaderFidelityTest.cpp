@@ -5,6 +5,7 @@
 #include "ReaderTestSupport.h"
 
 #include "host/core/BooleanProperty.h"
+#include "host/core/CsvImport.h"
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"
 #include "host/core/GlyphShapes.h"
@@ -33,6 +34,17 @@ std::string nodeValues(zvr::Graph* g, const std::string& name) {
   std::string out = p->getTypename() + ":";
   for (zvr::node n : zvr::iterate(g->getNodes()))
     out += " " + (missing && missing->getNodeValue(n) ? std::string("-") : p->getNodeStringValue(n));
+  return out;
+}
+
+/// The same for the edges.
+std::string edgeValues(zvr::Graph* g, const std::string& name) {
+  if (!g->existProperty(name)) return "no property " + name;
+  zvr::PropertyInterface* p = g->getProperty(name);
+  auto* missing = dynamic_cast<zvr::BooleanProperty*>(g->getProperty("zavora.missing." + name));
+  std::string out = p->getTypename() + ":";
+  for (zvr::edge e : zvr::iterate(g->getEdges()))
+    out += " " + (missing && missing->getEdgeValue(e) ? std::string("-") : p->getEdgeStringValue(e));
   return out;
 }
 
@@ -197,6 +209,80 @@ TEST(GexfDrawing, hexColoursEdgeVizDefaultsAndDynamicValuesAreRead) {
   // A position the drawing cannot hold is warned about and left at the origin; the file reads.
   EXPECT_EQ(g->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT)->getNodeValue(a), zvr::Coord(0, 0, 0));
   EXPECT_EQ(g->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT)->getNodeValue(b), zvr::Coord(3, 4, 0));
+}
+
+struct EdgeList {
+  const char* label;
+  const char* fileName;
+  std::string bytes;
+  const char* edges;
+  const char* property = ""; // an edge attribute, and its values as edgeValues() shows them
+  const char* values = "";
+  const char* heads = "";    // when given, as heads() shows them
+};
+
+class EdgeLists : public ::testing::TestWithParam<EdgeList> {};
+
+TEST_P(EdgeLists, everyEdgeIsReadWithItsAttributes) {
+  const EdgeList& l = GetParam();
+  const auto r = readAs(l.fileName, l.bytes);
+  ASSERT_TRUE(r.graph) << r.error;
+  EXPECT_EQ(edgeList(r.graph.get()), l.edges);
+  if (*l.property) EXPECT_EQ(edgeValues(r.graph.get(), l.property), l.values);
+  if (*l.heads) EXPECT_EQ(heads(r.graph.get()), l.heads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, EdgeLists,
+    ::testing::Values(
+        EdgeList{"noHeaderNumbers", "e.csv", "1,2\n2,3\n", "1>2 2>3"},
+        EdgeList{"noHeaderNames", "e.csv", "a,b\nb,c\n", "a>b b>c"},
+        EdgeList{"noHeaderWeights", "e.csv", "a,b,2\nb,c,3\n", "a>b b>c", "weight", "double: 2 3"},
+        EdgeList{"headerOfUsualNames", "e.csv", "Source,Target\na,b\n", "a>b"},
+        EdgeList{"headerOverANumericColumn", "e.csv", "person1,person2,strength\na,b,1\nb,c,2\n", "a>b b>c", "strength",
+                 "double: 1 2"},
+        EdgeList{"headerOverNumericIds", "e.csv", "x,y\n1,2\n3,4\n", "1>2 3>4"},
+        EdgeList{"excelSeparatorLine", "e.csv", "sep=;\r\nsource;target\r\na;b\r\n", "a>b"},
+        EdgeList{"semicolons", "e.csv", "source;target;w\na;b;1,5\n", "a>b", "w", "string: 1,5"},
+        EdgeList{"networkxEdgelist", "e.txt", "a b {'weight': 2, 'color': 'red', 'ok': True}\nb c {}\n", "a>b b>c", "weight",
+                 "double: 2 -"},
+        EdgeList{"networkxEdgelistText", "e.txt", "a b {'weight': 2, 'color': 'red', 'ok': True}\nb c {}\n", "a>b b>c",
+                 "color", "string: red -"},
+        EdgeList{"ncolWeights", "e.txt", "a b 0.5\nb c\n", "a>b b>c", "weight", "double: 0.5 -"},
+        EdgeList{"snapComments", "e.txt", "# Directed graph: x.txt\n# Nodes: 3 Edges: 2\n# FromNodeId\tToNodeId\n0\t1\n1\t2\n",
+                 "0>1 1>2"},
+        EdgeList{"percentComments", "e.txt", "% bipartite\n% 2 3 3\n1 2\n2 3\n", "1>2 2>3"},
+        EdgeList{"gephiTypes", "e.csv", "Source,Target,Type,Id,Weight\na,b,Directed,0,1\nb,c,Undirected,1,2\n", "a>b b>c",
+                 "Weight", "double: 1 2", ">-"},
+        EdgeList{"typeThatIsNoDirection", "e.csv", "source,target,type\na,b,friend\n", "a>b", "type", "string: friend", ">"}),
+    [](const ::testing::TestParamInfo<EdgeList>& info) { return std::string(info.param.label); });
+
+TEST(CsvHeaderOption, yesAndNoOverrideTheGuess) {
+  const std::string bytes = "source,target\na,b\n";
+  struct Case {
+    zvr::CsvHeader header;
+    const char* edges;
+  } cases[] = {{zvr::CsvHeader::AUTO, "a>b"}, {zvr::CsvHeader::YES, "a>b"}, {zvr::CsvHeader::NO, "source>target a>b"}};
+  for (const Case& c : cases) {
+    std::string error;
+    zvr::GraphFileInfo info;
+    std::unique_ptr<zvr::Graph> g(zvr::importCsv(bytes, "e.csv", "", error, info, c.header));
+    ASSERT_TRUE(g) << error;
+    EXPECT_EQ(edgeList(g.get()), c.edges);
+  }
+  std::string error;
+  zvr::GraphFileInfo info;
+  EXPECT_FALSE(std::unique_ptr<zvr::Graph>(zvr::importCsv("a,b\n1,2\n", "e.csv", "", error, info, zvr::CsvHeader::YES)) == nullptr);
+}
+
+TEST(CsvLimits, aMillionColumnsAreRefusedWithoutTakingTheirMemory) {
+  std::string bytes;
+  bytes.reserve(10u << 20);
+  for (int c = 0; c < 1000000; ++c) bytes += (c ? ",c" : "c") + std::to_string(c % 10);
+  bytes += "\na,b\n";
+  const auto r = readAs("wide.csv", bytes);
+  EXPECT_FALSE(r.graph);
+  EXPECT_NE(r.error.find(":1: more than 4098 fields in a row"), std::string::npos) << r.error;
 }
 
 } // namespace
