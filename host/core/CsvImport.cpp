@@ -327,7 +327,7 @@ bool readNodeTable(const std::string& path, absl::flat_hash_map<std::string, uns
     }
     std::string id(fields[idColumn]);
     if (!indexOf.emplace(id, static_cast<unsigned int>(ids.size())).second) {
-      error = path + ":" + std::to_string(line) + ": the node id '" + id + "' is listed twice";
+      error = path + ":" + std::to_string(line) + ": the node id '" + id + "' is used twice";
       return false;
     }
     for (size_t c = 0; c < fields.size(); ++c)

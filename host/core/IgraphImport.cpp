@@ -1,6 +1,7 @@
 #include "host/core/IgraphImport.h"
 
 #include "host/core/Graph.h"
+#include "host/core/GraphmlImport.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/AttributeColumns.h"
 
@@ -183,6 +184,9 @@ Graph* importWithIgraph(GraphFormat format, const std::string& bytes, const std:
     errorMessage = sourceName + ": the file is empty";
     return nullptr;
   }
+  // igraph's GraphML reader joins text in time quadratic in its length, merges repeated ids and
+  // makes the nodes an edge names: GraphML is read by our own reader.
+  if (format == GraphFormat::GRAPHML) return importGraphml(bytes, sourceName, errorMessage, info);
   if (format == GraphFormat::PAJEK && !pajekVertexCountFits(bytes, sourceName, errorMessage)) return nullptr;
   std::string igraphError;
   IgraphSession session(igraphError);

@@ -67,6 +67,11 @@ bool keysAreUnique(const std::string& bytes, const std::string& sourceName, std:
         if (!decoded.isArray()) return true;
         name = decoded.array().at(0).toString().toStdString();
       }
+      // Qt cuts a key at a NUL byte, which would merge two keys past this check.
+      if (name.find('\0') != std::string::npos) {
+        errorMessage = sourceName + ":" + std::to_string(line) + ": a key holds a NUL character";
+        return false;
+      }
       if (!objects.back().insert(name).second) {
         errorMessage = sourceName + ":" + std::to_string(line) + ": the key '" + name + "' appears twice in one object";
         return false;
@@ -231,8 +236,8 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     if (!idText(item.attributes.value("source"), source) || !idText(item.attributes.value("target"), target))
       return fail(item.where, "a link needs a \"source\" and a \"target\"");
     auto s = indexOfNode.find(source), t = indexOfNode.find(target);
-    if (s == indexOfNode.end()) return fail(item.where, "the source '" + source.toStdString() + "' is no node's id");
-    if (t == indexOfNode.end()) return fail(item.where, "the target '" + target.toStdString() + "' is no node's id");
+    if (s == indexOfNode.end()) return fail(item.where, "an edge from the unknown node '" + source.toStdString() + "'");
+    if (t == indexOfNode.end()) return fail(item.where, "an edge to the unknown node '" + target.toStdString() + "'");
     ends.emplace_back(*s, *t);
     for (auto it = item.attributes.begin(); it != item.attributes.end(); ++it)
       if (it.key() != QLatin1String("source") && it.key() != QLatin1String("target") &&

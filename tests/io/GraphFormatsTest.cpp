@@ -188,10 +188,10 @@ TEST_P(GraphRoundTrip, keepsNodesEdgesAttributesAndPositions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GraphRoundTrip,
-                         ::testing::Values(RoundTrip{"dot", "g.dot", true}, RoundTrip{"graphml", "g.graphml", true, false},
+                         ::testing::Values(RoundTrip{"dot", "g.dot", true}, RoundTrip{"graphml", "g.graphml", true},
                                            RoundTrip{"gml", "g.gml", true, false}, RoundTrip{"gexf", "g.gexf", true},
                                            RoundTrip{"json", "g.json", true}, RoundTrip{"csv", "g.csv", false},
-                                           RoundTrip{"graphmlGz", "g.graphml.gz", true, false}, RoundTrip{"dotGz", "g.gv.gz", true}),
+                                           RoundTrip{"graphmlGz", "g.graphml.gz", true}, RoundTrip{"dotGz", "g.gv.gz", true}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 // ---- malformed files ---------------------------------------------------------------------------
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad.gexf:4: the node id 'a' is used twice"},
         Malformed{"jsonSyntax", "bad.json", "{\n \"nodes\": [\n  {\"id\": 1},\n ],\n \"links\": []\n}\n", "bad.json:4: "},
         Malformed{"jsonUnknownTarget", "bad.json", "{\"nodes\": [{\"id\": 1}], \"links\": [{\"source\": 1, \"target\": 2}]}",
-                  "bad.json: links[0]: the target '2' is no node's id"},
+                  "bad.json: links[0]: an edge to the unknown node '2'"},
         Malformed{"jsonRepeatedId", "bad.json", "{\"nodes\": [{\"id\": \"a\"}, {\"id\": \"a\"}], \"links\": []}",
                   "bad.json: nodes[1]: the node id 'a' is used twice"},
         Malformed{"cytoscapeNoId", "bad.json", "{\"elements\": {\"nodes\": [{\"data\": {\"name\": \"x\"}}]}}",
@@ -489,7 +489,7 @@ TEST(GraphFileReading, csvNodeTableNumbersItsNodesFirstAndGivesTheirAttributes) 
 
   writeFile(nodes, "id,kind\na,x\na,y\n");
   EXPECT_EQ(std::unique_ptr<Graph>(zvr::importGraphFile(edges, error, nullptr, options)), nullptr);
-  EXPECT_EQ(error, nodes + ":3: the node id 'a' is listed twice");
+  EXPECT_EQ(error, nodes + ":3: the node id 'a' is used twice");
 }
 
 } // namespace

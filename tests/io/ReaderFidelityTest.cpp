@@ -285,4 +285,35 @@ TEST(CsvLimits, aMillionColumnsAreRefusedWithoutTakingTheirMemory) {
   EXPECT_NE(r.error.find(":1: more than 4098 fields in a row"), std::string::npos) << r.error;
 }
 
+TEST(GraphmlReading, yedGraphicsUnknownTypesAndDroppedPartsAreReadOrReportedOnce) {
+  readertest::WarningLog::lines().clear();
+  readertest::WarningLog log;
+  const std::string graphml =
+      GRAPHML_HEAD +
+      "<key id=\"g\" for=\"node\" yfiles.type=\"nodegraphics\"/>\n"
+      "<key id=\"v\" for=\"node\" attr.name=\"pos\" attr.type=\"vector_float\"/>\n"
+      "<key id=\"k\" for=\"node\" attr.name=\"kind\" attr.type=\"string\"><default>plain</default></key>\n"
+      "<graph edgedefault=\"undirected\">\n"
+      "<node id=\"a\"><data key=\"g\"><y:ShapeNode xmlns:y=\"http://www.yworks.com/xml/graphml\">"
+      "<y:Geometry x=\"10\" y=\"20\" width=\"30\" height=\"40\"/><y:Fill color=\"#FF8000\" transparent=\"false\"/>"
+      "<y:NodeLabel>Alpha</y:NodeLabel></y:ShapeNode></data><data key=\"v\">1.5, 2</data><port name=\"p\"/></node>\n"
+      "<node id=\"b\"><data key=\"k\">special</data><graph id=\"inner\"><node id=\"x\"/></graph></node>\n"
+      "<edge source=\"a\" target=\"b\" directed=\"true\"/><edge source=\"b\" target=\"a\"/>\n"
+      "<hyperedge><endpoint node=\"a\"/><endpoint node=\"b\"/></hyperedge>\n"
+      "</graph></graphml>\n";
+  const auto r = readAs("y.graphml", graphml);
+  ASSERT_TRUE(r.graph) << r.error;
+  zvr::Graph* g = r.graph.get();
+  EXPECT_EQ(nodeList(g), "a b");
+  EXPECT_EQ(heads(g), ">-");
+  EXPECT_EQ(nodeValues(g, "pos"), "string: 1.5, 2 -");
+  EXPECT_EQ(nodeValues(g, "kind"), "string: plain special");
+  const zvr::node a = g->getOneNode();
+  EXPECT_EQ(g->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT)->getNodeValue(a), zvr::Coord(25, -40, 0));
+  EXPECT_EQ(g->getProperty<zvr::ColorProperty>(zvr::propertyNames::COLOR)->getNodeValue(a), zvr::Color(255, 128, 0, 255));
+  EXPECT_EQ(g->getProperty<zvr::StringProperty>(zvr::propertyNames::LABEL)->getNodeValue(a), "Alpha");
+  EXPECT_EQ(readertest::WarningLog::count("read as text: pos (vector_float)"), 1u);
+  EXPECT_EQ(readertest::WarningLog::count("not kept: 1 hyperedges, 1 ports, 1 nested graphs"), 1u);
+}
+
 } // namespace

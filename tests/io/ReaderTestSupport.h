@@ -8,14 +8,37 @@
 #include "host/core/StringProperty.h"
 
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <zlib.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace readertest {
+
+/// The warnings (qWarning) given while it lives, one string each.
+class WarningLog {
+public:
+  WarningLog() { previous = qInstallMessageHandler(&WarningLog::collect); }
+  ~WarningLog() { qInstallMessageHandler(previous); }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> all;
+    return all;
+  }
+  /// The warnings that contain `part`.
+  static size_t count(const std::string& part) {
+    size_t n = 0;
+    for (const std::string& line : lines()) n += line.find(part) != std::string::npos;
+    return n;
+  }
+
+private:
+  static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { lines().push_back(message.toStdString()); }
+  QtMessageHandler previous;
+};
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
