@@ -1,7 +1,9 @@
 #include "host/core/IgraphImport.h"
 
 #include "host/core/Graph.h"
+#include "host/core/GmlImport.h"
 #include "host/core/GraphmlImport.h"
+#include "host/core/PajekImport.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/AttributeColumns.h"
 
@@ -187,6 +189,13 @@ Graph* importWithIgraph(GraphFormat format, const std::string& bytes, const std:
   // igraph's GraphML reader joins text in time quadratic in its length, merges repeated ids and
   // makes the nodes an edge names: GraphML is read by our own reader.
   if (format == GraphFormat::GRAPHML) return importGraphml(bytes, sourceName, errorMessage, info);
+  // Its Pajek reader is quadratic in a label's length, reserves the declared vertex count
+  // before reading a vertex, keeps one direction for the graph and the last of a repeated
+  // vertex: Pajek is read by our own reader too.
+  if (format == GraphFormat::PAJEK) return importPajek(bytes, sourceName, errorMessage, info);
+  // Its GML lexer is quadratic in a string's length, truncates numeric labels and drops a
+  // second graph silently: GML is read by our own reader as well.
+  if (format == GraphFormat::GML) return importGml(bytes, sourceName, errorMessage, info);
   if (format == GraphFormat::PAJEK && !pajekVertexCountFits(bytes, sourceName, errorMessage)) return nullptr;
   std::string igraphError;
   IgraphSession session(igraphError);

@@ -116,4 +116,110 @@ TEST(ByteOrderMark, aUtf8MarkIsDropped) {
   EXPECT_EQ(nodeList(r.graph.get()), "a b");
 }
 
+class HiddenVertexCount : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HiddenVertexCount, isRefusedWhateverBlanksAndLineEndsSurroundIt) {
+  const auto r = readAs("big.net", GetParam());
+  EXPECT_FALSE(r.graph);
+  EXPECT_NE(r.error.find("*Vertices 2000000000: more vertices than a file of"), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pajek, HiddenVertexCount,
+                         ::testing::Values(std::string("*Vertices\f2000000000\n"), std::string("*Vertices\v2000000000"),
+                                           std::string("\r*Vertices 2000000000\r1 \"a\"\r"),
+                                           std::string("%x\r\n*vertices\t 2000000000\r\n")));
+
+struct Fault {
+  const char* label;
+  const char* fileName;
+  std::string bytes;
+  const char* error; // the message after "FILE:"
+};
+
+class OneAnswerPerFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(OneAnswerPerFault, everyReaderRefusesWithTheSameWords) {
+  const auto r = readAs(GetParam().fileName, GetParam().bytes);
+  EXPECT_FALSE(r.graph);
+  const std::string prefix = std::string(GetParam().fileName) + ":";
+  const size_t at = r.error.find(prefix);
+  ASSERT_NE(at, std::string::npos) << r.error;
+  EXPECT_EQ(r.error.substr(r.error.find(':', at + prefix.size() - 1) + 1), GetParam().error) << r.error;
+}
+
+const std::string GRAPHML_OPEN = "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n<graph edgedefault=\"directed\">\n";
+const std::string GEXF_OPEN = "<gexf xmlns=\"http://gexf.net/1.3\" version=\"1.3\">\n<graph>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, OneAnswerPerFault,
+    ::testing::Values(
+        Fault{"graphmlRepeatedId", "g.graphml", GRAPHML_OPEN + "<node id=\"a\"/>\n<node id=\"a\"/>\n</graph></graphml>\n",
+              "4: the node id 'a' is used twice"},
+        Fault{"gexfRepeatedId", "g.gexf", GEXF_OPEN + "<nodes>\n<node id=\"a\"/>\n<node id=\"a\"/>\n</nodes></graph></gexf>\n",
+              "5: the node id 'a' is used twice"},
+        Fault{"pajekRepeatedVertex", "g.net", "*Vertices 2\n1 \"a\"\n1 \"b\"\n", "3: the node id '1' is used twice"},
+        Fault{"gmlRepeatedId", "g.gml", "graph [\n node [ id 1 ]\n node [ id 1 ]\n]\n", "3: the node id '1' is used twice"},
+        Fault{"jsonRepeatedId", "g.json", "{\"nodes\": [{\"id\": \"a\"}, {\"id\": \"a\"}], \"links\": []}",
+              " nodes[1]: the node id 'a' is used twice"},
+        Fault{"graphmlUndeclaredEnd", "g.graphml", GRAPHML_OPEN + "<node id=\"a\"/>\n<edge source=\"a\" target=\"z\"/>\n</graph></graphml>\n",
+              "4: an edge to the unknown node 'z'"},
+        Fault{"gexfUndeclaredEnd", "g.gexf",
+              GEXF_OPEN + "<nodes><node id=\"a\"/></nodes>\n<edges><edge source=\"a\" target=\"z\"/></edges></graph></gexf>\n",
+              "4: an edge to the unknown node 'z'"},
+        Fault{"pajekUndeclaredEnd", "g.net", "*Vertices 2\n*Arcs\n1 3\n", "3: an edge to the unknown node '3' (the vertices are 1 to 2)"},
+        Fault{"gmlUndeclaredEnd", "g.gml", "graph [\n node [ id 1 ]\n edge [ source 1 target 9 ]\n]\n",
+              "3: an edge to the unknown node '9'"},
+        Fault{"jsonUndeclaredEnd", "g.json", "{\"nodes\": [{\"id\": \"a\"}], \"links\": [{\"source\": \"a\", \"target\": \"z\"}]}",
+              " links[0]: an edge to the unknown node 'z'"},
+        Fault{"graphmlSecondGraph", "g.graphml", GRAPHML_OPEN + "</graph>\n<graph/>\n</graphml>\n",
+              "4: a second <graph>; a file holds one graph"},
+        Fault{"gexfSecondGraph", "g.gexf", GEXF_OPEN + "</graph>\n<graph/>\n</gexf>\n", "4: a second <graph>; a file holds one graph"},
+        Fault{"gmlSecondGraph", "g.gml", "graph [\n node [ id 1 ]\n]\ngraph [\n]\n", "4: a second graph; a file holds one graph"},
+        Fault{"pajekSecondGraph", "g.net", "*Vertices 1\n*Vertices 1\n", "2: a second *Vertices; a file holds one graph"},
+        Fault{"jsonNulInKey", "g.json", std::string("{\"nodes\": [{\"id\": 1, \"a\0b\": 1, \"a\": 2}], \"links\": []}", 52),
+              "1: a key holds a NUL character"}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.label); });
+
+TEST(EdgeListNodes, anEdgeListWithoutNodeTableMakesTheNodesItNames) {
+  const auto r = readAs("e.csv", "source,target\na,b\n");
+  ASSERT_TRUE(r.graph) << r.error;
+  EXPECT_EQ(nodeList(r.graph.get()), "a b");
+}
+
+struct LongValue {
+  const char* label;
+  const char* fileName;
+  std::string before, after; // around the long value
+};
+
+class LongValues : public ::testing::TestWithParam<LongValue> {};
+
+// Megabytes of one value: read whole (their time is for bench/, not for this test).
+TEST_P(LongValues, areReadWhole) {
+  const std::string value(8u << 20, 'v');
+  const auto r = readAs(GetParam().fileName, GetParam().before + value + GetParam().after);
+  ASSERT_TRUE(r.graph) << r.error;
+  bool found = false;
+  for (const std::string& name : zvr::iterate(r.graph->getProperties())) {
+    zvr::PropertyInterface* p = r.graph->getProperty(name);
+    found = found || p->getNodeStringValue(r.graph->getOneNode()).size() == value.size();
+  }
+  EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, LongValues,
+    ::testing::Values(
+        LongValue{"graphmlText", "g.graphml",
+                  "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\"><key id=\"d\" for=\"node\" attr.name=\"t\" "
+                  "attr.type=\"string\"/><graph><node id=\"a\"><data key=\"d\">",
+                  "</data></node></graph></graphml>\n"},
+        LongValue{"graphmlStartTag", "g.graphml", "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\"><graph><node id=\"",
+                  "\"/></graph></graphml>\n"},
+        LongValue{"pajekLabel", "g.net", "*Vertices 1\n1 \"", "\"\n"},
+        LongValue{"gmlLabel", "g.gml", "graph [\n node [ id 0 label \"", "\" ]\n]\n"},
+        LongValue{"jsonValue", "g.json", "{\"nodes\": [{\"id\": \"", "\"}], \"links\": []}"},
+        LongValue{"csvField", "e.csv", "source,target\n", ",b\n"}),
+    [](const ::testing::TestParamInfo<LongValue>& info) { return std::string(info.param.label); });
+
 } // namespace

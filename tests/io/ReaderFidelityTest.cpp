@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"gmlNameAndLabel", "g.gml", "graph [\n node [ id 0 name \"p1\" label \"Smith\" ]\n node [ id 1 name \"p2\" label \"Jones\" ]\n]\n",
              "p1 p2", "label", "string: Smith Jones"},
         Kept{"gmlNumericLabel", "g.gml", "graph [\n node [ id 0 label 1.5 ]\n node [ id 1 label 1e308 ]\n]\n",
-             "1.5 1e+308", "label", "double: 1.5 1e+308"},
+             "1.5 1e308", "label", "double: 1.5 1e+308"},
         Kept{"graphmlMissingDouble", "g.graphml", GRAPHML_TYPED, "a b c", "weight", "double: 0 - 2.5"},
         Kept{"graphmlBoolean", "g.graphml", GRAPHML_TYPED, "a b c", "ok", "bool: true false true"},
         Kept{"graphmlTypedText", "g.graphml", GRAPHML_TYPED, "a b c", "zip", "string: 01234 2 -"},
@@ -314,6 +314,24 @@ TEST(GraphmlReading, yedGraphicsUnknownTypesAndDroppedPartsAreReadOrReportedOnce
   EXPECT_EQ(g->getProperty<zvr::StringProperty>(zvr::propertyNames::LABEL)->getNodeValue(a), "Alpha");
   EXPECT_EQ(readertest::WarningLog::count("read as text: pos (vector_float)"), 1u);
   EXPECT_EQ(readertest::WarningLog::count("not kept: 1 hyperedges, 1 ports, 1 nested graphs"), 1u);
+}
+
+TEST(PajekReading, arcsBesideEdgesKeepTheirDirectionsAndNetworkxAttributesAreRead) {
+  const std::string net = "*Network g\r\n*Vertices 3\r\n1 \"Al pha\" 0.5 0.25 ellipse kind \"big one\"\r\n"
+                          "2 b 0.0 0.0 box\r\n3 c\r\n*Arcs\r\n1 2 2.5 color red\r\n*Edges\r\n2 3\r\n3 1 1.0\r\n";
+  const auto r = readAs("g.net", net);
+  ASSERT_TRUE(r.graph) << r.error;
+  zvr::Graph* g = r.graph.get();
+  EXPECT_EQ(nodeList(g), "Al pha b c");
+  EXPECT_EQ(edgeList(g), "Al pha>b b>c c>Al pha");
+  EXPECT_TRUE(r.info.directed);
+  EXPECT_EQ(heads(g), ">--");
+  EXPECT_EQ(edgeValues(g, "zavora.directed"), "bool: true false false");
+  EXPECT_EQ(edgeValues(g, "weight"), "double: 2.5 - 1");
+  EXPECT_EQ(edgeValues(g, "color"), "string: red - -");
+  EXPECT_EQ(nodeValues(g, "kind"), "string: big one - -");
+  EXPECT_EQ(nodeValues(g, "shape"), "string: ellipse box -");
+  EXPECT_EQ(nodeValues(g, "x"), "double: 0.5 0 -");
 }
 
 } // namespace

@@ -179,6 +179,8 @@ void putValues(const AttributeColumn* c, const std::vector<ELEMENT>& elements, K
 
 } // namespace
 
+bool readColorName(const std::string& text, Color& color) { return readColorText(text, color); }
+
 std::string numberText(double value) {
   if (std::floor(value) == value && std::fabs(value) <= 9007199254740992.0)
     return std::to_string(static_cast<long long>(value));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/Color.h"
 #include "host/core/Node.h"
 
 #include <string>
@@ -40,6 +41,9 @@ private:
   std::vector<AttributeColumn> columns;
   std::unordered_map<std::string, size_t> indexOf;
 };
+
+/// Reads a colour as "#rrggbb[aa]" or a colour name (Graphviz's names).
+bool readColorName(const std::string& text, Color& color);
 
 /// Reads the whole of `text` (blanks around allowed) as a finite number.
 bool readFiniteNumber(const std::string& text, double& value);
