@@ -5,6 +5,7 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/AttributeColumns.h"
+#include "host/core/internal/ValuePolicy.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -204,6 +205,7 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     return fail("top level", "neither node-link (\"nodes\", \"links\") nor Cytoscape-style (\"elements\") JSON");
   }
 
+  internal::ValuePolicy policy(sourceName);
   QHash<QString, unsigned int> indexOfNode;
   std::vector<std::string> ids;
   internal::AttributeColumns nodeColumns, edgeColumns;
@@ -219,11 +221,19 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     for (auto it = item.attributes.begin(); it != item.attributes.end(); ++it)
       if (it.key() != QLatin1String("id")) store(nodeColumns, nodeItems.size(), i, it.key(), it.value());
     if (cytoscape && item.position.contains("x") && item.position.contains("y")) {
-      const double x = item.position.value("x").toDouble(), y = item.position.value("y").toDouble();
-      const double z = item.position.value("z").toDouble();
-      if (std::fabs(x) < 1e30 && std::fabs(y) < 1e30 && std::fabs(z) < 1e30) {
+      double v[3] = {0, 0, 0};
+      const char* axes[3] = {"x", "y", "z"};
+      bool usable = true;
+      for (int a = 0; a < 3 && usable; ++a) {
+        const QJsonValue given = item.position.value(axes[a]);
+        if (given.isUndefined()) continue;
+        const std::string text = given.isDouble() ? internal::numberText(given.toDouble())
+                                                  : QJsonDocument(QJsonArray{given}).toJson(QJsonDocument::Compact).toStdString();
+        usable = policy.coordinate(internal::nodeWhere(ids.back()), std::string("position.") + axes[a], text, v[a]);
+      }
+      if (usable) {
         // Screen coordinates: y points down.
-        positions[i] = Coord(static_cast<float>(x), static_cast<float>(-y), static_cast<float>(z));
+        positions[i] = Coord(static_cast<float>(v[0]), static_cast<float>(-v[1]), static_cast<float>(v[2]));
         anyPosition = true;
       }
     }

@@ -12,6 +12,7 @@
 #include "host/core/IntegerProperty.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
+#include "host/core/SizeProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,71 @@ TEST(PajekReading, arcsBesideEdgesKeepTheirDirectionsAndNetworkxAttributesAreRea
   EXPECT_EQ(nodeValues(g, "kind"), "string: big one - -");
   EXPECT_EQ(nodeValues(g, "shape"), "string: ellipse box -");
   EXPECT_EQ(nodeValues(g, "x"), "double: 0.5 0 -");
+}
+
+struct Unusable {
+  const char* label;
+  const char* fileName;
+  std::string bytes;
+  const char* attribute; // as the warning names it
+  std::string nodeTable = "";
+};
+
+class UnusablePosition : public ::testing::TestWithParam<Unusable> {};
+
+// A position the drawing cannot hold: one warning naming the node, the attribute and the
+// default; the file reads and the other nodes keep theirs.
+TEST_P(UnusablePosition, warnsOnceAndLeavesTheNodeAtTheOrigin) {
+  readertest::WarningLog::lines().clear();
+  readertest::WarningLog log;
+  const auto r = readAs(GetParam().fileName, GetParam().bytes, GetParam().nodeTable);
+  ASSERT_TRUE(r.graph) << r.error;
+  std::vector<zvr::node> n;
+  for (zvr::node v : zvr::iterate(r.graph->getNodes())) n.push_back(v);
+  ASSERT_EQ(n.size(), 2u);
+  auto* layout = r.graph->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT);
+  EXPECT_EQ(layout->getNodeValue(n[0]), zvr::Coord(0, 0, 0));
+  EXPECT_NE(layout->getNodeValue(n[1]), zvr::Coord(0, 0, 0));
+  EXPECT_EQ(readertest::WarningLog::count("node 'a': " + std::string(GetParam().attribute) + "=\""), 1u);
+  EXPECT_EQ(readertest::WarningLog::count("is not usable; the node is left at the origin"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, UnusablePosition,
+    ::testing::Values(
+        Unusable{"graphml", "g.graphml",
+                 GRAPHML_HEAD + "<key id=\"x\" for=\"node\" attr.name=\"x\" attr.type=\"double\"/>"
+                                "<key id=\"y\" for=\"node\" attr.name=\"y\" attr.type=\"double\"/><graph>"
+                                "<node id=\"a\"><data key=\"x\">1e30</data><data key=\"y\">1</data></node>"
+                                "<node id=\"b\"><data key=\"x\">2</data><data key=\"y\">3</data></node></graph></graphml>\n",
+                 "x"},
+        Unusable{"gexf", "g.gexf",
+                 GEXF_HEAD + "<graph><nodes><node id=\"a\"><viz:position xmlns:viz=\"v\" x=\"1e31\" y=\"0\"/></node>"
+                             "<node id=\"b\"><viz:position xmlns:viz=\"v\" x=\"1\" y=\"2\"/></node></nodes></graph></gexf>\n",
+                 "viz:position x"},
+        Unusable{"cytoscape", "g.json",
+                 "{\"elements\": {\"nodes\": [{\"data\": {\"id\": \"a\"}, \"position\": {\"x\": 1e30, \"y\": 0}},"
+                 " {\"data\": {\"id\": \"b\"}, \"position\": {\"x\": 1, \"y\": 2}}], \"edges\": []}}",
+                 "position.x"},
+        Unusable{"csvNodeTable", "e.csv", "source,target\na,b\n", "y", "id,x,y\na,1,-1e300\nb,2,3\n"},
+        Unusable{"gml", "g.gml",
+                 "graph [\n node [ id 0 label \"a\" graphics [ x 1e30 y 0 ] ]\n node [ id 1 label \"b\" graphics [ x 1 y 2 ] ]\n]\n",
+                 "graphics x"},
+        Unusable{"pajek", "g.net", "*Vertices 2\n1 \"a\" 1e30 0.5\n2 \"b\" 0.5 0.5\n", "x"},
+        Unusable{"textInANumericPlace", "e.csv", "source,target\na,b\n", "x", "id,x,y\na,left,1\nb,2,3\n"}),
+    [](const ::testing::TestParamInfo<Unusable>& info) { return std::string(info.param.label); });
+
+TEST(GmlReading, graphicsBlocksAreTheDrawing) {
+  const auto r = readAs("g.gml", "graph [\n node [ id 0 label \"a\" graphics [ x 10 y 20 w 30 h 40 fill \"#FF0000\" type \"rectangle\" ] ]\n"
+                                 " node [ id 1 label \"b\" ]\n edge [ source 0 target 1 graphics [ fill \"#0000FF\" ] ]\n]\n");
+  ASSERT_TRUE(r.graph) << r.error;
+  zvr::Graph* g = r.graph.get();
+  const zvr::node a = g->getOneNode();
+  EXPECT_EQ(g->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT)->getNodeValue(a), zvr::Coord(10, -20, 0));
+  EXPECT_EQ(g->getProperty<zvr::SizeProperty>(zvr::propertyNames::SIZE)->getNodeValue(a), zvr::Size(30, 40, 30));
+  EXPECT_EQ(g->getProperty<zvr::ColorProperty>(zvr::propertyNames::COLOR)->getNodeValue(a), zvr::Color(255, 0, 0, 255));
+  EXPECT_EQ(g->getProperty<zvr::ColorProperty>(zvr::propertyNames::COLOR)->getEdgeValue(g->getOneEdge()), zvr::Color(0, 0, 255, 255));
+  EXPECT_EQ(heads(g), "-");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "host/core/internal/AttributeColumns.h"
 
+#include "host/core/internal/ValuePolicy.h"
+
 #include "host/core/BooleanProperty.h"
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"
@@ -316,63 +318,93 @@ bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string&
     for (edge e : iterate(graph->getEdges()))
       if (!label->getEdgeValue(e).empty()) labels->setEdgeValue(e, label->getEdgeValue(e));
 
+  // Every value the drawing takes goes through the one policy: unusable ones warn and keep
+  // the default.
+  ValuePolicy policy(sourceName);
+  auto property = [&](const char* name) { return graph->getProperty(name); };
+  enum Read { NONE, USABLE, UNUSABLE };
+  // The number `p` gives node `n` (any property type: text is parsed) within [low, high].
+  auto number = [&](PropertyInterface* p, const char* name, node n, double low, double high, double& v,
+                    const char* instead) {
+    if (p == nullptr || isMissing(graph, name, n)) return NONE;
+    if (auto* d = dynamic_cast<DoubleProperty*>(p))
+      return policy.number(nodeWhere(names ? names->getNodeValue(n) : std::to_string(n.id)), name, d->getNodeValue(n), low,
+                           high, v, instead)
+                 ? USABLE
+                 : UNUSABLE;
+    const std::string text = p->getNodeStringValue(n);
+    if (text.empty()) return NONE;
+    return policy.number(nodeWhere(names ? names->getNodeValue(n) : std::to_string(n.id)), name, text, low, high, v, instead)
+               ? USABLE
+               : UNUSABLE;
+  };
+  const char* LEFT_AT_ORIGIN = "the node is left at the origin";
+  const char* DEFAULT_SIZE = "the node keeps the default size";
+
   bool hasPositions = false;
   if (given.layout) {
     for (node n : iterate(graph->getNodes()))
       if (layout->getNodeValue(n) != Coord(0, 0, 0)) hasPositions = true;
-  } else if (DoubleProperty* x = doubles("x"), *y = doubles("y"); x && y) {
-    DoubleProperty* z = doubles("z");
+  } else if (PropertyInterface *x = property("x"), *y = property("y"); x && y) {
+    PropertyInterface* z = property("z");
+    const double limit = ValuePolicy::MAX_COORDINATE;
     for (node n : iterate(graph->getNodes())) {
-      if (isMissing(graph, "x", n) || isMissing(graph, "y", n)) continue;
-      Coord p(static_cast<float>(x->getNodeValue(n)), static_cast<float>(y->getNodeValue(n)),
-              z ? static_cast<float>(z->getNodeValue(n)) : 0.f);
-      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+      double v[3] = {0, 0, 0};
+      if (number(x, "x", n, -limit, limit, v[0], LEFT_AT_ORIGIN) != USABLE) continue;
+      if (number(y, "y", n, -limit, limit, v[1], LEFT_AT_ORIGIN) != USABLE) continue;
+      if (number(z, "z", n, -limit, limit, v[2], LEFT_AT_ORIGIN) == UNUSABLE) continue;
+      const Coord p(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
       layout->setNodeValue(n, p);
       hasPositions = hasPositions || p != Coord(0, 0, 0);
     }
   }
 
   if (!given.color) {
-    unsigned int bad = 0;
     if (StringProperty* color = strings("color")) {
       Color c;
       for (node n : iterate(graph->getNodes())) {
         const std::string& text = color->getNodeValue(n);
         if (text.empty()) continue;
         if (readColorText(text, c)) colors->setNodeValue(n, c);
-        else ++bad;
+        else policy.reject(nodeWhere(names ? names->getNodeValue(n) : std::string()), "color", text, "the node keeps the default colour");
       }
       for (edge e : iterate(graph->getEdges())) {
         const std::string& text = color->getEdgeValue(e);
         if (text.empty()) continue;
         if (readColorText(text, c)) colors->setEdgeValue(e, c);
-        else ++bad;
+        else
+          policy.reject(edgeWhere(names ? names->getNodeValue(graph->source(e)) : std::string(),
+                                  names ? names->getNodeValue(graph->target(e)) : std::string(), true),
+                        "color", text, "the edge keeps the default colour");
       }
-    } else if (DoubleProperty* r = doubles("r"), *g = doubles("g"), *b = doubles("b"); r && g && b) {
-      for (node n : iterate(graph->getNodes()))
-        if (!isMissing(graph, "r", n) && !isMissing(graph, "g", n) && !isMissing(graph, "b", n))
-          colors->setNodeValue(n, Color(channel(r->getNodeValue(n)), channel(g->getNodeValue(n)), channel(b->getNodeValue(n))));
+    } else if (PropertyInterface *r = property("r"), *g = property("g"), *b = property("b"); r && g && b) {
+      const char* instead = "the node keeps the default colour";
+      for (node n : iterate(graph->getNodes())) {
+        double v[3];
+        if (number(r, "r", n, 0, 255, v[0], instead) == USABLE && number(g, "g", n, 0, 255, v[1], instead) == USABLE &&
+            number(b, "b", n, 0, 255, v[2], instead) == USABLE)
+          colors->setNodeValue(n, Color(channel(v[0]), channel(v[1]), channel(v[2])));
+      }
     }
-    if (bad > 0) qWarning("%s: %u colours could not be read; the default colour was kept", sourceName.c_str(), bad);
   }
 
   if (!given.size) {
-    DoubleProperty* side = doubles("size");
-    DoubleProperty* width = doubles("width");
-    DoubleProperty* height = doubles("height");
+    PropertyInterface* side = property("size");
+    PropertyInterface* width = property("width");
+    PropertyInterface* height = property("height");
     if (width || height) {
       for (node n : iterate(graph->getNodes())) {
-        double w = width && !isMissing(graph, "width", n) ? width->getNodeValue(n) : DEFAULT_NODE_SIZE.getW();
-        double h = height && !isMissing(graph, "height", n) ? height->getNodeValue(n) : DEFAULT_NODE_SIZE.getH();
-        if (!(w > 0) || !(h > 0) || w > 1e6 || h > 1e6) continue;
+        double w = DEFAULT_NODE_SIZE.getW(), h = DEFAULT_NODE_SIZE.getH();
+        const Read rw = number(width, "width", n, 1e-9, ValuePolicy::MAX_SIDE, w, DEFAULT_SIZE);
+        const Read rh = number(height, "height", n, 1e-9, ValuePolicy::MAX_SIDE, h, DEFAULT_SIZE);
+        if (rw == UNUSABLE || rh == UNUSABLE || (rw == NONE && rh == NONE)) continue;
         sizes->setNodeValue(n, Size(static_cast<float>(w), static_cast<float>(h), static_cast<float>(std::min(w, h))));
       }
     } else if (side) {
       for (node n : iterate(graph->getNodes())) {
-        if (isMissing(graph, "size", n)) continue;
-        double s = side->getNodeValue(n);
-        if (!(s > 0) || s > 1e6) continue;
-        sizes->setNodeValue(n, Size(static_cast<float>(s), static_cast<float>(s), static_cast<float>(s)));
+        double v;
+        if (number(side, "size", n, 1e-9, ValuePolicy::MAX_SIDE, v, DEFAULT_SIZE) != USABLE) continue;
+        sizes->setNodeValue(n, Size(static_cast<float>(v), static_cast<float>(v), static_cast<float>(v)));
       }
     }
   }
