@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariant>
 
 #include <absl/container/flat_hash_set.h>
 
@@ -89,6 +90,11 @@ bool idText(const QJsonValue& value, QString& text) {
     return true;
   }
   if (value.isDouble()) {
+    const QVariant exact = value.toVariant();
+    if (exact.userType() == QMetaType::LongLong) {
+      text = exact.toString();
+      return true;
+    }
     const double v = value.toDouble();
     if (std::floor(v) == v && std::fabs(v) < 9e15) text = QString::number(static_cast<qint64>(v));
     else text = QString::number(v, 'g', 17);
@@ -100,7 +106,14 @@ bool idText(const QJsonValue& value, QString& text) {
 void store(internal::AttributeColumns& columns, size_t count, size_t index, const QString& key, const QJsonValue& value) {
   internal::AttributeColumn& c = columns.column(key.toStdString(), count);
   switch (value.type()) {
-  case QJsonValue::Double: c.setNumber(index, value.toDouble()); break;
+  case QJsonValue::Double: {
+    // Qt keeps an integer literal exact as a 64-bit integer: its digits are kept, so that one
+    // past 2^53 stays text instead of becoming a nearby double.
+    const QVariant exact = value.toVariant();
+    if (exact.userType() == QMetaType::LongLong) c.setText(index, exact.toString().toStdString());
+    else c.setNumber(index, value.toDouble());
+    break;
+  }
   case QJsonValue::String:
     c.setText(index, value.toString().toStdString());
     c.typedText = true; // "3" in quotes stays text

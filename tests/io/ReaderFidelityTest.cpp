@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"gexfMissingDouble", "g.gexf", GEXF_TYPED, "a b", "w", "double: 0 -"},
         Kept{"jsonBoolean", "g.json", JSON_TYPED, "a b c", "ok", "bool: true false -"},
         Kept{"jsonMissingNumber", "g.json", JSON_TYPED, "a b c", "w", "double: 0 - 3"},
+        Kept{"jsonBigInteger", "g.json", "{\"nodes\": [{\"id\": 9007199254740993, \"n\": 9007199254740993}, {\"id\": 2, \"n\": 1}]}",
+             "9007199254740993 2", "n", "string: 9007199254740993 1"},
         Kept{"csvLeadingZeroIsText", "e.csv", "source,target\na,b\n", "a b c", "zip", "string: 01234 2 -", "id,zip,n\na,01234,0\nb,2,\nc,,7\n"},
         Kept{"csvMissingNumber", "e.csv", "source,target\na,b\n", "a b c", "n", "double: 0 - 7", "id,zip,n\na,01234,0\nb,2,\nc,,7\n"},
         Kept{"csvBigInteger", "e.csv", "source,target\na,b\n", "a b", "big", "string: 9007199254740993 1", "id,big\na,9007199254740993\nb,1\n"},
