@@ -341,6 +341,108 @@ bool readNodeTable(const std::string& path, absl::flat_hash_map<std::string, uns
   return true;
 }
 
+/// The tokens of `text`'s line [begin, end) split by blanks (at most `most` + 1 kept).
+size_t tokensOf(const std::string& text, size_t begin, size_t end, std::string_view* out, size_t most) {
+  size_t count = 0;
+  size_t i = begin;
+  while (i < end) {
+    while (i < end && isBlank(text[i])) ++i;
+    if (i >= end) break;
+    const size_t start = i;
+    while (i < end && !isBlank(text[i])) ++i;
+    if (count <= most) out[std::min(count, most)] = std::string_view(text.data() + start, i - start);
+    ++count;
+  }
+  return count;
+}
+
+/// Whether `text` is igraph's LGL: "# vertex" lines (one name after the #), each followed by
+/// lines of a neighbour and an optional weight, the first line a "# vertex" one. SNAP's and
+/// others' comments have more words after the #. Linear in the text.
+bool isLgl(const std::string& text) {
+  bool sawVertex = false;
+  std::string_view tokens[4];
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    size_t i = begin;
+    while (i < end && isBlank(text[i])) ++i;
+    if (i < end) {
+      if (text[i] == '#') {
+        if (tokensOf(text, i + 1, end, tokens, 2) != 1) return false;
+        sawVertex = true;
+      } else if (!sawVertex || text[i] == '%' || text[i] == ',') {
+        return false;
+      } else {
+        const size_t n = tokensOf(text, i, end, tokens, 3);
+        if (n < 1 || n > 2) return false;
+        if (std::string_view(text.data() + i, end - i).find(',') != std::string_view::npos) return false;
+      }
+    }
+    begin = end + 1;
+  }
+  return sawVertex;
+}
+
+/// Reads igraph's LGL: each "# vertex" line names a vertex, the lines after it its neighbours
+/// (an undirected edge to each, with the weight that follows). Linear in the text.
+Graph* importLgl(const std::string& text, const std::string& sourceName, std::string& errorMessage, GraphFileInfo& info) {
+  absl::flat_hash_map<std::string_view, unsigned int> indexOf;
+  std::vector<std::string_view> ids;
+  auto idOf = [&](std::string_view id) {
+    auto inserted = indexOf.emplace(id, static_cast<unsigned int>(ids.size()));
+    if (inserted.second) ids.push_back(id);
+    return inserted.first->second;
+  };
+  std::vector<std::pair<unsigned int, unsigned int>> ends;
+  internal::AttributeColumns edgeColumns;
+  std::string_view tokens[4];
+  unsigned int current = 0;
+  size_t line = 1;
+  for (size_t begin = 0; begin < text.size(); ++line) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    size_t i = begin;
+    while (i < end && isBlank(text[i])) ++i;
+    if (i < end && text[i] == '#') {
+      tokensOf(text, i + 1, end, tokens, 2);
+      current = idOf(tokens[0]);
+    } else if (i < end) {
+      const size_t n = tokensOf(text, i, end, tokens, 3);
+      const size_t index = ends.size();
+      ends.emplace_back(current, idOf(tokens[0]));
+      if (n == 2) {
+        double w;
+        if (!internal::readFiniteNumber(std::string(tokens[1]), w)) {
+          errorMessage = sourceName + ":" + std::to_string(line) + ": the weight '" + std::string(tokens[1].substr(0, 64)) +
+                         "' is not a number";
+          return nullptr;
+        }
+        edgeColumns.column("weight", index + 1).setText(index, std::string(tokens[1]));
+      }
+    }
+    begin = end + 1;
+  }
+  std::unique_ptr<Graph> graph(newGraph());
+  std::vector<node> nodes;
+  graph->addNodes(static_cast<unsigned int>(ids.size()), &nodes);
+  std::vector<std::pair<node, node>> pairs;
+  pairs.reserve(ends.size());
+  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
+  std::vector<edge> edges;
+  graph->addEdges(pairs, &edges);
+  auto* names = graph->getLocalProperty<StringProperty>("name");
+  for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], std::string(ids[i]));
+  edgeColumns.resize(edges.size());
+  std::vector<internal::AttributeColumn> none;
+  internal::setDefaultDrawing(graph.get());
+  internal::setEdgeHeads(graph.get(), false);
+  internal::storeColumns(graph.get(), nodes, edges, none, edgeColumns.all(), sourceName);
+  info.directed = false;
+  info.hasPositions = internal::applyDrawingRoles(graph.get(), internal::RolesGiven(), sourceName);
+  return graph.release();
+}
+
 } // namespace
 
 Graph* importCsv(const std::string& bytes, const std::string& sourceName, const std::string& nodeTablePath,
@@ -351,6 +453,7 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   if (!nodeTablePath.empty() && !readNodeTable(nodeTablePath, tableIndex, tableIds, nodeColumns, errorMessage))
     return nullptr;
 
+  if (nodeTablePath.empty() && header == CsvHeader::AUTO && isLgl(bytes)) return importLgl(bytes, sourceName, errorMessage, info);
   const Layout layout = layoutOf(bytes);
   CsvReader csv(bytes, layout.delimiter, layout.start, layout.line);
   WhitespaceReader blanks(bytes, layout.start, layout.line);

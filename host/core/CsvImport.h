@@ -22,7 +22,8 @@ enum class CsvHeader {
 /// Excel `sep=X` first line names the separator. A first row with none of these is a whitespace
 /// edge list (networkx's write_edgelist, igraph's ncol and edgelist, SNAP): fields split by
 /// blanks, a trailing Python dict (`{'weight': 2}`) read as edge attributes, and `#` or `%`
-/// comment lines skipped anywhere (in CSV only before the first row).
+/// comment lines skipped anywhere (in CSV only before the first row). igraph's LGL ("# vertex"
+/// lines, each followed by its neighbours and their weights) is read as undirected edges.
 ///
 /// The header: with AUTO, the first row names the columns only when one of its fields is a usual
 /// column name (source, target, from, to, src, dst, node1, node2, id, weight, type, label,

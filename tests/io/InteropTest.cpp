@@ -1,8 +1,8 @@
-// Files that igraph (Debian's python3-igraph) and networkx write in the formats that have no
-// writer here: GraphML, GML and Pajek as igraph writes them, its ncol and edgelist lists, and
-// networkx's Pajek and edge lists with attribute dicts. Each must read with the nodes, edges,
-// weights and direction the writer holds. A missing python3, igraph or networkx fails the test:
-// they are part of the set-up (scripts/install-deps.sh).
+// Files igraph (Debian's python3-igraph) and networkx write: GraphML, GML, Pajek, ncol, LGL
+// and edgelist as igraph writes them, directed and undirected, and networkx's Pajek and edge
+// lists with attribute dicts. Each must read with the edges, weights and direction the writer
+// holds. A missing python3, igraph or networkx fails the test: they are part of the set-up
+// (scripts/install-deps.sh).
 
 #include "ReaderTestSupport.h"
 
@@ -44,6 +44,9 @@ for directed in (True, False):
         if fmt == 'ncol': path = '%s/igraph-%s.ncol.txt' % (out, tag)
         g.write(path, format=fmt)
         entry(path, directed or fmt == 'ncol', names, edges, weights, directed)
+    path = '%s/igraph-%s.lgl.txt' % (out, tag)
+    g.write(path, format='lgl')
+    entry(path, False, g.vs['name'], edges, weights, False)
     path = '%s/igraph-%s.edgelist.txt' % (out, tag)
     g.write(path, format='edgelist')
     entry(path, True, ['0', '1', '2', '3'], edges, ['-'] * len(edges), directed)
@@ -113,7 +116,7 @@ TEST(Interop, filesIgraphAndNetworkxWriteAreReadWithTheirEdgesWeightsAndDirectio
   ASSERT_TRUE(runPython(WRITE_SCRIPT, {dir.path()}, output, error))
       << "python3 with igraph and networkx is needed (scripts/install-deps.sh): " << error;
   const QJsonArray manifest = QJsonDocument::fromJson(output).array();
-  ASSERT_GE(manifest.size(), 13);
+  ASSERT_GE(manifest.size(), 15);
   for (const QJsonValue& item : manifest) {
     const QJsonObject file = item.toObject();
     const std::string path = file.value("file").toString().toStdString();

@@ -254,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeList{"ncolWeights", "e.txt", "a b 0.5\nb c\n", "a>b b>c", "weight", "double: 0.5 -"},
         EdgeList{"snapComments", "e.txt", "# Directed graph: x.txt\n# Nodes: 3 Edges: 2\n# FromNodeId\tToNodeId\n0\t1\n1\t2\n",
                  "0>1 1>2"},
+        EdgeList{"igraphLgl", "e.txt", "# a\nb 5\nc\n# b\nc 2.5\n# d\n", "a>b a>c b>c", "weight", "double: 5 - 2.5", "---"},
         EdgeList{"percentComments", "e.txt", "% bipartite\n% 2 3 3\n1 2\n2 3\n", "1>2 2>3"},
         EdgeList{"gephiTypes", "e.csv", "Source,Target,Type,Id,Weight\na,b,Directed,0,1\nb,c,Undirected,1,2\n", "a>b b>c",
                  "Weight", "double: 1 2", ">-"},
