@@ -83,6 +83,54 @@ bool keysAreUnique(const std::string& bytes, const std::string& sourceName, std:
   return true;
 }
 
+/// The line on which the object or array at `path` ("nodes[3]", "elements.edges[0]") opens, or
+/// 0: looked up only for an error message. Linear in the size of the text.
+size_t lineOf(const std::string& bytes, const std::string& path) {
+  struct Frame {
+    bool object;
+    std::string path;
+    size_t index = 0; // arrays: the next element's index
+    std::string key;  // objects: the last key
+  };
+  std::vector<Frame> open;
+  size_t line = 1;
+  char previous = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '{' || c == '[') {
+      std::string here;
+      if (!open.empty()) {
+        Frame& parent = open.back();
+        here = parent.object ? (parent.path.empty() ? "" : parent.path + ".") + parent.key
+                             : parent.path + "[" + std::to_string(parent.index) + "]";
+      }
+      if (here == path && !open.empty()) return line;
+      // Deeper than any path asked for: its paths need not be built.
+      open.push_back(Frame{c == '{', open.size() < 4 ? here : std::string("-")});
+      previous = c;
+    } else if (c == '}' || c == ']') {
+      if (open.empty()) return 0;
+      open.pop_back();
+      previous = c;
+    } else if (c == ',') {
+      if (!open.empty() && !open.back().object) ++open.back().index;
+      previous = c;
+    } else if (c == ':') {
+      previous = c;
+    } else if (c == '"') {
+      const size_t start = i + 1;
+      for (++i; i < bytes.size() && bytes[i] != '"'; ++i)
+        if (bytes[i] == '\\') ++i;
+      if (!open.empty() && open.back().object && (previous == '{' || previous == ','))
+        open.back().key.assign(bytes, start, i - start);
+      previous = '"';
+    }
+  }
+  return 0;
+}
+
 /// An id as the text it stands for: strings as they are, numbers without a fraction as integers.
 bool idText(const QJsonValue& value, QString& text) {
   if (value.isString()) {
@@ -149,7 +197,8 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     return nullptr;
   }
   auto fail = [&](const std::string& where, const std::string& message) {
-    errorMessage = sourceName + ": " + where + ": " + message;
+    const size_t line = lineOf(bytes, where);
+    errorMessage = sourceName + (line ? ":" + std::to_string(line) : std::string()) + ": " + where + ": " + message;
     return nullptr;
   };
   if (!document.isObject()) return fail("top level", "a graph is a JSON object (node-link or Cytoscape-style)");
