@@ -612,7 +612,7 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
 
   // A Gephi "Type" column whose every value is a direction gives each edge its own.
   std::vector<char> edgeDirected;
-  if (typeColumn != SIZE_MAX) {
+  if (typeColumn != SIZE_MAX && columnIndex[typeColumn] != SIZE_MAX) { // not when it holds an end
     internal::AttributeColumn& types = edgeColumns.all()[columnIndex[typeColumn]];
     bool directions = true;
     for (size_t i = 0; i < types.present.size() && directions; ++i) {

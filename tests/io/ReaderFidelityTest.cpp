@@ -258,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeList{"percentComments", "e.txt", "% bipartite\n% 2 3 3\n1 2\n2 3\n", "1>2 2>3"},
         EdgeList{"gephiTypes", "e.csv", "Source,Target,Type,Id,Weight\na,b,Directed,0,1\nb,c,Undirected,1,2\n", "a>b b>c",
                  "Weight", "double: 1 2", ">-"},
+        EdgeList{"typeColumnHoldingTheTarget", "e.csv", "source,type\na,b\n", "a>b"},
         EdgeList{"typeThatIsNoDirection", "e.csv", "source,target,type\na,b,friend\n", "a>b", "type", "string: friend", ">"}),
     [](const ::testing::TestParamInfo<EdgeList>& info) { return std::string(info.param.label); });
 
