@@ -9,7 +9,7 @@ packages=(
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
   libgraphviz-dev graphviz graphviz-doc
   libigraph-dev libabsl-dev zlib1g-dev
-  python3 python3-networkx
+  python3 python3-networkx python3-igraph
   clang libfuzzer-14-dev libclang-rt-14-dev
   dpkg-dev abigail-tools
   libgtest-dev libgmock-dev libbenchmark-dev

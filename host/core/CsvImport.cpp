@@ -8,6 +8,8 @@
 #include <absl/container/flat_hash_map.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cctype>
 #include <deque>
 #include <memory>
@@ -17,11 +19,16 @@ namespace zvr {
 
 namespace {
 
+constexpr size_t MAX_COLUMNS = 4096; // each column becomes a property: a few KB each
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
 /// Splits RFC 4180 records. Unquoted fields are views into the text; quoted ones with doubled
 /// quotes are unescaped into storage that lives as long as the reader.
 class CsvReader {
 public:
-  CsvReader(const std::string& text, char delimiter) : text(text), delimiter(delimiter) {}
+  CsvReader(const std::string& text, char delimiter, size_t start = 0, size_t firstLine = 1)
+      : text(text), delimiter(delimiter), offset(start), lineNumber(firstLine) {}
 
   /// Reads the next non-empty record into `fields`; false at the end or on an error (then
   /// `error` is set). `line` is the record's first line.
@@ -87,6 +94,10 @@ public:
         fields.emplace_back(data + offset, end - offset);
         offset = i;
       }
+      if (fields.size() > MAX_COLUMNS + 2) {
+        error = std::to_string(line) + ": more than " + std::to_string(MAX_COLUMNS + 2) + " fields in a row";
+        return false;
+      }
       if (offset >= size) return true;
       if (data[offset] == '\n') {
         ++offset;
@@ -113,10 +124,102 @@ private:
   std::deque<std::string> storage;
 };
 
-char delimiterOf(const std::string& text) {
-  const std::string firstLine = text.substr(0, text.find('\n'));
-  if (firstLine.find('\t') != std::string::npos && firstLine.find(',') == std::string::npos) return '\t';
-  return ',';
+/// Splits a whitespace edge list: fields are runs of non-blanks; a field starting with "{"
+/// starts networkx's attribute dict, which runs to the end of the line; `#` and `%` lines are
+/// comments.
+class WhitespaceReader {
+public:
+  WhitespaceReader(const std::string& text, size_t start, size_t firstLine) : text(text), offset(start), lineNumber(firstLine) {}
+
+  bool next(std::vector<std::string_view>& fields, size_t& line, std::string& error, std::string_view& dict) {
+    fields.clear();
+    dict = std::string_view();
+    const size_t size = text.size();
+    while (offset < size) {
+      size_t end = text.find('\n', offset);
+      if (end == std::string::npos) end = size;
+      line = lineNumber++;
+      size_t i = offset;
+      offset = end + 1;
+      while (i < end && isBlank(text[i])) ++i;
+      if (i == end || text[i] == '#' || text[i] == '%') continue;
+      while (i < end) {
+        if (text[i] == '{') {
+          size_t last = end;
+          while (last > i && isBlank(text[last - 1])) --last;
+          dict = std::string_view(text.data() + i, last - i);
+          break;
+        }
+        const size_t begin = i;
+        while (i < end && !isBlank(text[i])) ++i;
+        fields.emplace_back(text.data() + begin, i - begin);
+        if (fields.size() > MAX_COLUMNS + 2) {
+          error = std::to_string(line) + ": more than " + std::to_string(MAX_COLUMNS + 2) + " fields in a row";
+          return false;
+        }
+        while (i < end && isBlank(text[i])) ++i;
+      }
+      return true;
+    }
+    return false;
+  }
+
+private:
+  const std::string& text;
+  size_t offset;
+  size_t lineNumber;
+};
+
+/// Reads networkx's `{'weight': 2, 'color': 'red', 'ok': True}` into key/value pairs (strings
+/// unquoted, True/False as true/false). False when it is not such a dict.
+bool readPythonDict(std::string_view text, std::vector<std::pair<std::string, std::string>>& pairs) {
+  pairs.clear();
+  size_t i = 1;
+  auto skip = [&] {
+    while (i < text.size() && isBlank(text[i])) ++i;
+  };
+  auto quoted = [&](std::string& out) {
+    const char quote = text[i++];
+    out.clear();
+    while (i < text.size() && text[i] != quote) {
+      if (text[i] == '\\' && i + 1 < text.size()) ++i;
+      out += text[i++];
+    }
+    if (i >= text.size()) return false;
+    ++i;
+    return true;
+  };
+  skip();
+  if (i < text.size() && text[i] == '}') return i + 1 == text.size();
+  while (i < text.size()) {
+    skip();
+    std::string key, value;
+    if (i >= text.size() || (text[i] != '\'' && text[i] != '"') || !quoted(key)) return false;
+    skip();
+    if (i >= text.size() || text[i] != ':') return false;
+    ++i;
+    skip();
+    if (i < text.size() && (text[i] == '\'' || text[i] == '"')) {
+      if (!quoted(value)) return false;
+    } else {
+      const size_t begin = i;
+      while (i < text.size() && text[i] != ',' && text[i] != '}') ++i;
+      size_t end = i;
+      while (end > begin && isBlank(text[end - 1])) --end;
+      value.assign(text.substr(begin, end - begin));
+      if (value == "True") value = "true";
+      else if (value == "False") value = "false";
+      if (value.empty()) return false;
+    }
+    pairs.emplace_back(std::move(key), std::move(value));
+    skip();
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+      continue;
+    }
+    return i < text.size() && text[i] == '}' && i + 1 == text.size();
+  }
+  return false;
 }
 
 std::string lower(std::string_view text) {
@@ -125,12 +228,73 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+/// How the fields of a file are split, and where its first row starts.
+struct Layout {
+  char delimiter = ',';
+  bool whitespace = false;
+  size_t start = 0; // after an Excel "sep=" line and leading comment lines
+  size_t line = 1;
+};
+
+Layout layoutOf(const std::string& text) {
+  Layout layout;
+  size_t& i = layout.start;
+  bool explicitSeparator = false;
+  if (text.compare(0, 4, "sep=") == 0 && text.size() >= 5) {
+    size_t end = text.find('\n');
+    if (end == std::string::npos) end = text.size();
+    size_t last = end;
+    if (last > 5 && text[last - 1] == '\r') --last;
+    if (last == 5) {
+      layout.delimiter = text[4];
+      explicitSeparator = true;
+      i = std::min(text.size(), end + 1);
+      ++layout.line;
+    }
+  }
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && isBlank(text[j])) ++j;
+    if (j < text.size() && text[j] != '\n' && text[j] != '#' && text[j] != '%') break;
+    size_t end = text.find('\n', j);
+    i = end == std::string::npos ? text.size() : end + 1;
+    ++layout.line;
+  }
+  if (explicitSeparator) return layout;
+  size_t end = text.find('\n', i);
+  std::string_view first(text.data() + i, (end == std::string::npos ? text.size() : end) - i);
+  // networkx's attribute dict has commas of its own: the fields are before it.
+  const size_t dict = first.find(" {");
+  if (dict != std::string_view::npos && first.back() != '"') first = first.substr(0, dict + 1);
+  const bool comma = first.find(',') != std::string_view::npos, tab = first.find('\t') != std::string_view::npos;
+  if (tab && !comma) layout.delimiter = '\t';
+  else if (!comma && first.find(';') != std::string_view::npos) layout.delimiter = ';';
+  else if (!comma && first.find_first_of(" \f\v") != std::string_view::npos) layout.whitespace = true;
+  return layout;
+}
+
+bool isNumber(std::string_view text) {
+  double v;
+  return internal::readFiniteNumber(std::string(text), v);
+}
+
+/// The usual names of an edge table's columns (Gephi's, networkx's, Cytoscape's, R's).
+bool isColumnName(std::string_view field) {
+  static const char* const names[] = {"source", "target", "from", "to", "src", "dst", "node1", "node2",
+                                      "id", "weight", "type", "label", "source node", "target node"};
+  const std::string name = lower(field);
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
 /// Reads a node table into ids (in order) and node columns.
 bool readNodeTable(const std::string& path, absl::flat_hash_map<std::string, unsigned int>& indexOf,
                    std::vector<std::string>& ids, internal::AttributeColumns& columns, std::string& error) {
   std::string text;
   if (!internal::readGraphFileBytes(path, text, error)) return false;
-  CsvReader reader(text, delimiterOf(text));
+  const Layout layout = layoutOf(text);
+  CsvReader reader(text, layout.whitespace ? ',' : layout.delimiter, layout.start, layout.line);
   std::vector<std::string_view> fields;
   size_t line = 0;
   std::string reason;
@@ -139,24 +303,35 @@ bool readNodeTable(const std::string& path, absl::flat_hash_map<std::string, uns
     return false;
   }
   std::vector<std::string> header(fields.begin(), fields.end());
-  for (size_t c = 1; c < header.size(); ++c) columns.column(header[c], 0);
+  // Gephi's node table: "Id" anywhere, "Label" the label.
+  size_t idColumn = 0;
+  for (size_t c = 0; c < header.size(); ++c)
+    if (lower(header[c]) == "id") {
+      idColumn = c;
+      break;
+    }
+  if (std::find(header.begin(), header.end(), "label") == header.end())
+    for (std::string& name : header)
+      if (name == "Label") name = "label";
+  for (size_t c = 0; c < header.size(); ++c)
+    if (c != idColumn) columns.column(header[c], 0);
   while (reader.next(fields, line, reason)) {
     if (fields.size() != header.size()) {
       error = path + ":" + std::to_string(line) + ": " + std::to_string(fields.size()) + " fields where the header has " +
               std::to_string(header.size());
       return false;
     }
-    if (fields[0].empty()) {
+    if (fields[idColumn].empty()) {
       error = path + ":" + std::to_string(line) + ": a node without an id";
       return false;
     }
-    std::string id(fields[0]);
+    std::string id(fields[idColumn]);
     if (!indexOf.emplace(id, static_cast<unsigned int>(ids.size())).second) {
-      error = path + ":" + std::to_string(line) + ": the node id '" + id + "' is listed twice";
+      error = path + ":" + std::to_string(line) + ": the node id '" + id + "' is used twice";
       return false;
     }
-    for (size_t c = 1; c < fields.size(); ++c)
-      if (!fields[c].empty()) columns.column(header[c], ids.size() + 1).setText(ids.size(), std::string(fields[c]));
+    for (size_t c = 0; c < fields.size(); ++c)
+      if (c != idColumn && !fields[c].empty()) columns.column(header[c], ids.size() + 1).setText(ids.size(), std::string(fields[c]));
     ids.push_back(std::move(id));
   }
   if (!reason.empty()) {
@@ -166,45 +341,187 @@ bool readNodeTable(const std::string& path, absl::flat_hash_map<std::string, uns
   return true;
 }
 
+/// The tokens of `text`'s line [begin, end) split by blanks (at most `most` + 1 kept).
+size_t tokensOf(const std::string& text, size_t begin, size_t end, std::string_view* out, size_t most) {
+  size_t count = 0;
+  size_t i = begin;
+  while (i < end) {
+    while (i < end && isBlank(text[i])) ++i;
+    if (i >= end) break;
+    const size_t start = i;
+    while (i < end && !isBlank(text[i])) ++i;
+    if (count <= most) out[std::min(count, most)] = std::string_view(text.data() + start, i - start);
+    ++count;
+  }
+  return count;
+}
+
+/// Whether `text` is igraph's LGL: "# vertex" lines (one name after the #), each followed by
+/// lines of a neighbour and an optional weight, the first line a "# vertex" one. SNAP's and
+/// others' comments have more words after the #. Linear in the text.
+bool isLgl(const std::string& text) {
+  bool sawVertex = false;
+  std::string_view tokens[4];
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    size_t i = begin;
+    while (i < end && isBlank(text[i])) ++i;
+    if (i < end) {
+      if (text[i] == '#') {
+        if (tokensOf(text, i + 1, end, tokens, 2) != 1) return false;
+        sawVertex = true;
+      } else if (!sawVertex || text[i] == '%' || text[i] == ',') {
+        return false;
+      } else {
+        const size_t n = tokensOf(text, i, end, tokens, 3);
+        if (n < 1 || n > 2) return false;
+        if (std::string_view(text.data() + i, end - i).find(',') != std::string_view::npos) return false;
+      }
+    }
+    begin = end + 1;
+  }
+  return sawVertex;
+}
+
+/// Reads igraph's LGL: each "# vertex" line names a vertex, the lines after it its neighbours
+/// (an undirected edge to each, with the weight that follows). Linear in the text.
+Graph* importLgl(const std::string& text, const std::string& sourceName, std::string& errorMessage, GraphFileInfo& info) {
+  absl::flat_hash_map<std::string_view, unsigned int> indexOf;
+  std::vector<std::string_view> ids;
+  auto idOf = [&](std::string_view id) {
+    auto inserted = indexOf.emplace(id, static_cast<unsigned int>(ids.size()));
+    if (inserted.second) ids.push_back(id);
+    return inserted.first->second;
+  };
+  std::vector<std::pair<unsigned int, unsigned int>> ends;
+  internal::AttributeColumns edgeColumns;
+  std::string_view tokens[4];
+  unsigned int current = 0;
+  size_t line = 1;
+  for (size_t begin = 0; begin < text.size(); ++line) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    size_t i = begin;
+    while (i < end && isBlank(text[i])) ++i;
+    if (i < end && text[i] == '#') {
+      tokensOf(text, i + 1, end, tokens, 2);
+      current = idOf(tokens[0]);
+    } else if (i < end) {
+      const size_t n = tokensOf(text, i, end, tokens, 3);
+      const size_t index = ends.size();
+      ends.emplace_back(current, idOf(tokens[0]));
+      if (n == 2) {
+        double w;
+        if (!internal::readFiniteNumber(std::string(tokens[1]), w)) {
+          errorMessage = sourceName + ":" + std::to_string(line) + ": the weight '" + std::string(tokens[1].substr(0, 64)) +
+                         "' is not a number";
+          return nullptr;
+        }
+        edgeColumns.column("weight", index + 1).setText(index, std::string(tokens[1]));
+      }
+    }
+    begin = end + 1;
+  }
+  std::unique_ptr<Graph> graph(newGraph());
+  std::vector<node> nodes;
+  graph->addNodes(static_cast<unsigned int>(ids.size()), &nodes);
+  std::vector<std::pair<node, node>> pairs;
+  pairs.reserve(ends.size());
+  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
+  std::vector<edge> edges;
+  graph->addEdges(pairs, &edges);
+  auto* names = graph->getLocalProperty<StringProperty>("name");
+  for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], std::string(ids[i]));
+  edgeColumns.resize(edges.size());
+  std::vector<internal::AttributeColumn> none;
+  internal::setDefaultDrawing(graph.get());
+  internal::setEdgeHeads(graph.get(), false);
+  internal::storeColumns(graph.get(), nodes, edges, none, edgeColumns.all(), sourceName);
+  info.directed = false;
+  info.hasPositions = internal::applyDrawingRoles(graph.get(), internal::RolesGiven(), sourceName);
+  return graph.release();
+}
+
 } // namespace
 
 Graph* importCsv(const std::string& bytes, const std::string& sourceName, const std::string& nodeTablePath,
-                 std::string& errorMessage, GraphFileInfo& info) {
+                 std::string& errorMessage, GraphFileInfo& info, CsvHeader header) {
   absl::flat_hash_map<std::string, unsigned int> tableIndex;
   std::vector<std::string> tableIds;
   internal::AttributeColumns nodeColumns, edgeColumns;
   if (!nodeTablePath.empty() && !readNodeTable(nodeTablePath, tableIndex, tableIds, nodeColumns, errorMessage))
     return nullptr;
 
-  CsvReader reader(bytes, delimiterOf(bytes));
+  if (nodeTablePath.empty() && header == CsvHeader::AUTO && isLgl(bytes)) return importLgl(bytes, sourceName, errorMessage, info);
+  const Layout layout = layoutOf(bytes);
+  CsvReader csv(bytes, layout.delimiter, layout.start, layout.line);
+  WhitespaceReader blanks(bytes, layout.start, layout.line);
+  std::string_view dict;
+  auto next = [&](std::vector<std::string_view>& fields, size_t& line, std::string& reason) {
+    return layout.whitespace ? blanks.next(fields, line, reason, dict) : csv.next(fields, line, reason);
+  };
   std::vector<std::string_view> fields;
   size_t line = 0;
   std::string reason;
-  if (!reader.next(fields, line, reason)) {
-    errorMessage = sourceName + (reason.empty() ? ": the file is empty (its first row names the columns)" : ":" + reason);
+  if (!next(fields, line, reason)) {
+    errorMessage = sourceName + (reason.empty() ? ": the file is empty (no edge and no header)" : ":" + reason);
     return nullptr;
   }
-  const std::vector<std::string> header(fields.begin(), fields.end());
-  if (header.size() < 2) {
-    errorMessage = sourceName + ":" + std::to_string(line) + ": the header names one column; an edge list needs a source and a target";
+  const std::vector<std::string> first(fields.begin(), fields.end());
+  const size_t firstLine = line;
+  const std::string_view firstDict = dict;
+
+  bool hasHeader = header == CsvHeader::YES;
+  if (header == CsvHeader::AUTO) {
+    hasHeader = std::any_of(first.begin(), first.end(), [](const std::string& f) { return isColumnName(f); });
+    if (!hasHeader) {
+      // A column of numbers under a first field that is not one: the first row names it.
+      CsvReader csvAhead = csv;
+      WhitespaceReader blanksAhead = blanks;
+      std::vector<char> numeric(first.size(), 1);
+      std::vector<std::string_view> row;
+      std::string_view aheadDict;
+      size_t rows = 0, aheadLine = 0;
+      std::string aheadReason;
+      while (rows < 1000 && (layout.whitespace ? blanksAhead.next(row, aheadLine, aheadReason, aheadDict)
+                                               : csvAhead.next(row, aheadLine, aheadReason))) {
+        ++rows;
+        for (size_t c = 0; c < first.size(); ++c)
+          if (c >= row.size() || (!row[c].empty() && !isNumber(row[c]))) numeric[c] = 0;
+      }
+      for (size_t c = 0; c < first.size() && rows > 0 && !hasHeader; ++c)
+        hasHeader = numeric[c] && !first[c].empty() && !isNumber(first[c]);
+    }
+  }
+  std::vector<std::string> names;
+  if (hasHeader) {
+    names = first;
+  } else {
+    for (size_t c = 0; c < first.size(); ++c)
+      names.push_back(c == 0 ? "source" : c == 1 ? "target" : c == 2 ? "weight" : "column" + std::to_string(c + 1));
+  }
+  if (names.size() < 2) {
+    errorMessage = sourceName + ":" + std::to_string(firstLine) +
+                   (hasHeader ? ": the header names one column; an edge list needs a source and a target"
+                              : ": a row of one field; an edge list needs a source and a target");
     return nullptr;
   }
-  size_t sourceColumn = 0, targetColumn = 1;
-  for (size_t c = 0; c < header.size(); ++c) {
-    const std::string name = lower(header[c]);
-    if (name == "source" || name == "from") sourceColumn = c;
-    if (name == "target" || name == "to") targetColumn = c;
+  size_t sourceColumn = 0, targetColumn = 1, typeColumn = SIZE_MAX;
+  for (size_t c = 0; c < names.size(); ++c) {
+    const std::string name = lower(names[c]);
+    if (name == "source" || name == "from" || name == "src" || name == "node1" || name == "source node") sourceColumn = c;
+    if (name == "target" || name == "to" || name == "dst" || name == "node2" || name == "target node") targetColumn = c;
+    if (name == "type" && hasHeader) typeColumn = c;
   }
   if (sourceColumn == targetColumn) targetColumn = sourceColumn == 0 ? 1 : 0;
-  std::vector<size_t> attributeColumns;
-  for (size_t c = 0; c < header.size(); ++c)
-    if (c != sourceColumn && c != targetColumn) attributeColumns.push_back(c);
-  std::vector<internal::AttributeColumn*> edgeAttribute(header.size(), nullptr);
-  for (size_t c : attributeColumns) edgeColumns.column(header[c], 0);
-  // Pointers taken once every column exists (the columns live in one vector).
-  for (size_t c : attributeColumns) edgeAttribute[c] = &edgeColumns.column(header[c], 0);
+  std::vector<size_t> columnIndex(names.size(), SIZE_MAX);
+  for (size_t c = 0; c < names.size(); ++c)
+    if (c != sourceColumn && c != targetColumn) {
+      internal::AttributeColumn& column = edgeColumns.column(names[c], 0);
+      columnIndex[c] = static_cast<size_t>(&column - edgeColumns.all().data());
+    }
 
-  // Ids of nodes met in the edges: views into `bytes` (or into the reader's unescaped copies).
   // Ids of nodes met in the edges: views into `bytes` (or into the reader's unescaped copies).
   // Small decimal ids (no sign, no leading zero) index a vector; the others go through a hash
   // map: most edge lists number their nodes.
@@ -212,6 +529,7 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   std::vector<unsigned int> indexOfNumber; // id -> index + 1, 0 for none yet
   const unsigned long long denseLimit = std::max<unsigned long long>(1u << 16, bytes.size());
   std::vector<std::string_view> newIds;
+  std::deque<std::string> firstIds; // the first row's ids, copied out of `first`
   auto smallNumber = [&](std::string_view id, unsigned long long& value) {
     if (id.empty() || id.size() > 12 || (id[0] == '0' && id.size() > 1)) return false;
     value = 0;
@@ -246,48 +564,94 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
     if (added) newIds.push_back(id);
     return index;
   };
-  while (reader.next(fields, line, reason)) {
-    if (fields.size() != header.size()) {
-      errorMessage = sourceName + ":" + std::to_string(line) + ": " + std::to_string(fields.size()) +
-                     " fields where the header has " + std::to_string(header.size());
-      return nullptr;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  auto addEdge = [&](const std::vector<std::string_view>& row, size_t rowLine, std::string_view rowDict) {
+    const bool fits = layout.whitespace ? row.size() >= 2 && row.size() <= names.size() : row.size() == names.size();
+    if (!fits) {
+      errorMessage = sourceName + ":" + std::to_string(rowLine) + ": " + std::to_string(row.size()) + " fields where the " +
+                     (hasHeader ? "header has " : "first row has ") + std::to_string(names.size());
+      return false;
     }
-    if (fields[sourceColumn].empty() || fields[targetColumn].empty()) {
-      errorMessage = sourceName + ":" + std::to_string(line) + ": an edge without a " +
-                     (fields[sourceColumn].empty() ? "source" : "target");
-      return nullptr;
+    if (row[sourceColumn].empty() || row[targetColumn].empty()) {
+      errorMessage = sourceName + ":" + std::to_string(rowLine) + ": an edge without a " +
+                     (row[sourceColumn].empty() ? "source" : "target");
+      return false;
     }
-    const unsigned int s = idOf(fields[sourceColumn]);
-    const unsigned int t = idOf(fields[targetColumn]);
-    for (size_t c : attributeColumns)
-      if (!fields[c].empty()) edgeAttribute[c]->setText(ends.size(), std::string(fields[c]));
+    const size_t index = ends.size();
+    const unsigned int s = idOf(row[sourceColumn]);
+    const unsigned int t = idOf(row[targetColumn]);
+    for (size_t c = 0; c < row.size(); ++c)
+      if (columnIndex[c] != SIZE_MAX && !row[c].empty()) edgeColumns.all()[columnIndex[c]].setText(index, std::string(row[c]));
+    if (!rowDict.empty()) {
+      if (!readPythonDict(rowDict, pairs)) {
+        errorMessage = sourceName + ":" + std::to_string(rowLine) + ": the attributes '" + std::string(rowDict.substr(0, 64)) +
+                       "' are not a dict like {'weight': 2}";
+        return false;
+      }
+      for (auto& pair : pairs) edgeColumns.column(pair.first, index + 1).setText(index, std::move(pair.second));
+      if (edgeColumns.all().size() > MAX_COLUMNS) {
+        errorMessage = sourceName + ":" + std::to_string(rowLine) + ": more than " + std::to_string(MAX_COLUMNS) +
+                       " attributes; each becomes a property";
+        return false;
+      }
+    }
     ends.emplace_back(s, t);
+    return true;
+  };
+  if (!hasHeader) {
+    for (const std::string& f : first) firstIds.push_back(f);
+    std::vector<std::string_view> row(firstIds.begin(), firstIds.end());
+    if (!addEdge(row, firstLine, firstDict)) return nullptr;
   }
+  while (next(fields, line, reason))
+    if (!addEdge(fields, line, dict)) return nullptr;
   if (!reason.empty()) {
     errorMessage = sourceName + ":" + reason;
     return nullptr;
   }
+
+  // A Gephi "Type" column whose every value is a direction gives each edge its own.
+  std::vector<char> edgeDirected;
+  if (typeColumn != SIZE_MAX && columnIndex[typeColumn] != SIZE_MAX) { // not when it holds an end
+    internal::AttributeColumn& types = edgeColumns.all()[columnIndex[typeColumn]];
+    bool directions = true;
+    for (size_t i = 0; i < types.present.size() && directions; ++i) {
+      const std::string word = types.present[i] ? lower(types.texts[i]) : std::string("directed");
+      directions = word == "directed" || word == "undirected" || word == "mutual";
+    }
+    if (directions) {
+      edgeDirected.assign(ends.size(), 1);
+      for (size_t i = 0; i < types.present.size(); ++i)
+        if (types.present[i] && lower(types.texts[i]) == "undirected") edgeDirected[i] = 0;
+      types.name.clear();
+    }
+  }
+  auto& all = edgeColumns.all();
+  all.erase(std::remove_if(all.begin(), all.end(), [](const internal::AttributeColumn& c) { return c.name.empty(); }), all.end());
 
   std::unique_ptr<Graph> graph(newGraph());
   const size_t nodeCount = tableIds.size() + newIds.size();
   std::vector<node> nodes;
   graph->reserveNodes(static_cast<unsigned int>(nodeCount));
   graph->addNodes(static_cast<unsigned int>(nodeCount), &nodes);
-  std::vector<std::pair<node, node>> pairs(ends.size());
-  for (size_t i = 0; i < ends.size(); ++i) pairs[i] = {nodes[ends[i].first], nodes[ends[i].second]};
+  std::vector<std::pair<node, node>> nodePairs(ends.size());
+  for (size_t i = 0; i < ends.size(); ++i) nodePairs[i] = {nodes[ends[i].first], nodes[ends[i].second]};
   ends = {};
   std::vector<edge> edges;
-  graph->reserveEdges(static_cast<unsigned int>(pairs.size()));
-  graph->addEdges(pairs, &edges);
-  pairs = {};
-  auto* names = graph->getLocalProperty<StringProperty>("name");
-  for (size_t i = 0; i < tableIds.size(); ++i) names->setNodeValue(nodes[i], tableIds[i]);
-  for (size_t i = 0; i < newIds.size(); ++i) names->setNodeValue(nodes[tableIds.size() + i], std::string(newIds[i]));
+  graph->reserveEdges(static_cast<unsigned int>(nodePairs.size()));
+  graph->addEdges(nodePairs, &edges);
+  nodePairs = {};
+  auto* idNames = graph->getLocalProperty<StringProperty>("name");
+  for (size_t i = 0; i < tableIds.size(); ++i) idNames->setNodeValue(nodes[i], tableIds[i]);
+  for (size_t i = 0; i < newIds.size(); ++i) idNames->setNodeValue(nodes[tableIds.size() + i], std::string(newIds[i]));
   nodeColumns.resize(nodes.size());
   edgeColumns.resize(edges.size());
+  const bool allUndirected =
+      !edgeDirected.empty() && std::none_of(edgeDirected.begin(), edgeDirected.end(), [](char d) { return d != 0; });
   internal::setDefaultDrawing(graph.get());
+  internal::setEdgeHeads(graph.get(), !allUndirected, edges, edgeDirected);
   internal::storeColumns(graph.get(), nodes, edges, nodeColumns.all(), edgeColumns.all(), sourceName);
-  info.directed = true;
+  info.directed = !allUndirected;
   info.hasPositions = internal::applyDrawingRoles(graph.get(), internal::RolesGiven(), sourceName);
   return graph.release();
 }

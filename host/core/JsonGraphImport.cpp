@@ -5,12 +5,14 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/AttributeColumns.h"
+#include "host/core/internal/ValuePolicy.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariant>
 
 #include <absl/container/flat_hash_set.h>
 
@@ -67,6 +69,11 @@ bool keysAreUnique(const std::string& bytes, const std::string& sourceName, std:
         if (!decoded.isArray()) return true;
         name = decoded.array().at(0).toString().toStdString();
       }
+      // Qt cuts a key at a NUL byte, which would merge two keys past this check.
+      if (name.find('\0') != std::string::npos) {
+        errorMessage = sourceName + ":" + std::to_string(line) + ": a key holds a NUL character";
+        return false;
+      }
       if (!objects.back().insert(name).second) {
         errorMessage = sourceName + ":" + std::to_string(line) + ": the key '" + name + "' appears twice in one object";
         return false;
@@ -76,6 +83,54 @@ bool keysAreUnique(const std::string& bytes, const std::string& sourceName, std:
   return true;
 }
 
+/// The line on which the object or array at `path` ("nodes[3]", "elements.edges[0]") opens, or
+/// 0: looked up only for an error message. Linear in the size of the text.
+size_t lineOf(const std::string& bytes, const std::string& path) {
+  struct Frame {
+    bool object;
+    std::string path;
+    size_t index = 0; // arrays: the next element's index
+    std::string key;  // objects: the last key
+  };
+  std::vector<Frame> open;
+  size_t line = 1;
+  char previous = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '{' || c == '[') {
+      std::string here;
+      if (!open.empty()) {
+        Frame& parent = open.back();
+        here = parent.object ? (parent.path.empty() ? "" : parent.path + ".") + parent.key
+                             : parent.path + "[" + std::to_string(parent.index) + "]";
+      }
+      if (here == path && !open.empty()) return line;
+      // Deeper than any path asked for: its paths need not be built.
+      open.push_back(Frame{c == '{', open.size() < 4 ? here : std::string("-")});
+      previous = c;
+    } else if (c == '}' || c == ']') {
+      if (open.empty()) return 0;
+      open.pop_back();
+      previous = c;
+    } else if (c == ',') {
+      if (!open.empty() && !open.back().object) ++open.back().index;
+      previous = c;
+    } else if (c == ':') {
+      previous = c;
+    } else if (c == '"') {
+      const size_t start = i + 1;
+      for (++i; i < bytes.size() && bytes[i] != '"'; ++i)
+        if (bytes[i] == '\\') ++i;
+      if (!open.empty() && open.back().object && (previous == '{' || previous == ','))
+        open.back().key.assign(bytes, start, i - start);
+      previous = '"';
+    }
+  }
+  return 0;
+}
+
 /// An id as the text it stands for: strings as they are, numbers without a fraction as integers.
 bool idText(const QJsonValue& value, QString& text) {
   if (value.isString()) {
@@ -83,6 +138,11 @@ bool idText(const QJsonValue& value, QString& text) {
     return true;
   }
   if (value.isDouble()) {
+    const QVariant exact = value.toVariant();
+    if (exact.userType() == QMetaType::LongLong) {
+      text = exact.toString();
+      return true;
+    }
     const double v = value.toDouble();
     if (std::floor(v) == v && std::fabs(v) < 9e15) text = QString::number(static_cast<qint64>(v));
     else text = QString::number(v, 'g', 17);
@@ -94,14 +154,21 @@ bool idText(const QJsonValue& value, QString& text) {
 void store(internal::AttributeColumns& columns, size_t count, size_t index, const QString& key, const QJsonValue& value) {
   internal::AttributeColumn& c = columns.column(key.toStdString(), count);
   switch (value.type()) {
-  case QJsonValue::Double: c.setNumber(index, value.toDouble()); break;
+  case QJsonValue::Double: {
+    // Qt keeps an integer literal exact as a 64-bit integer: its digits are kept, so that one
+    // past 2^53 stays text instead of becoming a nearby double.
+    const QVariant exact = value.toVariant();
+    if (exact.userType() == QMetaType::LongLong) c.setText(index, exact.toString().toStdString());
+    else c.setNumber(index, value.toDouble());
+    break;
+  }
   case QJsonValue::String:
     c.setText(index, value.toString().toStdString());
     c.typedText = true; // "3" in quotes stays text
     break;
   case QJsonValue::Bool:
     c.setText(index, value.toBool() ? "true" : "false");
-    c.typedText = true;
+    c.typedBoolean = true;
     break;
   case QJsonValue::Array:
     c.setText(index, QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString());
@@ -130,7 +197,8 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     return nullptr;
   }
   auto fail = [&](const std::string& where, const std::string& message) {
-    errorMessage = sourceName + ": " + where + ": " + message;
+    const size_t line = lineOf(bytes, where);
+    errorMessage = sourceName + (line ? ":" + std::to_string(line) : std::string()) + ": " + where + ": " + message;
     return nullptr;
   };
   if (!document.isObject()) return fail("top level", "a graph is a JSON object (node-link or Cytoscape-style)");
@@ -199,6 +267,7 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     return fail("top level", "neither node-link (\"nodes\", \"links\") nor Cytoscape-style (\"elements\") JSON");
   }
 
+  internal::ValuePolicy policy(sourceName);
   QHash<QString, unsigned int> indexOfNode;
   std::vector<std::string> ids;
   internal::AttributeColumns nodeColumns, edgeColumns;
@@ -214,11 +283,19 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     for (auto it = item.attributes.begin(); it != item.attributes.end(); ++it)
       if (it.key() != QLatin1String("id")) store(nodeColumns, nodeItems.size(), i, it.key(), it.value());
     if (cytoscape && item.position.contains("x") && item.position.contains("y")) {
-      const double x = item.position.value("x").toDouble(), y = item.position.value("y").toDouble();
-      const double z = item.position.value("z").toDouble();
-      if (std::fabs(x) < 1e30 && std::fabs(y) < 1e30 && std::fabs(z) < 1e30) {
+      double v[3] = {0, 0, 0};
+      const char* axes[3] = {"x", "y", "z"};
+      bool usable = true;
+      for (int a = 0; a < 3 && usable; ++a) {
+        const QJsonValue given = item.position.value(axes[a]);
+        if (given.isUndefined()) continue;
+        const std::string text = given.isDouble() ? internal::numberText(given.toDouble())
+                                                  : QJsonDocument(QJsonArray{given}).toJson(QJsonDocument::Compact).toStdString();
+        usable = policy.coordinate(internal::nodeWhere(ids.back()), std::string("position.") + axes[a], text, v[a]);
+      }
+      if (usable) {
         // Screen coordinates: y points down.
-        positions[i] = Coord(static_cast<float>(x), static_cast<float>(-y), static_cast<float>(z));
+        positions[i] = Coord(static_cast<float>(v[0]), static_cast<float>(-v[1]), static_cast<float>(v[2]));
         anyPosition = true;
       }
     }
@@ -231,8 +308,8 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     if (!idText(item.attributes.value("source"), source) || !idText(item.attributes.value("target"), target))
       return fail(item.where, "a link needs a \"source\" and a \"target\"");
     auto s = indexOfNode.find(source), t = indexOfNode.find(target);
-    if (s == indexOfNode.end()) return fail(item.where, "the source '" + source.toStdString() + "' is no node's id");
-    if (t == indexOfNode.end()) return fail(item.where, "the target '" + target.toStdString() + "' is no node's id");
+    if (s == indexOfNode.end()) return fail(item.where, "an edge from the unknown node '" + source.toStdString() + "'");
+    if (t == indexOfNode.end()) return fail(item.where, "an edge to the unknown node '" + target.toStdString() + "'");
     ends.emplace_back(*s, *t);
     for (auto it = item.attributes.begin(); it != item.attributes.end(); ++it)
       if (it.key() != QLatin1String("source") && it.key() != QLatin1String("target") &&
@@ -252,12 +329,12 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
   graph->addEdges(pairs, &edges);
   auto* names = graph->getLocalProperty<StringProperty>("name");
   for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], ids[i]);
-  // A Cytoscape "name" is the label shown; the id stays the name.
-  for (internal::AttributeColumn& c : nodeColumns.all())
-    if (c.name == "name") c.name = cytoscape ? "label" : "name.attribute";
+  // A "name" attribute is kept as internal::NAME_ATTRIBUTE (shown as the label when there is no
+  // "label"): the id stays the name.
   nodeColumns.resize(nodes.size());
   edgeColumns.resize(edges.size());
   internal::setDefaultDrawing(graph.get());
+  internal::setEdgeHeads(graph.get(), directed);
   internal::storeColumns(graph.get(), nodes, edges, nodeColumns.all(), edgeColumns.all(), sourceName);
   internal::RolesGiven given;
   if (anyPosition) {

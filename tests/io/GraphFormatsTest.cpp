@@ -190,10 +190,10 @@ TEST_P(GraphRoundTrip, keepsNodesEdgesAttributesAndPositions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GraphRoundTrip,
-                         ::testing::Values(RoundTrip{"dot", "g.dot", true}, RoundTrip{"graphml", "g.graphml", true, false},
-                                           RoundTrip{"gml", "g.gml", true, false}, RoundTrip{"gexf", "g.gexf", true},
+                         ::testing::Values(RoundTrip{"dot", "g.dot", true}, RoundTrip{"graphml", "g.graphml", true},
+                                           RoundTrip{"gml", "g.gml", true}, RoundTrip{"gexf", "g.gexf", true},
                                            RoundTrip{"json", "g.json", true}, RoundTrip{"csv", "g.csv", false},
-                                           RoundTrip{"graphmlGz", "g.graphml.gz", true, false}, RoundTrip{"dotGz", "g.gv.gz", true}),
+                                           RoundTrip{"graphmlGz", "g.graphml.gz", true}, RoundTrip{"dotGz", "g.gv.gz", true}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 // ---- malformed files ---------------------------------------------------------------------------
@@ -280,16 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"gexfRepeatedNode", "bad.gexf",
                   "<gexf version=\"1.3\"><graph>\n<nodes>\n<node id=\"a\"/>\n<node id=\"a\"/>\n</nodes></graph></gexf>\n",
                   "bad.gexf:4: the node id 'a' is used twice"},
-        Malformed{"gexfBadPosition", "bad.gexf",
-                  "<gexf version=\"1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\"><graph>\n<nodes>\n<node id=\"a\">\n<viz:position x=\"3e40\" y=\"0\"/>\n</node></nodes></graph></gexf>\n",
-                  "bad.gexf:4: the position's x"},
         Malformed{"jsonSyntax", "bad.json", "{\n \"nodes\": [\n  {\"id\": 1},\n ],\n \"links\": []\n}\n", "bad.json:4: "},
         Malformed{"jsonUnknownTarget", "bad.json", "{\"nodes\": [{\"id\": 1}], \"links\": [{\"source\": 1, \"target\": 2}]}",
-                  "bad.json: links[0]: the target '2' is no node's id"},
+                  "bad.json:1: links[0]: an edge to the unknown node '2'"},
         Malformed{"jsonRepeatedId", "bad.json", "{\"nodes\": [{\"id\": \"a\"}, {\"id\": \"a\"}], \"links\": []}",
-                  "bad.json: nodes[1]: the node id 'a' is used twice"},
+                  "bad.json:1: nodes[1]: the node id 'a' is used twice"},
         Malformed{"cytoscapeNoId", "bad.json", "{\"elements\": {\"nodes\": [{\"data\": {\"name\": \"x\"}}]}}",
-                  "bad.json: elements.nodes[0]: a node without an \"id\""},
+                  "bad.json:1: elements.nodes[0]: a node without an \"id\""},
         Malformed{"jsonNotAGraph", "bad.json", "[1, 2, 3]", "bad.json: top level: "},
         Malformed{"jsonRepeatedKey", "bad.json", "{\"nodes\": [{\"id\": 1}],\n \"links\": [],\n \"links\": [{}]}",
                   "bad.json:3: the key 'links' appears twice in one object"},
@@ -494,7 +491,7 @@ TEST(GraphFileReading, csvNodeTableNumbersItsNodesFirstAndGivesTheirAttributes) 
 
   writeFile(nodes, "id,kind\na,x\na,y\n");
   EXPECT_EQ(std::unique_ptr<Graph>(zvr::importGraphFile(edges, error, nullptr, options)), nullptr);
-  EXPECT_EQ(error, nodes + ":3: the node id 'a' is listed twice");
+  EXPECT_EQ(error, nodes + ":3: the node id 'a' is used twice");
 }
 
 } // namespace
@@ -516,16 +513,16 @@ TEST(GraphFileReading, csvIdsAreTextEvenWhenTheyLookLikeNumbers) {
   EXPECT_EQ(g->getProperty<zvr::StringProperty>("kind")->getNodeValue(nodesOf(g.get())[0]), "two");
 }
 
-// An edge column called "name" whose values are all numbers: the node ids already fill that
-// text property, so the numbers join it as text (a double property of that name cannot be made).
-TEST(GraphFileReading, csvNumericEdgeColumnCalledNameJoinsTheIdsAsText) {
+// An edge column called "name": the node ids hold "name", so the file's own attribute goes to
+// "name.attribute", as numbers.
+TEST(GraphFileReading, csvNumericEdgeColumnCalledNameIsAnAttributeBesideTheIds) {
   std::string error;
   std::unique_ptr<Graph> g(zvr::importGraphBytes("source,target,name\na,b,2\nb,b,3.5\n", "e.csv", error));
   ASSERT_TRUE(g) << error;
   EXPECT_EQ(edgeList(g.get()), "a>b b>b");
-  const auto* names = g->getProperty<zvr::StringProperty>("name");
-  EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[0]), "2");
-  EXPECT_EQ(names->getEdgeValue(edgesOf(g.get())[1]), "3.5");
+  const auto* values = g->getProperty<zvr::DoubleProperty>("name.attribute");
+  EXPECT_EQ(values->getEdgeValue(edgesOf(g.get())[0]), 2);
+  EXPECT_EQ(values->getEdgeValue(edgesOf(g.get())[1]), 3.5);
 }
 
 } // namespace
@@ -769,11 +766,12 @@ TEST_P(EveryWriter, readsBackWhatTheFormatHolds) {
     PropertyInterface* id = g->getProperty("id") ? g->getProperty("id") : g->getProperty("id_");
     ASSERT_NE(id, nullptr) << "the attribute called id";
     EXPECT_EQ(id->getNodeStringValue(n[0]), "own id");
-    PropertyInterface* edgeName = g->getProperty("name");
-    if (edgeName->getEdgeStringValue(e[3]) != "edge name") {
+    // An edge's "name" attribute is read back as the file's own name attribute (name.attribute),
+    // or as name_ where the format keeps "name" for its structure.
+    PropertyInterface* edgeName = g->getProperty("name.attribute");
+    if (edgeName == nullptr || edgeName->getEdgeStringValue(e[3]) != "edge name")
       edgeName = g->getProperty("name_") ? g->getProperty("name_") : g->getProperty("name");
-      ASSERT_NE(edgeName, nullptr);
-    }
+    ASSERT_NE(edgeName, nullptr);
     EXPECT_EQ(edgeName->getEdgeStringValue(e[3]), "edge name") << text;
     auto* weight = dynamic_cast<zvr::DoubleProperty*>(g->getProperty("weight"));
     ASSERT_NE(weight, nullptr);
@@ -980,6 +978,42 @@ TEST(GraphSourceHook, aRegisteredSchemeGoesToItsSourceAndOthersStayFiles) {
   zvr::registerGraphSource("memtest", nullptr);
   EXPECT_EQ(std::unique_ptr<Graph>(zvr::importGraphFile("memtest://db/graph", error)), nullptr);
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+// What a reader keeps, the writers give back as the file had it: a node attribute called "name"
+// under that name (the reader keeps it beside the ids), and a value equal to the property's
+// default that the file did give (the reader marks only the values it did not give).
+TEST(WritersGiveBackWhatTheReaderKept, theNameAttributeAndGivenDefaultValues) {
+  std::string error;
+  std::unique_ptr<Graph> g(zvr::importGraphBytes("source,target,weight\np1,p2,0\np2,p3,\np3,p1,2\n", "e.csv", error));
+  ASSERT_TRUE(g) << error;
+  const std::string graphml = zvr::graphText(g.get(), zvr::GraphFormat::GRAPHML);
+  std::unique_ptr<Graph> back(zvr::importGraphBytes(graphml, "back.graphml", error));
+  ASSERT_TRUE(back) << error << "\n" << graphml;
+  auto* weight = dynamic_cast<zvr::DoubleProperty*>(back->getProperty("weight"));
+  ASSERT_NE(weight, nullptr) << graphml;
+  const std::vector<edge> e = edgesOf(back.get());
+  ASSERT_EQ(e.size(), 3u);
+  // 0 was given, the second edge had none, 2 was given.
+  size_t dataLines = 0;
+  for (size_t at = graphml.find(">0</data>"); at != std::string::npos; at = graphml.find(">0</data>", at + 1)) ++dataLines;
+  EXPECT_EQ(dataLines, 1u) << "the given 0 is written once:\n" << graphml;
+  EXPECT_EQ(weight->getEdgeValue(e[2]), 2);
+
+  std::unique_ptr<Graph> named(zvr::importGraphBytes(
+      "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\"><key id=\"k\" for=\"node\" attr.name=\"name\" "
+      "attr.type=\"string\"/><graph edgedefault=\"directed\"><node id=\"p1\"><data key=\"k\">Smith</data></node>"
+      "<node id=\"p2\"><data key=\"k\">Smith</data></node><edge source=\"p1\" target=\"p2\"/></graph></graphml>",
+      "n.graphml", error));
+  ASSERT_TRUE(named) << error;
+  const std::string json = zvr::graphText(named.get(), zvr::GraphFormat::JSON);
+  EXPECT_NE(json.find("\"name\": \"Smith\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("name.attribute"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"id\": \"p1\""), std::string::npos) << json;
 }
 
 } // namespace

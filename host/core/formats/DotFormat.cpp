@@ -66,12 +66,12 @@ std::string writeDot(GraphWriteModel m) {
     };
     if (m.hasLayout) {
       const Coord& p = m.positions[i];
-      attribute("pos", numberText(p[0] * 72.0) + "," + numberText(p[1] * 72.0) +
-                           (m.hasZ ? "," + numberText(p[2] * 72.0) : ""));
+      attribute("pos", writtenNumber(p[0] * 72.0) + "," + writtenNumber(p[1] * 72.0) +
+                           (m.hasZ ? "," + writtenNumber(p[2] * 72.0) : ""));
     }
     if (m.hasSize) {
-      attribute("width", numberText(m.sizes[i].getW()));
-      attribute("height", numberText(m.sizes[i].getH()));
+      attribute("width", writtenNumber(m.sizes[i].getW()));
+      attribute("height", writtenNumber(m.sizes[i].getH()));
     }
     // In DOT a fill shows only with style=filled: the style goes right after the fill colour, so
     // that a file written again from what it reads back is the same text.

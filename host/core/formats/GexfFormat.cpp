@@ -24,7 +24,7 @@ const char* attributeType(ValueKind kind) {
   return "string";
 }
 
-QString number(double v) { return QString::fromStdString(numberText(v)); }
+QString number(double v) { return QString::fromStdString(writtenNumber(v)); }
 
 void writeColor(QXmlStreamWriter& xml, const QString& viz, const Color& c) {
   xml.writeStartElement(viz, "color");

@@ -55,7 +55,7 @@ std::string gmlString(const std::string& text) {
 /// A real as GML's grammar has it: a mantissa with a decimal point, then an optional exponent
 /// ("3.0E-4", "12.5", "-0.0"), which igraph and networkx both read.
 std::string gmlReal(double value) {
-  std::string text = numberText(value);
+  std::string text = writtenNumber(value);
   std::string mantissa = text, exponent;
   const size_t e = text.find_first_of("eE");
   if (e != std::string::npos) {

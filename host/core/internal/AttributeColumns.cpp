@@ -1,8 +1,13 @@
 #include "host/core/internal/AttributeColumns.h"
 
+#include "host/core/internal/ValuePolicy.h"
+
+#include "host/core/BooleanProperty.h"
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"
+#include "host/core/GlyphShapes.h"
 #include "host/core/Graph.h"
+#include "host/core/IntegerProperty.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
@@ -107,35 +112,107 @@ namespace {
 
 bool isReserved(const std::string& name) { return name.compare(0, 7, "zavora.") == 0; }
 
+enum class Kind { NONE, NUMBER, BOOLEAN, TEXT };
+
+bool isBooleanWord(const std::string& text) {
+  return text == "true" || text == "false" || text == "True" || text == "False" || text == "TRUE" || text == "FALSE";
+}
+
+bool booleanOf(const std::string& text) { return text == "true" || text == "True" || text == "TRUE" || text == "1"; }
+
+/// Whether `text` reads as a number that a double keeps as written: no leading zero before
+/// another digit (an identifier like "01234"), no integer past 2^53 ("9007199254740993").
+bool isPlainNumber(const std::string& text) {
+  double v;
+  if (!readFiniteNumber(text, v)) return false;
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  if (i + 1 < text.size() && text[i] == '0' && text[i + 1] >= '0' && text[i + 1] <= '9') return false;
+  const bool integer = text.find_first_of(".eE", i) == std::string::npos;
+  return !(integer && std::fabs(v) >= 9007199254740992.0);
+}
+
+/// The kind of property the values of `c` (the first `count`) fit; NONE when it gives none. A
+/// declared boolean holding another value (JSON's true beside 3) is text.
+Kind kindOf(const AttributeColumn* c, size_t count) {
+  if (c == nullptr) return Kind::NONE;
+  bool any = false, numbers = true, booleans = true;
+  for (size_t i = 0; i < count && i < c->present.size(); ++i) {
+    if (!c->present[i]) continue;
+    any = true;
+    if (c->typedNumber || c->typedText) break;
+    numbers = numbers && !c->typedBoolean && isPlainNumber(c->texts[i]);
+    booleans = booleans && isBooleanWord(c->texts[i]);
+    if (!numbers && !booleans) break;
+  }
+  if (!any) return Kind::NONE;
+  if (c->typedNumber) return Kind::NUMBER;
+  if (c->typedText) return Kind::TEXT;
+  if (c->typedBoolean) return booleans ? Kind::BOOLEAN : Kind::TEXT;
+  return numbers ? Kind::NUMBER : booleans ? Kind::BOOLEAN : Kind::TEXT;
+}
+
+Kind joined(Kind a, Kind b) {
+  if (a == Kind::NONE) return b;
+  if (b == Kind::NONE || a == b) return a;
+  return Kind::TEXT;
+}
+
+std::string textOf(const AttributeColumn& c, size_t i) { return c.typedNumber ? numberText(c.numbers[i]) : c.texts[i]; }
+
+/// Stores the given values of `c` into `p` (one of the kinds above) through `set`.
+template <typename ELEMENT, typename SET>
+void putValues(const AttributeColumn* c, const std::vector<ELEMENT>& elements, Kind kind, SET set) {
+  if (c == nullptr) return;
+  double v;
+  for (size_t i = 0; i < elements.size() && i < c->present.size(); ++i) {
+    if (!c->present[i]) continue;
+    if (kind == Kind::NUMBER) {
+      if (c->typedNumber) set(elements[i], c->numbers[i], std::string(), false);
+      else if (readFiniteNumber(c->texts[i], v)) set(elements[i], v, std::string(), false);
+    } else if (kind == Kind::BOOLEAN) {
+      set(elements[i], 0.0, std::string(), c->typedNumber ? c->numbers[i] != 0 : booleanOf(c->texts[i]));
+    } else {
+      set(elements[i], 0.0, textOf(*c, i), false);
+    }
+  }
+}
+
 } // namespace
+
+bool readColorName(const std::string& text, Color& color) { return readColorText(text, color); }
+
+std::string numberText(double value) {
+  if (std::floor(value) == value && std::fabs(value) <= 9007199254740992.0)
+    return std::to_string(static_cast<long long>(value));
+  char buffer[32];
+  auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, r.ptr);
+}
+
+std::string missingMarkerName(const std::string& name) { return "zavora.missing." + name; }
+
+bool isMissing(const Graph* graph, const std::string& name, node n) {
+  auto* marker = dynamic_cast<BooleanProperty*>(const_cast<Graph*>(graph)->getProperty(missingMarkerName(name)));
+  return marker != nullptr && marker->getNodeValue(n);
+}
 
 void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vector<edge>& edges,
                   std::vector<AttributeColumn>& nodeColumns, std::vector<AttributeColumn>& edgeColumns,
                   const std::string& sourceName) {
-  // A name used by both kinds of element is one property; it is numeric only when both are.
+  // A name used by both kinds of element is one property, of a kind both fit.
   std::unordered_map<std::string, std::pair<AttributeColumn*, AttributeColumn*>> byName;
   std::vector<std::string> order;
-  for (AttributeColumn& c : nodeColumns) {
-    if (!byName.count(c.name)) order.push_back(c.name);
-    byName[c.name].first = &c;
-  }
-  for (AttributeColumn& c : edgeColumns) {
-    if (!byName.count(c.name)) order.push_back(c.name);
-    byName[c.name].second = &c;
-  }
-  auto decideNumeric = [](AttributeColumn* c, size_t count, bool& any) {
-    if (c == nullptr) return true;
-    for (size_t i = 0; i < count && i < c->present.size() && !any; ++i) any = c->present[i] != 0;
-    if (c->typedNumber) return true;
-    if (c->typedText) return false;
-    double v;
-    for (size_t i = 0; i < count && i < c->present.size(); ++i) {
-      if (!c->present[i]) continue;
-      any = true;
-      if (!readFiniteNumber(c->texts[i], v)) return false;
+  auto gather = [&](std::vector<AttributeColumn>& columns, bool forNodes) {
+    for (AttributeColumn& c : columns) {
+      if (c.name == "name") c.name = NAME_ATTRIBUTE;
+      if (!byName.count(c.name)) order.push_back(c.name);
+      (forNodes ? byName[c.name].first : byName[c.name].second) = &c;
     }
-    return true;
   };
+  gather(nodeColumns, true);
+  gather(edgeColumns, false);
   for (const std::string& name : order) {
     if (isReserved(name)) {
       qWarning("%s: the attribute '%s' is reserved and was not read", sourceName.c_str(), name.c_str());
@@ -143,45 +220,48 @@ void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vecto
     }
     AttributeColumn* nc = byName[name].first;
     AttributeColumn* ec = byName[name].second;
-    bool any = false;
-    const bool nodesNumeric = decideNumeric(nc, nodes.size(), any); // both run: `any` looks at both
-    bool numeric = decideNumeric(ec, edges.size(), any) && nodesNumeric;
-    // A property the reader made already (the ids in "name") keeps its type: numbers join it as text.
-    if (numeric && graph->existLocalProperty(name) &&
-        dynamic_cast<DoubleProperty*>(graph->getProperty(name)) == nullptr)
-      numeric = false;
-    if (numeric && any) {
-      auto* p = graph->getLocalProperty<DoubleProperty>(name);
-      double v;
-      auto put = [&](AttributeColumn* c, auto setter, size_t count) {
-        if (c == nullptr) return;
-        for (size_t i = 0; i < count && i < c->present.size(); ++i) {
-          if (!c->present[i]) continue;
-          if (c->typedNumber) setter(i, c->numbers[i]);
-          else if (readFiniteNumber(c->texts[i], v)) setter(i, v);
+    const Kind nodeKind = kindOf(nc, nodes.size()), edgeKind = kindOf(ec, edges.size());
+    Kind kind = joined(nodeKind, edgeKind);
+    if (kind == Kind::NONE) continue;
+    // A property the reader made already keeps its type: the values join it as text.
+    PropertyInterface* existing = graph->existLocalProperty(name) ? graph->getProperty(name) : nullptr;
+    if (existing != nullptr) {
+      const bool fits = (kind == Kind::NUMBER && dynamic_cast<DoubleProperty*>(existing)) ||
+                        (kind == Kind::BOOLEAN && dynamic_cast<BooleanProperty*>(existing)) ||
+                        (kind == Kind::TEXT && dynamic_cast<StringProperty*>(existing));
+      if (!fits) {
+        if (dynamic_cast<StringProperty*>(existing) == nullptr) {
+          qWarning("%s: the attribute '%s' has values of two kinds and was not read", sourceName.c_str(), name.c_str());
+          continue;
         }
-      };
-      put(nc, [&](size_t i, double x) { p->setNodeValue(nodes[i], x); }, nodes.size());
-      put(ec, [&](size_t i, double x) { p->setEdgeValue(edges[i], x); }, edges.size());
-    } else if (any || name == "name") {
-      auto* p = graph->getLocalProperty<StringProperty>(name);
-      if (p == nullptr) {
-        qWarning("%s: the attribute '%s' has values of two kinds and was not read", sourceName.c_str(), name.c_str());
-        continue;
+        kind = Kind::TEXT;
       }
-      auto text = [](AttributeColumn* c, size_t i) {
-        if (!c->typedNumber) return c->texts[i];
-        char buffer[32];
-        auto r = std::to_chars(buffer, buffer + sizeof(buffer), c->numbers[i]);
-        return std::string(buffer, r.ptr);
-      };
-      if (nc)
-        for (size_t i = 0; i < nodes.size() && i < nc->present.size(); ++i)
-          if (nc->present[i]) p->setNodeValue(nodes[i], text(nc, i));
-      if (ec)
-        for (size_t i = 0; i < edges.size() && i < ec->present.size(); ++i)
-          if (ec->present[i]) p->setEdgeValue(edges[i], text(ec, i));
     }
+    if (kind == Kind::NUMBER) {
+      auto* p = graph->getLocalProperty<DoubleProperty>(name);
+      putValues(nc, nodes, kind, [&](node n, double v, const std::string&, bool) { p->setNodeValue(n, v); });
+      putValues(ec, edges, kind, [&](edge e, double v, const std::string&, bool) { p->setEdgeValue(e, v); });
+    } else if (kind == Kind::BOOLEAN) {
+      auto* p = graph->getLocalProperty<BooleanProperty>(name);
+      putValues(nc, nodes, kind, [&](node n, double, const std::string&, bool b) { p->setNodeValue(n, b); });
+      putValues(ec, edges, kind, [&](edge e, double, const std::string&, bool b) { p->setEdgeValue(e, b); });
+    } else {
+      auto* p = graph->getLocalProperty<StringProperty>(name);
+      putValues(nc, nodes, kind, [&](node n, double, const std::string& t, bool) { p->setNodeValue(n, t); });
+      putValues(ec, edges, kind, [&](edge e, double, const std::string& t, bool) { p->setEdgeValue(e, t); });
+    }
+    // The elements of a kind that has the attribute but no value of it: marked as missing.
+    BooleanProperty* marker = nullptr;
+    auto markMissing = [&](const AttributeColumn* c, Kind k, size_t count, auto mark) {
+      if (c == nullptr || k == Kind::NONE) return;
+      for (size_t i = 0; i < count; ++i) {
+        if (i < c->present.size() && c->present[i]) continue;
+        if (marker == nullptr) marker = graph->getLocalProperty<BooleanProperty>(missingMarkerName(name));
+        mark(i);
+      }
+    };
+    markMissing(nc, nodeKind, nodes.size(), [&](size_t i) { marker->setNodeValue(nodes[i], true); });
+    markMissing(ec, edgeKind, edges.size(), [&](size_t i) { marker->setEdgeValue(edges[i], true); });
   }
 }
 
@@ -195,6 +275,28 @@ void setDefaultDrawing(Graph* graph) {
   graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
 }
 
+void setEdgeHeads(Graph* graph, bool directed, const std::vector<edge>& edges, const std::vector<char>& edgeDirected) {
+  // The DOT reader's heads: 10 points long, 0.7 as wide, in scene units of 72 points.
+  const float arrowLength = 10.f / 72.f;
+  const Size defaultArrow(arrowLength, arrowLength * 0.7f, 0.f);
+  auto* srcShapes = graph->getLocalProperty<IntegerProperty>(propertyNames::SRC_ANCHOR_SHAPE);
+  auto* tgtShapes = graph->getLocalProperty<IntegerProperty>(propertyNames::TGT_ANCHOR_SHAPE);
+  srcShapes->setAllEdgeValue(EdgeExtremityShape::NONE);
+  tgtShapes->setAllEdgeValue(directed ? EdgeExtremityShape::ARROW : EdgeExtremityShape::NONE);
+  graph->getLocalProperty<SizeProperty>(propertyNames::SRC_ANCHOR_SIZE)->setAllEdgeValue(defaultArrow);
+  graph->getLocalProperty<SizeProperty>(propertyNames::TGT_ANCHOR_SIZE)->setAllEdgeValue(defaultArrow);
+  BooleanProperty* directions = nullptr;
+  for (size_t i = 0; i < edges.size() && i < edgeDirected.size(); ++i) {
+    if ((edgeDirected[i] != 0) == directed) continue;
+    if (directions == nullptr) {
+      directions = graph->getLocalProperty<BooleanProperty>(EDGE_DIRECTED);
+      directions->setAllEdgeValue(directed);
+    }
+    directions->setEdgeValue(edges[i], edgeDirected[i] != 0);
+    tgtShapes->setEdgeValue(edges[i], edgeDirected[i] ? EdgeExtremityShape::ARROW : EdgeExtremityShape::NONE);
+  }
+}
+
 bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string& sourceName) {
   auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
   auto* sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
@@ -205,6 +307,7 @@ bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string&
 
   StringProperty* names = strings("name");
   StringProperty* label = strings("label");
+  if (label == nullptr && doubles("label") == nullptr) label = strings(NAME_ATTRIBUTE);
   DoubleProperty* numericLabel = label ? nullptr : doubles("label");
   for (node n : iterate(graph->getNodes())) {
     std::string text = label ? label->getNodeValue(n) : numericLabel ? numericLabel->getNodeStringValue(n) : std::string();
@@ -215,60 +318,93 @@ bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string&
     for (edge e : iterate(graph->getEdges()))
       if (!label->getEdgeValue(e).empty()) labels->setEdgeValue(e, label->getEdgeValue(e));
 
+  // Every value the drawing takes goes through the one policy: unusable ones warn and keep
+  // the default.
+  ValuePolicy policy(sourceName);
+  auto property = [&](const char* name) { return graph->getProperty(name); };
+  enum Read { NONE, USABLE, UNUSABLE };
+  // The number `p` gives node `n` (any property type: text is parsed) within [low, high].
+  auto number = [&](PropertyInterface* p, const char* name, node n, double low, double high, double& v,
+                    const char* instead) {
+    if (p == nullptr || isMissing(graph, name, n)) return NONE;
+    if (auto* d = dynamic_cast<DoubleProperty*>(p))
+      return policy.number(nodeWhere(names ? names->getNodeValue(n) : std::to_string(n.id)), name, d->getNodeValue(n), low,
+                           high, v, instead)
+                 ? USABLE
+                 : UNUSABLE;
+    const std::string text = p->getNodeStringValue(n);
+    if (text.empty()) return NONE;
+    return policy.number(nodeWhere(names ? names->getNodeValue(n) : std::to_string(n.id)), name, text, low, high, v, instead)
+               ? USABLE
+               : UNUSABLE;
+  };
+  const char* LEFT_AT_ORIGIN = "the node is left at the origin";
+  const char* DEFAULT_SIZE = "the node keeps the default size";
+
   bool hasPositions = false;
   if (given.layout) {
     for (node n : iterate(graph->getNodes()))
       if (layout->getNodeValue(n) != Coord(0, 0, 0)) hasPositions = true;
-  } else if (DoubleProperty* x = doubles("x"), *y = doubles("y"); x && y) {
-    DoubleProperty* z = doubles("z");
+  } else if (PropertyInterface *x = property("x"), *y = property("y"); x && y) {
+    PropertyInterface* z = property("z");
+    const double limit = ValuePolicy::MAX_COORDINATE;
     for (node n : iterate(graph->getNodes())) {
-      Coord p(static_cast<float>(x->getNodeValue(n)), static_cast<float>(y->getNodeValue(n)),
-              z ? static_cast<float>(z->getNodeValue(n)) : 0.f);
-      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+      double v[3] = {0, 0, 0};
+      if (number(x, "x", n, -limit, limit, v[0], LEFT_AT_ORIGIN) != USABLE) continue;
+      if (number(y, "y", n, -limit, limit, v[1], LEFT_AT_ORIGIN) != USABLE) continue;
+      if (number(z, "z", n, -limit, limit, v[2], LEFT_AT_ORIGIN) == UNUSABLE) continue;
+      const Coord p(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
       layout->setNodeValue(n, p);
       hasPositions = hasPositions || p != Coord(0, 0, 0);
     }
   }
 
   if (!given.color) {
-    unsigned int bad = 0;
     if (StringProperty* color = strings("color")) {
       Color c;
       for (node n : iterate(graph->getNodes())) {
         const std::string& text = color->getNodeValue(n);
         if (text.empty()) continue;
         if (readColorText(text, c)) colors->setNodeValue(n, c);
-        else ++bad;
+        else policy.reject(nodeWhere(names ? names->getNodeValue(n) : std::string()), "color", text, "the node keeps the default colour");
       }
       for (edge e : iterate(graph->getEdges())) {
         const std::string& text = color->getEdgeValue(e);
         if (text.empty()) continue;
         if (readColorText(text, c)) colors->setEdgeValue(e, c);
-        else ++bad;
+        else
+          policy.reject(edgeWhere(names ? names->getNodeValue(graph->source(e)) : std::string(),
+                                  names ? names->getNodeValue(graph->target(e)) : std::string(), true),
+                        "color", text, "the edge keeps the default colour");
       }
-    } else if (DoubleProperty* r = doubles("r"), *g = doubles("g"), *b = doubles("b"); r && g && b) {
-      for (node n : iterate(graph->getNodes()))
-        colors->setNodeValue(n, Color(channel(r->getNodeValue(n)), channel(g->getNodeValue(n)), channel(b->getNodeValue(n))));
+    } else if (PropertyInterface *r = property("r"), *g = property("g"), *b = property("b"); r && g && b) {
+      const char* instead = "the node keeps the default colour";
+      for (node n : iterate(graph->getNodes())) {
+        double v[3];
+        if (number(r, "r", n, 0, 255, v[0], instead) == USABLE && number(g, "g", n, 0, 255, v[1], instead) == USABLE &&
+            number(b, "b", n, 0, 255, v[2], instead) == USABLE)
+          colors->setNodeValue(n, Color(channel(v[0]), channel(v[1]), channel(v[2])));
+      }
     }
-    if (bad > 0) qWarning("%s: %u colours could not be read; the default colour was kept", sourceName.c_str(), bad);
   }
 
   if (!given.size) {
-    DoubleProperty* side = doubles("size");
-    DoubleProperty* width = doubles("width");
-    DoubleProperty* height = doubles("height");
+    PropertyInterface* side = property("size");
+    PropertyInterface* width = property("width");
+    PropertyInterface* height = property("height");
     if (width || height) {
       for (node n : iterate(graph->getNodes())) {
-        double w = width ? width->getNodeValue(n) : DEFAULT_NODE_SIZE.getW();
-        double h = height ? height->getNodeValue(n) : DEFAULT_NODE_SIZE.getH();
-        if (!(w > 0) || !(h > 0) || w > 1e6 || h > 1e6) continue;
+        double w = DEFAULT_NODE_SIZE.getW(), h = DEFAULT_NODE_SIZE.getH();
+        const Read rw = number(width, "width", n, 1e-9, ValuePolicy::MAX_SIDE, w, DEFAULT_SIZE);
+        const Read rh = number(height, "height", n, 1e-9, ValuePolicy::MAX_SIDE, h, DEFAULT_SIZE);
+        if (rw == UNUSABLE || rh == UNUSABLE || (rw == NONE && rh == NONE)) continue;
         sizes->setNodeValue(n, Size(static_cast<float>(w), static_cast<float>(h), static_cast<float>(std::min(w, h))));
       }
     } else if (side) {
       for (node n : iterate(graph->getNodes())) {
-        double s = side->getNodeValue(n);
-        if (!(s > 0) || s > 1e6) continue;
-        sizes->setNodeValue(n, Size(static_cast<float>(s), static_cast<float>(s), static_cast<float>(s)));
+        double v;
+        if (number(side, "size", n, 1e-9, ValuePolicy::MAX_SIDE, v, DEFAULT_SIZE) != USABLE) continue;
+        sizes->setNodeValue(n, Size(static_cast<float>(v), static_cast<float>(v), static_cast<float>(v)));
       }
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/Color.h"
 #include "host/core/Node.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct AttributeColumn {
   std::string name;
   bool typedNumber = false;        // the file declared it numeric: `numbers` holds the values
   bool typedText = false;          // the file declared it text: never turned into numbers
+  bool typedBoolean = false;       // the file declared it boolean: texts "true" / "false"
   std::vector<double> numbers;
   std::vector<std::string> texts;
   std::vector<char> present;       // per element: 1 when a value was given
@@ -40,13 +42,34 @@ private:
   std::unordered_map<std::string, size_t> indexOf;
 };
 
+/// Reads a colour as "#rrggbb[aa]" or a colour name (Graphviz's names).
+bool readColorName(const std::string& text, Color& color);
+
 /// Reads the whole of `text` (blanks around allowed) as a finite number.
 bool readFiniteNumber(const std::string& text, double& value);
 
-/// Turns each column into a property of its name on `graph`: a DoubleProperty when the file
-/// typed it numeric or every given value reads as a finite number, a StringProperty otherwise.
-/// Names reserved for the drawing roles ("zavora.*") are skipped with a warning naming
-/// `sourceName`; "name" is kept as the element's name. Linear in the number of values.
+/// `value` as text that reads back to it: integers below 2^53 in plain digits ("3"), others in
+/// the shortest form (`1.5`, `1e+308`).
+std::string numberText(double value);
+
+/// The property that holds a file's own attribute called "name": the StringProperty "name" is
+/// the node's id in the file, which no attribute may replace. Writers write it back as "name".
+inline constexpr const char* NAME_ATTRIBUTE = "name.attribute";
+
+/// The BooleanProperty that marks, for attribute property `name`, the elements of a kind that
+/// has the attribute but whose file gave no value ("zavora.missing.NAME"; true: missing). It
+/// exists only when some value is missing. Writers skip those values; readers of the model
+/// tell "missing" from "set to the default" with isMissing().
+std::string missingMarkerName(const std::string& name);
+bool isMissing(const Graph* graph, const std::string& name, node n);
+
+/// Turns each column into a property of its name on `graph`: a BooleanProperty when the file
+/// typed it boolean or every value is true/false; a DoubleProperty when the file typed it
+/// numeric or every given value reads as a finite number (none written with a leading zero,
+/// like "01234", and no integer past 2^53 that a double would change); a StringProperty
+/// otherwise. A column called "name" becomes NAME_ATTRIBUTE; values not given are marked with
+/// missingMarkerName(). Names reserved for the drawing roles ("zavora.*") are skipped with a
+/// warning naming `sourceName`. Linear in the number of values.
 void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vector<edge>& edges,
                   std::vector<AttributeColumn>& nodeColumns, std::vector<AttributeColumn>& edgeColumns,
                   const std::string& sourceName);
@@ -65,6 +88,18 @@ bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string&
 
 /// The defaults for elements whose file gives no size or colour (those of the DOT reader).
 void setDefaultDrawing(Graph* graph);
+
+/// The edge BooleanProperty that tells each edge's direction when a file mixes directed and
+/// undirected edges (Pajek's *Arcs beside *Edges, a Gephi CSV's Type column): true for a
+/// directed edge. Absent when every edge follows the graph's direction.
+inline constexpr const char* EDGE_DIRECTED = "zavora.directed";
+
+/// Heads as the DOT reader draws them: none at the source, an arrow at the target of a directed
+/// edge and none on an undirected one. `edgeDirected`, when not empty, gives each of `edges` its
+/// own direction (1: directed) and fills EDGE_DIRECTED where it differs from `directed`.
+/// Linear in the number of edges.
+void setEdgeHeads(Graph* graph, bool directed, const std::vector<edge>& edges = {},
+                  const std::vector<char>& edgeDirected = {});
 
 } // namespace internal
 } // namespace zvr

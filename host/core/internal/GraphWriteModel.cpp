@@ -9,6 +9,7 @@
 #include "host/core/IntegerProperty.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
+#include "host/core/internal/AttributeColumns.h"
 #include "host/core/StringProperty.h"
 
 #include <QtGlobal>
@@ -77,14 +78,26 @@ std::unique_ptr<Iterator<edge>> nonDefault<edge>(PropertyInterface* p, Graph* gr
 }
 
 /// Per element (by index in `elements`): 1 where it has a value of its own.
+template <typename P> auto valueOf(P* p, node n);
+template <typename P> auto valueOf(P* p, edge e);
+
 template <typename ELEMENT>
 std::vector<char> ownValues(PropertyInterface* p, Graph* graph, const std::vector<ELEMENT>& elements,
-                            const std::unordered_map<unsigned int, size_t>& indexOf) {
+                            const std::unordered_map<unsigned int, size_t>& indexOf, BooleanProperty* missing = nullptr) {
   std::vector<char> own(elements.size(), 0);
   auto it = nonDefault<ELEMENT>(p, graph);
   while (it->hasNext()) {
     auto found = indexOf.find(it->next().id);
     if (found != indexOf.end()) own[found->second] = 1;
+  }
+  // A reader marks the elements a file gave no value (missingMarkerName): where that kind of
+  // element has the attribute, every element not marked has a value of its own, the default too.
+  if (missing != nullptr) {
+    bool marked = false;
+    auto markedIt = nonDefault<ELEMENT>(missing, graph);
+    marked = markedIt->hasNext();
+    if (marked || std::find(own.begin(), own.end(), 1) != own.end())
+      for (size_t i = 0; i < elements.size(); ++i) own[i] = !valueOf(missing, elements[i]);
   }
   return own;
 }
@@ -127,7 +140,7 @@ WriteColumn makeColumn(const std::string& name, ValueKind kind, PropertyInterfac
         v = 0;
       }
       c.numbers[i] = v;
-      c.texts[i] = numberText(v);
+      c.texts[i] = writtenNumber(v);
       break;
     }
     case ValueKind::INTEGER: {
@@ -159,7 +172,7 @@ float clamped(float v, float low, float high, bool& changed) {
 
 } // namespace
 
-std::string numberText(double value) {
+std::string writtenNumber(double value) {
   char buffer[32];
   auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
   return std::string(buffer, r.ptr);
@@ -253,7 +266,9 @@ GraphWriteModel gatherWriteModel(Graph* graph, bool directed) {
 
   // The node's name is its id; the edges' values of "name" (a reader's edge column of that name)
   // are an edge attribute.
-  if (names != nullptr) {
+  // (A file's own "name" attribute is NAME_ATTRIBUTE, written back under "name" below.)
+  PropertyInterface* fileNames = graph->getProperty(NAME_ATTRIBUTE);
+  if (names != nullptr && (fileNames == nullptr || !nonDefault<edge>(fileNames, graph)->hasNext())) {
     const std::vector<char> ownEdges = ownValues<edge>(names, graph, m.edges, edgeIndex);
     if (std::find(ownEdges.begin(), ownEdges.end(), 1) != ownEdges.end())
       m.edgeColumns.push_back(makeColumn("name", ValueKind::TEXT, names, m.edges, ownEdges));
@@ -271,12 +286,14 @@ GraphWriteModel gatherWriteModel(Graph* graph, bool directed) {
     else if (type == BooleanProperty::propertyTypename)
       kind = ValueKind::BOOLEAN;
     // A property read from a file holds values for the kind of element the file gave it to.
-    const std::vector<char> ownNodes = ownValues<node>(p, graph, m.nodes, nodeIndex);
-    const std::vector<char> ownEdges = ownValues<edge>(p, graph, m.edges, edgeIndex);
+    auto* missing = dynamic_cast<BooleanProperty*>(graph->getProperty(missingMarkerName(name)));
+    const std::vector<char> ownNodes = ownValues<node>(p, graph, m.nodes, nodeIndex, missing);
+    const std::vector<char> ownEdges = ownValues<edge>(p, graph, m.edges, edgeIndex, missing);
+    const std::string written = name == NAME_ATTRIBUTE ? std::string("name") : name;
     const bool forNodes = std::find(ownNodes.begin(), ownNodes.end(), 1) != ownNodes.end();
     const bool forEdges = std::find(ownEdges.begin(), ownEdges.end(), 1) != ownEdges.end();
-    if (forNodes || !forEdges) m.nodeColumns.push_back(makeColumn(name, kind, p, m.nodes, ownNodes));
-    if (forEdges) m.edgeColumns.push_back(makeColumn(name, kind, p, m.edges, ownEdges));
+    if (forNodes || !forEdges) m.nodeColumns.push_back(makeColumn(written, kind, p, m.nodes, ownNodes));
+    if (forEdges) m.edgeColumns.push_back(makeColumn(written, kind, p, m.edges, ownEdges));
   }
 
   bool clampedAny = false;
@@ -344,7 +361,7 @@ void addRoleColumns(GraphWriteModel& m, bool withSizes) {
     c.kind = ValueKind::NUMBER;
     c.typedNumber = true;
     c.numbers = values;
-    for (double v : values) c.texts.push_back(numberText(v));
+    for (double v : values) c.texts.push_back(writtenNumber(v));
     c.present.assign(values.size(), 1);
     return c;
   };

@@ -61,7 +61,7 @@ void addRoleColumns(GraphWriteModel& model, bool withSizes);
 void dropColumns(std::vector<WriteColumn>& columns, std::initializer_list<const char*> names);
 
 /// The shortest text that reads back as `value` ("0.1", "1e-300").
-std::string numberText(double value);
+std::string writtenNumber(double value);
 /// "#rrggbbaa".
 std::string colorText(const Color& color);
 
