@@ -32,16 +32,9 @@ Graph* importGraphBytes(std::string bytes, const std::string& sourceName, std::s
   GraphFileInfo local;
   GraphFileInfo& out = info ? *info : local;
   out = GraphFileInfo();
-  if (internal::isGzip(bytes)) {
-    std::string inflated, reason;
-    if (!internal::gunzip(bytes, inflated, reason)) {
-      errorMessage = sourceName + ": " + reason;
-      return nullptr;
-    }
-    bytes.swap(inflated);
-    out.compressed = true;
-  }
-  internal::skipByteOrderMark(bytes);
+  // The one byte source: gzip inflated once within its limit, UTF-16/32 text decoded, a byte-order
+  // mark dropped (the file path has done it already; decoding plain UTF-8 again changes nothing).
+  if (!internal::decodeGraphBytes(bytes, sourceName, errorMessage, &out.compressed)) return nullptr;
   const GraphFormatModule* module = detectGraphFormatModule(bytes, sourceName);
   if (module == nullptr || !module->description().capabilities.read) {
     errorMessage = sourceName + ": not a graph file of a known format; readable are " + supportedGraphFormats();

@@ -1017,3 +1017,22 @@ TEST(WritersGiveBackWhatTheReaderKept, theNameAttributeAndGivenDefaultValues) {
 }
 
 } // namespace
+
+namespace {
+
+// Bytes handed over in memory (standard input, a resource) go through the same byte source as a
+// file: UTF-16 text with its byte-order mark is decoded, a doubly gzipped text refused.
+TEST(GraphBytesSource, inMemoryBytesAreDecodedAsFilesAre) {
+  const std::string text = "digraph { a -> b }";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : text) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string error;
+  std::unique_ptr<Graph> g(zvr::importGraphBytes(utf16, "<stdin>", error));
+  ASSERT_TRUE(g) << error;
+  EXPECT_EQ(edgeList(g.get()), "a>b");
+}
+
+} // namespace
