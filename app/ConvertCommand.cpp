@@ -39,6 +39,7 @@ int convertCommand(int argc, char** argv) {
   parser.addOption(helpOption);
   parser.addOption(layoutOption);
   parser.addOption(nodesOption);
+  parser.addOption({"header", "For a CSV edge list: whether its first row names the columns (yes, no; default auto: a first row is a header only when it names usual columns or tops a numeric column).", "yes|no|auto"});
   addDatabaseOptions(parser, false, true); // IN or OUT may be a database URI (app/DatabaseGraph.h)
   parser.addOption(formatOption);
   if (!parser.parse(app.arguments())) {
@@ -88,6 +89,10 @@ int convertCommand(int argc, char** argv) {
   }
   zvr::GraphReadOptions options;
   if (parser.isSet(nodesOption)) options.csvNodeTable = nativeArgument(parser.value(nodesOption), argc, argv);
+  if (parser.isSet("header") && !zvr::parseCsvHeader(parser.value("header").toStdString(), options.csvHeader)) {
+    std::fprintf(stderr, "zavora convert: --header takes yes, no or auto, not '%s'\n", qPrintable(parser.value("header")));
+    return 2;
+  }
   const std::string overwritten = overwrittenInput(graphOutputFiles(out), {in, options.csvNodeTable});
   if (!overwritten.empty()) {
     std::fprintf(stderr, "zavora convert: %s\n", overwritten.c_str());

@@ -223,6 +223,7 @@ int graphCommand(int argc, char** argv) {
   parser.addOption(helpOption);
   parser.addOption(jsonOption);
   parser.addOption({"nodes", "For a CSV edge list: the node table (first column the node id).", "file"});
+  parser.addOption({"header", "For a CSV edge list: whether its first row names the columns (yes, no; default auto: a first row is a header only when it names usual columns or tops a numeric column).", "yes|no|auto"});
   parser.addOption(layoutOption);
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "zavora graph: %s\n", qPrintable(parser.errorText()));
@@ -240,6 +241,10 @@ int graphCommand(int argc, char** argv) {
   zvr::GraphFileInfo info;
   zvr::GraphReadOptions options;
   if (parser.isSet("nodes")) options.csvNodeTable = nativeArgument(parser.value("nodes"), argc, argv);
+  if (parser.isSet("header") && !zvr::parseCsvHeader(parser.value("header").toStdString(), options.csvHeader)) {
+    std::fprintf(stderr, "zavora graph: --header takes yes, no or auto, not '%s'\n", qPrintable(parser.value("header")));
+    return 2;
+  }
   reportBrokenPipes();
   std::unique_ptr<zvr::Graph> graph(
       readGraphArgument(nativeArgument(parser.positionalArguments().front(), argc, argv), error, &info, options));

@@ -8,13 +8,6 @@ namespace zvr {
 
 class Graph;
 
-/// Whether the first row of a CSV edge list names its columns.
-enum class CsvHeader {
-  AUTO, ///< decided from the rows: see importCsv
-  YES,
-  NO,
-};
-
 /// Reads an edge list `bytes` into a new root graph as importGraphFile describes.
 ///
 /// The fields: CSV (RFC 4180 quoting, "" for a quote inside a quoted field) split by commas, by

@@ -27,6 +27,14 @@ GraphFormat detectGraphFormat(const std::string& bytes, const std::string& nameH
   return module ? module->description().format : GraphFormat::UNKNOWN;
 }
 
+bool parseCsvHeader(const std::string& text, CsvHeader& header) {
+  if (text == "yes") header = CsvHeader::YES;
+  else if (text == "no") header = CsvHeader::NO;
+  else if (text == "auto") header = CsvHeader::AUTO;
+  else return false;
+  return true;
+}
+
 Graph* importGraphBytes(std::string bytes, const std::string& sourceName, std::string& errorMessage, GraphFileInfo* info,
                         const GraphReadOptions& options) {
   GraphFileInfo local;

@@ -34,9 +34,20 @@ struct GraphFileInfo {
 };
 
 /// Options of a read.
+/// Whether the first row of a CSV edge list names its columns.
+enum class CsvHeader {
+  AUTO, ///< decided from the rows: see importCsv
+  YES,
+  NO,
+};
+
 struct GraphReadOptions {
   std::string csvNodeTable; ///< for a CSV edge list: a node table (first column the id), or ""
+  CsvHeader csvHeader = CsvHeader::AUTO; ///< for a CSV edge list: whether its first row is a header
 };
+
+/// Reads a `--header` value ("yes", "no", "auto") into `header`; false for anything else.
+bool parseCsvHeader(const std::string& text, CsvHeader& header);
 
 /// Reads the graph file `path` (or, for "SCHEME://..." locations whose scheme a GraphSource was
 /// registered for, that source's graph) whatever its format (DOT, GraphML, GML, Pajek, GEXF, node-link or

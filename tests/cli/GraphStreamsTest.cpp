@@ -268,3 +268,24 @@ TEST(HelpNamesTheFormats, convertAndNeighborhoodNameThoseWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// --header decides whether a CSV edge list's first row names its columns; auto never takes an
+// edge for a header.
+TEST(CsvHeaderOnTheCommandLine, decidesTheFirstRow) {
+  const QByteArray edges = "a,b\nb,c\n";
+  struct Case {
+    const char* header;
+    int exitCode;
+    int edges;
+  };
+  for (const Case& c : {Case{"yes", 0, 1}, Case{"no", 0, 2}, Case{"auto", 0, 2}, Case{"maybe", 2, -1}}) {
+    SCOPED_TRACE(c.header);
+    const Outcome run = zavora({"graph", "-", "--json", "--header", c.header}, edges);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    if (c.edges >= 0) EXPECT_EQ(json(run.out)["edges"].toArray().size(), c.edges);
+  }
+}
+
+} // namespace

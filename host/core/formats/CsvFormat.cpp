@@ -81,7 +81,7 @@ public:
 
   Graph* read(const std::string& bytes, const std::string& sourceName, const GraphReadOptions& options,
               std::string& error, GraphFileInfo& info) const override {
-    return importCsv(bytes, sourceName, options.csvNodeTable, error, info);
+    return importCsv(bytes, sourceName, options.csvNodeTable, error, info, options.csvHeader);
   }
 
   bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
