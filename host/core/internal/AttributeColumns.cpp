@@ -4,6 +4,7 @@
 #include "host/core/DoubleProperty.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
+#include "host/core/NodeSpacing.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
@@ -270,6 +271,8 @@ bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string&
         if (!(s > 0) || s > 1e6) continue;
         sizes->setNodeValue(n, Size(static_cast<float>(s), static_cast<float>(s), static_cast<float>(s)));
       }
+    } else if (hasPositions) {
+      sizeNodesToPositions(graph); // positions in pixels or a unit square: nodes sized to their spacing
     }
   }
   return hasPositions;
