@@ -61,6 +61,17 @@ const unsigned int LARGE_ROUNDS = 40;
 const float LARGE_COOLING = 0.93f;
 const float REACH = 5.f;
 
+// The hierarchy for graphs larger than COARSEST nodes (the size up to which the stress and an
+// exact polish take a tenth of a second): each finer level starts at its coarser level's places,
+// LEVEL_JITTER apart, and is polished for LEVEL_ROUNDS rounds cooling by LEVEL_COOLING (the last
+// step a tenth of the first). Measured at 10^4 nodes: 20 rounds per level part a tree's branches
+// as well as 30 (crossings and neighbourhood within noise) in two thirds of the time; without
+// the hierarchy even 100 rounds at the finest level left ten times sfdp's crossings on a tree.
+const unsigned int COARSEST = 1000;
+const unsigned int LEVEL_ROUNDS = 20;
+const float LEVEL_COOLING = 0.88f;
+const double LEVEL_JITTER = 0.1;
+
 // Components are set in rows, this many edge lengths apart.
 const double COMPONENT_GAP = 1.0;
 
@@ -127,13 +138,22 @@ unsigned int polishRounds(unsigned int n) { return n <= SMALL_GRAPH ? SMALL_ROUN
 
 /// A polish round's work in the units of componentWork (a node visit or an adjacency entry).
 double polishWork(unsigned int n, std::size_t adjacencyEntries) {
-  return double(n) * 20 + double(adjacencyEntries);
+  return (n <= SMALL_GRAPH ? double(n) * n / 2 : double(n) * 20) + double(adjacencyEntries);
 }
 
-double componentWork(unsigned int n, std::size_t adjacencyEntries) {
+/// The work of stressLayout on a graph of n nodes.
+double stressWork(unsigned int n, std::size_t adjacencyEntries) {
   const double k = pivotCount(n);
   return k * (n + adjacencyEntries) + STRESS_ROUNDS * (n * k + adjacencyEntries) +
          polishRounds(n) * polishWork(n, adjacencyEntries);
+}
+
+/// About the work of layOutConnected on a component: the stress on the coarsest level, and the
+/// levels' polish, each level about half the size of the one below it.
+double componentWork(unsigned int n, std::size_t adjacencyEntries) {
+  if (n <= COARSEST) return stressWork(n, adjacencyEntries);
+  return stressWork(COARSEST, std::size_t(double(adjacencyEntries) * COARSEST / n)) +
+         2.0 * LEVEL_ROUNDS * polishWork(n, adjacencyEntries);
 }
 
 /// Breadth-first distances from `source` into `distance` (UNREACHED elsewhere).
@@ -251,13 +271,13 @@ private:
 /// Moves the nodes along spring-electrical forces (attraction d^2 / K along edges, repulsion
 /// C K^2 / d within REACH, K = 1), each node by at most STEP cooled every round (see
 /// SMALL_GRAPH). False when cancelled. A round costs about n log n plus the edges.
-bool polish(const Adjacency& g, std::vector<double>& px, std::vector<double>& py, Progress& progress) {
+bool polish(const Adjacency& g, std::vector<double>& px, std::vector<double>& py, unsigned int rounds, float cooling,
+            Progress& progress) {
   const unsigned int n = g.n;
-  const float cooling = n <= SMALL_GRAPH ? SMALL_COOLING : LARGE_COOLING;
   float step = STEP;
   std::vector<float> x(px.begin(), px.end()), y(py.begin(), py.end());
   std::vector<float> dx(n), dy(n);
-  for (unsigned int round = 0; round < polishRounds(n); ++round) {
+  for (unsigned int round = 0; round < rounds; ++round) {
     std::fill(dx.begin(), dx.end(), 0.f);
     std::fill(dy.begin(), dy.end(), 0.f);
     if (n <= SMALL_GRAPH) {
@@ -307,12 +327,11 @@ bool polish(const Adjacency& g, std::vector<double>& px, std::vector<double>& py
 /// circle, a grid as a grid, so no twist is ever made that local moves would have to undo),
 /// then rounds in which every node moves to where its stress against its neighbours and all
 /// pivots is least, a pivot's term weighted by the share of nodes it stands for (Ortmann,
-/// Meyerhenke and Wagner). This replaces the spring-electrical multilevel scheme: its coarsest
-/// level started from random places and its twists survived every finer level, and forces
-/// with one natural length pressed leaves against their branches; stress asks every pair for
-/// its graph distance instead. False when cancelled.
-bool layOutConnected(const Adjacency& g, std::mt19937& rng, Progress& progress, std::vector<double>& x,
-                     std::vector<double>& y) {
+/// Meyerhenke and Wagner), and the polish. The coarsest level of the hierarchy starts here: the
+/// spring-electrical layout it replaces started its coarsest level from random places, and those
+/// twists survived every finer level. False when cancelled.
+bool stressLayout(const Adjacency& g, std::mt19937& rng, Progress& progress, std::vector<double>& x,
+                  std::vector<double>& y) {
   const unsigned int n = g.n;
   const unsigned int k = pivotCount(n);
   std::vector<unsigned int> distance(std::size_t(k) * n); // row p: distances from pivot p
@@ -471,7 +490,97 @@ bool layOutConnected(const Adjacency& g, std::mt19937& rng, Progress& progress, 
     if (!progress.step(double(n) * k + double(g.adjacent.size()))) return false;
     if (moved < STILL * n) break;
   }
-  return polish(g, x, y, progress);
+  return polish(g, x, y, polishRounds(n), n <= SMALL_GRAPH ? SMALL_COOLING : LARGE_COOLING, progress);
+}
+
+/// The next coarser graph of `fine`: neighbours matched in pairs (in a random order, each node
+/// with its unmatched neighbour of least degree), then the unmatched neighbours of one node
+/// paired with each other (the leaves of a star), the rest kept alone. `parent` gets each fine
+/// node's coarse node.
+Adjacency coarsen(const Adjacency& fine, std::mt19937& rng, std::vector<unsigned int>& parent) {
+  std::vector<unsigned int> order(fine.n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::shuffle(order.begin(), order.end(), rng);
+  parent.assign(fine.n, UNREACHED);
+  unsigned int groups = 0;
+  for (unsigned int u : order) {
+    if (parent[u] != UNREACHED) continue;
+    unsigned int best = UNREACHED, bestDegree = UNREACHED;
+    for (unsigned int a = fine.start[u]; a < fine.start[u + 1]; ++a) {
+      const unsigned int v = fine.adjacent[a];
+      if (parent[v] == UNREACHED && fine.degree(v) < bestDegree) {
+        best = v;
+        bestDegree = fine.degree(v);
+      }
+    }
+    if (best != UNREACHED) parent[u] = parent[best] = groups++;
+  }
+  std::vector<unsigned int> waiting(fine.n, UNREACHED); // per node, an unmatched neighbour waiting for a partner
+  for (unsigned int u : order) {
+    if (parent[u] != UNREACHED) continue;
+    const unsigned int hub = fine.adjacent[fine.start[u]]; // connected: every node has a neighbour
+    if (waiting[hub] != UNREACHED) {
+      parent[u] = parent[waiting[hub]];
+      waiting[hub] = UNREACHED;
+    } else {
+      waiting[hub] = u;
+      parent[u] = groups++;
+    }
+  }
+  EndList coarseEdges;
+  coarseEdges.reserve(fine.adjacent.size() / 2);
+  for (unsigned int u = 0; u < fine.n; ++u)
+    for (unsigned int a = fine.start[u]; a < fine.start[u + 1]; ++a) {
+      const unsigned int v = fine.adjacent[a];
+      if (u < v && parent[u] != parent[v]) coarseEdges.emplace_back(parent[u], parent[v]);
+    }
+  return makeAdjacency(groups, simpleEdges(std::move(coarseEdges)));
+}
+
+/// Lays out one connected graph of at least three nodes on a hierarchy: coarsened until at most
+/// COARSEST nodes remain, the coarsest drawn by stressLayout, each finer level started from the
+/// coarser one's places (scaled so that its edges are 1 long on average, a little jitter apart)
+/// and polished for LEVEL_ROUNDS rounds. The polish alone converges slowly on a large graph (a
+/// large tree needs hundreds of rounds to part its branches); on the hierarchy each level only
+/// corrects what its coarser level could not see. False when cancelled.
+bool layOutConnected(const Adjacency& g, std::mt19937& rng, Progress& progress, std::vector<double>& x,
+                     std::vector<double>& y) {
+  std::vector<Adjacency> levels;
+  std::vector<std::vector<unsigned int>> parents;
+  const Adjacency* current = &g;
+  while (current->n > COARSEST) {
+    std::vector<unsigned int> parent;
+    Adjacency coarser = coarsen(*current, rng, parent);
+    if (coarser.n * 10 > current->n * 9) break; // a tenth fewer at least, else not worth a level
+    parents.push_back(std::move(parent));
+    levels.push_back(std::move(coarser));
+    current = &levels.back();
+  }
+  if (!stressLayout(*current, rng, progress, x, y)) return false;
+  std::uniform_real_distribution<double> jitter(-LEVEL_JITTER, LEVEL_JITTER);
+  for (std::size_t l = levels.size(); l-- > 0;) {
+    const Adjacency& fine = l == 0 ? g : levels[l - 1];
+    const std::vector<unsigned int>& parent = parents[l];
+    std::vector<double> fx(fine.n), fy(fine.n);
+    for (unsigned int i = 0; i < fine.n; ++i) {
+      fx[i] = x[parent[i]];
+      fy[i] = y[parent[i]];
+    }
+    double length = 0;
+    for (unsigned int u = 0; u < fine.n; ++u)
+      for (unsigned int a = fine.start[u]; a < fine.start[u + 1]; ++a)
+        length += std::hypot(fx[u] - fx[fine.adjacent[a]], fy[u] - fy[fine.adjacent[a]]);
+    length /= double(fine.adjacent.size());
+    const double scale = length > 1e-9 ? 1.0 / length : 1.0;
+    for (unsigned int i = 0; i < fine.n; ++i) {
+      fx[i] = fx[i] * scale + jitter(rng);
+      fy[i] = fy[i] * scale + jitter(rng);
+    }
+    x.swap(fx);
+    y.swap(fy);
+    if (!polish(fine, x, y, LEVEL_ROUNDS, LEVEL_COOLING, progress)) return false;
+  }
+  return true;
 }
 
 /// One connected component of the whole graph.

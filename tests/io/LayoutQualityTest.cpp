@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"Preferential", zvr::GraphShape::PREFERENTIAL, 300, false},
                       ShapeCase{"Forest", zvr::GraphShape::FOREST, 300, false},
                       ShapeCase{"GridWithIsolated", zvr::GraphShape::GRID_WITH_ISOLATED, 300, true},
-                      ShapeCase{"DenseRandom", zvr::GraphShape::DENSE_RANDOM, 200, false}),
+                      ShapeCase{"DenseRandom", zvr::GraphShape::DENSE_RANDOM, 200, false},
+                      // Above a thousand nodes the hierarchy of coarser graphs comes in.
+                      ShapeCase{"TreeOnLevels", zvr::GraphShape::TREE, 2000, false},
+                      ShapeCase{"GridOnLevels", zvr::GraphShape::GRID, 2025, true}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // ---- the multilevel layout on its own ------------------------------------------------------------
