@@ -17,24 +17,62 @@
 #include <memory>
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using zvr::Coord;
 using EndList = std::vector<std::pair<unsigned int, unsigned int>>;
 namespace quality = zvr::layoutQuality;
 
+// sfdp's drawing of a graph depends on what Graphviz drew before in the same process (its
+// random start is not reseeded), so each graph is drawn by sfdp in a fresh child process: the
+// same drawing however the cases are run, alone or together.
 std::vector<Coord> sfdpDrawing(const zvr::ShapeGraph& shape) {
-  std::unique_ptr<zvr::Graph> graph(zvr::newGraph());
-  std::vector<zvr::node> nodes;
-  graph->addNodes(shape.numberOfNodes, &nodes);
-  for (const auto& e : shape.edges)
-    graph->addEdge(nodes[e.first], nodes[e.second]);
-  std::string error;
-  EXPECT_TRUE(zvr::layoutWithGraphviz(graph.get(), "sfdp", error, false)) << error;
-  auto* layout = graph->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT);
+  int channel[2];
+  if (pipe(channel) != 0) return {};
+  const pid_t child = fork();
+  if (child < 0) return {};
+  if (child == 0) {
+    close(channel[0]);
+    std::unique_ptr<zvr::Graph> graph(zvr::newGraph());
+    std::vector<zvr::node> nodes;
+    graph->addNodes(shape.numberOfNodes, &nodes);
+    for (const auto& e : shape.edges)
+      graph->addEdge(nodes[e.first], nodes[e.second]);
+    std::string error;
+    if (!zvr::layoutWithGraphviz(graph.get(), "sfdp", error, false)) _exit(1);
+    auto* layout = graph->getProperty<zvr::LayoutProperty>(zvr::propertyNames::LAYOUT);
+    std::vector<float> xy;
+    for (zvr::node n : nodes) {
+      xy.push_back(layout->getNodeValue(n)[0]);
+      xy.push_back(layout->getNodeValue(n)[1]);
+    }
+    const char* bytes = reinterpret_cast<const char*>(xy.data());
+    for (std::size_t done = 0, size = xy.size() * sizeof(float); done < size;) {
+      const ssize_t written = write(channel[1], bytes + done, size - done);
+      if (written <= 0) _exit(1);
+      done += std::size_t(written);
+    }
+    _exit(0);
+  }
+  close(channel[1]);
+  std::vector<float> xy(2 * std::size_t(shape.numberOfNodes));
+  char* bytes = reinterpret_cast<char*>(xy.data());
+  std::size_t done = 0;
+  for (const std::size_t size = xy.size() * sizeof(float); done < size;) {
+    const ssize_t got = read(channel[0], bytes + done, size - done);
+    if (got <= 0) break;
+    done += std::size_t(got);
+  }
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && done == xy.size() * sizeof(float)) << "sfdp failed";
   std::vector<Coord> positions;
-  for (zvr::node n : nodes)
-    positions.push_back(layout->getNodeValue(n));
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+    positions.push_back(Coord(xy[i], xy[i + 1], 0.f));
   return positions;
 }
 
