@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
       }
       const double timeRatio = ours.seconds / sfdp.seconds;
       const double stressRatio = sfdp.stress > 0 ? ours.stress / sfdp.stress : 1.0;
-      const double timeTarget = graph.numberOfNodes >= 200000 ? 0.1 : graph.numberOfNodes >= 10000 ? 0.2 : 0.0;
+      // The targets go by the size asked for (a grid rounds 200,000 down to 199,809 nodes).
+      const long requested = std::atol(size.c_str());
+      const double timeTarget = requested >= 200000 ? 0.1 : requested >= 10000 ? 0.2 : 0.0;
       std::string verdict;
       if (stressRatio > 1.1) verdict += " MISSED: stress ratio above 1.1;";
       if (timeTarget > 0 && timeRatio > timeTarget)
