@@ -1,4 +1,4 @@
-// The spacing measured on a drawing and the node sizes fitted to it: nodes never shrink to specks
+// The spacing measured on a drawing and the node sizes fitted to it: nodes never shrink out of sight
 // (a chain on a line, two nodes, stacked nodes) and never overlap afterwards.
 #include "host/core/Graph.h"
 #include "host/core/GraphFileFormat.h"
@@ -168,7 +168,7 @@ TEST(NodeSpacing, SizingAGraphToItsPositionsWritesEveryNode) {
 }
 
 // Files that give positions and no sizes: the nodes are sized to the positions' spacing, whatever
-// their unit (Pajek's unit square, pixels), so they are neither specks nor blobs; a file that
+// their unit (Pajek's unit square, pixels), so they are neither dots nor blobs; a file that
 // gives sizes keeps them.
 TEST(NodeSpacing, FilesWithPositionsButNoSizesGetNodesSizedToTheSpacing) {
   struct Case {
