@@ -22,20 +22,49 @@ bool placeOnGrid(Graph* graph);
 /// The position of the `index`-th of `count` nodes on placeOnGrid()'s grid.
 Coord gridPosition(std::size_t index, std::size_t count);
 
-/// The median over the nodes of the distance to the nearest other node; 0 for fewer than two
-/// nodes. Expected linear in the number of nodes (a grid of cells of the mean spacing).
+/// Graphviz's default node size, in inches (depth the smaller side): what the readers give a
+/// node without a size.
+inline const Size GRAPHVIZ_DEFAULT_NODE_SIZE(0.75f, 0.5f, 0.5f);
+
+/// After fitSizesToSpacing the median node extent is at most this share of the spacing.
+inline constexpr double FITTED_EXTENT_SHARE = 0.9;
+
+/// nodeSizeForSpacing's width as a share of the spacing: Graphviz's default node beside its
+/// usual spacing (0.75 inch wide, about an inch and a quarter from centre to centre).
+inline constexpr double SPACED_WIDTH_SHARE = 0.6;
+
+/// The spacing of a set of positions: the median, over the distinct places (x and y; nodes at
+/// the same place count once), of the distance to the nearest other place; never below half
+/// the spacing of as many places evenly along the bounding box's diagonal (so a few clumps do
+/// not make it vanish; an evenly spaced chain is measured exactly). 0 for fewer than two
+/// distinct places. Points on a line, a grid or scattered are all measured by what they hold.
+/// Expected O(n log n) (a sort, then a grid of cells of the mean spacing searched ring by ring).
 double medianNearestDistance(const std::vector<Coord>& positions);
 
-/// Today's sizing rule: when the median node extent (the larger of width and height) exceeds
-/// the median nearest distance, every node shrinks by the same factor to 0.9 of that distance.
-/// Linear in the number of nodes.
+/// The sizing rule after a layout: when the median node extent (the larger of width and height)
+/// exceeds FITTED_EXTENT_SHARE of medianNearestDistance, every node shrinks by the same factor to
+/// that; otherwise nothing changes (nor without two distinct places). So a node is never made
+/// smaller than min(its size, its size x 0.9 spacing / median extent). O(n log n).
 void fitSizesToSpacing(const std::vector<Coord>& positions, std::vector<Size>& sizes);
 
+/// The node size for a drawing whose positions come without sizes (a file in pixels or in a unit
+/// square): SPACED_WIDTH_SHARE of medianNearestDistance wide, in Graphviz's default proportions;
+/// GRAPHVIZ_DEFAULT_NODE_SIZE when there are not two distinct places. O(n log n).
+Size nodeSizeForSpacing(const std::vector<Coord>& positions);
+
+/// Gives every node of `graph` nodeSizeForSpacing of its positions (propertyNames::LAYOUT) in
+/// propertyNames::SIZE. For the readers of formats whose files may give positions but no sizes.
+/// False, changing nothing, without a LayoutProperty there or with SIZE of another type.
+bool sizeNodesToPositions(Graph* graph);
+
 /// Removes node overlaps, seeing each node as the box of its width and height around its
-/// position: overlapping pairs are pushed apart along the axis of least overlap for a few
-/// rounds; a pair still overlapping after them shrinks (both nodes by the same factor) until it
-/// fits. Afterwards no two boxes overlap. Expected linear in the number of nodes per round
-/// (a grid of cells of the largest node extent); a graph with a few huge nodes costs more.
+/// position: nodes at exactly the same place are first set on a small grid there, overlapping
+/// pairs are then pushed apart along the axis of least overlap for a few rounds, and what
+/// still overlaps shrinks (each node once, by the factor its tightest pair needs). No node
+/// shrinks below half its size while the whole drawing can instead be spread about its centre
+/// (by up to 8 times) to make room. Afterwards no two boxes overlap. Expected linear in the
+/// number of nodes per round (a grid of cells of the largest node extent) plus a sort; a graph
+/// with a few huge nodes costs more.
 void removeOverlaps(std::vector<Coord>& positions, std::vector<Size>& sizes);
 
 /// Packs the connected components (of the nodes 0 .. n-1 joined by `ends`) in rows, largest

@@ -9,6 +9,7 @@
 #include "host/core/Graph.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/LayoutProperty.h"
+#include "host/core/NodeSpacing.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
@@ -406,6 +407,8 @@ bool applyDrawingRoles(Graph* graph, const RolesGiven& given, const std::string&
         if (number(side, "size", n, 1e-9, ValuePolicy::MAX_SIDE, v, DEFAULT_SIZE) != USABLE) continue;
         sizes->setNodeValue(n, Size(static_cast<float>(v), static_cast<float>(v), static_cast<float>(v)));
       }
+    } else if (hasPositions) {
+      sizeNodesToPositions(graph); // positions in pixels or a unit square: nodes sized to their spacing
     }
   }
   return hasPositions;
