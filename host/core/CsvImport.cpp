@@ -425,12 +425,8 @@ Graph* importLgl(const std::string& text, const std::string& sourceName, std::st
   }
   std::unique_ptr<Graph> graph(newGraph());
   std::vector<node> nodes;
-  graph->addNodes(static_cast<unsigned int>(ids.size()), &nodes);
-  std::vector<std::pair<node, node>> pairs;
-  pairs.reserve(ends.size());
-  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
   std::vector<edge> edges;
-  graph->addEdges(pairs, &edges);
+  internal::addIndexedElements(graph.get(), ids.size(), ends, nodes, edges);
   auto* names = graph->getLocalProperty<StringProperty>("name");
   for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], std::string(ids[i]));
   edgeColumns.resize(edges.size());

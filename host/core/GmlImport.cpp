@@ -343,14 +343,8 @@ Graph* importGml(const std::string& bytes, const std::string& sourceName, std::s
   std::unique_ptr<Graph> graph(newGraph());
   graph->setName(graphName);
   std::vector<node> nodes;
-  graph->reserveNodes(static_cast<unsigned int>(nodeIds.size()));
-  graph->addNodes(static_cast<unsigned int>(nodeIds.size()), &nodes);
-  std::vector<std::pair<node, node>> pairs;
-  pairs.reserve(ends.size());
-  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
   std::vector<edge> edges;
-  graph->reserveEdges(static_cast<unsigned int>(ends.size()));
-  graph->addEdges(pairs, &edges);
+  internal::addIndexedElements(graph.get(), nodeIds.size(), ends, nodes, edges);
   auto* names = graph->getLocalProperty<StringProperty>("name");
   for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], nodeNames[i]);
   nodeColumns.resize(nodes.size());

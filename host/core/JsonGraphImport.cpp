@@ -321,12 +321,8 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
   const QJsonObject graphAttributes = cytoscape ? root.value("data").toObject() : root.value("graph").toObject();
   graph->setName(graphAttributes.value("name").toString().toStdString());
   std::vector<node> nodes;
-  graph->addNodes(static_cast<unsigned int>(ids.size()), &nodes);
-  std::vector<std::pair<node, node>> pairs;
-  pairs.reserve(ends.size());
-  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
   std::vector<edge> edges;
-  graph->addEdges(pairs, &edges);
+  internal::addIndexedElements(graph.get(), ids.size(), ends, nodes, edges);
   auto* names = graph->getLocalProperty<StringProperty>("name");
   for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], ids[i]);
   // A "name" attribute is kept as internal::NAME_ATTRIBUTE (shown as the label when there is no

@@ -244,14 +244,8 @@ Graph* importPajek(const std::string& bytes, const std::string& sourceName, std:
   std::unique_ptr<Graph> graph(newGraph());
   graph->setName(graphName);
   std::vector<node> nodes;
-  graph->reserveNodes(static_cast<unsigned int>(vertexCount));
-  graph->addNodes(static_cast<unsigned int>(vertexCount), &nodes);
-  std::vector<std::pair<node, node>> pairs;
-  pairs.reserve(ends.size());
-  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
   std::vector<edge> edges;
-  graph->reserveEdges(static_cast<unsigned int>(ends.size()));
-  graph->addEdges(pairs, &edges);
+  internal::addIndexedElements(graph.get(), vertexCount, ends, nodes, edges);
   auto* names = graph->getLocalProperty<StringProperty>("name");
   for (size_t i = 0; i < nodes.size(); ++i) names->setNodeValue(nodes[i], labelled[i] && !labels[i].empty() ? labels[i] : std::to_string(i + 1));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/core/Color.h"
+#include "host/core/Graph.h"
 #include "host/core/Node.h"
 
 #include <string>
@@ -100,6 +101,21 @@ inline constexpr const char* EDGE_DIRECTED = "zavora.directed";
 /// Linear in the number of edges.
 void setEdgeHeads(Graph* graph, bool directed, const std::vector<edge>& edges = {},
                   const std::vector<char>& edgeDirected = {});
+
+/// Adds `nodeCount` nodes to the empty `graph`, then an edge for each (source, target) pair of node
+/// indexes in `ends`, in one bulk call each (the readers' common last step): `nodes` and `edges`
+/// get the new elements in order. Linear in the nodes and the pairs.
+template <class Ends>
+void addIndexedElements(Graph* graph, size_t nodeCount, const Ends& ends, std::vector<node>& nodes,
+                        std::vector<edge>& edges) {
+  graph->reserveNodes(static_cast<unsigned int>(nodeCount));
+  graph->addNodes(static_cast<unsigned int>(nodeCount), &nodes);
+  std::vector<std::pair<node, node>> pairs;
+  pairs.reserve(ends.size());
+  for (const auto& e : ends) pairs.emplace_back(nodes[e.first], nodes[e.second]);
+  graph->reserveEdges(static_cast<unsigned int>(ends.size()));
+  graph->addEdges(pairs, &edges);
+}
 
 } // namespace internal
 } // namespace zvr
