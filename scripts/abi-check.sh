@@ -19,12 +19,14 @@ dump() { abidw "${headers[@]}" --drop-private-types --no-show-locs --no-comp-dir
 soname_of() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
 
 for lib in core ogl gui db; do
-  so=$(find "$build/lib" -maxdepth 1 -name "libzavora-$lib.so.*.*.*" -type f | head -n 1)
-  [ -n "$so" ] || fail "no libzavora-$lib in $build/lib"
+  # The library the link for linking names (an older build's files may lie beside it).
+  so=$(readlink -f "$build/lib/libzavora-$lib.so" 2>/dev/null || true)
+  [ -n "$so" ] && [ -f "$so" ] || fail "no libzavora-$lib in $build/lib"
   soname=$(soname_of "$so")
   baseline="cmake/abi/libzavora-$lib.abi.gz"
   dump "$so" "$scratch/new.abi"
   if [ "$update" = "--update" ]; then
+    mkdir -p cmake/abi
     gzip -9 -n -c "$scratch/new.abi" >"$baseline"
     echo "abi-check: $baseline written for $soname"
     continue
