@@ -116,9 +116,6 @@ void GlPropertySet::erase(const PropertyInterface* p) {
 }
 
 const char* GlGraphInputData::roleTypename(PropertyName role) { return validRole(role) ? roles[role].type : ""; }
-const char* GlGraphInputData::roleGraphPropertyName(PropertyName role) {
-  return validRole(role) ? roles[role].graphName : "";
-}
 
 GlGraphInputData::GlGraphInputData(Graph* g) : graph(g) {
   if (graph) {

@@ -128,8 +128,6 @@ public:
   std::string getPropertyNameOf(PropertyName role) const;
   /// The type name ("color", "size", ...) a role's property must have.
   static const char* roleTypename(PropertyName role);
-  /// The graph property name of a role (host/core/PropertyNames.h).
-  static const char* roleGraphPropertyName(PropertyName role);
 
   /// Increases on every setProperty (and fallback), so that drawing caches notice a change of
   /// the properties (not of their values).
