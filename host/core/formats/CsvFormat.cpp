@@ -62,8 +62,9 @@ public:
     static const GraphFormatDescription d{
         "CSV",
         {"csv", "tsv", "txt"},
-        "CSV/TSV edge lists with a header row (source,target[,attributes...]), optionally with a node table; written "
-        "as the edges in OUT and the nodes in OUT.nodes.csv",
+        "CSV/TSV and whitespace edge lists (a header row source,target[,attributes...] told apart from an edge, or "
+        "--header; # and % comments, SNAP, ncol and lgl files, Gephi's Type and Id/Label columns), optionally with a "
+        "node table; written as the edges in OUT and the nodes in OUT.nodes.csv",
         C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES | C::MULTI_FILE),
         GraphFormat::CSV};
     return d;

@@ -169,7 +169,7 @@ public:
     using C = GraphFormatCapabilities;
     static const GraphFormatDescription d{"GML",
                                           {"gml"},
-                                          "Graph Modelling Language, read through igraph",
+                                          "Graph Modelling Language (with graphics blocks), read by our own reader",
                                           C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES |
                                             C::GRAPH_ATTRIBUTES | C::TYPED_ATTRIBUTES | C::DIRECTION),
                                           GraphFormat::GML};

@@ -104,7 +104,7 @@ std::string graphFormatTable() {
   auto mark = [](bool yes) { return std::string(yes ? "yes" : "-"); };
   std::string out =
       "| format | extensions | read | written | positions | colours | sizes | graph name | typed attributes | "
-      "what |\n|---|---|---|---|---|---|---|---|---|---|\n";
+      "direction per edge | what |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const GraphFormatModule* module : graphFormatModules()) {
     const GraphFormatDescription& d = module->description();
     const GraphFormatCapabilities& c = d.capabilities;

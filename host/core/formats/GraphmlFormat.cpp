@@ -90,7 +90,7 @@ public:
     using C = GraphFormatCapabilities;
     static const GraphFormatDescription d{"GraphML",
                                           {"graphml", "xml"},
-                                          "GraphML, read through igraph",
+                                          "GraphML (with yEd's graphics), read by our own reader",
                                           C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES |
                                             C::GRAPH_ATTRIBUTES | C::TYPED_ATTRIBUTES | C::DIRECTION),
                                           GraphFormat::GRAPHML};

@@ -13,7 +13,7 @@ public:
     using C = GraphFormatCapabilities;
     static const GraphFormatDescription d{"Pajek",
                                           {"net", "paj"},
-                                          "Pajek networks, read through igraph (read only)",
+                                          "Pajek networks (with networkx's attributes), read by our own reader (read only)",
                                           C(C::READ | C::POSITIONS | C::DIRECTION),
                                           GraphFormat::PAJEK};
     return d;
