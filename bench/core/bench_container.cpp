@@ -669,7 +669,9 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"sparse get / unordered_map", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Map",
      BM_SparseGet_Map<StdMap>, 0},
     {"sparse get / flat_hash_map", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_FlatMap",
-     BM_SparseGet_Map<FlatMap>, 1.5},
+     BM_SparseGet_Map<FlatMap>, 1.5,
+     "the table's index and its entries are apart (what keeps refills in order), so a hit reads two lines and "
+     "a miss (half the reads) probes to an empty cell; one table core is still to do"},
     {"sparse set / unordered_map", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Map",
      BM_SparseSet_Map<false, StdMap>, 0},
     {"sparse set / flat_hash_map", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_FlatMap",
@@ -677,7 +679,9 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"sparse set, shuffled order / unordered_map", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
      "SparseSetShuffled_Map", BM_SparseSet_Map<true, StdMap>, 0},
     {"sparse set, shuffled order / flat_hash_map", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
-     "SparseSetShuffled_FlatMap", BM_SparseSet_Map<true, FlatMap>, 2.0},
+     "SparseSetShuffled_FlatMap", BM_SparseSet_Map<true, FlatMap>, 2.0,
+     "a shuffled write misses the entry after the previous one and probes the index, then writes the entry: "
+     "two scattered lines where the flat map touches one"},
     {"sparse fill by increasing id / unordered_map", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
      "SparseFillAscending_Map", BM_SparseFillAscending_Map<StdMap>, 0},
     {"sparse fill by increasing id / flat_hash_map", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
