@@ -48,8 +48,14 @@ std::string DatabaseConnection::lastError() const {
   return location.shownUri + ": " + withoutPasswords(firstLine(PQerrorMessage(connection)), location.connectionUri);
 }
 
+bool DatabaseConnection::lost() const {
+  if (PQstatus(connection) == CONNECTION_BAD) return true;
+  return lastState.compare(0, 2, "08") == 0 || lastState == "57P01" || lastState == "57P02" || lastState == "57P03";
+}
+
 Result DatabaseConnection::run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                                std::string& error, bool binaryResult) {
+  lastState.clear();
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
@@ -57,6 +63,8 @@ Result DatabaseConnection::run(const std::string& sql, const std::vector<std::op
                              values.empty() ? nullptr : values.data(), nullptr, nullptr, binaryResult ? 1 : 0));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    lastState = state ? state : "";
     error = result ? location.shownUri + ": " + firstLine(PQresultErrorMessage(result.get())) : lastError();
     return nullptr;
   }
