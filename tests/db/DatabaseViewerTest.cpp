@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <unistd.h>
 
@@ -212,17 +213,23 @@ TEST(DatabaseViewerTest, KeepsTheSceneWhileAShardIsDown) {
   ASSERT_TRUE(zavora::openDatabaseNeighborhood(window, uri, parser, "grid", failure)) << failure.toStdString();
   ASSERT_EQ(shownNames(window.graph()), ring(1));
   const unsigned int nodes = window.graph()->numberOfNodes(), edges = window.graph()->numberOfEdges();
+  // A second window, closed while it waits to reconnect.
+  auto closing = std::make_unique<zavora::MainWindow>(options, false);
+  ASSERT_TRUE(zavora::openDatabaseNeighborhood(*closing, uri, parser, "grid", failure)) << failure.toStdString();
 
   {
     StoppedShard down;
     ASSERT_TRUE(down.stopped);
-    turnWheel(window);
     const QString uriShown = QString::fromStdString(uri);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      const QString line = window.statusBar()->currentMessage();
-      return line.contains("lost") && line.contains(uriShown);
-    }, 30000)) << window.statusBar()->currentMessage().toStdString();
-    EXPECT_FALSE(window.statusBar()->currentMessage().contains('\n'));
+    for (zavora::MainWindow* w : {&window, closing.get()}) {
+      turnWheel(*w);
+      EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString line = w->statusBar()->currentMessage();
+        return line.contains("lost") && line.contains(uriShown);
+      }, 30000)) << w->statusBar()->currentMessage().toStdString();
+      EXPECT_FALSE(w->statusBar()->currentMessage().contains('\n'));
+    }
+    closing.reset(); // stops its reconnect: returns, and nothing arrives for it later
     // A wheel turn while it reconnects asks for nothing more; the scene stays as it was.
     turnWheel(window);
     QCoreApplication::processEvents();
