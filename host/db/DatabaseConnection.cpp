@@ -28,7 +28,13 @@ DatabaseConnection::~DatabaseConnection() {
 }
 
 std::unique_ptr<DatabaseConnection> DatabaseConnection::open(const DatabaseLocation& location, std::string& error) {
-  PGconn* c = PQconnectdb(location.connectionUri.c_str());
+  // A network that has gone must fail a connect or a statement in seconds (so that the viewer can
+  // say so and try again), not after the system's defaults of minutes or hours; the URI's own
+  // settings, expanded after these, win.
+  const char* const keywords[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                  "dbname", nullptr};
+  const char* const values[] = {"10", "10", "5", "3", location.connectionUri.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keywords, values, 1);
   if (c == nullptr) {
     error = "cannot connect to " + location.shownUri + ": out of memory";
     return nullptr;
