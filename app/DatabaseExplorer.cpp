@@ -18,8 +18,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -33,6 +35,9 @@ namespace {
 const unsigned int GROWTH_LIMIT = 100000;
 // The dialog waits this long, so that a quick fetch shows none.
 const auto DIALOG_DELAY = std::chrono::milliseconds(500);
+// A lost connection is tried again after this long, then twice as long each time, up to the last.
+const std::chrono::milliseconds RECONNECT_FIRST(500);
+const std::chrono::milliseconds RECONNECT_LAST(30000);
 
 /// Fetches one more ring when the wheel turns over the window, on a worker thread, and adds what
 /// it brings to the graph shown (new nodes next to a neighbour already shown). Lives as long as
@@ -50,6 +55,14 @@ public:
     QCoreApplication::instance()->installEventFilter(this);
   }
   ~RingGrower() override {
+    {
+      // A reconnect waiting stops now; a statement running is asked to stop.
+      std::lock_guard<std::mutex> lock(guard);
+      stopping = true;
+      std::string ignored;
+      if (running) running->cancel(ignored);
+    }
+    wake.notify_all();
     if (worker.joinable()) worker.join();
   }
 
@@ -63,6 +76,41 @@ protected:
   }
 
 private:
+  /// One fetch of `rings` rings on a connection of its own. False with `error`; `lost` says
+  /// whether the connection (or a shard behind it) failed rather than the statement.
+  bool fetchOnce(unsigned int rings, zvr::db::FetchedNeighborhood& result, std::string& error, bool& lost) {
+    lost = false;
+    auto connection = zvr::db::DatabaseConnection::open(location, error);
+    if (!connection) {
+      lost = true;
+      return false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(guard);
+      if (stopping) return false;
+      running = connection.get();
+    }
+    zvr::db::QuotedGraphTables quoted;
+    bool ok = quoted.quote(*connection, tables, error) && connection->beginReadOnly(error);
+    if (ok) {
+      zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centreId);
+      ok = fetcher.fetchRings(rings, error) && fetcher.build(result, error);
+    }
+    if (!ok) lost = connection->lost();
+    std::lock_guard<std::mutex> lock(guard);
+    running = nullptr;
+    return ok;
+  }
+
+  /// `error` without the URI in front, which the status line names once.
+  std::string reason(std::string error) const {
+    const std::string prefix = location.shownUri + ": ";
+    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+    for (char& c : error)
+      if (c == '\n' || c == '\r') c = ' ';
+    return error;
+  }
+
   void fetchNextRing() {
     if (worker.joinable()) worker.join();
     busy = true;
@@ -71,22 +119,40 @@ private:
     worker = std::thread([this, self, rings] {
       auto result = std::make_shared<zvr::db::FetchedNeighborhood>();
       std::string error;
-      auto connection = zvr::db::DatabaseConnection::open(location, error);
-      zvr::db::QuotedGraphTables quoted;
-      bool ok = connection && quoted.quote(*connection, tables, error) && connection->beginReadOnly(error);
-      if (ok) {
-        zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centreId);
-        ok = fetcher.fetchRings(rings, error) && fetcher.build(*result, error);
+      bool lost = false;
+      bool ok = fetchOnce(rings, *result, error, lost);
+      bool reconnected = false;
+      // A lost connection is tried again with back-off until the fetch works, the failure
+      // turns into the statement's, or the window lets go; the scene meanwhile stays as it is.
+      for (auto delay = RECONNECT_FIRST; !ok && lost; delay = std::min(delay * 2, RECONNECT_LAST)) {
+        const QString note = QObject::tr("Connection to %1 lost, the graph shown is kept; reconnecting in %2 s: %3")
+                                 .arg(QString::fromStdString(location.shownUri))
+                                 .arg(std::chrono::duration<double>(delay).count())
+                                 .arg(QString::fromStdString(reason(error)));
+        QMetaObject::invokeMethod(this, [self, note] {
+          if (self) self->window.showLastingNote(note);
+        }, Qt::QueuedConnection);
+        {
+          std::unique_lock<std::mutex> lock(guard);
+          if (wake.wait_for(lock, delay, [this] { return stopping; })) return;
+        }
+        result = std::make_shared<zvr::db::FetchedNeighborhood>();
+        ok = fetchOnce(rings, *result, error, lost);
+        reconnected = true;
       }
-      connection.reset();
       // Handed to the GUI thread, which alone changes the graph shown.
-      QMetaObject::invokeMethod(this, [self, result, ok, error, rings] {
+      QMetaObject::invokeMethod(this, [self, result, ok, error, rings, reconnected] {
         if (!self) return;
         self->busy = false;
         if (!ok) {
           qWarning("cannot fetch the next ring: %s", error.c_str());
+          self->window.showLastingNote(QObject::tr("Cannot fetch the next ring from %1: %2")
+                                           .arg(QString::fromStdString(self->location.shownUri),
+                                                QString::fromStdString(self->reason(error))));
           return;
         }
+        if (reconnected)
+          self->window.showStatus(QObject::tr("Reconnected to %1").arg(QString::fromStdString(self->location.shownUri)), 10000);
         self->merge(*result, rings);
       }, Qt::QueuedConnection);
     });
@@ -136,7 +202,11 @@ private:
   std::unordered_map<long long, zvr::node> localOf;
   std::unordered_set<long long> knownEdges;
   std::thread worker;
-  bool busy = false;
+  bool busy = false; ///< a fetch or a reconnect runs: the wheel asks for nothing more meanwhile
+  std::mutex guard;  ///< for stopping and running, shared with the worker
+  std::condition_variable wake;
+  bool stopping = false;
+  zvr::db::DatabaseConnection* running = nullptr;
 };
 
 } // namespace

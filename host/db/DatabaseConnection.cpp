@@ -28,7 +28,13 @@ DatabaseConnection::~DatabaseConnection() {
 }
 
 std::unique_ptr<DatabaseConnection> DatabaseConnection::open(const DatabaseLocation& location, std::string& error) {
-  PGconn* c = PQconnectdb(location.connectionUri.c_str());
+  // A network that has gone must fail a connect or a statement in seconds (so that the viewer can
+  // say so and try again), not after the system's defaults of minutes or hours; the URI's own
+  // settings, expanded after these, win.
+  const char* const keywords[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                  "dbname", nullptr};
+  const char* const values[] = {"10", "10", "5", "3", location.connectionUri.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keywords, values, 1);
   if (c == nullptr) {
     error = "cannot connect to " + location.shownUri + ": out of memory";
     return nullptr;
@@ -48,8 +54,14 @@ std::string DatabaseConnection::lastError() const {
   return location.shownUri + ": " + withoutPasswords(firstLine(PQerrorMessage(connection)), location.connectionUri);
 }
 
+bool DatabaseConnection::lost() const {
+  if (PQstatus(connection) == CONNECTION_BAD) return true;
+  return lastState.compare(0, 2, "08") == 0 || lastState == "57P01" || lastState == "57P02" || lastState == "57P03";
+}
+
 Result DatabaseConnection::run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                                std::string& error, bool binaryResult) {
+  lastState.clear();
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
@@ -57,6 +69,8 @@ Result DatabaseConnection::run(const std::string& sql, const std::vector<std::op
                              values.empty() ? nullptr : values.data(), nullptr, nullptr, binaryResult ? 1 : 0));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    lastState = state ? state : "";
     error = result ? location.shownUri + ": " + firstLine(PQresultErrorMessage(result.get())) : lastError();
     return nullptr;
   }

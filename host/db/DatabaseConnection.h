@@ -65,12 +65,18 @@ public:
   PGconn* handle() const { return connection; }
   /// The server's last message, first line only, in "URI: message" form.
   std::string lastError() const;
+  /// Whether the last failure was the connection's rather than the statement's: the link to the
+  /// server is broken, or the server reports one of its own links down (a foreign server, i.e. a
+  /// shard, unreachable: SQLSTATE class 08) or that it is shutting down (57P01-57P03). Trying
+  /// again later may then work.
+  bool lost() const;
 
 private:
   DatabaseConnection(PGconn* connection, DatabaseLocation location);
   PGconn* connection;
   PGcancel* canceller;
   DatabaseLocation location;
+  std::string lastState; ///< the SQLSTATE of the last failed statement
 };
 
 } // namespace zvr::db

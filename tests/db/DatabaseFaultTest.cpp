@@ -159,4 +159,29 @@ TEST(CancelTest, StopsASlowQuery) {
   EXPECT_TRUE(connection->execute("SELECT 1", error)) << error;
 }
 
+// lost() tells a connection that went from a statement that failed on a working one: only the
+// first is worth trying again later.
+TEST(LostConnectionTest, TellsTheLinkFromTheStatement) {
+  ZAVORA_REQUIRE_SERVERS();
+  const struct {
+    const char* name;
+    const char* sql;
+    bool lost;
+  } cases[] = {
+      {"division by zero", "SELECT 1/0", false},
+      {"syntax error", "SELEC 1", false},
+      {"missing table", "SELECT * FROM no_such_table", false},
+      {"server ends the session", "SELECT pg_terminate_backend(pg_backend_pid())", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = zvr::test::connectOrFail(TestServers::uri(testServers().single));
+    ASSERT_TRUE(connection);
+    std::string error;
+    EXPECT_FALSE(connection->run(c.sql, {}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(connection->lost(), c.lost) << error;
+  }
+}
+
 } // namespace

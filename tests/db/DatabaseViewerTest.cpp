@@ -17,11 +17,17 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +40,68 @@ std::set<std::string> namesOf(zvr::Graph* graph, const std::vector<zvr::node>& n
   for (zvr::node n : nodes) result.insert(names->getNodeValue(n));
   return result;
 }
+
+std::set<std::string> shownNames(zvr::Graph* graph) {
+  std::vector<zvr::node> shown;
+  for (zvr::node n : zvr::iterate(graph->getNodes())) shown.push_back(n);
+  return namesOf(graph, shown);
+}
+
+void turnWheel(zavora::MainWindow& window) {
+  auto* widget = window.findChild<zvr::GlMainWidget*>();
+  ASSERT_NE(widget, nullptr);
+  QWheelEvent wheel(QPointF(10, 10), widget->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &wheel);
+}
+
+/// Runs pg_ctl on the test cluster's server in folder `server` (as scripts/db-test-cluster.sh
+/// does: as the servers' user when we are root, from their folder); its exit code.
+int pgCtl(const std::string& server, const QStringList& arguments) {
+  QString program;
+  QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  versions.prepend("15");
+  for (const QString& v : versions)
+    if (QFileInfo("/usr/lib/postgresql/" + v + "/bin/pg_ctl").isExecutable()) {
+      program = "/usr/lib/postgresql/" + v + "/bin/pg_ctl";
+      break;
+    }
+  if (program.isEmpty()) return -1;
+  const QString scratch = QString::fromStdString(testServers().scratch);
+  QStringList command{"-D", scratch + "/" + QString::fromStdString(server)};
+  command += arguments;
+  if (geteuid() == 0) {
+    command = QStringList{"-u", "postgres", "--", program} + command;
+    program = "runuser";
+  }
+  QProcess run;
+  run.setWorkingDirectory(scratch);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(program, command);
+  if (!run.waitForFinished(60000)) return -1;
+  return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+}
+
+/// Stops shard 1 of the cluster, and starts it again (on its port) at the latest when it goes
+/// out of scope, so that the tests after this one find the cluster whole.
+class StoppedShard {
+public:
+  StoppedShard() { stopped = pgCtl("shard1", {"-m", "fast", "-w", "stop"}) == 0; }
+  ~StoppedShard() { start(); }
+  bool start() {
+    if (!stopped) return true;
+    const QString scratch = QString::fromStdString(testServers().scratch);
+    stopped = pgCtl("shard1", {"-l", scratch + "/shard1.log", "-w", "-t", "60", "-o",
+                               QString("-c listen_addresses=127.0.0.1 -p %1 -k %2/sock -c fsync=off "
+                                       "-c synchronous_commit=off -c full_page_writes=off -c max_connections=40 "
+                                       "-c shared_buffers=32MB")
+                                   .arg(testServers().shard1)
+                                   .arg(scratch),
+                               "start"}) != 0;
+    return !stopped;
+  }
+  bool stopped = false;
+};
 
 bool parse(QCommandLineParser& parser, const QStringList& arguments) {
   parser.addOption({"center", "", "NAME"});
@@ -101,6 +169,86 @@ TEST(DatabaseViewerTest, ShowsTheFetchedNeighbourhoodOnly) {
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(window.graph()->numberOfNodes(), before);
   }
+}
+
+// A shard that stops while the graph is explored: the scene stays as it was and the status bar
+// says so; once the shard is back the viewer reconnects by itself and the wheel grows it again.
+TEST(DatabaseViewerTest, KeepsTheSceneWhileAShardIsDown) {
+  ZAVORA_REQUIRE_SERVERS();
+  const TestServers& s = testServers();
+  std::string error;
+  const zvr::test::GeneratedGraphShape shape{23, 400, 420, 0, false};
+  std::unique_ptr<zvr::Graph> file(zvr::importGraphBytes(zvr::test::generatedDot(shape), "g.dot", error));
+  ASSERT_TRUE(file) << error;
+  {
+    auto coordinator = zvr::test::connectOrFail(TestServers::uri(s.coordinator));
+    auto shard1 = zvr::test::connectOrFail(TestServers::uri(s.shard1));
+    auto shard2 = zvr::test::connectOrFail(TestServers::uri(s.shard2));
+    ASSERT_TRUE(coordinator && shard1 && shard2);
+    zvr::db::GraphTables tables;
+    bool exists = false; // loaded already by an earlier run of this test (--gtest_repeat)
+    ASSERT_TRUE(zvr::db::GraphTables::forGraph("viewer_sharded", tables, error) &&
+                zvr::db::tableExists(*coordinator, tables.nodeTable, exists, error))
+        << error;
+    if (!exists) {
+      ASSERT_TRUE(zvr::db::createShardedGraphTables(*coordinator, {{"shard1", shard1.get()}, {"shard2", shard2.get()}},
+                                                    tables, error))
+          << error;
+      ASSERT_TRUE(zvr::db::loadGraph(*coordinator, tables, file.get(), {}, error)) << error;
+    }
+  }
+  auto ring = [&](unsigned int distance) {
+    NodeNeighborhoodView view(file.get(), zvr::node(7), NodeNeighborhoodView::IN_OUT_NEIGHBORS, distance);
+    return namesOf(file.get(), view.nodes());
+  };
+  ASSERT_LT(ring(1).size(), ring(2).size()); // every wheel turn below brings new nodes
+  ASSERT_LT(ring(2).size(), ring(3).size());
+
+  zavora::ViewerOptions options;
+  zavora::MainWindow window(options, false);
+  const std::string uri = TestServers::uri(s.coordinator, "viewer_sharded");
+  QCommandLineParser parser;
+  ASSERT_TRUE(parse(parser, {"--center", "v7", "--distance", "1"}));
+  QString failure;
+  ASSERT_TRUE(zavora::openDatabaseNeighborhood(window, uri, parser, "grid", failure)) << failure.toStdString();
+  ASSERT_EQ(shownNames(window.graph()), ring(1));
+  const unsigned int nodes = window.graph()->numberOfNodes(), edges = window.graph()->numberOfEdges();
+  // A second window, closed while it waits to reconnect.
+  auto closing = std::make_unique<zavora::MainWindow>(options, false);
+  ASSERT_TRUE(zavora::openDatabaseNeighborhood(*closing, uri, parser, "grid", failure)) << failure.toStdString();
+
+  {
+    StoppedShard down;
+    ASSERT_TRUE(down.stopped);
+    const QString uriShown = QString::fromStdString(uri);
+    for (zavora::MainWindow* w : {&window, closing.get()}) {
+      turnWheel(*w);
+      EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString line = w->statusBar()->currentMessage();
+        return line.contains("lost") && line.contains(uriShown);
+      }, 30000)) << w->statusBar()->currentMessage().toStdString();
+      EXPECT_FALSE(w->statusBar()->currentMessage().contains('\n'));
+    }
+    closing.reset(); // stops its reconnect: returns, and nothing arrives for it later
+    // A wheel turn while it reconnects asks for nothing more; the scene stays as it was.
+    turnWheel(window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.graph()->numberOfNodes(), nodes);
+    EXPECT_EQ(window.graph()->numberOfEdges(), edges);
+    EXPECT_EQ(shownNames(window.graph()), ring(1));
+    ASSERT_TRUE(down.start());
+  }
+
+  // Reconnected, the ring asked for comes in; the next wheel turn brings one more.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.graph()->numberOfNodes() == ring(2).size(); }, 90000))
+      << window.graph()->numberOfNodes() << " nodes, expected " << ring(2).size();
+  EXPECT_EQ(shownNames(window.graph()), ring(2));
+  EXPECT_TRUE(window.statusBar()->currentMessage().contains("Reconnected")) << window.statusBar()->currentMessage().toStdString();
+  turnWheel(window);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.graph()->numberOfNodes() == ring(3).size(); }, 30000))
+      << window.graph()->numberOfNodes() << " nodes, expected " << ring(3).size();
+  EXPECT_EQ(shownNames(window.graph()), ring(3));
+  EXPECT_GT(window.graph()->numberOfEdges(), edges);
 }
 
 } // namespace
