@@ -40,7 +40,8 @@ class NeighbourListModel : public QAbstractListModel {
 public:
   using Neighbours = std::vector<std::pair<zvr::node, unsigned int>>; // a node and its edges to the one shown
 
-  NeighbourListModel(const QBrush& link, QObject* parent) : QAbstractListModel(parent), link(link) {}
+  /// The rows are links in `panel`'s palette.
+  explicit NeighbourListModel(QWidget* panel) : QAbstractListModel(panel), panel(panel) {}
 
   /// `graph` must outlive the rows, or be replaced by clear() first.
   void show(zvr::Graph* shownGraph, Neighbours shown) {
@@ -70,7 +71,7 @@ public:
       return text;
     }
     case Qt::ForegroundRole:
-      return link;
+      return panel->palette().link();
     case NODE_ROLE:
       return n.id;
     default:
@@ -86,7 +87,7 @@ public:
 private:
   int listed() const { return std::min(NodePanel::NEIGHBOUR_LIMIT, distinct()); }
 
-  QBrush link;
+  QWidget* panel;
   zvr::Graph* graph = nullptr;
   Neighbours neighbours;
 };
@@ -94,8 +95,8 @@ private:
 NodePanel::NodePanel(QWidget* parent)
     : QWidget(parent), title(new QLabel(this)), degrees(new QLabel(this)), properties(new QTableWidget(0, 2, this)),
       showDrawing(new QCheckBox(tr("Drawing properties"), this)), outTitle(new QLabel(this)),
-      inTitle(new QLabel(this)), outModel(new NeighbourListModel(palette().link(), this)),
-      inModel(new NeighbourListModel(palette().link(), this)), outNeighbours(new QListView(this)),
+      inTitle(new QLabel(this)), outModel(new NeighbourListModel(this)),
+      inModel(new NeighbourListModel(this)), outNeighbours(new QListView(this)),
       inNeighbours(new QListView(this)) {
   setObjectName("nodePanel");
   auto* layout = new QVBoxLayout(this);

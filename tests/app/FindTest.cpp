@@ -21,6 +21,7 @@
 #include "host/ogl/GlScene.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
@@ -406,7 +407,9 @@ TEST_F(FindInWindow, AHubShowsTheFirstThousandNeighboursAndTheCountOfTheRest) {
   const QModelIndex last = out->model()->index(NodePanel::NEIGHBOUR_LIMIT - 1, 0);
   const QModelIndex rest = out->model()->index(NodePanel::NEIGHBOUR_LIMIT, 0);
   EXPECT_EQ(last.data(Qt::ToolTipRole).toString(), "n999");
+  EXPECT_EQ(last.data(Qt::ForegroundRole).value<QBrush>(), window.nodePanel()->palette().link());
   EXPECT_EQ(rest.data(Qt::UserRole), QVariant());
+  EXPECT_FALSE(rest.flags() & Qt::ItemIsSelectable);
   out->scrollTo(rest);
   QCoreApplication::processEvents();
   ASSERT_TRUE(out->viewport()->rect().contains(out->visualRect(rest).center()));
