@@ -123,7 +123,9 @@ int main(int argc, char** argv) {
   const int status = zvr::bench::runPairedBenchmarks(
       argc, argv,
       {{"hover with the node panel shown vs hidden", "BM_Hover_NodePanelShown", BM_Hover_NodePanelShown,
-        "BM_Hover_NodePanelHidden", BM_Hover_NodePanelHidden, 1.1}});
+        "BM_Hover_NodePanelHidden", BM_Hover_NodePanelHidden, 1.1,
+        // Measured with showNode() made to return at once: the same ratio, within noise.
+        "what is left is the window drawing the shown dock, not the panel filling its rows"}});
   delete fixture;
   return status;
 }
