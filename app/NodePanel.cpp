@@ -6,9 +6,10 @@
 #include "host/core/StringProperty.h"
 
 #include <QCheckBox>
+#include <QAbstractListModel>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,10 +33,71 @@ QString nameOf(zvr::Graph* graph, zvr::node n) {
 }
 } // namespace
 
+/// One direction's distinct neighbours, the first NEIGHBOUR_LIMIT of them a row each and then a
+/// row with the number of the others. A row's text is made when the view asks for it, that is
+/// when it scrolls into view: a new node costs a reset, whatever the number of rows.
+class NeighbourListModel : public QAbstractListModel {
+public:
+  using Neighbours = std::vector<std::pair<zvr::node, unsigned int>>; // a node and its edges to the one shown
+
+  /// The rows are links in `panel`'s palette.
+  explicit NeighbourListModel(QWidget* panel) : QAbstractListModel(panel), panel(panel) {}
+
+  /// `graph` must outlive the rows, or be replaced by clear() first.
+  void show(zvr::Graph* shownGraph, Neighbours shown) {
+    beginResetModel();
+    graph = shownGraph;
+    neighbours = std::move(shown);
+    endResetModel();
+  }
+  void clear() { show(nullptr, {}); }
+  int distinct() const { return int(neighbours.size()); }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid()) return 0;
+    return listed() + (distinct() > listed() ? 1 : 0);
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return QVariant();
+    if (index.row() == listed()) // the row counting the rest
+      return role == Qt::DisplayRole ? NodePanel::tr("... and %1 more").arg(distinct() - listed()) : QVariant();
+    const auto& [n, edges] = neighbours[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+      QString text = nameOf(graph, n);
+      if (edges > 1) text += NodePanel::tr("  (%1 edges)").arg(edges);
+      return text;
+    }
+    case Qt::ForegroundRole:
+      return panel->palette().link();
+    case NODE_ROLE:
+      return n.id;
+    default:
+      return QVariant();
+    }
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (index.isValid() && index.row() == listed()) return Qt::ItemIsEnabled; // not a link
+    return QAbstractListModel::flags(index);
+  }
+
+private:
+  int listed() const { return std::min(NodePanel::NEIGHBOUR_LIMIT, distinct()); }
+
+  QWidget* panel;
+  zvr::Graph* graph = nullptr;
+  Neighbours neighbours;
+};
+
 NodePanel::NodePanel(QWidget* parent)
     : QWidget(parent), title(new QLabel(this)), degrees(new QLabel(this)), properties(new QTableWidget(0, 2, this)),
       showDrawing(new QCheckBox(tr("Drawing properties"), this)), outTitle(new QLabel(this)),
-      inTitle(new QLabel(this)), outNeighbours(new QListWidget(this)), inNeighbours(new QListWidget(this)) {
+      inTitle(new QLabel(this)), outModel(new NeighbourListModel(this)),
+      inModel(new NeighbourListModel(this)), outNeighbours(new QListView(this)),
+      inNeighbours(new QListView(this)) {
   setObjectName("nodePanel");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -48,7 +110,14 @@ NodePanel::NodePanel(QWidget* parent)
   degrees->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   properties->setWordWrap(false);
   properties->setTextElideMode(Qt::ElideRight);
-  for (QListWidget* list : {outNeighbours, inNeighbours}) list->setTextElideMode(Qt::ElideRight);
+  outNeighbours->setModel(outModel);
+  inNeighbours->setModel(inModel);
+  for (QListView* list : {outNeighbours, inNeighbours}) {
+    list->setTextElideMode(Qt::ElideRight);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is one line: the view lays 1,000 rows out without asking each for its size.
+    list->setUniformItemSizes(true);
+  }
   properties->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
   properties->horizontalHeader()->setStretchLastSection(true);
   properties->verticalHeader()->hide();
@@ -67,9 +136,9 @@ NodePanel::NodePanel(QWidget* parent)
   // Narrow by default: the view keeps the room.
   setMinimumWidth(120);
   connect(showDrawing, &QCheckBox::toggled, this, [this] { fillProperties(); });
-  for (QListWidget* list : {outNeighbours, inNeighbours})
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-      const QVariant id = item->data(NODE_ROLE);
+  for (QListView* list : {outNeighbours, inNeighbours})
+    connect(list, &QListView::clicked, this, [this](const QModelIndex& index) {
+      const QVariant id = index.data(NODE_ROLE);
       if (id.isValid()) emit neighbourActivated(zvr::node(id.toUInt()));
     });
   showNode(nullptr, zvr::node());
@@ -98,8 +167,8 @@ void NodePanel::showCurrent() {
     properties->setRowCount(0);
     outTitle->setText(directed ? tr("Out-neighbours") : tr("Neighbours"));
     inTitle->setText(tr("In-neighbours"));
-    outNeighbours->clear();
-    inNeighbours->clear();
+    outModel->clear();
+    inModel->clear();
     return;
   }
   auto* labels = dynamic_cast<zvr::StringProperty*>(graph->getProperty(zvr::propertyNames::LABEL));
@@ -113,9 +182,9 @@ void NodePanel::showCurrent() {
   else
     degrees->setText(tr("degree %1").arg(graph->indeg(current) + graph->outdeg(current)));
   fillProperties();
-  fillNeighbours(outNeighbours, true);
-  if (directed) fillNeighbours(inNeighbours, false);
-  else inNeighbours->clear();
+  fillNeighbours(outModel, true);
+  if (directed) fillNeighbours(inModel, false);
+  else inModel->clear();
 }
 
 void NodePanel::fillProperties() {
@@ -152,10 +221,9 @@ void NodePanel::fillProperties() {
   }
 }
 
-void NodePanel::fillNeighbours(QListWidget* list, bool out) {
-  list->clear();
+void NodePanel::fillNeighbours(NeighbourListModel* model, bool out) {
   // Distinct neighbours in edge order, with the number of edges to each.
-  std::vector<std::pair<zvr::node, unsigned int>> neighbours;
+  NeighbourListModel::Neighbours neighbours;
   std::unordered_map<unsigned int, std::size_t> at;
   std::unordered_set<unsigned int> loopsMet;
   // An undirected graph lists the neighbours of both directions in one list, in the edges'
@@ -166,6 +234,7 @@ void NodePanel::fillNeighbours(QListWidget* list, bool out) {
                                             : graph->getInEdges(current)))
     edges.push_back(e);
   if (!directed) std::sort(edges.begin(), edges.end(), [](zvr::edge a, zvr::edge b) { return a.id < b.id; });
+  at.reserve(edges.size());
   for (zvr::edge e : edges) {
     const zvr::node other = graph->opposite(e, current);
     if (!directed && other == current && !loopsMet.insert(e.id).second) continue; // a loop is met at both ends
@@ -175,25 +244,10 @@ void NodePanel::fillNeighbours(QListWidget* list, bool out) {
     else
       ++neighbours[it->second].second;
   }
-  const int shown = std::min<int>(NEIGHBOUR_LIMIT, int(neighbours.size()));
   QLabel* heading = out ? outTitle : inTitle;
   heading->setText((!directed ? tr("Neighbours (%1)") : out ? tr("Out-neighbours (%1)") : tr("In-neighbours (%1)"))
                        .arg(neighbours.size()));
-  list->setUpdatesEnabled(false);
-  for (int i = 0; i < shown; ++i) {
-    const auto& [n, edges] = neighbours[i];
-    QString text = nameOf(graph, n);
-    if (edges > 1) text += tr("  (%1 edges)").arg(edges);
-    auto* item = new QListWidgetItem(text, list);
-    item->setToolTip(text);
-    item->setData(NODE_ROLE, n.id);
-    item->setForeground(palette().link());
-  }
-  if (int(neighbours.size()) > shown) {
-    auto* rest = new QListWidgetItem(tr("... and %1 more").arg(int(neighbours.size()) - shown), list);
-    rest->setFlags(Qt::ItemIsEnabled);
-  }
-  list->setUpdatesEnabled(true);
+  model->show(graph, std::move(neighbours));
 }
 
 } // namespace zavora

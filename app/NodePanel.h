@@ -6,8 +6,7 @@
 
 class QCheckBox;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QTableWidget;
 
 namespace zvr {
@@ -15,6 +14,8 @@ class Graph;
 } // namespace zvr
 
 namespace zavora {
+
+class NeighbourListModel;
 
 /// The node panel: one node's name, label, in- and out-degree (one degree for an undirected
 /// graph), its property values (the graph file's attributes, a label as drawn; the drawing-role
@@ -24,8 +25,9 @@ namespace zavora {
 ///
 /// Each direction lists at most NEIGHBOUR_LIMIT distinct neighbours, in edge order, a neighbour
 /// reached by several edges once with their count, and then a row with the number of the others.
-/// Cost of showNode(): linear in the node's degree and in the number of properties; nothing
-/// when the node shown is asked for again.
+/// Cost of showNode(): linear in the node's degree (to count the distinct neighbours) and in the
+/// number of properties; a list's rows are made as they scroll into view, so that a hub's 1,000
+/// rows cost no more than the few shown. Nothing when the node shown is asked for again.
 class NodePanel : public QWidget {
   Q_OBJECT
 public:
@@ -46,8 +48,9 @@ public:
   QLabel* titleLabel() const { return title; }
   QLabel* degreeLabel() const { return degrees; }
   QTableWidget* propertyTable() const { return properties; }
-  QListWidget* outList() const { return outNeighbours; }
-  QListWidget* inList() const { return inNeighbours; }
+  /// A row's node id is under Qt::UserRole (none on the row counting the rest).
+  QListView* outList() const { return outNeighbours; }
+  QListView* inList() const { return inNeighbours; }
   QCheckBox* drawingPropertiesBox() const { return showDrawing; }
 
 signals:
@@ -56,7 +59,7 @@ signals:
 
 private:
   void fillProperties();
-  void fillNeighbours(QListWidget* list, bool out);
+  void fillNeighbours(NeighbourListModel* model, bool out);
 
   void showCurrent();
 
@@ -69,8 +72,10 @@ private:
   QCheckBox* showDrawing;
   QLabel* outTitle;
   QLabel* inTitle;
-  QListWidget* outNeighbours;
-  QListWidget* inNeighbours;
+  NeighbourListModel* outModel;
+  NeighbourListModel* inModel;
+  QListView* outNeighbours;
+  QListView* inNeighbours;
 };
 
 } // namespace zavora

@@ -3,7 +3,7 @@
 // each, on a 40,000-node grid), through the window's hover tracking and the active interactor
 // (the highlighter when its plug-in is built, else the navigator), and the events it leaves
 // pending. The panel, when shown, fills its rows (1,000 per direction at most) at most once per
-// frame interval; the baseline does all the rest of the same work.
+// frame interval (made as they scroll into view); the baseline does all the rest of the same work.
 // Needs a display: run it under scripts/with-display.sh.
 #include "app/MainWindow.h"
 #include "app/NodePanel.h"
@@ -23,7 +23,8 @@
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QListWidget>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -103,7 +104,7 @@ void hoverWithPanel(benchmark::State& state, bool shown) {
     f.hover(i++ % 2);
   QTest::qWait(2 * zavora::MainWindow::HOVER_INTERVAL_MS); // the last pending update, outside the timing
   QCoreApplication::processEvents();
-  const bool filled = f.window.nodePanel()->outList()->count() == zavora::NodePanel::NEIGHBOUR_LIMIT + 1;
+  const bool filled = f.window.nodePanel()->outList()->model()->rowCount() == zavora::NodePanel::NEIGHBOUR_LIMIT + 1;
   if (shown && !filled) state.SkipWithError("the shown panel did not list the hub's neighbours");
 }
 
@@ -122,7 +123,9 @@ int main(int argc, char** argv) {
   const int status = zvr::bench::runPairedBenchmarks(
       argc, argv,
       {{"hover with the node panel shown vs hidden", "BM_Hover_NodePanelShown", BM_Hover_NodePanelShown,
-        "BM_Hover_NodePanelHidden", BM_Hover_NodePanelHidden, 1.1}});
+        "BM_Hover_NodePanelHidden", BM_Hover_NodePanelHidden, 1.1,
+        // Measured with showNode() made to return at once: the same ratio, within noise.
+        "what is left is the window drawing the shown dock, not the panel filling its rows"}});
   delete fixture;
   return status;
 }

@@ -21,11 +21,12 @@
 #include "host/ogl/GlScene.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -97,6 +98,13 @@ protected:
         if (std::abs(qRed(p) - 55) <= 3 && std::abs(qGreen(p) - 55) <= 3 && std::abs(qBlue(p) - 55) <= 3) ++count;
       }
     return count;
+  }
+  /// What a list of the node panel shows, row by row.
+  static QStringList rowTexts(QListView* list) {
+    QStringList out;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+      out << list->model()->index(i, 0).data().toString();
+    return out;
   }
   QTemporaryDir dir;
 };
@@ -270,14 +278,8 @@ TEST_F(FindInWindow, NodePanelListsTheAttributesDegreesAndNeighboursByDirection)
   panel->drawingPropertiesBox()->setChecked(true);
   EXPECT_EQ(rows().count("zavora.layout"), 1u);
 
-  auto texts = [](QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-      out << list->item(i)->text();
-    return out;
-  };
-  EXPECT_EQ(texts(panel->outList()), (QStringList{"x  (2 edges)", "y"}));
-  EXPECT_EQ(texts(panel->inList()), (QStringList{"z"}));
+  EXPECT_EQ(rowTexts(panel->outList()), (QStringList{"x  (2 edges)", "y"}));
+  EXPECT_EQ(rowTexts(panel->inList()), (QStringList{"z"}));
 }
 
 // One degree and one list of neighbours when the file says the graph is undirected.
@@ -299,9 +301,7 @@ TEST_P(NodePanelDegrees, FollowTheGraphsDirectedness) {
   ASSERT_TRUE(window.findNodeNamed("a", false));
   NodePanel* panel = window.nodePanel();
   EXPECT_EQ(panel->degreeLabel()->text(), GetParam().degrees);
-  QStringList first;
-  for (int i = 0; i < panel->outList()->count(); ++i) first << panel->outList()->item(i)->text();
-  EXPECT_EQ(first, GetParam().first);
+  EXPECT_EQ(rowTexts(panel->outList()), GetParam().first);
   EXPECT_EQ(panel->inList()->isVisibleTo(panel), GetParam().secondShown);
 }
 
@@ -377,9 +377,9 @@ TEST_F(FindInWindow, AClickOnANeighbourFindsIt) {
   MainWindow window(ViewerOptions{}, false);
   zvr::GlMainWidget* widget = show(window, SPREAD_GRAPH);
   ASSERT_TRUE(window.findNodeNamed("target", false));
-  QListWidget* in = window.nodePanel()->inList();
-  ASSERT_EQ(in->count(), 1);
-  QTest::mouseClick(in->viewport(), Qt::LeftButton, Qt::NoModifier, in->visualItemRect(in->item(0)).center());
+  QListView* in = window.nodePanel()->inList();
+  ASSERT_EQ(in->model()->rowCount(), 1);
+  QTest::mouseClick(in->viewport(), Qt::LeftButton, Qt::NoModifier, in->visualRect(in->model()->index(0, 0)).center());
   EXPECT_EQ(name(window, window.nodePanel()->shownNode()), "t2");
   QPointF t2;
   ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "t2"), t2));
@@ -395,13 +395,32 @@ TEST_F(FindInWindow, AHubShowsTheFirstThousandNeighboursAndTheCountOfTheRest) {
   MainWindow window(ViewerOptions{}, false);
   show(window, text);
   ASSERT_TRUE(window.findNodeNamed("hub", false));
-  QListWidget* out = window.nodePanel()->outList();
-  ASSERT_EQ(out->count(), NodePanel::NEIGHBOUR_LIMIT + 1);
-  EXPECT_EQ(out->item(0)->text(), "n0");
-  EXPECT_EQ(out->item(NodePanel::NEIGHBOUR_LIMIT - 1)->text(), "n999");
-  EXPECT_EQ(out->item(NodePanel::NEIGHBOUR_LIMIT)->text(), "... and 4000 more");
+  QListView* out = window.nodePanel()->outList();
+  const QStringList rows = rowTexts(out);
+  ASSERT_EQ(rows.size(), NodePanel::NEIGHBOUR_LIMIT + 1);
+  EXPECT_EQ(rows[0], "n0");
+  EXPECT_EQ(rows[NodePanel::NEIGHBOUR_LIMIT - 1], "n999");
+  EXPECT_EQ(rows[NodePanel::NEIGHBOUR_LIMIT], "... and 4000 more");
   EXPECT_EQ(window.nodePanel()->degreeLabel()->text(), "in-degree 0, out-degree 5000");
-  EXPECT_EQ(window.nodePanel()->inList()->count(), 0);
+  EXPECT_EQ(window.nodePanel()->inList()->model()->rowCount(), 0);
+  // The last neighbour listed, scrolled to, is a link to its node; the row counting the rest is none.
+  const QModelIndex last = out->model()->index(NodePanel::NEIGHBOUR_LIMIT - 1, 0);
+  const QModelIndex rest = out->model()->index(NodePanel::NEIGHBOUR_LIMIT, 0);
+  EXPECT_EQ(last.data(Qt::ToolTipRole).toString(), "n999");
+  EXPECT_EQ(last.data(Qt::ForegroundRole).value<QBrush>(), window.nodePanel()->palette().link());
+  EXPECT_EQ(rest.data(Qt::UserRole), QVariant());
+  EXPECT_FALSE(rest.flags() & Qt::ItemIsSelectable);
+  out->scrollTo(rest);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(out->viewport()->rect().contains(out->visualRect(rest).center()));
+  QTest::mouseClick(out->viewport(), Qt::LeftButton, Qt::NoModifier, out->visualRect(rest).center());
+  EXPECT_EQ(name(window, window.nodePanel()->shownNode()), "hub") << "the count of the rest finds nothing";
+  QTest::mouseClick(out->viewport(), Qt::LeftButton, Qt::NoModifier, out->visualRect(last).center());
+  EXPECT_EQ(name(window, window.nodePanel()->shownNode()), "n999");
+  // Another node's lists replace the hub's.
+  ASSERT_TRUE(window.findNodeNamed("n7", false));
+  EXPECT_EQ(rowTexts(window.nodePanel()->outList()), QStringList());
+  EXPECT_EQ(rowTexts(window.nodePanel()->inList()), (QStringList{"hub"}));
 }
 
 TEST_F(FindInWindow, HoveringANodeNamesItInTheStatusBarAndThePanel) {
