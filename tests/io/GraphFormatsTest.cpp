@@ -9,6 +9,7 @@
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/StringProperty.h"
+#include "ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +34,8 @@ namespace names = zvr::propertyNames;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string gzipped(const std::string& text) {
-  z_stream s{};
-  deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&s, text.size()) + 32, '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  s.avail_in = static_cast<uInt>(text.size());
-  s.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  s.avail_out = static_cast<uInt>(out.size());
-  deflate(&s, Z_FINISH);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
-}
+using readertest::gzipped;
+using readertest::writeFile;
 
 std::string nameOf(Graph* g, node n) { return g->getProperty<zvr::StringProperty>("name")->getNodeValue(n); }
 
