@@ -21,7 +21,7 @@ class LayoutControl;
 /// drawing (the single nodes last, as a compact grid). Edges come out about 1 long; components
 /// are one edge length apart. See MultilevelLayout.cpp for the constants and why.
 ///
-/// Same contract as computeIgraphLayout: `edges` are pairs of indices below `numberOfNodes`
+/// The contract of the layout engines' inputs (LayoutInput): `edges` are pairs of indices below `numberOfNodes`
 /// (loops and duplicates ignored); progress goes to `control` and a cancel stops within one
 /// round; false with the reason in `error` ("cancelled" after a cancel). Deterministic. Cost
 /// per component of n nodes and m edges: the coarsening (a sort of the edges per level), the
