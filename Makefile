@@ -26,12 +26,13 @@ test: build
 	scripts/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # LeakSanitizer's exit-time tracer now and then crashes while the GL driver's worker threads wind
-# down ("Tracer caught signal 11" after the test itself passed): only such a test is run again
-# (scripts/ctest-sanitized.py); any other failure fails at once.
+# down ("Tracer caught signal 11", in a test or in a program it runs): Mesa's software renderer
+# draws without worker threads here (LP_NUM_THREADS=0), and a test whose output shows that crash
+# is run again and must then pass (scripts/ctest-sanitized.py); any other failure fails at once.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZAVORA_SANITIZE=ON -DZAVORA_BUILD_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	scripts/with-display.sh scripts/ctest-sanitized.py $(ASAN_BUILD) -j$(JOBS)

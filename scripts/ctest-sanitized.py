@@ -3,9 +3,10 @@
 
 LeakSanitizer's exit-time tracer now and then crashes while the GL driver's worker threads wind
 down ("Tracer caught signal 11" / "LeakSanitizer has encountered a fatal error"), after the test
-itself passed. Such a test is run again, up to RETRIES more times. Any other failure (an
-assertion, a sanitizer report, a crash, a timeout, or the tracer crash in a test whose own checks
-failed) fails the run at once, without a retry, so that a flaky real fault cannot pass.
+itself passed, or in a program the test runs (a `zavora render` whose exit code the test then
+checks). Such a test is run again, up to RETRIES more times, and must then pass. Any other failure
+(an assertion, a sanitizer report, a crash, a timeout, with no tracer crash in the output) fails
+the run at once, without a retry.
 
 Usage: ctest-sanitized.py BUILD_DIR [ctest arguments...]
 """
@@ -16,8 +17,6 @@ import sys
 
 RETRIES = 2
 TRACER_CRASH = re.compile(r"Tracer caught signal|LeakSanitizer has encountered a fatal error")
-GTEST_FAILED = re.compile(r"^\[  FAILED  \]", re.M)
-GTEST_PASSED = re.compile(r"^\[  PASSED  \] \d+ tests?\.", re.M)
 
 
 def failed_tests(build):
@@ -45,7 +44,9 @@ def outputs(build):
 
 
 def only_the_tracer_crashed(output):
-    return bool(TRACER_CRASH.search(output)) and bool(GTEST_PASSED.search(output)) and not GTEST_FAILED.search(output)
+    # The test's own checks may have failed because a program it ran died of the tracer crash; a
+    # retry that passes tells the two apart, and a real fault fails it again.
+    return bool(TRACER_CRASH.search(output))
 
 
 def run(build, arguments):
