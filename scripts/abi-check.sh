@@ -15,7 +15,12 @@ command -v abidw >/dev/null || fail "abidw not found (Debian package abigail-too
 
 headers=()
 for dir in "$build"/include/host/*/; do headers+=(--headers-dir "$dir"); done
-dump() { abidw "${headers[@]}" --drop-private-types --no-show-locs --no-comp-dir-path --no-corpus-path --out-file "$2" "$1"; }
+# The translation units' paths are kept relative to the source tree, so that the dumps hold no
+# folder of the machine that made them.
+dump() {
+  abidw "${headers[@]}" --drop-private-types --no-show-locs --no-comp-dir-path --no-corpus-path --out-file "$2" "$1"
+  ROOT="$PWD/" python3 -c 'import os, sys; p = sys.argv[1]; t = open(p).read().replace("path=\x27" + os.environ["ROOT"], "path=\x27"); open(p, "w").write(t)' "$2"
+}
 soname_of() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
 
 for lib in core ogl gui db; do
