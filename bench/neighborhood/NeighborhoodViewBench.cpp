@@ -524,7 +524,10 @@ int main(int argc, char** argv) {
   std::printf("\nreachable mode against the all-direction walk of the same centre at distance 1 (target 10x):\n");
   for (const auto& l : reachableLines())
     std::printf("reachable %-22s nodes %7zu  ratio %8.2fx  %s\n", l.first.c_str(), l.second.nodes, l.second.ratio,
-                l.second.ratio <= 10 ? "met" : "MISSED (the gathering is linear in the part marked; the rest is the algorithm's own set-up)");
+                l.second.ratio <= 10 ? "met"
+                                      : "MISSED (the host algorithm's fixed cost: its look-up by name, its parameter set and "
+                                        "two properties, about 1.5 us; around a hub the mode also marks the edges among "
+                                        "the neighbours, which the walk does not collect)");
   benchmark::Shutdown();
   return 0;
 }
