@@ -72,22 +72,6 @@ function(zavora_add_subdirectories)
   endforeach()
 endfunction()
 
-# Links the warning and sanitizer flags (the INTERFACE target zavora-build-flags) into every target
-# compiled in `dir` and its sub-folders, so that a target added later gets them without a line of its own.
-function(zavora_link_build_flags dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-      target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:zavora-build-flags>)
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    zavora_link_build_flags(${subdir})
-  endforeach()
-endfunction()
-
 # Installs a host library for SDK users as Zavora::NAME (export set ZavoraTargets, see
 # cmake/ZavoraPackage.cmake): a shared one with its SONAME version (libzavora-NAME.so.ZAVORA_SOVERSION) and a
 # pkg-config file zavora-NAME.pc requiring PKG_REQUIRES.
