@@ -111,7 +111,9 @@ public:
   bool pick(const BoundingBox& pickBox, float& distance) override { return false; }
 
   /// Appends to `hits` the nodes (when `nodes`) and edges (when `edges`) drawn in the window
-  /// rectangle (x, y, width, height) (pixels, y down) seen through `camera`, unordered. Node
+  /// rectangle (x, y, width, height) (pixels, y down) seen through `camera`, in the order they are
+  /// drawn as far as ties go (the graph's order; by id through the index), so that of two alike
+  /// the later is the one on top. Node
   /// shapes are tested exactly as drawn (shape, size, rotation); edges within a tolerance of
   /// 2 pixels (plus half the edge width) of their polyline. Cost: the index lookup (about the
   /// number of elements near the rectangle), after a build linear in the graph's size.

@@ -169,8 +169,10 @@ void gatherCandidates(const std::vector<GlLayer*>& layers, RenderingEntitiesFlag
         if (!wantNodes && !wantEdges) continue;
         hits.clear();
         composite->pick(camera, x, y, width, height, wantNodes, wantEdges, hits);
-        for (const GraphPickHit& h : hits)
-          found.push_back({h.entity, h.distance, h.entity.getEntityType() == NODE_SELECTED ? 0 : 1, h.centerDistance,
+        // The composite draws its elements in the graph's order, which is the order of its hits:
+        // the later one is on top, so it comes first among equals, as the entities do.
+        for (auto h = hits.rbegin(); h != hits.rend(); ++h)
+          found.push_back({h->entity, h->distance, h->entity.getEntityType() == NODE_SELECTED ? 0 : 1, h->centerDistance,
                            found.size()});
       } else if (wantSimple) {
         float d = 0.f;

@@ -146,6 +146,21 @@ TEST_F(Render, ActionsOfTheNavigatorZoomAndFramesAreSavedAfterEachAction) {
   EXPECT_NEAR(after.y, before.y, 3);
 }
 
+TEST_F(Render, OfNodesAtOnePlaceTheOneDrawnOnTopCanBeHovered) {
+  // The later node of the file is drawn over the earlier: it is hovered, the earlier refused.
+  const QString file = dir.filePath("stacked.dot");
+  ASSERT_TRUE(writeFile(file, R"(digraph stacked {
+    node [shape=box, style=filled];
+    big [pos="0,0", width=2, height=2]; small [pos="0,0", width=0.3, height=0.3]; twin [pos="0,0", width=0.3, height=0.3];
+    far [pos="400,300"];
+  })"));
+  const ZavoraRun top = runZavora({"render", file, "--out", shot, "--actions", "hover twin; click twin"});
+  EXPECT_EQ(top.exitCode, 0) << qPrintable(top.err);
+  const ZavoraRun under = runZavora({"render", file, "--out", shot, "--actions", "hover small"});
+  EXPECT_EQ(under.exitCode, 2);
+  EXPECT_TRUE(under.err.contains("node small is hidden under twin")) << qPrintable(under.err);
+}
+
 TEST_F(Render, GraphWithoutPositionsIsLaidOut) {
   const QString file = dir.filePath("plain.dot");
   ASSERT_TRUE(writeFile(file, "graph { a -- b; b -- c; c -- a; c -- d; }\n"));
@@ -189,10 +204,10 @@ TEST_P(RenderErrors, ExitCodeAndOneLineMessage) {
   for (const QString& a : c.arguments)
     arguments << (places.count(a) ? places.at(a) : a);
   ASSERT_TRUE(writeFile(dir.filePath("broken.dot"), "digraph { a -> ; }\n"));
-  // A small node drawn wholly inside a big one at the same place.
+  // A small node at the place of a big one drawn after it, so over it.
   ASSERT_TRUE(writeFile(dir.filePath("covered.dot"), R"(digraph covered {
     node [shape=box, style=filled];
-    big [pos="0,0", width=2, height=2]; small [pos="0,0", width=0.3, height=0.3]; far [pos="400,300"];
+    small [pos="0,0", width=0.3, height=0.3]; big [pos="0,0", width=2, height=2]; far [pos="400,300"];
   })"));
   ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
   ASSERT_TRUE(QFile::link(graphFile, dir.filePath("link.dot")));

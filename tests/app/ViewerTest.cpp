@@ -333,13 +333,13 @@ TEST_F(ViewerWindow, RunnerAimsAtNodesAndRefusesOnesOutOfSight) {
 }
 
 TEST_F(ViewerWindow, RunnerAimsAtAPartOfTheNodeThatNoOtherNodeCovers) {
-  // `ring`'s centre lies under `core`, drawn wholly inside it; `free` stands alone.
+  // `core` lies wholly under `ring`, which is drawn after it; `free` stands alone.
   const QString covered = dir.filePath("covered.dot");
   QFile out(covered);
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(R"(digraph covered {
     node [shape=box];
-    ring [pos="0,0", width=1, height=1]; core [pos="0,0", width=0.4, height=0.4]; free [pos="300,200"];
+    core [pos="0,0", width=0.4, height=0.4]; ring [pos="0,0", width=1, height=1]; free [pos="300,200"];
   })");
   out.close();
   MainWindow window(ViewerOptions{}, false);
@@ -384,8 +384,8 @@ TEST_F(ViewerWindow, RunnerAimsAtAPartOfTheNodeThatNoOtherNodeCovers) {
 }
 
 TEST_F(ViewerWindow, OfTwoNodesAtOnePlaceTheRunnerAimsAtTheOneThePickTakes) {
-  // Same shape and size at the same place, in both orders of the file: only the node the
-  // viewer's pick returns there can be hovered, the other is hidden under it.
+  // Same shape and size at the same place, in both orders of the file: the later is drawn on
+  // top, the pick returns it and it can be hovered; the other is hidden under it.
   for (const char* text : {R"(digraph twins { node [shape=box]; a [pos="0,0"]; b [pos="0,0"]; far [pos="300,200"]; })",
                            R"(digraph twins { node [shape=box]; b [pos="0,0"]; a [pos="0,0"]; far [pos="300,200"]; })"}) {
     const QString twins = dir.filePath("twins.dot");
@@ -411,6 +411,8 @@ TEST_F(ViewerWindow, OfTwoNodesAtOnePlaceTheRunnerAimsAtTheOneThePickTakes) {
     auto* names = dynamic_cast<zvr::StringProperty*>(window.graph()->getProperty("name"));
     const std::string picked = names->getNodeValue(zvr::node(top.getComplexEntityId()));
     const std::string under = picked == "a" ? "b" : "a";
+    const std::string drawnLast = std::string(text).find("a [") < std::string(text).find("b [") ? "b" : "a";
+    EXPECT_EQ(picked, drawnLast) << "the pick takes the node drawn on top: " << text;
 
     QPoint aim;
     QString error;

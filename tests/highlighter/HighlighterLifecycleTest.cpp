@@ -397,7 +397,9 @@ TEST_P(OverlayEdgeContrast, EdgesReadOnTheDisc) {
   for (const Coord& onEdge : {Coord(0, 5, 0), Coord(-5, 0, 0)}) {
     const Color drawn = colorOf(pixelAt(image, onEdge));
     EXPECT_GE(contrastRatio(drawn, under), 2.95) << drawn << " on " << under;
-    if (GetParam().unchanged) EXPECT_EQ(drawn, GetParam().edge);
+    if (GetParam().unchanged) {
+      EXPECT_EQ(drawn, GetParam().edge);
+    }
   }
 }
 

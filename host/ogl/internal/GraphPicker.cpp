@@ -483,6 +483,10 @@ void GraphPicker::pick(const Camera& camera, int x, int y, int width, int height
     ensureEdges();
     edgeGrid.query(edgePickBox(box, params, camera.getZoomFactor()), edgeCandidates);
   }
+  // In id order, which is the drawing order of a graph that lists its elements by id (a root
+  // graph's): of two elements alike under the point, the one drawn on top is then the later hit.
+  std::sort(nodeCandidates.begin(), nodeCandidates.end());
+  std::sort(edgeCandidates.begin(), edgeCandidates.end());
   collectHits(camera, x, y, width, height, nodes, edges, &nodeCandidates, &edgeCandidates, false, hits);
 }
 
