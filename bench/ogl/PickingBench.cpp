@@ -408,7 +408,7 @@ BENCHMARK(BM_ScatteredOverlayFirstPick_PlainLoop)->Unit(benchmark::kMicrosecond)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // Check once that both picks agree before timing them.
+  // Check once that both picks give the same hits, element for element, before timing them.
   {
     zvr::Fixture& f = zvr::fixture();
     std::size_t agree = 0;
@@ -417,9 +417,13 @@ int main(int argc, char** argv) {
       std::vector<zvr::GraphPickHit> fast, slow;
       f.composite.pick(f.camera(), 399, 299, 3, 3, true, false, fast);
       f.composite.pickBruteForce(f.camera(), 399, 299, 3, 3, true, false, slow);
-      agree += fast.size() == slow.size() ? 1 : 0;
+      agree += zvr::answer(fast) == zvr::answer(slow) && !fast.empty() ? 1 : 0;
     }
-    std::printf("index and scan agree on %zu of 20 picks\n", agree);
+    std::printf("index and scan give the same hits on %zu of 20 picks\n", agree);
+    if (agree != 20) {
+      std::fprintf(stderr, "the index and the scan disagree: no figure is printed\n");
+      return 1;
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   zvr::bench::printRatio("Picking a 3x3 square, 1,000,000 nodes", "linear scan", "index pick");

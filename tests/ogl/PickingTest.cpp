@@ -4,6 +4,7 @@
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
 #include "host/core/GlyphShapes.h"
+#include "host/ogl/internal/EdgeRoutes.h"
 #include "host/ogl/internal/ElementGeometry.h"
 #include "host/ogl/internal/GraphPicker.h"
 
@@ -121,6 +122,42 @@ TEST_F(Picking, FindsAnEdgeNearItsPolylineThroughTheBends) {
   EXPECT_TRUE(edgeHit(Coord(-150, 0)));   // on the first segment
   EXPECT_FALSE(edgeHit(Coord(0, 110)));
   EXPECT_FALSE(edgeHit(Coord(0, -100))); // where a straight edge would be
+}
+
+TEST_F(Picking, SelfLoopsAndParallelEdgesArePickedWhereTheyAreDrawn) {
+  const node a = g.addNode(-100, 0, 60, 60), b = g.addNode(100, 0, 60, 60), c = g.addNode(0, 100, 20, 20);
+  const edge loop = g.graph->addEdge(c, c);
+  const edge first = g.graph->addEdge(a, b), second = g.graph->addEdge(b, a);
+  auto drawnMiddle = [&](edge e) {
+    EdgeRoutes routes;
+    routes.begin(g.graph.get());
+    std::vector<Coord> line;
+    routes.route(*composite->getInputData(), *g.graph, e, false, line);
+    return line[line.size() / 2];
+  };
+  auto edgesAt = [&](const Coord& p) {
+    std::set<unsigned int> ids;
+    for (const SelectedEntity& hit : pickSquare(p, RenderingEdges)) ids.insert(hit.getComplexEntityId());
+    return ids;
+  };
+  for (unsigned int limit : {0u, GraphPicker::defaultDirectScanLimit}) { // indexed, then scanned
+    composite->setPickingDirectScanLimit(limit);
+    const Coord loopFar = drawnMiddle(loop);
+    EXPECT_GT(loopFar.dist(Coord(0, 100, 0)), 15.f) << "the loop stands out of its node";
+    EXPECT_EQ(edgesAt(loopFar), std::set<unsigned int>{loop.id});
+    EXPECT_EQ(edgesAt(drawnMiddle(first)), std::set<unsigned int>{first.id});
+    EXPECT_EQ(edgesAt(drawnMiddle(second)), std::set<unsigned int>{second.id});
+    EXPECT_TRUE(edgesAt(Coord(0, 0, 0)).empty()) << "nothing is drawn along the chord of two fanned edges";
+  }
+  // With a third edge between them, the fan of three (ranked by id) has its middle one straight
+  // and the first further out, in the index as drawn.
+  composite->setPickingDirectScanLimit(0);
+  const Coord before = drawnMiddle(first);
+  g.graph->addEdge(a, b);
+  EXPECT_EQ(edgesAt(Coord(0, 0, 0)), std::set<unsigned int>{second.id});
+  const Coord after = drawnMiddle(first);
+  EXPECT_GT(after.dist(before), 1.f);
+  EXPECT_EQ(edgesAt(after), std::set<unsigned int>{first.id});
 }
 
 TEST_F(Picking, NodesComeBeforeTheEdgesTheyCover) {
@@ -299,7 +336,8 @@ TEST_F(Picking, SurvivesTheDeletionOfItsLayout) {
 
 // The scan rejects nodes and edges far from the pick box before their exact test: its answers
 // must be exactly those of the exact tests of every element (ElementGeometry), on nodes rotated,
-// flat, mirrored (negative sizes) or of every shape, and on edges with and without bends.
+// flat, mirrored (negative sizes) or of every shape, and on edges as drawn (with and without
+// bends, self-loops, parallel edges fanned apart).
 TEST(PickingIndex, TheScanAnswersAsTheExactTestsOfEveryElement) {
   std::mt19937 random(777);
   std::uniform_real_distribution<float> position(-150.f, 150.f), extent(-30.f, 30.f), angle(0.f, 360.f);
@@ -337,8 +375,10 @@ TEST(PickingIndex, TheScanAnswersAsTheExactTestsOfEveryElement) {
       const BoundingBox wide(Coord(box[0][0] - tolerance, box[0][1] - tolerance, -1.f),
                              Coord(box[1][0] + tolerance, box[1][1] + tolerance, 1.f));
       std::vector<Coord> line;
+      EdgeRoutes routes; // as drawn: self-loops and parallel edges among the random ones are curves
+      routes.begin(g.graph.get());
       for (edge e : iterate(g.graph->getEdges())) {
-        edgePolyline(data, *g.graph, e, line);
+        routes.route(data, *g.graph, e, routes.splined(e), line);
         for (std::size_t i = 0; i + 1 < line.size(); ++i)
           if (segmentIntersectsBox(line[i], line[i + 1], wide)) {
             expected.emplace(EDGE_SELECTED, e.id);
@@ -380,6 +420,14 @@ TEST(PickingIndex, AgreesWithABruteForceScan) {
     for (int pick = 0; pick < 20; ++pick) {
       if (pick == 10) // move some nodes after the index exists
         for (std::size_t i = 1; i < nodes.size(); i += 3) g.layout->setNodeValue(nodes[i], Coord(position(random), position(random), 0));
+      if (pick == 13 || pick == 16) { // edges join and leave fans: the others of each fan move apart
+        const edge some = g.graph->getOneEdge();
+        if (some.isValid()) {
+          const auto ends = g.graph->ends(some);
+          g.graph->addEdge(ends.second, ends.first);
+          if (pick == 16) g.graph->delEdge(some);
+        }
+      }
       const int x = pixel(random), y = pixel(random), w = side(random), h = side(random);
       std::vector<GraphPickHit> fast, slow;
       composite.pick(camera, x, y, w, h, true, true, fast);

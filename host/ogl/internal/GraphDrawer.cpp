@@ -8,7 +8,6 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/core/GlyphShapes.h"
 #include "host/ogl/LegibleColor.h"
-#include "host/ogl/internal/EdgeFans.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 #include "host/ogl/internal/GlTextureCache.h"
 #include "host/ogl/internal/GraphPicker.h"
@@ -49,27 +48,6 @@ int circleSegmentsFor(float diameterPixels) {
   // Compared before converting: a size that is not a finite number never becomes an int.
   if (!(diameterPixels < 116.f)) return 64;
   return std::max(8, int(diameterPixels * 0.5f) + 6);
-}
-
-// Samples per cubic piece of an edge drawn as a spline.
-constexpr int splineSamples = 8;
-
-// Replaces the polyline (ends and control points of cubic Bezier pieces: 3k + 1 points) by
-// points along the curve.
-void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch, int samples = splineSamples) {
-  scratch.clear();
-  scratch.push_back(polyline[0]);
-  for (std::size_t i = 0; i + 3 < polyline.size(); i += 3) {
-    const Coord& p0 = polyline[i];
-    const Coord& p1 = polyline[i + 1];
-    const Coord& p2 = polyline[i + 2];
-    const Coord& p3 = polyline[i + 3];
-    for (int k = 1; k <= samples; ++k) {
-      const float t = float(k) / float(samples), u = 1.f - t;
-      scratch.push_back(p0 * (u * u * u) + p1 * (3.f * u * u * t) + p2 * (3.f * u * t * t) + p3 * (t * t * t));
-    }
-  }
-  polyline.swap(scratch);
 }
 
 bool overlaps(const BoundingBox& visible, float cx, float cy, float ex, float ey) {
@@ -417,35 +395,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   auto drawEdge = [&](edge e) {
     const int style = styles ? styles->getEdgeValue(e) : 0;
     if (style & ElementStyle::INVISIBLE) return;
-    edgePolyline(data, *graph, e, polyline);
-    if ((style & ElementStyle::SPLINE) && polyline.size() >= 4 && (polyline.size() - 1) % 3 == 0) {
-      sampleSpline(polyline, splineScratch);
-    } else if (polyline.size() == 2) {
-      // No route of its own (a layout that gives positions only): a self-loop is drawn as a
-      // loop beside its node, edges joining the same two nodes as curves fanned apart.
-      unsigned int index, count;
-      fans.rank(e, index, count);
-      const std::pair<node, node>& ends = graph->ends(e);
-      if (ends.first == ends.second) {
-        selfLoopCurve(nodeGeometry(data, ends.first), index, polyline);
-        sampleSpline(polyline, splineScratch, 3 * splineSamples);
-      } else if (count > 1) {
-        const NodeGeometry a = nodeGeometry(data, ends.first), b = nodeGeometry(data, ends.second);
-        const bool forward = ends.first.id < ends.second.id;
-        const Coord& left = forward ? a.center : b.center;
-        const Coord& right = forward ? b.center : a.center;
-        // Apart by a part of the smaller node, and never wider than the edge is long.
-        const float smaller = std::min({a.halfWidth, a.halfHeight, b.halfWidth, b.halfHeight});
-        const float length = a.center.dist(b.center);
-        const float gap = std::min(0.8f * smaller, 0.6f * length / float(count));
-        const float offset = (float(index) - float(count - 1) / 2.f) * gap;
-        if (offset != 0.f && std::isfinite(offset)) {
-          const Coord from = polyline[0], to = polyline[1]; // copies: the polyline is rewritten
-          fannedCurve(from, to, left, right, offset, polyline);
-          sampleSpline(polyline, splineScratch, 2 * splineSamples);
-        }
-      }
-    }
+    routes.route(data, *graph, e, (style & ElementStyle::SPLINE) != 0, polyline);
     float minX = polyline[0][0], maxX = minX, minY = polyline[0][1], maxY = minY;
     for (const Coord& p : polyline) {
       if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return; // an end at no real place
@@ -1002,7 +952,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
                           composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
     if (params.isDisplayEdges()) {
-      fans.begin(graph);
+      routes.begin(graph);
       buildEdges(zoom, visible, useIndex);
     }
     if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);

@@ -5,7 +5,7 @@
 #include "host/core/Coord.h"
 #include "host/core/Observable.h"
 #include "host/ogl/GlGraphRenderingParameters.h"
-#include "host/ogl/internal/EdgeFans.h"
+#include "host/ogl/internal/EdgeRoutes.h"
 #include "host/ogl/internal/ElementGeometry.h"
 
 #include <QString>
@@ -155,7 +155,7 @@ private:
   TexturedVertices nodeLabelQuads, edgeLabelQuads;
   Vertices labelPlates; // triangles behind the labels that have a plate
   LegiblePalette legible;
-  EdgeFans fans; // parallel edges and loops apart, ranked as the frame asks
+  EdgeRoutes routes; // splines sampled, parallel edges and loops apart, ranked as the frame asks
   std::string lastFamilyName;
   QString lastFamily;
   std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file

@@ -258,8 +258,11 @@ void GraphPicker::buildEdges() {
   }
   edgeGrid.clear(cell);
   edgeGrid.reserveItems(std::size_t(last - first));
+  routes.begin(graph);
+  curvedEdges = false;
   for (; first != last; ++first) {
-    edgePolyline(*data, *graph, *first, polyline);
+    routes.route(*data, *graph, *first, routes.splined(*first), polyline);
+    curvedEdges = curvedEdges || (polyline.size() > 2 && data->getElementLayout()->getEdgeValue(*first).empty());
     edgeGrid.insertPolyline(first->id, polyline);
   }
   edgeGrid.prepareQueries();
@@ -330,18 +333,41 @@ void GraphPicker::updateNode(node n, bool withEdges) {
     return;
   }
   if (nodesCurrent) nodeGrid.insertBox(n.id, nodeBox(nodeGeometry(*composite->getInputData(), n)));
-  if (withEdges && edgesBuilt && !edgesDirty)
-    for (edge e : iterate(graph->getInOutEdges(n))) updateEdge(e);
+  if (withEdges && edgesBuilt && !edgesDirty) {
+    routes.begin(graph);
+    for (edge e : iterate(graph->getInOutEdges(n))) updateEdge(e, false);
+  }
 }
 
-void GraphPicker::updateEdge(edge e) {
+void GraphPicker::updateEdge(edge e, bool alone) {
   if (!edgesBuilt || edgesDirty) return;
   if (!graph->isElement(e)) {
     edgeGrid.remove(e.id);
     return;
   }
-  edgePolyline(*composite->getInputData(), *graph, e, polyline);
+  if (alone) routes.begin(graph);
+  GlGraphInputData* data = composite->getInputData();
+  routes.route(*data, *graph, e, routes.splined(e), polyline);
   edgeGrid.insertPolyline(e.id, polyline);
+  if (!data->getElementLayout()->getEdgeValue(e).empty()) return;
+  const std::pair<node, node> ends = graph->ends(e);
+  if (ends.first == ends.second) {
+    curvedEdges = true;
+    return;
+  }
+  // A fan's other edges move apart when one joins it or moves (a node's move updates them all).
+  if (routes.fanCount(e) <= 1) return;
+  curvedEdges = true;
+  if (!alone) return;
+  const node smaller = graph->deg(ends.first) <= graph->deg(ends.second) ? ends.first : ends.second;
+  for (edge other : iterate(graph->getInOutEdges(smaller))) {
+    if (other == e) continue;
+    const std::pair<node, node>& o = graph->ends(other);
+    if ((o.first == ends.first && o.second == ends.second) || (o.first == ends.second && o.second == ends.first)) {
+      routes.route(*data, *graph, other, routes.splined(other), polyline);
+      edgeGrid.insertPolyline(other.id, polyline);
+    }
+  }
 }
 
 void GraphPicker::treatEvent(const Event& event) {
@@ -420,7 +446,10 @@ void GraphPicker::treatEvent(const Event& event) {
       ++reportedEdges;
       break;
     case GraphEvent::DEL_EDGE:
-      if (edgesCurrent) edgeGrid.remove(ge->getEdge().id);
+      // The ends of a deleted edge are gone with it: the fan it left, if any, is found again
+      // by a new build.
+      if (edgesCurrent && curvedEdges) edgesDirty = true;
+      else if (edgesCurrent) edgeGrid.remove(ge->getEdge().id);
       --reportedEdges;
       break;
     case GraphEvent::REVERSE_EDGE:
@@ -595,6 +624,7 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
 
   if (edges && params.isDisplayEdges()) {
     const BoundingBox wide = edgePickBox(box, params, zoom);
+    routes.begin(graph);
     auto hit = [&](edge e, float best) {
       GraphPickHit h;
       h.entity = SelectedEntity(graph, e.id, EDGE_SELECTED);
@@ -605,15 +635,26 @@ void GraphPicker::collectHits(const Camera& camera, int x, int y, int width, int
     auto test = [&](edge e) {
       const std::pair<node, node>& ends = graph->ends(e);
       const std::vector<Coord>& bends = layouts->getEdgeValue(e);
-      if (bends.empty()) {
+      if (bends.empty() && ends.first != ends.second) {
         // One segment, the common case: read in place, its distance measured only when it meets.
+        // Unless it is drawn as a curve fanned apart from other edges between its ends, which
+        // stays within a part of the chord's length from it: only a chord that near the box
+        // asks which it is.
         const Coord& a = layouts->getNodeValue(ends.first);
         const Coord& b = layouts->getNodeValue(ends.second);
-        if (!segmentIntersectsBox(a, b, wide)) return;
-        hit(e, std::min(INFINITY, distanceToSegment(center, a, b)));
-        return;
+        const bool meets = segmentIntersectsBox(a, b, wide);
+        if (!meets) {
+          const float reach = EdgeRoutes::fanReach * a.dist(b);
+          if (!(std::max(a[0], b[0]) + reach >= wide[0][0] && std::min(a[0], b[0]) - reach <= wide[1][0] &&
+                std::max(a[1], b[1]) + reach >= wide[0][1] && std::min(a[1], b[1]) - reach <= wide[1][1]))
+            return;
+        }
+        if (routes.straight(*data, *graph, e)) {
+          if (meets) hit(e, std::min(INFINITY, distanceToSegment(center, a, b)));
+          return;
+        }
       }
-      edgePolyline(*data, *graph, e, polyline);
+      routes.route(*data, *graph, e, routes.splined(e), polyline);
       bool meets = false;
       for (std::size_t i = 0; i + 1 < polyline.size() && !meets; ++i)
         meets = segmentIntersectsBox(polyline[i], polyline[i + 1], wide);

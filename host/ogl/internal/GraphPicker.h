@@ -3,6 +3,7 @@
 #include "host/core/BoundingBox.h"
 #include "host/core/Node.h"
 #include "host/core/Observable.h"
+#include "host/ogl/internal/EdgeRoutes.h"
 #include "host/ogl/internal/SpatialGrid.h"
 
 #include <memory>
@@ -95,7 +96,8 @@ private:
   void finishBackground(bool stale);
   void detach();
   void updateNode(node n, bool withEdges);
-  void updateEdge(edge e);
+  // `alone`: not one of a node's edges updated together, so the rest of its fan is updated too.
+  void updateEdge(edge e, bool alone = true);
   /// Tests the candidates given, or every element when null (the nodes from scanNodes when
   /// `nodesListed`, else from the graph's node array when it keeps one, else listed now).
   void collectHits(const Camera& camera, int x, int y, int width, int height, bool nodes, bool edges,
@@ -125,6 +127,8 @@ private:
   SpatialGrid nodeGrid, edgeGrid;
   std::unique_ptr<Pending> pending;
   std::vector<Coord> polyline;
+  EdgeRoutes routes;           // the drawn route of each edge, which the edge index holds
+  bool curvedEdges = false;    // the edge index holds a self-loop or a fanned edge
   std::vector<unsigned int> nodeCandidates, edgeCandidates;
   std::vector<node> scanNodes; // a scan's nodes, listed once: read as an array, positions ahead
   std::vector<unsigned int> nearIds; // a scan's ids of stored positions within reach of the box
