@@ -1,5 +1,6 @@
-// The highlighter on a 1,000,000-node graph (each node joined to 3 random earlier nodes, plus two
-// hubs joined to 2,000 nodes each; nodes on a 1,000 by 1,000 grid):
+// The highlighter on a 1,000,000-node preferential-attachment graph (each node joined to 3
+// earlier nodes chosen in proportion to their degree; its two hubs, of the highest degrees, and
+// two nodes of degree 6 placed beside each other in the middle of a 1,000 by 1,000 grid):
 // - Hover: a mouse move onto a new node (pick, build of the neighbourhood, filling of its
 //   layouts and colours, GL composite) against the neighbourhood view's construction alone for
 //   the same centre, and against that construction plus the pick (measured alone); moving
@@ -450,21 +451,52 @@ struct Fixture {
     std::vector<node> nodes;
     nodes.reserve(nodeCount);
     for (node n : iterate(graph->getNodes())) nodes.push_back(n);
+    // Preferential attachment: each new node joins 3 earlier ends of edges drawn at random, so
+    // an earlier node is chosen in proportion to its degree (its hubs are a real graph's).
     std::mt19937 rng(17);
     std::vector<std::pair<node, node>> ends;
-    ends.reserve(3 * nodeCount + 2000);
-    for (unsigned int i = 1; i < nodeCount; ++i)
-      for (int k = 0; k < 3; ++k) ends.emplace_back(nodes[i], nodes[std::uniform_int_distribution<unsigned int>(0, i - 1)(rng)]);
-    hub = nodes[side * (side / 2) + side / 2];
-    otherHub = nodes[side * (side / 2) + side / 2 + 5];
-    for (int k = 0; k < 2000; ++k) ends.emplace_back(hub, nodes[rng() % nodeCount]);
-    for (int k = 0; k < 2000; ++k) ends.emplace_back(otherHub, nodes[rng() % nodeCount]);
+    ends.reserve(3 * nodeCount);
+    std::vector<unsigned int> endpoints{0, 1, 1, 2, 2, 0};
+    endpoints.reserve(6 * nodeCount);
+    ends.emplace_back(nodes[0], nodes[1]);
+    ends.emplace_back(nodes[1], nodes[2]);
+    ends.emplace_back(nodes[2], nodes[0]);
+    for (unsigned int i = 3; i < nodeCount; ++i)
+      for (int k = 0; k < 3; ++k) {
+        const unsigned int to = endpoints[std::uniform_int_distribution<std::size_t>(0, endpoints.size() - 1)(rng)];
+        ends.emplace_back(nodes[i], nodes[to]);
+        endpoints.push_back(i);
+        endpoints.push_back(to);
+      }
     graph->addEdges(ends);
+    // The two nodes of highest degree are the hubs; two of degree 6 (3 out, 3 in) the ordinary
+    // nodes. They take the grid places beside the middle, whose nodes take theirs.
+    std::vector<unsigned int> byDegree(nodeCount);
+    for (unsigned int i = 0; i < nodeCount; ++i) byDegree[i] = i;
+    std::partial_sort(byDegree.begin(), byDegree.begin() + 2, byDegree.end(),
+                      [&](unsigned int a, unsigned int b) { return graph->deg(nodes[a]) > graph->deg(nodes[b]); });
+    std::vector<unsigned int> slotOf(nodeCount);
+    for (unsigned int i = 0; i < nodeCount; ++i) slotOf[i] = i;
+    const unsigned int middle = side * (side / 2) + side / 2;
+    auto place = [&](unsigned int index, unsigned int slot) {
+      const unsigned int other = unsigned(std::find(slotOf.begin(), slotOf.end(), slot) - slotOf.begin());
+      std::swap(slotOf[index], slotOf[other]);
+    };
+    unsigned int ordinary[2], found = 0;
+    for (unsigned int i = nodeCount / 2; found < 2; ++i)
+      if (graph->deg(nodes[i]) == 6 && i != byDegree[0] && i != byDegree[1]) ordinary[found++] = i;
+    place(byDegree[0], middle);
+    place(byDegree[1], middle + 5);
+    place(ordinary[0], middle + 3);
+    place(ordinary[1], middle - 3);
+    hub = nodes[byDegree[0]];
+    otherHub = nodes[byDegree[1]];
+    first = nodes[ordinary[0]];
+    second = nodes[ordinary[1]];
     auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
-    for (unsigned int i = 0; i < nodeCount; ++i) layout->setNodeValue(nodes[i], Coord(float(i % side) * 2.f, float(i / side) * 2.f, 0));
+    for (unsigned int i = 0; i < nodeCount; ++i)
+      layout->setNodeValue(nodes[i], Coord(float(slotOf[i] % side) * 2.f, float(slotOf[i] / side) * 2.f, 0));
     graph->getLocalProperty<SizeProperty>(propertyNames::SIZE)->setAllNodeValue(Size(1, 1, 1));
-    first = nodes[side * (side / 2) + side / 2 + 3];
-    second = nodes[side * (side / 2) + side / 2 - 3];
 
     GlMainWidget* widget = view.getGlMainWidget();
     widget->resize(width, height);
@@ -823,6 +855,8 @@ int main(int argc, char** argv) {
   zvr::overlayDrawer = &drawer;
   zvr::Fixture f;
   zvr::fixture = &f;
+  std::printf("hubs of degree %u and %u, ordinary nodes of degree %u and %u\n", f.graph->deg(f.hub),
+              f.graph->deg(f.otherHub), f.graph->deg(f.first), f.graph->deg(f.second));
   benchmark::RunSpecifiedBenchmarks();
   zvr::fixture = nullptr;
   benchmark::Shutdown();
