@@ -9,6 +9,7 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/StringProperty.h"
 #include "host/db/DatabaseConnection.h"
+#include "host/db/DatabaseSession.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,12 +42,13 @@ const std::chrono::milliseconds RECONNECT_LAST(30000);
 
 /// Fetches one more ring when the wheel turns over the window, on a worker thread, and adds what
 /// it brings to the graph shown (new nodes next to a neighbour already shown). Lives as long as
-/// the window shows the fetched graph; a ring already being fetched is not asked for again.
+/// the window shows the fetched graph; a ring already being fetched is not asked for again. Every
+/// fetch runs on the session the first fetch opened, kept open in between.
 class RingGrower : public QObject {
 public:
-  RingGrower(MainWindow& w, zvr::db::DatabaseLocation where, zvr::db::GraphTables t, zvr::db::Follow f, long long centre,
+  RingGrower(MainWindow& w, std::shared_ptr<zvr::db::DatabaseSession> kept, zvr::db::Follow f, long long centre,
              unsigned int rings, const zvr::db::FetchedNeighborhood& fetched)
-      : QObject(&w), window(w), location(std::move(where)), tables(std::move(t)), follow(f), centreId(centre),
+      : QObject(&w), window(w), session(std::move(kept)), location(session->where()), follow(f), centreId(centre),
         fetchedRings(rings), shown(w.graph()) {
     for (size_t i = 0; i < fetched.nodeIds.size(); ++i)
       if (fetched.nodeIds[i] >= 0) localOf.emplace(fetched.nodeIds[i], zvr::node(static_cast<unsigned int>(i)));
@@ -59,8 +61,9 @@ public:
       // A reconnect waiting stops now; a statement running is asked to stop.
       std::lock_guard<std::mutex> lock(guard);
       stopping = true;
+      session->stop();
       std::string ignored;
-      if (running) running->cancel(ignored);
+      session->cancel(ignored);
     }
     wake.notify_all();
     if (worker.joinable()) worker.join();
@@ -76,30 +79,15 @@ protected:
   }
 
 private:
-  /// One fetch of `rings` rings on a connection of its own. False with `error`; `lost` says
-  /// whether the connection (or a shard behind it) failed rather than the statement.
+  /// One fetch of `rings` rings in a transaction of the kept session. False with `error`; `lost`
+  /// says whether the connection (or a shard behind it) failed rather than the statement.
   bool fetchOnce(unsigned int rings, zvr::db::FetchedNeighborhood& result, std::string& error, bool& lost) {
-    lost = false;
-    auto connection = zvr::db::DatabaseConnection::open(location, error);
-    if (!connection) {
-      lost = true;
-      return false;
-    }
-    {
-      std::lock_guard<std::mutex> lock(guard);
-      if (stopping) return false;
-      running = connection.get();
-    }
-    zvr::db::QuotedGraphTables quoted;
-    bool ok = quoted.quote(*connection, tables, error) && connection->beginReadOnly(error);
-    if (ok) {
-      zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centreId);
-      ok = fetcher.fetchRings(rings, error) && fetcher.build(result, error);
-    }
-    if (!ok) lost = connection->lost();
-    std::lock_guard<std::mutex> lock(guard);
-    running = nullptr;
-    return ok;
+    return session->explore(
+        [&](zvr::db::DatabaseConnection& connection, const zvr::db::QuotedGraphTables& quoted, std::string& e) {
+          zvr::db::NeighborhoodFetcher fetcher(connection, quoted, follow, centreId);
+          return fetcher.fetchRings(rings, e) && fetcher.build(result, e);
+        },
+        error, lost);
   }
 
   /// `error` without the URI in front, which the status line names once.
@@ -193,8 +181,8 @@ private:
   }
 
   MainWindow& window;
+  std::shared_ptr<zvr::db::DatabaseSession> session;
   zvr::db::DatabaseLocation location;
-  zvr::db::GraphTables tables;
   zvr::db::Follow follow;
   long long centreId;
   unsigned int fetchedRings;
@@ -203,10 +191,9 @@ private:
   std::unordered_set<long long> knownEdges;
   std::thread worker;
   bool busy = false; ///< a fetch or a reconnect runs: the wheel asks for nothing more meanwhile
-  std::mutex guard;  ///< for stopping and running, shared with the worker
+  std::mutex guard;  ///< for stopping, shared with the worker
   std::condition_variable wake;
   bool stopping = false;
-  zvr::db::DatabaseConnection* running = nullptr;
 };
 
 } // namespace
@@ -243,20 +230,37 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
     return false;
   }
 
+  zvr::db::DatabaseLocation location;
+  zvr::db::GraphTables tables;
+  std::string tableError;
+  if (!databaseTablesFor(uri, parser, location, tables, tableError)) {
+    error = QString::fromStdString(tableError);
+    return false;
+  }
+  // The session stays open for the wheel's fetches after this one.
+  auto session = std::make_shared<zvr::db::DatabaseSession>(location, tables);
+
   // The fetch runs on a worker thread; the GUI thread keeps drawing and can cancel it.
-  std::mutex guard;
-  zvr::db::DatabaseConnection* running = nullptr;
   std::atomic<bool> done{false};
   zvr::db::FetchedNeighborhood fetched;
   std::string fetchError;
-  int failed = 0;
+  bool failed = false;
   const std::string centre = parser.value("center").toStdString();
   std::thread worker([&] {
-    failed = fetchDatabaseNeighborhood(uri, parser, centre, -1, follow, distance, fetched, fetchError,
-                                       [&](zvr::db::DatabaseConnection* c) {
-                                         std::lock_guard<std::mutex> lock(guard);
-                                         running = c;
-                                       });
+    bool lost = false;
+    failed = !session->explore(
+        [&](zvr::db::DatabaseConnection& connection, const zvr::db::QuotedGraphTables& quoted, std::string& e) {
+          long long centreId = -1;
+          bool found = false;
+          if (!zvr::db::NeighborhoodFetcher::findNode(connection, quoted, centre, centreId, found, e)) return false;
+          if (!found) {
+            e = connection.shownUri() + " has no node named '" + centre + "'";
+            return false;
+          }
+          zvr::db::NeighborhoodFetcher fetcher(connection, quoted, follow, centreId);
+          return fetcher.fetchRings(distance, e) && fetcher.build(fetched, e);
+        },
+        fetchError, lost);
     done = true;
   });
   bool cancelled = false;
@@ -270,9 +274,10 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
       dialog->setWindowModality(Qt::WindowModal);
       QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
         cancelled = true;
-        std::lock_guard<std::mutex> lock(guard);
+        // Still connecting, nothing to cancel yet: the fetch then stops before its first statement.
+        session->stop();
         std::string ignored;
-        if (running) running->cancel(ignored);
+        session->cancel(ignored);
       });
       dialog->show();
     }
@@ -285,10 +290,6 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
                       : QString::fromStdString(fetchError);
     return false;
   }
-  zvr::db::DatabaseLocation location;
-  zvr::db::GraphTables tables;
-  std::string tableError;
-  databaseTablesFor(uri, parser, location, tables, tableError); // read once already by the fetch
   const long long centreId = fetched.nodeIds[fetched.centre.id];
   std::unique_ptr<zvr::Graph> graph = std::move(fetched.graph);
   // Labels are the names, as a file's reader makes them.
@@ -305,7 +306,7 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
   const QObjectList children = window.children(); // (findChildren needs a meta-object of its own)
   for (QObject* child : children)
     if (auto* old = dynamic_cast<RingGrower*>(child)) delete old;
-  new RingGrower(window, location, tables, follow, centreId, distance, fetched);
+  new RingGrower(window, session, follow, centreId, distance, fetched);
   return true;
 }
 
