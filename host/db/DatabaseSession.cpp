@@ -4,6 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <future>
+#include <thread>
+
 namespace zvr::db {
 
 namespace {
@@ -22,20 +25,23 @@ bool DatabaseSession::open(std::string& error) {
   if (!fresh) return false;
   QuotedGraphTables q;
   if (!q.quote(*fresh, tables, error)) return false;
-  std::lock_guard<std::mutex> lock(guard);
-  if (halted) {
-    error = location.shownUri + ": closed";
-    return false;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (halted) {
+      error = location.shownUri + ": closed";
+      return false;
+    }
+    ++opens;
   }
+  std::lock_guard<std::mutex> lock(linkGuard);
   connection = std::move(fresh);
   quoted = std::move(q);
-  ++opens;
   return true;
 }
 
 void DatabaseSession::drop() {
   std::unique_ptr<DatabaseConnection> gone;
-  std::lock_guard<std::mutex> lock(guard);
+  std::lock_guard<std::mutex> lock(linkGuard);
   gone = std::move(connection);
 }
 
@@ -69,7 +75,7 @@ bool DatabaseSession::explore(const Work& work, std::string& error, bool& lost) 
 }
 
 bool DatabaseSession::cancel(std::string& error) {
-  std::lock_guard<std::mutex> lock(guard);
+  std::lock_guard<std::mutex> lock(linkGuard);
   return connection == nullptr || connection->cancel(error);
 }
 
@@ -86,6 +92,16 @@ bool DatabaseSession::stopped() const {
 unsigned int DatabaseSession::opened() const {
   std::lock_guard<std::mutex> lock(guard);
   return opens;
+}
+
+bool cancelWithin(const std::shared_ptr<DatabaseSession>& session, std::chrono::milliseconds limit) {
+  auto sent = std::make_shared<std::promise<bool>>();
+  std::future<bool> outcome = sent->get_future();
+  std::thread([session, sent] {
+    std::string ignored;
+    sent->set_value(session->cancel(ignored));
+  }).detach();
+  return outcome.wait_for(limit) == std::future_status::ready && outcome.get();
 }
 
 } // namespace zvr::db

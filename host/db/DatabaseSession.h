@@ -3,6 +3,7 @@
 #include "host/db/DatabaseLocation.h"
 #include "host/db/GraphTables.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,7 +39,8 @@ public:
   bool explore(const Work& work, std::string& error, bool& lost);
 
   /// Asks the server to stop the statement running in explore() (DatabaseConnection::cancel);
-  /// true when nothing runs. Blocks while the request reaches the server.
+  /// true when nothing runs. Blocks while the request reaches the server, which on a network that
+  /// has gone may be for ever: a thread that must not wait uses cancelWithin().
   bool cancel(std::string& error);
   /// Makes every later explore() fail at once; a statement running is left to cancel().
   void stop();
@@ -55,11 +57,17 @@ private:
 
   const DatabaseLocation location;
   const GraphTables tables;
-  mutable std::mutex guard; ///< for `connection` as cancel() sees it, `halted` and `opens`
+  mutable std::mutex guard; ///< for `halted` and `opens`
+  std::mutex linkGuard;     ///< for `connection` as cancel() sees it (held while a cancel is sent)
   std::unique_ptr<DatabaseConnection> connection; ///< replaced only by the thread in explore()
   QuotedGraphTables quoted; ///< quoted by `connection` (its encoding)
   bool halted = false;
   unsigned int opens = 0;
 };
+
+/// `session`->cancel() that waits at most `limit` for the request to reach the server: the request
+/// goes on from a thread of its own, which holds `session` until it is sent or fails. True when it
+/// was sent within `limit`.
+bool cancelWithin(const std::shared_ptr<DatabaseSession>& session, std::chrono::milliseconds limit);
 
 } // namespace zvr::db
