@@ -6,12 +6,18 @@
 // - fetching the neighbourhood (distance 1, all edges) of ordinary nodes and of a hub of about
 //   5,000 neighbours, on one server and on a coordinator with two shards: our fetch (the centre
 //   found by name, one statement per ring, the names, the in-memory graph and the highlighter's
-//   view over it) against the same statements through bare libpq, their rows read into vectors
-//   (targets: ratio at most 1.5, an ordinary node under 20 ms end to end, the hub under 100 ms).
+//   view over it) against the same statements through bare libpq, their rows read into vectors,
+//   each side on a session of its own kept open (target: ratio at most 1.5); and end to end as the
+//   viewer fetches, on a worker thread in a transaction of its kept session (DatabaseSession),
+//   the view included (targets: an ordinary node under 20 ms, the hub under 100 ms). A new session
+//   per fetch, as each `zavora neighborhood` run opens, is printed for information.
 // The servers are started for the run (scripts/db-test-cluster.sh) and stopped after it.
 // Options: --edges N (default 1,000,000; 10,000,000 is the large case), --rounds N (default 41).
 // The biggest hub is brought to 5,000 neighbours by edges from random nodes (a graph of a
 // million edges has none that big).
+// For scripts/db-100m.sh: --write-graph DIR (with --edges) only writes the graph's two CSV files
+// and prints the centres picked; --explore URI --graph NAME --ordinary A,B,... --hub H measures the
+// fetches on a graph loaded already (distance 1, and distance 2 as a wheel turn).
 #include "host/core/Graph.h"
 #include "host/db/DatabaseConnection.h"
 #include "host/db/GraphTables.h"
