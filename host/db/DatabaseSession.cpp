@@ -19,9 +19,10 @@ DatabaseSession::DatabaseSession(DatabaseLocation l, GraphTables t) : location(s
 
 DatabaseSession::~DatabaseSession() = default;
 
-bool DatabaseSession::open(std::string& error) {
+bool DatabaseSession::open(std::string& error, bool& lost) {
   // Connecting may take up to the connect timeout: cancel() must not wait for it meanwhile.
   std::unique_ptr<DatabaseConnection> fresh = DatabaseConnection::open(location, error);
+  lost = !fresh;
   if (!fresh) return false;
   QuotedGraphTables q;
   if (!q.quote(*fresh, tables, error)) return false;
@@ -52,10 +53,7 @@ bool DatabaseSession::explore(const Work& work, std::string& error, bool& lost) 
     return false;
   }
   for (bool kept = connection != nullptr;; kept = false) {
-    if (!connection && !open(error)) {
-      lost = !stopped();
-      return false;
-    }
+    if (!connection && !open(error, lost)) return false;
     if (connection->beginReadOnly(error)) break;
     lost = connection->lost();
     if (!broken(*connection)) {

@@ -52,7 +52,8 @@ public:
   const GraphTables& graphTables() const { return tables; }
 
 private:
-  bool open(std::string& error);
+  /// Opens a new session; `lost` when the server could not be reached.
+  bool open(std::string& error, bool& lost);
   void drop();
 
   const DatabaseLocation location;
