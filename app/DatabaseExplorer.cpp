@@ -103,7 +103,7 @@ public:
     }
     fetch->wake.notify_all();
     fetch->session->stop();
-    zvr::db::cancelWithin(fetch->session, CANCEL_WAIT);
+    if (busy) zvr::db::cancelWithin(fetch->session, CANCEL_WAIT);
     if (worker.joinable()) worker.detach();
   }
 
