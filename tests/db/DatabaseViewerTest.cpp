@@ -137,6 +137,7 @@ public:
   }
   int port = 0;
   std::atomic<bool> dead{false};
+  std::atomic<int> connections{0}; ///< taken so far
 
 private:
   void run() {
@@ -161,6 +162,7 @@ private:
         to.sin_port = htons(static_cast<uint16_t>(server));
         if (client >= 0 && upstream >= 0 && connect(upstream, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
           links.emplace_back(client, upstream);
+          ++connections;
           open.push_back(client);
           open.push_back(upstream);
         }
@@ -329,10 +331,11 @@ TEST(DatabaseViewerTest, KeepsTheSceneWhileAShardIsDown) {
   EXPECT_GT(window.graph()->numberOfEdges(), edges);
 }
 
-// Closing the window while a wheel turn's fetch hangs on a network that has gone returns at once:
-// the cancel request waits a moment at most, the fetch's thread is left to end by itself, and what
-// it brings later goes nowhere.
-TEST(DatabaseViewerTest, ClosesAtOnceOnADeadNetwork) {
+// The wheel's fetches go through the session the first fetch opened. Closing the window while a
+// wheel turn's fetch hangs on a network that has gone returns at once: the cancel request waits a
+// moment at most, the fetch's thread is left to end by itself, and what it brings later goes
+// nowhere.
+TEST(DatabaseViewerTest, KeepsOneSessionAndClosesAtOnceOnADeadNetwork) {
   ZAVORA_REQUIRE_SERVERS();
   std::string error;
   const zvr::test::GeneratedGraphShape shape{29, 200, 220, 0, false};
@@ -355,6 +358,14 @@ TEST(DatabaseViewerTest, ClosesAtOnceOnADeadNetwork) {
   QString failure;
   ASSERT_TRUE(zavora::openDatabaseNeighborhood(*window, TestServers::uri(relay->port, "viewer_closing"), parser, "grid", failure))
       << failure.toStdString();
+  for (unsigned int distance = 2; distance <= 3; ++distance) {
+    NodeNeighborhoodView view(file.get(), zvr::node(7), NodeNeighborhoodView::IN_OUT_NEIGHBORS, distance);
+    const size_t expected = view.nodes().size();
+    turnWheel(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->graph()->numberOfNodes() == expected; }, 10000))
+        << window->graph()->numberOfNodes() << " nodes, expected " << expected;
+  }
+  EXPECT_EQ(relay->connections, 1);
   const unsigned int nodes = window->graph()->numberOfNodes();
 
   relay->dead = true;
