@@ -9,6 +9,7 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/StringProperty.h"
 #include "host/db/DatabaseConnection.h"
+#include "host/db/DatabaseSession.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,16 +39,54 @@ const auto DIALOG_DELAY = std::chrono::milliseconds(500);
 // A lost connection is tried again after this long, then twice as long each time, up to the last.
 const std::chrono::milliseconds RECONNECT_FIRST(500);
 const std::chrono::milliseconds RECONNECT_LAST(30000);
+// Closing waits at most this long for a cancel request to reach the server (on a network that has
+// gone it may never): the request goes on without it.
+const std::chrono::milliseconds CANCEL_WAIT(200);
+
+/// `error` without the URI in front, which the status line names once.
+std::string reasonOf(std::string error, const std::string& shownUri) {
+  const std::string prefix = shownUri + ": ";
+  if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+  for (char& c : error)
+    if (c == '\n' || c == '\r') c = ' ';
+  return error;
+}
+
+/// What a ring's worker thread needs, shared with it: a worker that outlives the window (a connect
+/// or a statement on a network that has gone) keeps it, and its result is dropped.
+struct RingFetch {
+  std::shared_ptr<zvr::db::DatabaseSession> session;
+  zvr::db::Follow follow;
+  long long centreId;
+  std::mutex guard; ///< for stopping
+  std::condition_variable wake;
+  bool stopping = false;
+
+  /// One fetch of `rings` rings in a transaction of the kept session. False with `error`; `lost`
+  /// says whether the connection (or a shard behind it) failed rather than the statement.
+  bool once(unsigned int rings, zvr::db::FetchedNeighborhood& result, std::string& error, bool& lost) {
+    return session->explore(
+        [&](zvr::db::DatabaseConnection& connection, const zvr::db::QuotedGraphTables& quoted, std::string& e) {
+          zvr::db::NeighborhoodFetcher fetcher(connection, quoted, follow, centreId);
+          return fetcher.fetchRings(rings, e) && fetcher.build(result, e);
+        },
+        error, lost);
+  }
+};
 
 /// Fetches one more ring when the wheel turns over the window, on a worker thread, and adds what
 /// it brings to the graph shown (new nodes next to a neighbour already shown). Lives as long as
-/// the window shows the fetched graph; a ring already being fetched is not asked for again.
+/// the window shows the fetched graph; a ring already being fetched is not asked for again. Every
+/// fetch runs on the session the first fetch opened, kept open in between.
 class RingGrower : public QObject {
 public:
-  RingGrower(MainWindow& w, zvr::db::DatabaseLocation where, zvr::db::GraphTables t, zvr::db::Follow f, long long centre,
+  RingGrower(MainWindow& w, std::shared_ptr<zvr::db::DatabaseSession> kept, zvr::db::Follow f, long long centre,
              unsigned int rings, const zvr::db::FetchedNeighborhood& fetched)
-      : QObject(&w), window(w), location(std::move(where)), tables(std::move(t)), follow(f), centreId(centre),
+      : QObject(&w), window(w), fetch(std::make_shared<RingFetch>()), location(kept->where()), centreId(centre),
         fetchedRings(rings), shown(w.graph()) {
+    fetch->session = std::move(kept);
+    fetch->follow = f;
+    fetch->centreId = centre;
     for (size_t i = 0; i < fetched.nodeIds.size(); ++i)
       if (fetched.nodeIds[i] >= 0) localOf.emplace(fetched.nodeIds[i], zvr::node(static_cast<unsigned int>(i)));
     for (long long id : fetched.edgeIds)
@@ -55,15 +94,17 @@ public:
     QCoreApplication::instance()->installEventFilter(this);
   }
   ~RingGrower() override {
+    // Closing never waits for the server: a reconnect waiting stops now, a statement running is
+    // asked to stop, and a worker still busy (connecting, or reading from a network that has gone)
+    // is left to end by itself.
     {
-      // A reconnect waiting stops now; a statement running is asked to stop.
-      std::lock_guard<std::mutex> lock(guard);
-      stopping = true;
-      std::string ignored;
-      if (running) running->cancel(ignored);
+      std::lock_guard<std::mutex> lock(fetch->guard);
+      fetch->stopping = true;
     }
-    wake.notify_all();
-    if (worker.joinable()) worker.join();
+    fetch->wake.notify_all();
+    fetch->session->stop();
+    if (busy) zvr::db::cancelWithin(fetch->session, CANCEL_WAIT);
+    if (worker.joinable()) worker.detach();
   }
 
 protected:
@@ -76,85 +117,56 @@ protected:
   }
 
 private:
-  /// One fetch of `rings` rings on a connection of its own. False with `error`; `lost` says
-  /// whether the connection (or a shard behind it) failed rather than the statement.
-  bool fetchOnce(unsigned int rings, zvr::db::FetchedNeighborhood& result, std::string& error, bool& lost) {
-    lost = false;
-    auto connection = zvr::db::DatabaseConnection::open(location, error);
-    if (!connection) {
-      lost = true;
-      return false;
-    }
-    {
-      std::lock_guard<std::mutex> lock(guard);
-      if (stopping) return false;
-      running = connection.get();
-    }
-    zvr::db::QuotedGraphTables quoted;
-    bool ok = quoted.quote(*connection, tables, error) && connection->beginReadOnly(error);
-    if (ok) {
-      zvr::db::NeighborhoodFetcher fetcher(*connection, quoted, follow, centreId);
-      ok = fetcher.fetchRings(rings, error) && fetcher.build(result, error);
-    }
-    if (!ok) lost = connection->lost();
-    std::lock_guard<std::mutex> lock(guard);
-    running = nullptr;
-    return ok;
-  }
-
-  /// `error` without the URI in front, which the status line names once.
-  std::string reason(std::string error) const {
-    const std::string prefix = location.shownUri + ": ";
-    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
-    for (char& c : error)
-      if (c == '\n' || c == '\r') c = ' ';
-    return error;
-  }
 
   void fetchNextRing() {
     if (worker.joinable()) worker.join();
     busy = true;
     const unsigned int rings = fetchedRings + 1;
     QPointer<RingGrower> self(this);
-    worker = std::thread([this, self, rings] {
+    // The worker touches nothing of this object: it may outlive it.
+    worker = std::thread([fetch = fetch, shownUri = location.shownUri, self, rings] {
+      // Results go to the GUI thread, which alone changes the graph shown (and knows whether the
+      // grower is still there).
+      auto post = [](auto f) {
+        if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, f, Qt::QueuedConnection);
+      };
       auto result = std::make_shared<zvr::db::FetchedNeighborhood>();
       std::string error;
       bool lost = false;
-      bool ok = fetchOnce(rings, *result, error, lost);
+      bool ok = fetch->once(rings, *result, error, lost);
       bool reconnected = false;
       // A lost connection is tried again with back-off until the fetch works, the failure
       // turns into the statement's, or the window lets go; the scene meanwhile stays as it is.
       for (auto delay = RECONNECT_FIRST; !ok && lost; delay = std::min(delay * 2, RECONNECT_LAST)) {
         const QString note = QObject::tr("Connection to %1 lost, the graph shown is kept; reconnecting in %2 s: %3")
-                                 .arg(QString::fromStdString(location.shownUri))
+                                 .arg(QString::fromStdString(shownUri))
                                  .arg(std::chrono::duration<double>(delay).count())
-                                 .arg(QString::fromStdString(reason(error)));
-        QMetaObject::invokeMethod(this, [self, note] {
+                                 .arg(QString::fromStdString(reasonOf(error, shownUri)));
+        post([self, note] {
           if (self) self->window.showLastingNote(note);
-        }, Qt::QueuedConnection);
+        });
         {
-          std::unique_lock<std::mutex> lock(guard);
-          if (wake.wait_for(lock, delay, [this] { return stopping; })) return;
+          std::unique_lock<std::mutex> lock(fetch->guard);
+          if (fetch->wake.wait_for(lock, delay, [&] { return fetch->stopping; })) return;
         }
         result = std::make_shared<zvr::db::FetchedNeighborhood>();
-        ok = fetchOnce(rings, *result, error, lost);
+        ok = fetch->once(rings, *result, error, lost);
         reconnected = true;
       }
-      // Handed to the GUI thread, which alone changes the graph shown.
-      QMetaObject::invokeMethod(this, [self, result, ok, error, rings, reconnected] {
+      post([self, result, ok, error, rings, reconnected] {
         if (!self) return;
         self->busy = false;
         if (!ok) {
           qWarning("cannot fetch the next ring: %s", error.c_str());
           self->window.showLastingNote(QObject::tr("Cannot fetch the next ring from %1: %2")
                                            .arg(QString::fromStdString(self->location.shownUri),
-                                                QString::fromStdString(self->reason(error))));
+                                                QString::fromStdString(reasonOf(error, self->location.shownUri))));
           return;
         }
         if (reconnected)
           self->window.showStatus(QObject::tr("Reconnected to %1").arg(QString::fromStdString(self->location.shownUri)), 10000);
         self->merge(*result, rings);
-      }, Qt::QueuedConnection);
+      });
     });
   }
 
@@ -193,9 +205,8 @@ private:
   }
 
   MainWindow& window;
+  std::shared_ptr<RingFetch> fetch;
   zvr::db::DatabaseLocation location;
-  zvr::db::GraphTables tables;
-  zvr::db::Follow follow;
   long long centreId;
   unsigned int fetchedRings;
   zvr::Graph* shown;
@@ -203,10 +214,6 @@ private:
   std::unordered_set<long long> knownEdges;
   std::thread worker;
   bool busy = false; ///< a fetch or a reconnect runs: the wheel asks for nothing more meanwhile
-  std::mutex guard;  ///< for stopping and running, shared with the worker
-  std::condition_variable wake;
-  bool stopping = false;
-  zvr::db::DatabaseConnection* running = nullptr;
 };
 
 } // namespace
@@ -243,26 +250,49 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
     return false;
   }
 
-  // The fetch runs on a worker thread; the GUI thread keeps drawing and can cancel it.
-  std::mutex guard;
-  zvr::db::DatabaseConnection* running = nullptr;
-  std::atomic<bool> done{false};
-  zvr::db::FetchedNeighborhood fetched;
-  std::string fetchError;
-  int failed = 0;
+  zvr::db::DatabaseLocation location;
+  zvr::db::GraphTables tables;
+  std::string tableError;
+  if (!databaseTablesFor(uri, parser, location, tables, tableError)) {
+    error = QString::fromStdString(tableError);
+    return false;
+  }
+  // The session stays open for the wheel's fetches after this one.
+  auto session = std::make_shared<zvr::db::DatabaseSession>(location, tables);
+
+  // The fetch runs on a worker thread; the GUI thread keeps drawing and can cancel it. A cancelled
+  // worker is left to end by itself (a connect or a statement on a network that has gone): what it
+  // fills is shared with it.
+  struct Fetch {
+    std::atomic<bool> done{false};
+    zvr::db::FetchedNeighborhood fetched;
+    std::string error;
+    bool failed = false;
+  };
+  auto pending = std::make_shared<Fetch>();
   const std::string centre = parser.value("center").toStdString();
-  std::thread worker([&] {
-    failed = fetchDatabaseNeighborhood(uri, parser, centre, -1, follow, distance, fetched, fetchError,
-                                       [&](zvr::db::DatabaseConnection* c) {
-                                         std::lock_guard<std::mutex> lock(guard);
-                                         running = c;
-                                       });
-    done = true;
+  std::thread worker([pending, session, centre, follow, distance] {
+    bool lost = false;
+    zvr::db::FetchedNeighborhood& fetched = pending->fetched;
+    pending->failed = !session->explore(
+        [&](zvr::db::DatabaseConnection& connection, const zvr::db::QuotedGraphTables& quoted, std::string& e) {
+          long long centreId = -1;
+          bool found = false;
+          if (!zvr::db::NeighborhoodFetcher::findNode(connection, quoted, centre, centreId, found, e)) return false;
+          if (!found) {
+            e = connection.shownUri() + " has no node named '" + centre + "'";
+            return false;
+          }
+          zvr::db::NeighborhoodFetcher fetcher(connection, quoted, follow, centreId);
+          return fetcher.fetchRings(distance, e) && fetcher.build(fetched, e);
+        },
+        pending->error, lost);
+    pending->done = true;
   });
   bool cancelled = false;
   std::unique_ptr<QProgressDialog> dialog;
   const auto started = std::chrono::steady_clock::now();
-  while (!done) {
+  while (!pending->done && !cancelled) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!dialog && std::chrono::steady_clock::now() - started > DIALOG_DELAY) {
       dialog = std::make_unique<QProgressDialog>(QObject::tr("Fetching the neighbourhood of %1...").arg(parser.value("center")),
@@ -270,25 +300,23 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
       dialog->setWindowModality(Qt::WindowModal);
       QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
         cancelled = true;
-        std::lock_guard<std::mutex> lock(guard);
-        std::string ignored;
-        if (running) running->cancel(ignored);
+        // Still connecting, nothing to cancel yet: the fetch then stops before its first statement.
+        session->stop();
+        zvr::db::cancelWithin(session, CANCEL_WAIT);
       });
       dialog->show();
     }
     QThread::msleep(2);
   }
-  worker.join();
+  if (cancelled) worker.detach();
+  else worker.join();
   dialog.reset();
-  if (failed || cancelled) {
+  if (cancelled || pending->failed) {
     error = cancelled ? QObject::tr("fetching the neighbourhood of %1 was cancelled").arg(parser.value("center"))
-                      : QString::fromStdString(fetchError);
+                      : QString::fromStdString(pending->error);
     return false;
   }
-  zvr::db::DatabaseLocation location;
-  zvr::db::GraphTables tables;
-  std::string tableError;
-  databaseTablesFor(uri, parser, location, tables, tableError); // read once already by the fetch
+  zvr::db::FetchedNeighborhood& fetched = pending->fetched;
   const long long centreId = fetched.nodeIds[fetched.centre.id];
   std::unique_ptr<zvr::Graph> graph = std::move(fetched.graph);
   // Labels are the names, as a file's reader makes them.
@@ -305,7 +333,7 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
   const QObjectList children = window.children(); // (findChildren needs a meta-object of its own)
   for (QObject* child : children)
     if (auto* old = dynamic_cast<RingGrower*>(child)) delete old;
-  new RingGrower(window, location, tables, follow, centreId, distance, fetched);
+  new RingGrower(window, session, follow, centreId, distance, fetched);
   return true;
 }
 

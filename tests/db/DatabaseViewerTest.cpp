@@ -25,9 +25,18 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
-#include <unistd.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,6 +110,77 @@ public:
     return !stopped;
   }
   bool stopped = false;
+};
+
+/// A relay on a loopback port to a server, which can stop passing anything on, as a network that
+/// has gone does (its sockets stay open, so nothing ever fails either: a connect is taken by the
+/// system and then never answered). Closing it closes every connection through it.
+class Relay {
+public:
+  explicit Relay(int serverPort) : server(serverPort) {
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(at);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 || listen(listener, 16) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+      return;
+    port = ntohs(at.sin_port);
+    relay = std::thread([this] { run(); });
+  }
+  ~Relay() {
+    ending = true;
+    if (relay.joinable()) relay.join();
+    for (int fd : open) close(fd);
+    if (listener >= 0) close(listener);
+  }
+  int port = 0;
+  std::atomic<bool> dead{false};
+  std::atomic<int> connections{0}; ///< taken so far
+
+private:
+  void run() {
+    std::vector<std::pair<int, int>> links; // client, server
+    while (!ending) {
+      if (dead) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      std::vector<pollfd> watched{{listener, POLLIN, 0}};
+      for (auto [a, b] : links) {
+        watched.push_back({a, POLLIN, 0});
+        watched.push_back({b, POLLIN, 0});
+      }
+      if (poll(watched.data(), watched.size(), 20) <= 0) continue;
+      if (watched[0].revents & POLLIN) {
+        const int client = accept(listener, nullptr, nullptr);
+        const int upstream = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(server));
+        if (client >= 0 && upstream >= 0 && connect(upstream, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
+          links.emplace_back(client, upstream);
+          ++connections;
+          open.push_back(client);
+          open.push_back(upstream);
+        }
+      }
+      for (size_t i = 1; i < watched.size(); ++i) {
+        if (!(watched[i].revents & (POLLIN | POLLHUP))) continue;
+        const auto& link = links[(i - 1) / 2];
+        char bytes[65536];
+        const ssize_t got = read(watched[i].fd, bytes, sizeof(bytes));
+        if (got > 0) (void)!write(watched[i].fd == link.first ? link.second : link.first, bytes, static_cast<size_t>(got));
+      }
+    }
+  }
+  int server;
+  int listener = -1;
+  std::thread relay;
+  std::atomic<bool> ending{false};
+  std::vector<int> open;
 };
 
 bool parse(QCommandLineParser& parser, const QStringList& arguments) {
@@ -249,6 +329,57 @@ TEST(DatabaseViewerTest, KeepsTheSceneWhileAShardIsDown) {
       << window.graph()->numberOfNodes() << " nodes, expected " << ring(3).size();
   EXPECT_EQ(shownNames(window.graph()), ring(3));
   EXPECT_GT(window.graph()->numberOfEdges(), edges);
+}
+
+// The wheel's fetches go through the session the first fetch opened. Closing the window while a
+// wheel turn's fetch hangs on a network that has gone returns at once: the cancel request waits a
+// moment at most, the fetch's thread is left to end by itself, and what it brings later goes
+// nowhere.
+TEST(DatabaseViewerTest, KeepsOneSessionAndClosesAtOnceOnADeadNetwork) {
+  ZAVORA_REQUIRE_SERVERS();
+  std::string error;
+  const zvr::test::GeneratedGraphShape shape{29, 200, 220, 0, false};
+  std::unique_ptr<zvr::Graph> file(zvr::importGraphBytes(zvr::test::generatedDot(shape), "g.dot", error));
+  ASSERT_TRUE(file) << error;
+  {
+    auto connection = zvr::test::connectOrFail(TestServers::uri(testServers().single));
+    zvr::db::GraphTables tables;
+    ASSERT_TRUE(connection && zvr::db::GraphTables::forGraph("viewer_closing", tables, error));
+    zvr::db::GraphLoadOptions replace;
+    replace.replace = true;
+    ASSERT_TRUE(zvr::db::loadGraph(*connection, tables, file.get(), replace, error)) << error;
+  }
+  auto relay = std::make_unique<Relay>(testServers().single);
+  ASSERT_NE(relay->port, 0);
+  zavora::ViewerOptions options;
+  auto window = std::make_unique<zavora::MainWindow>(options, false);
+  QCommandLineParser parser;
+  ASSERT_TRUE(parse(parser, {"--center", "v7", "--distance", "1"}));
+  QString failure;
+  ASSERT_TRUE(zavora::openDatabaseNeighborhood(*window, TestServers::uri(relay->port, "viewer_closing"), parser, "grid", failure))
+      << failure.toStdString();
+  for (unsigned int distance = 2; distance <= 3; ++distance) {
+    NodeNeighborhoodView view(file.get(), zvr::node(7), NodeNeighborhoodView::IN_OUT_NEIGHBORS, distance);
+    const size_t expected = view.nodes().size();
+    turnWheel(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->graph()->numberOfNodes() == expected; }, 10000))
+        << window->graph()->numberOfNodes() << " nodes, expected " << expected;
+  }
+  EXPECT_EQ(relay->connections, 1);
+  const unsigned int nodes = window->graph()->numberOfNodes();
+
+  relay->dead = true;
+  turnWheel(*window);
+  QTest::qWait(300); // the ring's statement is on its way, and never answered
+  EXPECT_EQ(window->graph()->numberOfNodes(), nodes);
+  const auto closing = std::chrono::steady_clock::now();
+  window.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(2));
+
+  // The network back for good, then gone: the fetch's thread and the cancel request end (their
+  // connections closed), and nothing they post finds the window.
+  relay.reset();
+  QTest::qWait(300);
 }
 
 } // namespace
