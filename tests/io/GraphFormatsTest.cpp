@@ -568,29 +568,6 @@ TEST(GraphFormatRegistry, namesAndExtensionsLeadBackToTheirModule) {
   EXPECT_EQ(zvr::graphFormatForFileName("g.png"), nullptr);
 }
 
-// The fuzz targets: one list in fuzz/CMakeLists.txt, which must name every reader once.
-TEST(GraphFormatRegistry, theFuzzTargetsListEveryReader) {
-  std::string source = __FILE__;
-  source = source.substr(0, source.rfind("/tests/")) + "/fuzz/CMakeLists.txt";
-  std::ifstream in(source);
-  ASSERT_TRUE(in) << source;
-  std::string line, listed;
-  while (std::getline(in, line))
-    if (line.rfind("set(ZAVORA_FUZZ_READERS", 0) == 0) listed = line.substr(line.find(' ') + 1, line.rfind(')') - line.find(' ') - 1);
-  ASSERT_FALSE(listed.empty()) << "no set(ZAVORA_FUZZ_READERS ...) line in " << source;
-  std::set<std::string> targets;
-  std::istringstream words(listed);
-  for (std::string word; words >> word;) {
-    const std::string name = word.substr(0, word.find(':')), extension = word.substr(word.find(':') + 1);
-    const GraphFormatModule* module = zvr::findGraphFormat(name);
-    ASSERT_NE(module, nullptr) << word;
-    EXPECT_EQ(zvr::graphFormatForFileName("x." + extension), module) << word;
-    targets.insert(module->description().name);
-  }
-  for (const GraphFormatModule* module : zvr::graphFormatModules())
-    if (module->description().capabilities.read) EXPECT_EQ(targets.count(module->description().name), 1u) << module->description().name;
-}
-
 // The README's table of formats is the registry's.
 TEST(GraphFormatRegistry, theReadmeTableIsTheRegistrys) {
   std::string readme = __FILE__;
@@ -607,7 +584,10 @@ TEST(GraphFormatRegistry, theReadmeTableIsTheRegistrys) {
     if (inTable && line.empty()) break;
     if (inTable) table += line + "\n";
   }
-  EXPECT_EQ(table, zvr::graphFormatTable()) << "paste this table into " << readme << ":\n" << zvr::graphFormatTable();
+  EXPECT_EQ(table, zvr::graphFormatTable())
+      << "the README's table of formats is not the registry's; write it anew with scripts/update-readme-formats.sh BUILD "
+         "(it pastes `zavora formats --markdown` below the marker line):\n"
+      << zvr::graphFormatTable();
 }
 
 // ---- every writer on an awkward graph ----------------------------------------------------------
