@@ -334,6 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Detection{"dotAsJson", "g.json", DOT_AB, GraphFormat::DOT, "a b"},
                       Detection{"jsonAsTxt", "g.txt", JSON_AB, GraphFormat::JSON, "a b"},
                       Detection{"cytoscapeWithoutExtension", "graph", CYTOSCAPE_AB, GraphFormat::JSON, "a b"},
+                      Detection{"graphologyJson", "g.json",
+                                "{\"options\": {\"type\": \"directed\", \"multi\": false}, \"attributes\": {}, \"nodes\": "
+                                "[{\"key\": \"a\", \"attributes\": {\"id\": 9}}, {\"key\": \"b\"}], \"edges\": [{\"key\": "
+                                "\"geid_1\", \"source\": \"a\", \"target\": \"b\"}]}",
+                                GraphFormat::JSON, "a b"},
                       Detection{"pajekAsCsv", "g.csv", PAJEK_AB, GraphFormat::PAJEK, "a b"},
                       Detection{"csvAsDat", "g.dat", CSV_AB, GraphFormat::CSV, "a b"},
                       Detection{"dotGzipped", "g.gv.gz", gzipped(DOT_AB), GraphFormat::DOT, "a b"},

@@ -70,7 +70,7 @@ public:
     static const GraphFormatDescription d{
         "JSON",
         {"json", "cyjs"},
-        "node-link ({\"nodes\", \"links\"}) or Cytoscape-style ({\"elements\"}) JSON; written as node-link",
+        "node-link ({\"nodes\", \"links\"}), Cytoscape-style ({\"elements\"}) or graphology JSON; written as node-link",
         C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES | C::GRAPH_ATTRIBUTES | C::TYPED_ATTRIBUTES |
           C::DIRECTION),
         GraphFormat::JSON};
