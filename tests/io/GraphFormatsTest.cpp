@@ -177,7 +177,8 @@ TEST_P(GraphRoundTrip, keepsNodesEdgesAttributesAndPositions) {
 INSTANTIATE_TEST_SUITE_P(Formats, GraphRoundTrip,
                          ::testing::Values(RoundTrip{"dot", "g.dot", true}, RoundTrip{"graphml", "g.graphml", true},
                                            RoundTrip{"gml", "g.gml", true}, RoundTrip{"gexf", "g.gexf", true},
-                                           RoundTrip{"json", "g.json", true}, RoundTrip{"csv", "g.csv", false},
+                                           RoundTrip{"json", "g.json", true}, RoundTrip{"cytoscapeJson", "g.cyjs", true},
+                                           RoundTrip{"csv", "g.csv", false},
                                            RoundTrip{"graphmlGz", "g.graphml.gz", true}, RoundTrip{"dotGz", "g.gv.gz", true}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 

@@ -272,7 +272,8 @@ std::unique_ptr<Graph> ourGraph() {
 struct OurFile {
   const char* name;
   const char* file;
-  const char* kind; // interop.js's reader: gexf, graphml
+  const char* kind;    // interop.js's reader: gexf, graphml, cytoscape
+  bool screenPosition; // y points down (Cytoscape.js)
 };
 
 class OurFiles : public ::testing::TestWithParam<OurFile> {};
@@ -289,7 +290,7 @@ TEST_P(OurFiles, areReadThereWithEveryAttributeWeHold) {
   // Their side against ours: every attribute they hold is ours, with its type and value.
   zvr::GraphFileInfo info;
   info.directed = true;
-  expectSameGraph(g.get(), info, holds, false);
+  expectSameGraph(g.get(), info, holds, GetParam().screenPosition);
   // Ours against theirs: every value of ours is there, and no missing one.
   const QJsonArray jsNodes = holds.value("nodes").toArray();
   const auto n = nodesOf(g.get());
@@ -312,8 +313,9 @@ TEST_P(OurFiles, areReadThereWithEveryAttributeWeHold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, OurFiles,
-                         ::testing::Values(OurFile{"gexfByGraphology", "ours.gexf", "gexf"},
-                                           OurFile{"graphmlByGraphology", "ours.graphml", "graphml"}),
+                         ::testing::Values(OurFile{"gexfByGraphology", "ours.gexf", "gexf", false},
+                                           OurFile{"graphmlByGraphology", "ours.graphml", "graphml", false},
+                                           OurFile{"cytoscapeJsonByCytoscape", "ours.cyjs", "cytoscape", true}),
                          [](const ::testing::TestParamInfo<OurFile>& info) { return std::string(info.param.name); });
 
 } // namespace
