@@ -649,12 +649,13 @@ std::unique_ptr<Graph> awkwardGraph() {
 struct ReaderGaps {
   bool edgeColors = true;   // GEXF: the reader takes viz:color on nodes only
   bool percentNames = true; // DOT: Graphviz (2.43) renames the nodes whose name starts with '%'
+  bool givenDefaults = true; // DOT: the reader marks no missing values, so a given 0 reads as none
 };
 
 ReaderGaps readerGaps(const GraphFormatModule* module) {
   ReaderGaps gaps;
   if (module->description().name == "GEXF") gaps.edgeColors = false;
-  if (module->description().name == "DOT") gaps.percentNames = false;
+  if (module->description().name == "DOT") gaps.percentNames = gaps.givenDefaults = false;
   return gaps;
 }
 
@@ -685,6 +686,30 @@ TEST_P(EveryWriter, detectionOfItsOwnOutputPicksIt) {
   ASSERT_TRUE(GetParam()->write(g.get(), zvr::GraphWriteOptions(), "", files, error)) << error;
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(zvr::detectGraphFormatModule(files.front().bytes, ""), GetParam()) << files.front().bytes;
+}
+
+// Every element gives the attribute, one of them its type's default (0, false): the default is
+// that element's own value too, and is written back. (A kind whose every value is the default
+// still reads as having none: nothing in the model tells it apart.)
+TEST_P(EveryWriter, writesBackGivenValuesThatAreTheDefault) {
+  if (!readerGaps(GetParam()).givenDefaults) GTEST_SKIP() << "the reader cannot yet tell a given 0 from none";
+  std::string error;
+  std::unique_ptr<Graph> given(zvr::importGraphBytes(
+      "{\"nodes\": [{\"id\": \"a\", \"n\": 0, \"f\": false}, {\"id\": \"b\", \"n\": 1, \"f\": true}], \"links\": "
+      "[{\"source\": \"a\", \"target\": \"b\", \"w\": 0}, {\"source\": \"b\", \"target\": \"a\", \"w\": 2}]}",
+      "given.json", error));
+  ASSERT_TRUE(given) << error;
+  std::string text;
+  zvr::GraphFileInfo info;
+  std::unique_ptr<Graph> back = writeAndRead(given.get(), true, text, info);
+  ASSERT_TRUE(back);
+  const std::string json = zvr::graphText(back.get(), GraphFormat::JSON);
+  const size_t a = json.find("\"id\": \"a\"");
+  ASSERT_NE(a, std::string::npos) << json;
+  const std::string nodeA = json.substr(json.rfind('{', a), json.find('}', a) - json.rfind('{', a));
+  EXPECT_NE(nodeA.find("\"n\": 0"), std::string::npos) << nodeA << "\n" << text;
+  EXPECT_NE(nodeA.find("\"f\": "), std::string::npos) << nodeA << "\n" << text;
+  EXPECT_NE(json.find("\"w\": 0"), std::string::npos) << json << "\n" << text;
 }
 
 TEST_P(EveryWriter, readsBackWhatTheFormatHolds) {
