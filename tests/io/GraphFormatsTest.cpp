@@ -647,14 +647,12 @@ std::unique_ptr<Graph> awkwardGraph() {
 
 /// What the readers cannot yet do with what the writers write (the readers' own gaps).
 struct ReaderGaps {
-  bool edgeColors = true;   // GEXF: the reader takes viz:color on nodes only
   bool percentNames = true; // DOT: Graphviz (2.43) renames the nodes whose name starts with '%'
   bool givenDefaults = true; // DOT: the reader marks no missing values, so a given 0 reads as none
 };
 
 ReaderGaps readerGaps(const GraphFormatModule* module) {
   ReaderGaps gaps;
-  if (module->description().name == "GEXF") gaps.edgeColors = false;
   if (module->description().name == "DOT") gaps.percentNames = gaps.givenDefaults = false;
   return gaps;
 }
@@ -779,7 +777,7 @@ TEST_P(EveryWriter, readsBackWhatTheFormatHolds) {
     EXPECT_EQ(weightedCount, 2u) << "an edge without a weight gets none\n" << text;
 
     // Drawing.
-    if (can.colors && gaps.edgeColors) {
+    if (can.colors) {
       EXPECT_EQ(g->getProperty<zvr::ColorProperty>(names::COLOR)->getEdgeValue(e[1]), Color(200, 10, 20, 255)) << text;
     }
     if (can.positions) {
