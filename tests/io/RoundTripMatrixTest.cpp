@@ -1,4 +1,5 @@
-// Every pair of formats that are both read and written, A -> B -> A: a graph with attributes of
+// Every pair of formats that are both read and written (and of the writers an extension picks, such
+// as JSON's .cyjs), A -> B -> A: a graph with attributes of
 // every type, missing values, colours, multi-edges, a self-loop and awkward names is written as A,
 // read, written as B, read, written as A again and read, then compared element by element and
 // attribute by attribute with the original. What each format may lose is declared in LOSSES below
@@ -365,15 +366,41 @@ std::vector<const GraphFormatModule*> roundTripFormats() {
   return out;
 }
 
+/// A module with the extension its file gets: an extension whose writer writes other bytes than
+/// the usual one (JSON's .cyjs: Cytoscape-style) is a writer of its own in the matrix.
+struct Writer {
+  const GraphFormatModule* module;
+  std::string extension;
+  std::string name() const {
+    const std::string& usual = module->description().extensions.front();
+    return module->description().name + (extension == usual ? "" : " (." + extension + ")");
+  }
+};
+
+std::vector<Writer> roundTripWriters() {
+  std::vector<Writer> out;
+  auto graph = fixtureGraph();
+  for (const GraphFormatModule* module : roundTripFormats()) {
+    std::set<std::string> seen;
+    for (const std::string& extension : module->description().extensions) {
+      std::vector<zvr::GraphOutputFile> files;
+      std::string error;
+      if (!module->write(graph.get(), zvr::GraphWriteOptions(), "x." + extension, files, error) || files.empty()) continue;
+      if (seen.insert(files.front().bytes).second) out.push_back({module, extension});
+    }
+  }
+  return out;
+}
+
 struct Pair {
-  const GraphFormatModule* a;
-  const GraphFormatModule* b;
+  Writer a;
+  Writer b;
 };
 
 std::vector<Pair> everyPair() {
   std::vector<Pair> out;
-  for (const GraphFormatModule* a : roundTripFormats())
-    for (const GraphFormatModule* b : roundTripFormats()) out.push_back({a, b});
+  for (const Writer& a : roundTripWriters())
+    for (const Writer& b : roundTripWriters()) out.push_back({a, b});
   return out;
 }
 
@@ -386,20 +413,19 @@ std::string identifier(const std::string& name) {
 
 class RoundTripMatrix : public ::testing::TestWithParam<Pair> {
 protected:
-  /// `graph` written as `module` and read back; null (with a failure) when either fails.
-  std::unique_ptr<Graph> through(Graph* graph, const GraphFormatModule& module, bool directed, const std::string& step,
+  /// `graph` written by `writer` and read back; null (with a failure) when either fails.
+  std::unique_ptr<Graph> through(Graph* graph, const Writer& writer, bool directed, const std::string& step,
                                  zvr::GraphFileInfo& info) {
-    const std::string path =
-        dir.filePath(QString::fromStdString(step + "." + module.description().extensions.front())).toStdString();
+    const std::string path = dir.filePath(QString::fromStdString(step + "." + writer.extension)).toStdString();
     zvr::GraphWriteOptions options;
     options.directed = directed;
     std::string error;
-    if (!zvr::exportGraph(graph, path, error, module, options)) {
+    if (!zvr::exportGraph(graph, path, error, *writer.module, options)) {
       ADD_FAILURE() << step << ": " << error;
       return nullptr;
     }
     zvr::GraphReadOptions read;
-    if (module.description().capabilities.multiFile) read.csvNodeTable = zvr::csvNodeTablePath(path);
+    if (writer.module->description().capabilities.multiFile) read.csvNodeTable = zvr::csvNodeTablePath(path);
     std::unique_ptr<Graph> back(zvr::importGraphFile(path, error, &info, read));
     if (!back) ADD_FAILURE() << step << ": " << error;
     return back;
@@ -408,9 +434,9 @@ protected:
 };
 
 TEST_P(RoundTripMatrix, losesOnlyWhatTheTableDeclares) {
-  const GraphFormatModule& a = *GetParam().a;
-  const GraphFormatModule& b = *GetParam().b;
-  const unsigned allowed = lossesOf(a.description().name) | lossesOf(b.description().name);
+  const Writer& a = GetParam().a;
+  const Writer& b = GetParam().b;
+  const unsigned allowed = lossesOf(a.module->description().name) | lossesOf(b.module->description().name);
   for (bool directed : {true, false}) {
     SCOPED_TRACE(directed ? "directed" : "undirected");
     auto original = fixtureGraph();
@@ -430,12 +456,11 @@ TEST_P(RoundTripMatrix, losesOnlyWhatTheTableDeclares) {
       if (d.loss & allowed) continue;
       if (++undeclaredCount <= 12) undeclared += "\n  " + d.what + " (" + (d.loss == OTHER ? "" : lossText(d.loss)) + ")";
     }
-    EXPECT_EQ(undeclaredCount, 0u) << a.description().name << " -> " << b.description().name << " -> "
-                                   << a.description().name << " lost what the table does not declare:" << undeclared
+    EXPECT_EQ(undeclaredCount, 0u) << a.name() << " -> " << b.name() << " -> " << a.name() << " lost what the table does not declare:" << undeclared
                                    << (undeclaredCount > 12 ? "\n  and " + std::to_string(undeclaredCount - 12) + " more" : "");
     // A format's own round trip shows each of its declared losses, so that the table stays true.
-    if (&a == &b && !directed) {
-      EXPECT_EQ(lost & allowed, allowed) << a.description().name << " keeps what LOSSES says it loses: "
+    if (a.module == b.module && a.extension == b.extension && !directed) {
+      EXPECT_EQ(lost & allowed, allowed) << a.name() << " keeps what LOSSES says it loses: "
                                          << lossText(allowed & ~lost) << "; take it out of the table and the README";
     }
   }
@@ -443,8 +468,7 @@ TEST_P(RoundTripMatrix, losesOnlyWhatTheTableDeclares) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTripMatrix, ::testing::ValuesIn(everyPair()),
                          [](const ::testing::TestParamInfo<Pair>& info) {
-                           return identifier(info.param.a->description().name) + "_" +
-                                  identifier(info.param.b->description().name);
+                           return identifier(info.param.a.name()) + "_" + identifier(info.param.b.name());
                          });
 
 // Every format that is read and written is in the table, and the README lists the table.
