@@ -648,12 +648,11 @@ std::unique_ptr<Graph> awkwardGraph() {
 /// What the readers cannot yet do with what the writers write (the readers' own gaps).
 struct ReaderGaps {
   bool percentNames = true; // DOT: Graphviz (2.43) renames the nodes whose name starts with '%'
-  bool givenDefaults = true; // DOT: the reader marks no missing values, so a given 0 reads as none
 };
 
 ReaderGaps readerGaps(const GraphFormatModule* module) {
   ReaderGaps gaps;
-  if (module->description().name == "DOT") gaps.percentNames = gaps.givenDefaults = false;
+  if (module->description().name == "DOT") gaps.percentNames = false;
   return gaps;
 }
 
@@ -690,7 +689,6 @@ TEST_P(EveryWriter, detectionOfItsOwnOutputPicksIt) {
 // that element's own value too, and is written back. (A kind whose every value is the default
 // still reads as having none: nothing in the model tells it apart.)
 TEST_P(EveryWriter, writesBackGivenValuesThatAreTheDefault) {
-  if (!readerGaps(GetParam()).givenDefaults) GTEST_SKIP() << "the reader cannot yet tell a given 0 from none";
   std::string error;
   std::unique_ptr<Graph> given(zvr::importGraphBytes(
       "{\"nodes\": [{\"id\": \"a\", \"n\": 0, \"f\": false}, {\"id\": \"b\", \"n\": 1, \"f\": true}], \"links\": "
