@@ -11,5 +11,6 @@ int neighborhoodCommand(int argc, char** argv); // zavora neighborhood FILE --ce
 int viewCommand(int argc, char** argv);         // zavora view [FILE]
 int renderCommand(int argc, char** argv);       // zavora render FILE --out SHOT.png ...
 int convertCommand(int argc, char** argv);      // zavora convert IN OUT [--layout ENGINE]
+int formatsCommand(int argc, char** argv);      // zavora formats [--markdown]
 
 } // namespace zavora

@@ -19,6 +19,7 @@ const Command commands[] = {
     {"graph", "print a graph file's nodes and edges (--json)", zavora::graphCommand},
     {"neighborhood", "print the neighbourhood of a node as the highlighter collects it", zavora::neighborhoodCommand},
     {"convert", "convert a graph file to another format (--layout ENGINE lays it out first)", zavora::convertCommand},
+    {"formats", "list the graph file formats (--markdown: the README's table)", zavora::formatsCommand},
 };
 
 void printUsage(FILE* out) {

@@ -10,6 +10,7 @@ packages=(
   libgraphviz-dev graphviz graphviz-doc
   libigraph-dev libabsl-dev zlib1g-dev
   python3 python3-networkx python3-igraph
+  nodejs npm
   clang libfuzzer-14-dev libclang-rt-14-dev
   dpkg-dev abigail-tools
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -19,6 +20,8 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
+  # Some builds of nodejs bring their own npm (and conflict with Debian's).
+  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = "installed" ] || missing+=("$p")
 done

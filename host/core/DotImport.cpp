@@ -1,5 +1,6 @@
 #include "host/core/DotImport.h"
 
+#include "host/core/BooleanProperty.h"
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"
 #include "host/core/Graph.h"
@@ -7,6 +8,7 @@
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
+#include "host/core/internal/AttributeColumns.h"
 #include "host/core/internal/GraphFileBytes.h"
 #include "host/core/internal/DotDocument.h"
 #include "host/core/internal/DotParser.h"
@@ -761,13 +763,29 @@ Graph* convert(const DotDocument& doc, const std::string& sourceName, DotGraphIn
     if (numeric && anyValue) {
       auto* p = graph->getLocalProperty<DoubleProperty>(a.name);
       double v;
+      bool givenZero = false;
       for (unsigned int i = 0; a.nodeColumn >= 0 && i < nodeCount; ++i) {
         const std::string_view text = doc.value(DotDocument::NODE, a.nodeColumn, i);
-        if (!text.empty() && readNumber(text.data(), text.data() + text.size(), v)) p->setNodeValue(nodes[i], v);
+        if (!text.empty() && readNumber(text.data(), text.data() + text.size(), v)) {
+          p->setNodeValue(nodes[i], v);
+          givenZero = givenZero || v == 0;
+        }
       }
       for (unsigned int i = 0; a.edgeColumn >= 0 && i < edgeCount; ++i) {
         const std::string_view text = doc.value(DotDocument::EDGE, a.edgeColumn, i);
-        if (!text.empty() && readNumber(text.data(), text.data() + text.size(), v)) p->setEdgeValue(edges[i], v);
+        if (!text.empty() && readNumber(text.data(), text.data() + text.size(), v)) {
+          p->setEdgeValue(edges[i], v);
+          givenZero = givenZero || v == 0;
+        }
+      }
+      // A given 0 is the property's default: the elements without a value are marked, so that the
+      // given ones stay the elements' own (internal::missingMarkerName, as the other readers do).
+      if (givenZero) {
+        auto* missing = graph->getLocalProperty<BooleanProperty>(internal::missingMarkerName(a.name));
+        for (unsigned int i = 0; a.nodeColumn >= 0 && i < nodeCount; ++i)
+          if (doc.value(DotDocument::NODE, a.nodeColumn, i).empty()) missing->setNodeValue(nodes[i], true);
+        for (unsigned int i = 0; a.edgeColumn >= 0 && i < edgeCount; ++i)
+          if (doc.value(DotDocument::EDGE, a.edgeColumn, i).empty()) missing->setEdgeValue(edges[i], true);
       }
     } else {
       auto* p = graph->getLocalProperty<StringProperty>(a.name);

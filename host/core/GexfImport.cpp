@@ -166,6 +166,9 @@ Graph* importGexf(const std::string& bytes, const std::string& sourceName, std::
         }
         if (a.hasAttribute("label"))
           edgeColumns.column("label", ends.size()).setText(currentIndex, a.value("label").toString().toStdString());
+        // GEXF 1.2's kind of a multi-edge (graphology writes an edge's "kind" attribute there).
+        if (a.hasAttribute("kind"))
+          edgeColumns.column("kind", ends.size()).setText(currentIndex, a.value("kind").toString().toStdString());
       } else if (name == QLatin1String("attvalue") && current != NONE) {
         const QString key = a.hasAttribute("for") ? a.value("for").toString() : a.value("id").toString();
         const auto& declared = current == NODE ? nodeDeclared : edgeDeclared;

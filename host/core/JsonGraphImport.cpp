@@ -211,6 +211,7 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     std::string where;
   };
   std::vector<Item> nodeItems, edgeItems;
+  QJsonObject graphologyAttributes; // graphology's graph attributes
   bool cytoscape = false;
   bool directed = true;
   if (root.contains("elements")) {
@@ -254,15 +255,36 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
     const QJsonValue linksValue = root.value(linksKey);
     if (!linksValue.isUndefined() && !linksValue.isArray()) return fail(linksKey, std::string("\"") + linksKey + "\" is an array");
     const QJsonArray ls = linksValue.toArray();
+    // graphology's serialisation: {"options": {"type"}, "attributes", "nodes": [{"key", "attributes"}],
+    // "edges": [{"key", "source", "target", "attributes", "undirected"}]}; its attributes are
+    // moved beside the ends, as in node-link, and the generated edge keys are dropped.
+    const bool graphology = root.value("options").isObject() ||
+                            (!ns.isEmpty() && ns[0].toObject().contains("key") && !ns[0].toObject().contains("id"));
+    auto flattened = [&](const QJsonObject& o, bool isNode) {
+      if (!graphology) return o;
+      QJsonObject out = o.value("attributes").toObject();
+      out.remove(QStringLiteral("id"));
+      if (isNode) {
+        if (o.contains("key")) out.insert(QStringLiteral("id"), o.value("key"));
+      } else {
+        out.remove(QStringLiteral("source"));
+        out.remove(QStringLiteral("target"));
+        if (o.contains("source")) out.insert(QStringLiteral("source"), o.value("source"));
+        if (o.contains("target")) out.insert(QStringLiteral("target"), o.value("target"));
+      }
+      return out;
+    };
     for (int i = 0; i < ns.size(); ++i) {
       if (!ns[i].isObject()) return fail("nodes[" + std::to_string(i) + "]", "a node is an object");
-      nodeItems.push_back(Item{ns[i].toObject(), QJsonObject(), "nodes[" + std::to_string(i) + "]"});
+      nodeItems.push_back(Item{flattened(ns[i].toObject(), true), QJsonObject(), "nodes[" + std::to_string(i) + "]"});
     }
     for (int i = 0; i < ls.size(); ++i) {
       if (!ls[i].isObject()) return fail(std::string(linksKey) + "[" + std::to_string(i) + "]", "a link is an object");
-      edgeItems.push_back(Item{ls[i].toObject(), QJsonObject(), std::string(linksKey) + "[" + std::to_string(i) + "]"});
+      edgeItems.push_back(Item{flattened(ls[i].toObject(), false), QJsonObject(), std::string(linksKey) + "[" + std::to_string(i) + "]"});
     }
-    directed = root.value("directed").toBool(true);
+    directed = graphology ? root.value("options").toObject().value("type").toString() != QLatin1String("undirected")
+                          : root.value("directed").toBool(true);
+    if (graphology) graphologyAttributes = root.value("attributes").toObject();
   } else {
     return fail("top level", "neither node-link (\"nodes\", \"links\") nor Cytoscape-style (\"elements\") JSON");
   }
@@ -318,7 +340,9 @@ Graph* importJsonGraph(const std::string& bytes, const std::string& sourceName, 
   }
 
   std::unique_ptr<Graph> graph(newGraph());
-  const QJsonObject graphAttributes = cytoscape ? root.value("data").toObject() : root.value("graph").toObject();
+  const QJsonObject graphAttributes = cytoscape               ? root.value("data").toObject()
+                                      : !graphologyAttributes.isEmpty() ? graphologyAttributes
+                                                                        : root.value("graph").toObject();
   graph->setName(graphAttributes.value("name").toString().toStdString());
   std::vector<node> nodes;
   std::vector<edge> edges;

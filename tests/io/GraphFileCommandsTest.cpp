@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -139,6 +141,45 @@ TEST(GraphFileCommands, neighborhoodSavesTheNeighbourhoodWithItsRings) {
   EXPECT_FALSE(json.contains("\"x\"")) << "a node out of reach";
   const Outcome listed = zavora({"graph", saved});
   EXPECT_TRUE(listed.out.startsWith("directed graph '': 3 nodes, 3 edges")) << qPrintable(listed.out);
+}
+
+} // namespace
+
+namespace {
+
+// `zavora formats --markdown` through scripts/update-readme-formats.sh gives back the README's
+// table (which graph_format_tests holds to the registry): a stale table is written anew in place,
+// and nothing else of the file moves.
+TEST(GraphFileCommands, theReadmeFormatTableIsWrittenAnewByItsScript) {
+  QFile readme(ZAVORA_SOURCE_ROOT "/README.md");
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QByteArray original = readme.readAll();
+  const Outcome markdown = zavora({"formats", "--markdown"});
+  ASSERT_EQ(markdown.exitCode, 0) << qPrintable(markdown.err);
+  ASSERT_TRUE(markdown.out.startsWith("| format | extensions |")) << qPrintable(markdown.out);
+  ASSERT_TRUE(original.contains(markdown.out.toUtf8())) << "the README's table is not `zavora formats --markdown`";
+
+  QTemporaryDir dir;
+  QByteArray stale = original;
+  stale.replace(markdown.out.toUtf8(), "| format | extensions |\n|---|---|\n| DOT | .dot |\n");
+  const QString copy = dir.filePath("README.md");
+  writeFile(copy, stale);
+  // The executable is BUILD/bin/zavora; the script takes BUILD.
+  const QString build = QFileInfo(ZAVORA_EXECUTABLE).absoluteDir().absoluteFilePath("..");
+  QProcess script;
+  script.start(ZAVORA_SOURCE_ROOT "/scripts/update-readme-formats.sh", {build, copy});
+  ASSERT_TRUE(script.waitForFinished(60000));
+  ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+  QFile rewritten(copy);
+  ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+  EXPECT_EQ(rewritten.readAll(), original);
+
+  const Outcome list = zavora({"formats"});
+  ASSERT_EQ(list.exitCode, 0) << qPrintable(list.err);
+  EXPECT_TRUE(list.out.contains(QRegularExpression("^GraphML +\\.graphml \\.xml +read, written ", QRegularExpression::MultilineOption)))
+      << qPrintable(list.out);
+  EXPECT_TRUE(list.out.contains(QRegularExpression("^Pajek +\\.net \\.paj +read ", QRegularExpression::MultilineOption)));
+  EXPECT_EQ(zavora({"formats", "extra"}).exitCode, 2);
 }
 
 } // namespace

@@ -177,7 +177,8 @@ TEST_P(GraphRoundTrip, keepsNodesEdgesAttributesAndPositions) {
 INSTANTIATE_TEST_SUITE_P(Formats, GraphRoundTrip,
                          ::testing::Values(RoundTrip{"dot", "g.dot", true}, RoundTrip{"graphml", "g.graphml", true},
                                            RoundTrip{"gml", "g.gml", true}, RoundTrip{"gexf", "g.gexf", true},
-                                           RoundTrip{"json", "g.json", true}, RoundTrip{"csv", "g.csv", false},
+                                           RoundTrip{"json", "g.json", true}, RoundTrip{"cytoscapeJson", "g.cyjs", true},
+                                           RoundTrip{"csv", "g.csv", false},
                                            RoundTrip{"graphmlGz", "g.graphml.gz", true}, RoundTrip{"dotGz", "g.gv.gz", true}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
@@ -334,6 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Detection{"dotAsJson", "g.json", DOT_AB, GraphFormat::DOT, "a b"},
                       Detection{"jsonAsTxt", "g.txt", JSON_AB, GraphFormat::JSON, "a b"},
                       Detection{"cytoscapeWithoutExtension", "graph", CYTOSCAPE_AB, GraphFormat::JSON, "a b"},
+                      Detection{"graphologyJson", "g.json",
+                                "{\"options\": {\"type\": \"directed\", \"multi\": false}, \"attributes\": {}, \"nodes\": "
+                                "[{\"key\": \"a\", \"attributes\": {\"id\": 9}}, {\"key\": \"b\"}], \"edges\": [{\"key\": "
+                                "\"geid_1\", \"source\": \"a\", \"target\": \"b\"}]}",
+                                GraphFormat::JSON, "a b"},
                       Detection{"pajekAsCsv", "g.csv", PAJEK_AB, GraphFormat::PAJEK, "a b"},
                       Detection{"csvAsDat", "g.dat", CSV_AB, GraphFormat::CSV, "a b"},
                       Detection{"dotGzipped", "g.gv.gz", gzipped(DOT_AB), GraphFormat::DOT, "a b"},
@@ -568,29 +574,6 @@ TEST(GraphFormatRegistry, namesAndExtensionsLeadBackToTheirModule) {
   EXPECT_EQ(zvr::graphFormatForFileName("g.png"), nullptr);
 }
 
-// The fuzz targets: one list in fuzz/CMakeLists.txt, which must name every reader once.
-TEST(GraphFormatRegistry, theFuzzTargetsListEveryReader) {
-  std::string source = __FILE__;
-  source = source.substr(0, source.rfind("/tests/")) + "/fuzz/CMakeLists.txt";
-  std::ifstream in(source);
-  ASSERT_TRUE(in) << source;
-  std::string line, listed;
-  while (std::getline(in, line))
-    if (line.rfind("set(ZAVORA_FUZZ_READERS", 0) == 0) listed = line.substr(line.find(' ') + 1, line.rfind(')') - line.find(' ') - 1);
-  ASSERT_FALSE(listed.empty()) << "no set(ZAVORA_FUZZ_READERS ...) line in " << source;
-  std::set<std::string> targets;
-  std::istringstream words(listed);
-  for (std::string word; words >> word;) {
-    const std::string name = word.substr(0, word.find(':')), extension = word.substr(word.find(':') + 1);
-    const GraphFormatModule* module = zvr::findGraphFormat(name);
-    ASSERT_NE(module, nullptr) << word;
-    EXPECT_EQ(zvr::graphFormatForFileName("x." + extension), module) << word;
-    targets.insert(module->description().name);
-  }
-  for (const GraphFormatModule* module : zvr::graphFormatModules())
-    if (module->description().capabilities.read) EXPECT_EQ(targets.count(module->description().name), 1u) << module->description().name;
-}
-
 // The README's table of formats is the registry's.
 TEST(GraphFormatRegistry, theReadmeTableIsTheRegistrys) {
   std::string readme = __FILE__;
@@ -607,7 +590,10 @@ TEST(GraphFormatRegistry, theReadmeTableIsTheRegistrys) {
     if (inTable && line.empty()) break;
     if (inTable) table += line + "\n";
   }
-  EXPECT_EQ(table, zvr::graphFormatTable()) << "paste this table into " << readme << ":\n" << zvr::graphFormatTable();
+  EXPECT_EQ(table, zvr::graphFormatTable())
+      << "the README's table of formats is not the registry's; write it anew with scripts/update-readme-formats.sh BUILD "
+         "(it pastes `zavora formats --markdown` below the marker line):\n"
+      << zvr::graphFormatTable();
 }
 
 // ---- every writer on an awkward graph ----------------------------------------------------------
@@ -661,13 +647,11 @@ std::unique_ptr<Graph> awkwardGraph() {
 
 /// What the readers cannot yet do with what the writers write (the readers' own gaps).
 struct ReaderGaps {
-  bool edgeColors = true;   // GEXF: the reader takes viz:color on nodes only
   bool percentNames = true; // DOT: Graphviz (2.43) renames the nodes whose name starts with '%'
 };
 
 ReaderGaps readerGaps(const GraphFormatModule* module) {
   ReaderGaps gaps;
-  if (module->description().name == "GEXF") gaps.edgeColors = false;
   if (module->description().name == "DOT") gaps.percentNames = false;
   return gaps;
 }
@@ -699,6 +683,29 @@ TEST_P(EveryWriter, detectionOfItsOwnOutputPicksIt) {
   ASSERT_TRUE(GetParam()->write(g.get(), zvr::GraphWriteOptions(), "", files, error)) << error;
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(zvr::detectGraphFormatModule(files.front().bytes, ""), GetParam()) << files.front().bytes;
+}
+
+// Every element gives the attribute, one of them its type's default (0, false): the default is
+// that element's own value too, and is written back. (A kind whose every value is the default
+// still reads as having none: nothing in the model tells it apart.)
+TEST_P(EveryWriter, writesBackGivenValuesThatAreTheDefault) {
+  std::string error;
+  std::unique_ptr<Graph> given(zvr::importGraphBytes(
+      "{\"nodes\": [{\"id\": \"a\", \"n\": 0, \"f\": false}, {\"id\": \"b\", \"n\": 1, \"f\": true}], \"links\": "
+      "[{\"source\": \"a\", \"target\": \"b\", \"w\": 0}, {\"source\": \"b\", \"target\": \"a\", \"w\": 2}]}",
+      "given.json", error));
+  ASSERT_TRUE(given) << error;
+  std::string text;
+  zvr::GraphFileInfo info;
+  std::unique_ptr<Graph> back = writeAndRead(given.get(), true, text, info);
+  ASSERT_TRUE(back);
+  const std::string json = zvr::graphText(back.get(), GraphFormat::JSON);
+  const size_t a = json.find("\"id\": \"a\"");
+  ASSERT_NE(a, std::string::npos) << json;
+  const std::string nodeA = json.substr(json.rfind('{', a), json.find('}', a) - json.rfind('{', a));
+  EXPECT_NE(nodeA.find("\"n\": 0"), std::string::npos) << nodeA << "\n" << text;
+  EXPECT_NE(nodeA.find("\"f\": "), std::string::npos) << nodeA << "\n" << text;
+  EXPECT_NE(json.find("\"w\": 0"), std::string::npos) << json << "\n" << text;
 }
 
 TEST_P(EveryWriter, readsBackWhatTheFormatHolds) {
@@ -768,7 +775,7 @@ TEST_P(EveryWriter, readsBackWhatTheFormatHolds) {
     EXPECT_EQ(weightedCount, 2u) << "an edge without a weight gets none\n" << text;
 
     // Drawing.
-    if (can.colors && gaps.edgeColors) {
+    if (can.colors) {
       EXPECT_EQ(g->getProperty<zvr::ColorProperty>(names::COLOR)->getEdgeValue(e[1]), Color(200, 10, 20, 255)) << text;
     }
     if (can.positions) {

@@ -1,20 +1,29 @@
 #include "host/core/formats/GraphFormatRegistry.h"
 
-#include "host/core/formats/CsvFormat.h"
-#include "host/core/formats/DotFormat.h"
-#include "host/core/formats/GexfFormat.h"
-#include "host/core/formats/GmlFormat.h"
-#include "host/core/formats/GraphmlFormat.h"
-#include "host/core/formats/JsonFormat.h"
-#include "host/core/formats/PajekFormat.h"
 #include "host/core/internal/ContentSniffing.h"
+
+// Declares the factory `const GraphFormatModule& NAME()` of the module in formats/NAME.cpp (with the
+// first letter in upper case: dotFormat is DotFormat.cpp) and lists it. host/core/CMakeLists.txt
+// and fuzz/CMakeLists.txt read these lines for the modules' sources and the fuzz targets, so a new
+// format is its file pair and one line here.
+#define ZAVORA_GRAPH_FORMAT(factory)                                                                               \
+  [] {                                                                                                             \
+    const GraphFormatModule& factory();                                                                          \
+    return &factory();                                                                                           \
+  }()
 
 namespace zvr {
 
 const std::vector<const GraphFormatModule*>& graphFormatModules() {
   // One line per format, in the order the lists show them.
   static const std::vector<const GraphFormatModule*> modules = {
-      &dotFormat(), &graphmlFormat(), &gmlFormat(), &pajekFormat(), &gexfFormat(), &jsonFormat(), &csvFormat(),
+      ZAVORA_GRAPH_FORMAT(dotFormat),
+      ZAVORA_GRAPH_FORMAT(graphmlFormat),
+      ZAVORA_GRAPH_FORMAT(gmlFormat),
+      ZAVORA_GRAPH_FORMAT(pajekFormat),
+      ZAVORA_GRAPH_FORMAT(gexfFormat),
+      ZAVORA_GRAPH_FORMAT(jsonFormat),
+      ZAVORA_GRAPH_FORMAT(csvFormat),
   };
   return modules;
 }

@@ -63,6 +63,41 @@ std::string writeJson(GraphWriteModel m) {
   return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }
 
+// Cytoscape-style JSON (Cytoscape.js's cy.json() elements, Cytoscape's .cyjs): the attributes in
+// each element's "data", positions in "position" with y pointing down as on screen.
+std::string writeCytoscapeJson(GraphWriteModel m) {
+  addRoleColumns(m, true);
+  QJsonArray nodes, edges;
+  for (size_t i = 0; i < m.nodes.size(); ++i) {
+    QJsonObject data, position;
+    for (const WriteColumn& c : m.nodeColumns) {
+      if (!c.present[i]) continue;
+      if (c.name == "x" && c.kind == ValueKind::NUMBER) position.insert("x", c.numbers[i]);
+      else if (c.name == "y" && c.kind == ValueKind::NUMBER) position.insert("y", -c.numbers[i]);
+      else data.insert(memberName(c.name, true), jsonValue(c, i));
+    }
+    data.insert("id", QString::fromStdString(m.ids[i]));
+    QJsonObject element{{"data", data}};
+    if (position.contains("x") && position.contains("y")) element.insert("position", position);
+    nodes.append(element);
+  }
+  for (size_t i = 0; i < m.edges.size(); ++i) {
+    QJsonObject data;
+    for (const WriteColumn& c : m.edgeColumns)
+      if (c.present[i]) data.insert(c.name == "id" ? QStringLiteral("id_") : memberName(c.name, false), jsonValue(c, i));
+    data.insert("id", QStringLiteral("e%1").arg(static_cast<qulonglong>(i)));
+    data.insert("source", QString::fromStdString(m.ids[m.ends[i].first]));
+    data.insert("target", QString::fromStdString(m.ids[m.ends[i].second]));
+    edges.append(QJsonObject{{"data", data}});
+  }
+  QJsonObject graphData{{"directed", m.directed}};
+  if (!m.name.empty()) graphData.insert("name", QString::fromStdString(m.name));
+  QJsonObject root;
+  root.insert("data", graphData);
+  root.insert("elements", QJsonObject{{"nodes", nodes}, {"edges", edges}});
+  return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+}
+
 class JsonFormat : public GraphFormatModule {
 public:
   const GraphFormatDescription& description() const override {
@@ -70,7 +105,7 @@ public:
     static const GraphFormatDescription d{
         "JSON",
         {"json", "cyjs"},
-        "node-link ({\"nodes\", \"links\"}) or Cytoscape-style ({\"elements\"}) JSON; written as node-link",
+        "node-link ({\"nodes\", \"links\"}), Cytoscape-style ({\"elements\"}) or graphology JSON; written as node-link (.cyjs: Cytoscape-style)",
         C(C::READ | C::WRITE | C::POSITIONS | C::COLORS | C::SIZES | C::GRAPH_ATTRIBUTES | C::TYPED_ATTRIBUTES |
           C::DIRECTION),
         GraphFormat::JSON};
@@ -89,7 +124,10 @@ public:
 
   bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
              std::vector<GraphOutputFile>& files, std::string&) const override {
-    files.push_back({path, writeJson(gatherWriteModel(graph, options.directed))});
+    // A .cyjs file is Cytoscape's; every other name gets node-link.
+    const bool cytoscape = hasExtension(path, {"cyjs"});
+    GraphWriteModel m = gatherWriteModel(graph, options.directed);
+    files.push_back({path, cytoscape ? writeCytoscapeJson(std::move(m)) : writeJson(std::move(m))});
     return true;
   }
 };

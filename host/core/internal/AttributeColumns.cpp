@@ -263,6 +263,22 @@ void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vecto
     };
     markMissing(nc, nodeKind, nodes.size(), [&](size_t i) { marker->setNodeValue(nodes[i], true); });
     markMissing(ec, edgeKind, edges.size(), [&](size_t i) { marker->setEdgeValue(edges[i], true); });
+    // A value the file gives that is the property's default (0, false, "") is the element's own
+    // too: the marker, all false, tells the writers so (else they take it for no value).
+    if (marker == nullptr) {
+      PropertyInterface* stored = graph->getProperty(name);
+      auto givenCount = [](const AttributeColumn* c, Kind k, size_t count) {
+        size_t n = 0;
+        if (c != nullptr && k != Kind::NONE)
+          for (size_t i = 0; i < count && i < c->present.size(); ++i) n += c->present[i] != 0;
+        return n;
+      };
+      size_t ownNodes = 0, ownEdges = 0;
+      for (node n : iterate(stored->getNonDefaultValuatedNodes(graph))) (void)n, ++ownNodes;
+      for (edge e : iterate(stored->getNonDefaultValuatedEdges(graph))) (void)e, ++ownEdges;
+      if (givenCount(nc, nodeKind, nodes.size()) > ownNodes || givenCount(ec, edgeKind, edges.size()) > ownEdges)
+        graph->getLocalProperty<BooleanProperty>(missingMarkerName(name));
+    }
   }
 }
 
