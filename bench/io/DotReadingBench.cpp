@@ -252,8 +252,9 @@ int main(int argc, char** argv) {
   met &= report("DOT open / Graphviz agread", dotOpen / cgraph, 0.2, "the DOT open takes more than a fifth of agread");
   met &= report("peak memory: our open / agread", ourPeak > 0 && cgraphPeak > 0 ? ourPeak / cgraphPeak : -1, 0.5,
                 "our open's peak is more than half agread's");
-  met &= report("our parse / fread + tokenise", parse / tokenise, 3.0, "the parser finds each mentioned node by its name in a hash table (a cache miss for most of "
-                "them), which the tokeniser does not");
+  met &= report("our parse / fread + tokenise", parse / tokenise, 3.0, "with the name lookups fetched ahead, a file of this shape whose 1,000 names stay in "
+                "the cache parses only about a sixth faster per byte: the rest is the parser's own work per statement "
+                "(the document's texts, attribute columns and edges), which the tokeniser does not do");
   (void)met; // a missed target is printed, not a failed run
   return 0;
 }

@@ -181,9 +181,12 @@ void BM_Csv_SplitAndBuild(benchmark::State& state) {
 }
 
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
-    {"GraphML 1M edges, reader / igraph's read", "Graphml_Reader", BM_Graphml_Reader, "Graphml_Igraph", BM_Graphml_Igraph, 1.5},
+    {"GraphML 1M edges, reader / igraph's read", "Graphml_Reader", BM_Graphml_Reader, "Graphml_Igraph", BM_Graphml_Igraph, 1.5,
+     "Qt's XML tokenizer alone (walking every element and attribute of the file, building nothing) takes about as long "
+     "as igraph's whole read with libxml2"},
     {"CSV 5M edges, reader / split lines", "Csv_Reader", BM_Csv_Reader, "Csv_SplitLines", BM_Csv_SplitLines, 3.0,
-     "most of the time is building the graph (see the next line), which the split does not do"},
+     "building the graph alone costs more than the target allows (splitting and building, the next line's baseline, is "
+     "about 3.3x the split), which the split does not do"},
     // For information: how much of the reader's time is building the graph itself.
     {"CSV 5M edges, reader / split lines and build the graph", "Csv_Reader", BM_Csv_Reader, "Csv_SplitAndBuild",
      BM_Csv_SplitAndBuild},

@@ -116,6 +116,38 @@ public:
     }
   }
 
+  /// Reads the next record when it is two plain fields, neither empty nor quoted ("a,b"), as most
+  /// rows of an edge list are, without a field vector; returns false, having read nothing, for
+  /// any other record (next() then reads it, and says what is wrong with it).
+  bool nextPair(std::string_view& first, std::string_view& second, size_t& line) {
+    const char* data = text.data();
+    const size_t size = text.size();
+    size_t i = offset;
+    while (i < size && data[i] != delimiter) {
+      if (data[i] == '"' || data[i] == '\n' || data[i] == '\r') return false;
+      ++i;
+    }
+    if (i == offset || i >= size) return false;
+    const size_t split = i++;
+    const size_t begin = i;
+    while (i < size && data[i] != '\n') {
+      if (data[i] == '"' || data[i] == delimiter) return false;
+      ++i;
+    }
+    size_t end = i;
+    if (end > begin && data[end - 1] == '\r') --end;
+    if (end == begin) return false;
+    first = std::string_view(data + offset, split - offset);
+    second = std::string_view(data + begin, end - begin);
+    line = lineNumber;
+    if (i < size) {
+      ++i;
+      ++lineNumber;
+    }
+    offset = i;
+    return true;
+  }
+
 private:
   const std::string& text;
   char delimiter;
@@ -535,8 +567,11 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
     }
     return value < denseLimit;
   };
-  std::vector<std::pair<unsigned int, unsigned int>> ends;
-  ends.reserve(bytes.size() / 16);
+  // The edges' ends as node indexes until the nodes exist, then made into those nodes in place
+  // (one array of the edges, not two). Room for the shortest rows ("1,2"): untouched room costs
+  // no memory, and growing by copying would cost the time of a second pass.
+  std::vector<std::pair<node, node>> ends;
+  ends.reserve(bytes.size() / 4);
   auto lookUp = [&](std::string_view id, unsigned int fresh, bool& added) -> unsigned int {
     unsigned long long number;
     added = false;
@@ -591,7 +626,7 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
         return false;
       }
     }
-    ends.emplace_back(s, t);
+    ends.emplace_back(node(s), node(t));
     return true;
   };
   if (!hasHeader) {
@@ -599,8 +634,18 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
     std::vector<std::string_view> row(firstIds.begin(), firstIds.end());
     if (!addEdge(row, firstLine, firstDict)) return nullptr;
   }
-  while (next(fields, line, reason))
+  const bool pairsOnly = !layout.whitespace && names.size() == 2;
+  for (;;) {
+    std::string_view source, target;
+    if (pairsOnly && csv.nextPair(source, target, line)) {
+      const unsigned int s = idOf(sourceColumn == 0 ? source : target);
+      const unsigned int t = idOf(sourceColumn == 0 ? target : source);
+      ends.emplace_back(node(s), node(t));
+      continue;
+    }
+    if (!next(fields, line, reason)) break;
     if (!addEdge(fields, line, dict)) return nullptr;
+  }
   if (!reason.empty()) {
     errorMessage = sourceName + ":" + reason;
     return nullptr;
@@ -630,13 +675,11 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   std::vector<node> nodes;
   graph->reserveNodes(static_cast<unsigned int>(nodeCount));
   graph->addNodes(static_cast<unsigned int>(nodeCount), &nodes);
-  std::vector<std::pair<node, node>> nodePairs(ends.size());
-  for (size_t i = 0; i < ends.size(); ++i) nodePairs[i] = {nodes[ends[i].first], nodes[ends[i].second]};
-  ends = {};
+  for (std::pair<node, node>& e : ends) e = {nodes[e.first.id], nodes[e.second.id]};
   std::vector<edge> edges;
-  graph->reserveEdges(static_cast<unsigned int>(nodePairs.size()));
-  graph->addEdges(nodePairs, &edges);
-  nodePairs = {};
+  graph->reserveEdges(static_cast<unsigned int>(ends.size()));
+  graph->addEdges(ends, &edges);
+  ends = {};
   auto* idNames = graph->getLocalProperty<StringProperty>("name");
   for (size_t i = 0; i < tableIds.size(); ++i) idNames->setNodeValue(nodes[i], tableIds[i]);
   for (size_t i = 0; i < newIds.size(); ++i) idNames->setNodeValue(nodes[tableIds.size() + i], std::string(newIds[i]));

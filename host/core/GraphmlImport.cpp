@@ -34,6 +34,7 @@ struct Key {
   bool forNodes = true, forEdges = true, forGraph = false;
   bool hasDefault = false;
   std::string defaultValue;
+  size_t nodeColumn = SIZE_MAX, edgeColumn = SIZE_MAX; // its column once it has one
 };
 
 /// The drawing yEd's graphics gave one node or edge.
@@ -66,11 +67,36 @@ bool readHexColor(const std::string& text, Color& color) {
   return true;
 }
 
+/// An edge as read: its ends' node indexes, or NO_NODE for an end not declared yet (a node may
+/// come after its edges), looked up by name once the whole file is read.
 struct PendingEdge {
-  QString source, target;
+  static constexpr unsigned int NO_NODE = ~0u;
+  unsigned int source, target;
   qint64 line;
   char directed;
 };
+struct ForwardEnds {
+  size_t edge;
+  std::string source, target; // "" for an end already known
+};
+
+/// `text` in UTF-8 into `out` (whose room is reused): what QString::toStdString() gives, without
+/// its two temporary copies when the text is ASCII, as a GraphML file's ids and values mostly are.
+void utf8Of(const QStringRef& text, std::string& out) {
+  const QChar* chars = text.unicode();
+  const int size = text.size();
+  out.resize(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    const ushort c = chars[i].unicode();
+    if (c >= 0x80) {
+      const QByteArray utf8 = text.toUtf8();
+      out.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+      return;
+    }
+    out[static_cast<size_t>(i)] = static_cast<char>(c);
+  }
+}
+void utf8Of(const QString& text, std::string& out) { utf8Of(QStringRef(&text), out); }
 
 } // namespace
 
@@ -85,11 +111,15 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
   internal::ValuePolicy policy(sourceName);
 
   QHash<QString, Key> keys;
+  std::pair<QString, Key*> lastKeys[2] = {{QString(), nullptr}, {QString(), nullptr}};
   std::vector<std::string> unknownTypes;
   internal::AttributeColumns nodeColumns, edgeColumns;
   std::vector<std::string> nodeIds;
   absl::flat_hash_map<std::string, unsigned int> indexOfNode;
   std::vector<PendingEdge> pending;
+  std::vector<ForwardEnds> forward;
+  std::string sourceText, targetText, valueText; // room reused from one element to the next
+  // Only the elements that have yEd graphics get a Drawn (these vectors stop at the last one).
   std::vector<Drawn> nodeDrawn, edgeDrawn;
   bool anyGeometry = false, anyColor = false, anyEdgeColor = false, anyLineWidth = false;
   bool sawRoot = false, sawGraph = false, directed = true;
@@ -101,12 +131,23 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
   auto where = [&]() {
     if (current == NODE) return internal::nodeWhere(nodeIds[currentIndex]);
     const PendingEdge& e = pending[currentIndex];
-    return internal::edgeWhere(e.source.toStdString(), e.target.toStdString(), e.directed != 0);
+    std::string source, target;
+    if (e.source != PendingEdge::NO_NODE) source = nodeIds[e.source];
+    if (e.target != PendingEdge::NO_NODE) target = nodeIds[e.target];
+    if (!forward.empty() && forward.back().edge == currentIndex) {
+      if (source.empty()) source = forward.back().source;
+      if (target.empty()) target = forward.back().target;
+    }
+    return internal::edgeWhere(source, target, e.directed != 0);
+  };
+  auto drawnOf = [&](std::vector<Drawn>& drawn) -> Drawn& {
+    if (drawn.size() <= currentIndex) drawn.resize(currentIndex + 1);
+    return drawn[currentIndex];
   };
 
   // yEd's graphics inside a <data>: read until its end.
   auto readGraphics = [&]() {
-    Drawn& d = current == NODE ? nodeDrawn[currentIndex] : edgeDrawn[currentIndex];
+    Drawn& d = drawnOf(current == NODE ? nodeDrawn : edgeDrawn);
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
       xml.readNext();
@@ -203,17 +244,24 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
         graphDepth = 1;
         directed = a.value("edgedefault") != QLatin1String("undirected");
       } else if (name == QLatin1String("node") && graphDepth > 0) {
-        const std::string id = a.value("id").toString().toStdString();
+        std::string id;
+        utf8Of(a.value("id"), id);
         if (id.empty()) return fail("a <node> without an id");
         if (!indexOfNode.emplace(id, static_cast<unsigned int>(nodeIds.size())).second)
           return fail("the node id '" + id + "' is used twice");
         currentIndex = nodeIds.size();
         nodeIds.push_back(id);
-        nodeDrawn.emplace_back();
         current = NODE;
       } else if (name == QLatin1String("edge") && graphDepth > 0) {
-        PendingEdge e{a.value("source").toString(), a.value("target").toString(), xml.lineNumber(), static_cast<char>(directed)};
-        if (e.source.isEmpty() || e.target.isEmpty()) return fail("an <edge> without a source or a target");
+        utf8Of(a.value("source"), sourceText);
+        utf8Of(a.value("target"), targetText);
+        if (sourceText.empty() || targetText.empty()) return fail("an <edge> without a source or a target");
+        auto s = indexOfNode.find(sourceText), t = indexOfNode.find(targetText);
+        PendingEdge e{s != indexOfNode.end() ? s->second : PendingEdge::NO_NODE,
+                      t != indexOfNode.end() ? t->second : PendingEdge::NO_NODE, xml.lineNumber(), static_cast<char>(directed)};
+        if (e.source == PendingEdge::NO_NODE || e.target == PendingEdge::NO_NODE)
+          forward.push_back(ForwardEnds{pending.size(), e.source == PendingEdge::NO_NODE ? sourceText : std::string(),
+                                        e.target == PendingEdge::NO_NODE ? targetText : std::string()});
         if (a.hasAttribute("directed")) {
           const QStringRef d = a.value("directed");
           if (d == QLatin1String("true") || d == QLatin1String("1")) e.directed = 1;
@@ -221,8 +269,7 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
           else return fail("directed=\"" + d.toString().toStdString() + "\" is neither true nor false");
         }
         currentIndex = pending.size();
-        pending.push_back(std::move(e));
-        edgeDrawn.emplace_back();
+        pending.push_back(e);
         current = EDGE;
       } else if (name == QLatin1String("hyperedge")) {
         ++hyperedges;
@@ -231,31 +278,49 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
         ++ports;
         xml.skipCurrentElement();
       } else if (name == QLatin1String("data")) {
-        const QString keyId = a.value("key").toString();
-        auto key = keys.find(keyId);
-        if (key != keys.end() && key->type == KeyType::GRAPHICS) {
+        const QStringRef keyRef = a.value("key");
+        // The key of the last <data> is most often this one's too (or the one before it).
+        if (lastKeys[0].second == nullptr || keyRef != lastKeys[0].first) std::swap(lastKeys[0], lastKeys[1]);
+        if (lastKeys[0].second == nullptr || keyRef != lastKeys[0].first) {
+          const QString keyId = keyRef.toString();
+          auto found = keys.find(keyId);
+          lastKeys[0] = {keyId, found != keys.end() ? &*found : nullptr};
+          if (found == keys.end()) lastKeys[0].first.clear(); // not kept: a later <key> may declare it
+        }
+        const QString keyId = lastKeys[0].second != nullptr ? QString() : keyRef.toString();
+        Key* key = lastKeys[0].second;
+        if (key != nullptr && key->type == KeyType::GRAPHICS) {
           if (current != NONE) readGraphics();
           else xml.skipCurrentElement();
           continue;
         }
-        const std::string value = xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString();
-        const std::string title = key != keys.end() ? key->name : keyId.toStdString();
+        utf8Of(xml.readElementText(QXmlStreamReader::IncludeChildElements), valueText);
+        const std::string title = key != nullptr ? std::string() : keyId.toStdString();
+        const std::string& titleText = key != nullptr ? key->name : title;
         if (current == NONE) {
-          if (title == "name") graphName = value;
+          if (titleText == "name") graphName = valueText;
           continue;
         }
-        std::string text = value;
-        if (key != keys.end() && key->type == KeyType::NUMBER) {
+        std::string text = valueText;
+        if (key != nullptr && key->type == KeyType::NUMBER) {
           double v;
           if (!internal::readFiniteNumber(text, v))
-            return fail("the value '" + text.substr(0, 64) + "' of the numeric attribute '" + title + "' is not a number");
-        } else if (key != keys.end() && key->type == KeyType::BOOLEAN) {
+            return fail("the value '" + text.substr(0, 64) + "' of the numeric attribute '" + titleText + "' is not a number");
+        } else if (key != nullptr && key->type == KeyType::BOOLEAN) {
           if (text == "1") text = "true";
           else if (text == "0") text = "false";
         }
         auto& columns = current == NODE ? nodeColumns : edgeColumns;
         const size_t count = current == NODE ? nodeIds.size() : pending.size();
-        columns.column(title, count).setText(currentIndex, std::move(text));
+        size_t* known = key == nullptr ? nullptr : current == NODE ? &key->nodeColumn : &key->edgeColumn;
+        internal::AttributeColumn* column;
+        if (known != nullptr && *known != SIZE_MAX) {
+          column = &columns.all()[*known];
+        } else {
+          column = &columns.column(titleText, count);
+          if (known != nullptr) *known = static_cast<size_t>(column - columns.all().data());
+        }
+        column->setText(currentIndex, std::move(text));
       }
     } else if (xml.isEndElement()) {
       const QStringRef name = xml.name();
@@ -279,14 +344,25 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
   ends.reserve(pending.size());
   std::vector<char> edgeDirected;
   edgeDirected.reserve(pending.size());
+  for (const ForwardEnds& f : forward) {
+    PendingEdge& e = pending[f.edge];
+    if (e.source == PendingEdge::NO_NODE) {
+      auto s = indexOfNode.find(f.source);
+      if (s == indexOfNode.end()) return failAt(e.line, "an edge from the unknown node '" + f.source + "'");
+      e.source = s->second;
+    }
+    if (e.target == PendingEdge::NO_NODE) {
+      auto t = indexOfNode.find(f.target);
+      if (t == indexOfNode.end()) return failAt(e.line, "an edge to the unknown node '" + f.target + "'");
+      e.target = t->second;
+    }
+  }
   for (const PendingEdge& e : pending) {
-    auto s = indexOfNode.find(e.source.toStdString()), t = indexOfNode.find(e.target.toStdString());
-    if (s == indexOfNode.end()) return failAt(e.line, "an edge from the unknown node '" + e.source.toStdString() + "'");
-    if (t == indexOfNode.end()) return failAt(e.line, "an edge to the unknown node '" + e.target.toStdString() + "'");
-    ends.emplace_back(s->second, t->second);
+    ends.emplace_back(e.source, e.target);
     edgeDirected.push_back(e.directed);
   }
   pending = {};
+  forward = {};
 
   std::unique_ptr<Graph> graph(newGraph());
   graph->setName(graphName);
@@ -328,7 +404,7 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
     // yEd: the top-left corner in screen coordinates (y down); the drawing takes centres, y up.
     auto* layout = graph->getLocalProperty<LayoutProperty>(propertyNames::LAYOUT);
     auto* sizes = graph->getLocalProperty<SizeProperty>(propertyNames::SIZE);
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    for (size_t i = 0; i < nodeDrawn.size(); ++i) {
       const Drawn& d = nodeDrawn[i];
       if (!d.hasGeometry) continue;
       layout->setNodeValue(nodes[i], Coord(static_cast<float>(d.x + d.width / 2), static_cast<float>(-(d.y + d.height / 2)), 0.f));
@@ -340,16 +416,16 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
   }
   if (anyColor || anyEdgeColor) {
     auto* colors = graph->getLocalProperty<ColorProperty>(propertyNames::COLOR);
-    for (size_t i = 0; i < nodes.size(); ++i)
+    for (size_t i = 0; i < nodeDrawn.size(); ++i)
       if (nodeDrawn[i].hasColor) colors->setNodeValue(nodes[i], nodeDrawn[i].color);
-    for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t i = 0; i < edgeDrawn.size(); ++i)
       if (edgeDrawn[i].hasColor) colors->setEdgeValue(edges[i], edgeDrawn[i].color);
     given.color = anyColor;
   }
   if (anyLineWidth) {
     auto* penWidths = graph->getLocalProperty<DoubleProperty>(propertyNames::PEN_WIDTH);
     penWidths->setAllEdgeValue(1.0);
-    for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t i = 0; i < edgeDrawn.size(); ++i)
       if (edgeDrawn[i].lineWidth > 0) penWidths->setEdgeValue(edges[i], edgeDrawn[i].lineWidth);
   }
   info.directed = graphDirected;
@@ -357,7 +433,7 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
   // yEd's label is the node's label unless a "label" attribute says otherwise.
   if (!graph->existProperty("label")) {
     auto* labels = graph->getLocalProperty<StringProperty>(propertyNames::LABEL);
-    for (size_t i = 0; i < nodes.size(); ++i)
+    for (size_t i = 0; i < nodeDrawn.size(); ++i)
       if (nodeDrawn[i].hasLabel) labels->setNodeValue(nodes[i], nodeDrawn[i].label);
   }
   return graph.release();

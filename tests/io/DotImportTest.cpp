@@ -452,6 +452,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"nearTheToken", "digraph {\n a -> b;\n c [x=1 y];\n}\n", "bad.dot:3: syntax error near ']'"},
                       BadInput{"unclosedString", "digraph {\n a [label=\"x\n y]\n}\n", "bad.dot:2: syntax error: a quoted string"},
                       BadInput{"arrowInAnUndirectedGraph", "graph {\n a -> b\n}\n", "bad.dot:2: syntax error near '-'"},
+                      BadInput{"syntaxFarDown", [] {
+                                 std::string text = "digraph {\n";
+                                 for (int i = 0; i < 100; ++i) text += "  n" + std::to_string(i) + " -> \"m\\\"" + std::to_string(i) + "\";\n";
+                                 return text + "  x -> ;\n}\n";
+                               }(),
+                               "bad.dot:102: syntax error near ';'"},
                       BadInput{"tooDeep", "digraph {\n" + std::string(1001, '{') + std::string(1001, '}') + "\n}\n",
                                "bad.dot:2: syntax error: subgraphs nested more than 1000 deep"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });

@@ -115,7 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"junkAfter", "digraph { a } junk", false},
         Case{"subgraphWithoutBody", "digraph { subgraph s; }", false},
         Case{"noGraph", "// nothing\n", false},
-        Case{"controlCharacter", "digraph { a \x0c b }", false}),
+        Case{"controlCharacter", "digraph { a \x0c b }", false},
+        // More tokens with decoded text of their own than the lexer reads ahead of the parser.
+        Case{"manyEscapedStringsInARow", [] {
+               std::string text = "digraph {";
+               for (int i = 0; i < 40; ++i) text += " \"n\\\"" + std::to_string(i) + "\" -> \"h\\\\" + std::to_string(i) + "\";";
+               return text + " }";
+             }(),
+             true},
+        Case{"secondGraphOfAnotherKindAfterALongFirst",
+             "graph {" + std::string(200, ' ') + "a -- b; b -- c; c -- d; d -- e; e -- f } digraph { b -> c -> d -> e }", false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Graphviz's own example graphs (Debian's graphviz-doc).

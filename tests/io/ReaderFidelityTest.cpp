@@ -259,7 +259,31 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeList{"gephiTypes", "e.csv", "Source,Target,Type,Id,Weight\na,b,Directed,0,1\nb,c,Undirected,1,2\n", "a>b b>c",
                  "Weight", "double: 1 2", ">-"},
         EdgeList{"typeColumnHoldingTheTarget", "e.csv", "source,type\na,b\n", "a>b"},
-        EdgeList{"typeThatIsNoDirection", "e.csv", "source,target,type\na,b,friend\n", "a>b", "type", "string: friend", ">"}),
+        EdgeList{"typeThatIsNoDirection", "e.csv", "source,target,type\na,b,friend\n", "a>b", "type", "string: friend", ">"},
+        // Two fields a row: plain rows and the others (quoted, blank, CRLF, a last row without
+        // its line end) met in turn; the ends taken from the columns the header names.
+        EdgeList{"twoFieldsPlainAndQuotedInTurn", "e.csv",
+                 "source,target\na,b\n\"c,d\",e\n\nf,\"g\"\"h\"\r\ni,j\r\n12,0\n\"k\",l", "a>b c,d>e f>g\"h i>j 12>0 k>l"},
+        EdgeList{"twoFieldsTargetFirst", "e.csv", "target,source\na,b\n\"c\",d\n", "b>a d>c"},
+        EdgeList{"twoFieldsTabs", "e.tsv", "1\t2\n2\t\"3\"\n3\t1\n", "1>2 2>3 3>1"},
+        EdgeList{"twoFieldsCarriageReturnInside", "e.csv", "source,target\na\rb,c\n", "a\rb>c"}),
+    [](const ::testing::TestParamInfo<EdgeList>& info) { return std::string(info.param.label); });
+
+// Edges whose ends come later in the file, keys met in turn, an id that is not ASCII.
+const std::string GRAPHML_FORWARD =
+    "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
+    "<key id=\"w\" for=\"edge\" attr.name=\"weight\" attr.type=\"double\"/>\n"
+    "<key id=\"c\" for=\"edge\" attr.name=\"kind\" attr.type=\"string\"/>\n"
+    "<graph edgedefault=\"directed\">\n<node id=\"a\"/>\n"
+    "<edge source=\"a\" target=\"\xc3\xa9t\xc3\xa9\"><data key=\"w\">1.5</data><data key=\"c\">x</data></edge>\n"
+    "<edge source=\"z\" target=\"a\"><data key=\"c\">y</data><data key=\"w\">2</data></edge>\n"
+    "<edge source=\"a\" target=\"a\"><data key=\"w\">3</data></edge>\n"
+    "<node id=\"\xc3\xa9t\xc3\xa9\"/><node id=\"z\"/>\n</graph></graphml>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphml, EdgeLists,
+    ::testing::Values(EdgeList{"endsDeclaredLater", "g.graphml", GRAPHML_FORWARD, "a>\xc3\xa9t\xc3\xa9 z>a a>a", "weight", "double: 1.5 2 3"},
+                      EdgeList{"keysInTurn", "g.graphml", GRAPHML_FORWARD, "a>\xc3\xa9t\xc3\xa9 z>a a>a", "kind", "string: x y -"}),
     [](const ::testing::TestParamInfo<EdgeList>& info) { return std::string(info.param.label); });
 
 TEST(CsvHeaderOption, yesAndNoOverrideTheGuess) {

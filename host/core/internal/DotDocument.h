@@ -40,6 +40,11 @@ public:
   std::string_view source() const { return sourceBytes; }
   TextId sliceText(std::size_t offset, std::size_t size); ///< a slice of source()
   TextId copyText(std::string_view text);                  ///< a text of its own
+  /// Makes room for `count` texts without growing (memory not touched until used).
+  void reserveTexts(std::size_t count) {
+    textBegins.reserve(count);
+    textSizes.reserve(count);
+  }
   std::string_view text(TextId id) const {
     const std::uint64_t begin = textBegins[id];
     const char* base = (begin & OWN_TEXT) ? ownBytes.data() : sourceBytes.data();

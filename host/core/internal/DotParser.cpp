@@ -41,6 +41,9 @@ struct Token {
   // The text: a slice of the source, or (when `copied`) the parser's scratch buffer.
   std::size_t offset = 0, size = 0;
   bool copied = false;
+  // Where the text after it starts (for a parser that carries on from it).
+  const char* after = nullptr;
+  unsigned int afterLine = 1;
   // For END: the text ended inside a quoted (1) or HTML (2) string, opened in `line`. Graphviz
   // takes that as the end of the text: an error only where the graph is not complete.
   int unclosed = 0;
@@ -75,6 +78,7 @@ public:
         // Graphviz starts each graph afresh: its own keyword decides its edge operator.
         digraphSeen = token.type == TokenType::DIGRAPH;
         graphSeen = token.type == TokenType::GRAPH;
+        dropLookahead(); // lexed under the first graph's edge operator
         parseGraph(false);
         fail(line, "a second graph after the first; a file holds one graph");
       }
@@ -160,12 +164,51 @@ private:
     return true;
   }
 
+  /// Moves on to the next token. The lexer runs LOOKAHEAD tokens ahead of the parser so that the
+  /// slots of the node names it meets are fetched from memory well before they are looked up
+  /// (the lookups, most of them cache misses, are what a large file's parse waits for).
   void next() {
+    while (aheadCount < LOOKAHEAD && !(aheadCount > 0 && lastAheadEnded)) lexAhead();
+    token = ahead[aheadFirst];
+    if (token.copied) scratch.swap(aheadText[aheadFirst]);
+    aheadFirst = (aheadFirst + 1) % LOOKAHEAD;
+    --aheadCount;
+  }
+
+  void lexAhead() {
+    const std::size_t slot = (aheadFirst + aheadCount) % LOOKAHEAD;
+    Token& t = ahead[slot];
+    lex(t, aheadText[slot]);
+    t.after = p;
+    t.afterLine = line;
+    ++aheadCount;
+    lastAheadEnded = t.type == TokenType::END;
+    // Outside attribute lists and not after '=', an ID or a plain quoted string is most likely a
+    // node name.
+    if (t.type == TokenType::PUNCT) {
+      if (t.punct == '[') inAttributeList = true;
+      else if (t.punct == ']') inAttributeList = false;
+    } else if ((t.type == TokenType::ID || (t.type == TokenType::QUOTED && !t.copied)) && !inAttributeList && !afterEquals) {
+      nodeIndex.prefetch(std::string_view(src + t.offset, t.size));
+    }
+    afterEquals = t.type == TokenType::PUNCT && t.punct == '=';
+  }
+
+  /// Drops the tokens read ahead: the lexer carries on after the current token.
+  void dropLookahead() {
+    p = token.after;
+    line = token.afterLine;
+    aheadCount = 0;
+    lastAheadEnded = false;
+  }
+
+  /// Cuts the token at `p` into `t` (its decoded text, when it has one of its own, into `text`).
+  void lex(Token& t, std::string& text) {
     skipBlanks();
-    token = Token();
-    token.line = line;
+    t = Token();
+    t.line = line;
     if (p == end || *p == '\0' || *p == '@') {
-      token.type = TokenType::END;
+      t.type = TokenType::END;
       return;
     }
     const char* start = p;
@@ -173,24 +216,22 @@ private:
     if (isLetter(c)) {
       ++p;
       while (p < end && (isLetter(static_cast<unsigned char>(*p)) || isDigit(static_cast<unsigned char>(*p)))) ++p;
-      token.type = TokenType::ID;
-      token.offset = static_cast<std::size_t>(start - src);
-      token.size = static_cast<std::size_t>(p - start);
-      // Most IDs are node names: start fetching their slot while the statement is read on.
-      nodeIndex.prefetch(std::string_view(start, token.size));
-      const std::size_t n = token.size;
+      t.type = TokenType::ID;
+      t.offset = static_cast<std::size_t>(start - src);
+      t.size = static_cast<std::size_t>(p - start);
+      const std::size_t n = t.size;
       const char first = static_cast<char>(c | 0x20); // lower case for letters
       if (n >= 4 && n <= 8 && (first == 'n' || first == 'e' || first == 'g' || first == 'd' || first == 's')) {
-        if (sameWord(start, n, "node")) token.type = TokenType::NODE;
-        else if (sameWord(start, n, "edge")) token.type = TokenType::EDGE;
+        if (sameWord(start, n, "node")) t.type = TokenType::NODE;
+        else if (sameWord(start, n, "edge")) t.type = TokenType::EDGE;
         else if (sameWord(start, n, "graph")) {
-          token.type = TokenType::GRAPH;
+          t.type = TokenType::GRAPH;
           if (!graphSeen && !digraphSeen) graphSeen = true;
         } else if (sameWord(start, n, "digraph")) {
-          token.type = TokenType::DIGRAPH;
+          t.type = TokenType::DIGRAPH;
           if (!graphSeen && !digraphSeen) digraphSeen = true;
-        } else if (sameWord(start, n, "strict")) token.type = TokenType::STRICT;
-        else if (sameWord(start, n, "subgraph")) token.type = TokenType::SUBGRAPH;
+        } else if (sameWord(start, n, "strict")) t.type = TokenType::STRICT;
+        else if (sameWord(start, n, "subgraph")) t.type = TokenType::SUBGRAPH;
       }
       return;
     }
@@ -198,15 +239,15 @@ private:
       const bool arrow = p[1] == '>';
       p += 2;
       if ((arrow && digraphSeen) || (!arrow && graphSeen)) {
-        token.type = TokenType::EDGE_OP;
+        t.type = TokenType::EDGE_OP;
       } else {
-        token.type = TokenType::PUNCT;
-        token.punct = '-';
+        t.type = TokenType::PUNCT;
+        t.punct = '-';
       }
       return;
     }
     if (isDigit(c) || ((c == '-' || c == '.') && p + 1 < end)) {
-      // A numeral: -?(D+(.D*)?|.D+); what follows it (a letter, a second '.') starts the next token.
+      // A numeral: -?(D+(.D*)?|.D+); what follows it (a letter, a second '.') starts the next t.
       const char* q = p;
       if (*q == '-') ++q;
       const char* digits = q;
@@ -225,48 +266,47 @@ private:
       }
       if (number) {
         p = q;
-        token.type = TokenType::ID;
-        token.offset = static_cast<std::size_t>(start - src);
-        token.size = static_cast<std::size_t>(p - start);
-        nodeIndex.prefetch(std::string_view(start, token.size));
+        t.type = TokenType::ID;
+        t.offset = static_cast<std::size_t>(start - src);
+        t.size = static_cast<std::size_t>(p - start);
         return;
       }
     }
     if (c == '"') {
-      lexQuoted();
+      lexQuoted(t, text);
       return;
     }
     if (c == '<') {
-      lexHtml();
+      lexHtml(t, text);
       return;
     }
     ++p;
-    token.type = TokenType::PUNCT;
-    token.punct = static_cast<char>(c);
+    t.type = TokenType::PUNCT;
+    t.punct = static_cast<char>(c);
   }
 
   /// Appends a run of a string's text as Graphviz's scanner does: up to its first '\0' (it keeps
   /// strings as C strings).
-  void appendRun(const char* begin, const char* stop) {
+  static void appendRun(std::string& text, const char* begin, const char* stop) {
     const void* nul = std::memchr(begin, '\0', static_cast<std::size_t>(stop - begin));
-    scratch.append(begin, nul ? static_cast<const char*>(nul) : stop);
+    text.append(begin, nul ? static_cast<const char*>(nul) : stop);
   }
 
-  void endInsideString(unsigned int startLine, int kind) {
-    token.type = TokenType::END;
-    token.unclosed = kind;
-    token.line = startLine;
+  void endInsideString(Token& t, unsigned int startLine, int kind) {
+    t.type = TokenType::END;
+    t.unclosed = kind;
+    t.line = startLine;
     p = end;
   }
 
-  void lexQuoted() {
+  void lexQuoted(Token& t, std::string& text) {
     const unsigned int startLine = line;
     const char* begin = ++p;
     bool plain = true; // no backslash, no '\0': the text is the slice itself
     const char* q = begin;
     for (;; ++q) {
       if (q >= end) {
-        endInsideString(startLine, 1);
+        endInsideString(t, startLine, 1);
         return;
       }
       if (*q == '"') break;
@@ -277,37 +317,37 @@ private:
       if (*q == '\n') ++line;
       else if (*q == '\0') plain = false;
     }
-    token.type = TokenType::QUOTED;
+    t.type = TokenType::QUOTED;
     if (plain && !(q - begin == 1 && *begin == '\n')) {
-      token.offset = static_cast<std::size_t>(begin - src);
-      token.size = static_cast<std::size_t>(q - begin);
+      t.offset = static_cast<std::size_t>(begin - src);
+      t.size = static_cast<std::size_t>(q - begin);
       p = q + 1;
       return;
     }
     // The scanner's rules one by one: \" a quote, \\ two backslashes, backslash-newline nothing,
     // another backslash itself, a run of other characters (a newline alone between two of those
     // counts as no text).
-    token.copied = true;
-    scratch.clear(); // only the current token's text lives there
-    token.offset = 0;
+    t.copied = true;
+    text.clear(); // only the current token's text lives there
+    t.offset = 0;
     for (const char* r = begin; r < q;) {
       if (*r == '\\') {
         const char after = r + 1 < q ? r[1] : '\0';
-        if (r + 1 < q && after == '"') scratch += '"', r += 2;
-        else if (r + 1 < q && after == '\\') scratch += "\\\\", r += 2;
+        if (r + 1 < q && after == '"') text += '"', r += 2;
+        else if (r + 1 < q && after == '\\') text += "\\\\", r += 2;
         else if (r + 1 < q && after == '\n') r += 2;
-        else scratch += '\\', r += 1;
+        else text += '\\', r += 1;
         continue;
       }
       const char* run = r;
       while (r < q && *r != '\\') ++r;
-      if (!(r - run == 1 && *run == '\n')) appendRun(run, r);
+      if (!(r - run == 1 && *run == '\n')) appendRun(text, run, r);
     }
-    token.size = scratch.size();
+    t.size = text.size();
     p = q + 1;
   }
 
-  void lexHtml() {
+  void lexHtml(Token& t, std::string& text) {
     const unsigned int startLine = line;
     const char* begin = ++p;
     int depth = 1;
@@ -315,7 +355,7 @@ private:
     const char* q = begin;
     for (;; ++q) {
       if (q >= end) {
-        endInsideString(startLine, 2);
+        endInsideString(t, startLine, 2);
         return;
       }
       if (*q == '<') ++depth;
@@ -323,25 +363,25 @@ private:
       else if (*q == '\n') ++line;
       else if (*q == '\0') plain = false;
     }
-    token.type = TokenType::HTML;
+    t.type = TokenType::HTML;
     if (plain) {
-      token.offset = static_cast<std::size_t>(begin - src);
-      token.size = static_cast<std::size_t>(q - begin);
+      t.offset = static_cast<std::size_t>(begin - src);
+      t.size = static_cast<std::size_t>(q - begin);
     } else {
       // Runs between brackets and newlines, each up to its '\0', as the scanner keeps them.
-      token.copied = true;
-      scratch.clear();
-      token.offset = 0;
+      t.copied = true;
+      text.clear();
+      t.offset = 0;
       for (const char* r = begin; r < q;) {
         if (*r == '<' || *r == '>' || *r == '\n') {
-          scratch += *r++;
+          text += *r++;
           continue;
         }
         const char* run = r;
         while (r < q && *r != '<' && *r != '>' && *r != '\n') ++r;
-        appendRun(run, r);
+        appendRun(text, run, r);
       }
-      token.size = scratch.size();
+      t.size = text.size();
     }
     p = q + 1;
   }
@@ -753,8 +793,8 @@ private:
         throw;
       }
       token = inner.token;
-      p = inner.p;
-      line = inner.line;
+      scratch = inner.scratch;
+      dropLookahead();
       return;
     }
     doc.strict = strict;
@@ -769,8 +809,8 @@ private:
   Parser(DotDocument& other, const std::string& sourceName, const Parser& outer)
       : doc(other), sourceName(sourceName), src(outer.src), end(outer.end),
         nodeIndex(0, NodeNameHash{&names}, NodeNameEq{&names}) {
-    p = outer.p;
-    line = outer.line;
+    p = outer.token.after; // the outer one's lookahead is not this one's
+    line = outer.token.afterLine;
     token = outer.token;
     scratch = outer.scratch;
     copyAll = true; // the text belongs to the outer document
@@ -847,6 +887,11 @@ private:
   bool copyAll = false;
   Token token;
   std::string scratch; // decoded quoted strings of the current token(s)
+  static constexpr std::size_t LOOKAHEAD = 32;
+  Token ahead[LOOKAHEAD]; // a ring: aheadCount tokens from aheadFirst
+  std::string aheadText[LOOKAHEAD];
+  std::size_t aheadFirst = 0, aheadCount = 0;
+  bool lastAheadEnded = false, inAttributeList = false, afterEquals = false;
   std::string message;
 
   NameStore names;
@@ -868,6 +913,11 @@ private:
 bool DotParser::parse(std::string_view text, const std::string& sourceName, DotDocument& document,
                       std::string& errorMessage) {
   document.setSource(text);
+  // Room from the size of the text, generous (untouched room costs no memory) so that the large
+  // arrays do not grow by copying: a node statement or an edge takes a dozen bytes or more.
+  document.edges.reserve(text.size() / 16);
+  document.nodeNames.reserve(text.size() / 32);
+  document.reserveTexts(text.size() / 16);
   Parser parser(document, sourceName);
   return parser.run(errorMessage);
 }
