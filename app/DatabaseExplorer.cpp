@@ -2,6 +2,7 @@
 
 #include "app/DatabaseGraph.h"
 #include "app/GraphFile.h"
+#include "app/HoverTracker.h"
 #include "app/MainWindow.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
@@ -39,7 +40,7 @@ const auto DIALOG_DELAY = std::chrono::milliseconds(500);
 const std::chrono::milliseconds RECONNECT_FIRST(500);
 const std::chrono::milliseconds RECONNECT_LAST(30000);
 
-/// Fetches one more ring when the wheel turns over the window, on a worker thread, and adds what
+/// Fetches one more ring when the wheel turns over a view of the window, on a worker thread, and adds what
 /// it brings to the graph shown (new nodes next to a neighbour already shown). Lives as long as
 /// the window shows the fetched graph; a ring already being fetched is not asked for again.
 class RingGrower : public QObject {
@@ -52,7 +53,10 @@ public:
       if (fetched.nodeIds[i] >= 0) localOf.emplace(fetched.nodeIds[i], zvr::node(static_cast<unsigned int>(i)));
     for (long long id : fetched.edgeIds)
       if (id >= 0) knownEdges.insert(id);
-    QCoreApplication::instance()->installEventFilter(this);
+    // The window's tracker sees the wheel over its views before any interactor takes it.
+    connect(w.hoverTracker(), &HoverTracker::wheelTurned, this, [this] {
+      if (!busy && window.graph() == shown && shown->numberOfNodes() < GROWTH_LIMIT) fetchNextRing();
+    });
   }
   ~RingGrower() override {
     {
@@ -64,15 +68,6 @@ public:
     }
     wake.notify_all();
     if (worker.joinable()) worker.join();
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Wheel && !busy && window.graph() == shown && shown->numberOfNodes() < GROWTH_LIMIT &&
-        watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == &window)
-      fetchNextRing();
-    return false;
   }
 
 private:

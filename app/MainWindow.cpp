@@ -2,6 +2,7 @@
 
 #include "app/FindBar.h"
 #include "app/GraphFile.h"
+#include "app/HoverTracker.h"
 #include "app/NodePanel.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
@@ -65,7 +66,7 @@ QString viewStateKey(const std::string& viewName) {
 MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* parent)
     : QMainWindow(parent), options(options), interactive(interactive), tabs(new QTabWidget(this)),
       graphLabel(new QLabel(this)), pluginLabel(new QLabel(this)), hoverLabel(new QLabel(this)),
-      hoverTimer(new QTimer(this)) {
+      hover(new HoverTracker(HOVER_INTERVAL_MS, this)) {
   setWindowTitle(tr("Zavora viewer"));
   tabs->setDocumentMode(true);
   tabs->setTabsClosable(true);
@@ -81,12 +82,7 @@ MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* 
   buildMenus();
   buildFindBar();
   buildNodeDock();
-  hoverTimer->setSingleShot(true);
-  hoverTimer->setInterval(HOVER_INTERVAL_MS);
-  connect(hoverTimer, &QTimer::timeout, this, &MainWindow::updateHovered);
-  // On the application: the interactors' own filters, installed on the views later, take the
-  // moves they handle and would hide them from a filter on the view.
-  qApp->installEventFilter(this);
+  connect(hover, &HoverTracker::nodeHovered, this, &MainWindow::showHovered);
   resize(1280, 800);
   if (interactive) {
     QSettings settings;
@@ -299,7 +295,7 @@ void MainWindow::setGraph(std::unique_ptr<zvr::Graph> graph, const QString& titl
     kinds.push_back(options.viewName.isEmpty() ? std::string(zvr::ViewRegistry::instance()->viewNames().front())
                                                : options.viewName.toStdString());
   const int current = std::max(0, tabs->currentIndex());
-  hoverTimer->stop();
+  hover->cancelPending();
   panelOfNode->showNode(nullptr, zvr::node());
   hoverLabel->clear();
   closeAllViews();
@@ -329,7 +325,7 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   auto* panel = new ViewPanel(view);
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   if (interactive) panel->restoreState(QSettings().value(viewStateKey(name)).toByteArray());
-  if (auto* target = qobject_cast<QWidget*>(view->interactorTarget())) hoverTargets.push_back(target);
+  hover->watch(view);
   openPanels.push_back(panel);
   tabs->addTab(panel, QString::fromStdString(name));
   tabs->setCurrentWidget(panel);
@@ -343,15 +339,13 @@ void MainWindow::closeCurrentView() {
   if (!panel) return;
   if (interactive) QSettings().setValue(viewStateKey(panel->view()->name()), panel->saveState());
   openPanels.erase(std::remove(openPanels.begin(), openPanels.end(), panel), openPanels.end());
-  hoverTargets.erase(std::remove(hoverTargets.begin(), hoverTargets.end(), panel->view()->interactorTarget()),
-                     hoverTargets.end());
+  hover->unwatch(panel->view());
   tabs->removeTab(tabs->indexOf(panel));
   delete panel;
 }
 
 void MainWindow::closeAllViews() {
-  hoverWidget = nullptr;
-  hoverTargets.clear();
+  hover->unwatchAll();
   std::vector<ViewPanel*> panels;
   panels.swap(openPanels);
   for (ViewPanel* panel : panels) {
@@ -470,7 +464,7 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
   } else {
     // Pending view updates first (a plot's refresh frames it again): the flight starts from them.
     QCoreApplication::processEvents();
-    hoverTimer->stop(); // a pending hover update would show another node during the flight
+    hover->cancelPending(); // a pending hover update would show another node during the flight
     panelOfNode->showNode(currentGraph.get(), n);
     zvr::GlMainWidget* widget = currentGlWidget();
     // The layout and sizes the view draws with: the graph's, or a plot's own.
@@ -497,7 +491,7 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
       else
         runner.move(aim);
       // The node found stays in the panel; the aim point is on it anyway.
-      hoverTimer->stop();
+      hover->cancelPending();
       panelOfNode->showNode(currentGraph.get(), n);
       hoverLabel->setText(describe(n));
       showStatus((click ? tr("Clicked %1") : tr("Found %1")).arg(describe(n)), 6000);
@@ -509,31 +503,14 @@ bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
   return false;
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove &&
-      std::find(hoverTargets.begin(), hoverTargets.end(), watched) != hoverTargets.end()) {
-    hoverWidget = qobject_cast<QWidget*>(watched);
-    hoverPosition = static_cast<QMouseEvent*>(event)->pos();
-    if (!hoverTimer->isActive()) hoverTimer->start();
-  }
-  return false; // the interactors get every event
-}
+void MainWindow::flushHover() { hover->flush(); }
 
-void MainWindow::flushHover() {
-  if (!hoverTimer->isActive()) return;
-  hoverTimer->stop();
-  updateHovered();
-}
-
-void MainWindow::updateHovered() {
-  auto* widget = qobject_cast<zvr::GlMainWidget*>(hoverWidget.data());
-  if (!widget || !currentGraph || widget->getGraph() != currentGraph.get()) return;
-  zvr::SelectedEntity hit;
-  if (!widget->pickNodesEdges(hoverPosition.x(), hoverPosition.y(), hit) || hit.getEntityType() != zvr::NODE_SELECTED) {
+void MainWindow::showHovered(zvr::GlMainWidget* widget, zvr::node n) {
+  if (!currentGraph || widget->getGraph() != currentGraph.get()) return;
+  if (!n.isValid()) {
     hoverLabel->clear();
     return;
   }
-  const zvr::node n(hit.getComplexEntityId());
   hoverLabel->setText(describe(n));
   if (dockOfNode->isVisible()) panelOfNode->showNode(currentGraph.get(), n);
 }

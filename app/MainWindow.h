@@ -29,6 +29,7 @@ class NodeSearchIndex;
 namespace zavora {
 
 class FindBar;
+class HoverTracker;
 class NodePanel;
 class ViewPanel;
 
@@ -38,9 +39,10 @@ class ViewPanel;
 /// node panel dock, and a status bar with the hovered node's name and degrees. Interactive, it
 /// keeps its geometry and dock sizes in QSettings between runs.
 ///
-/// Hover tracking: the window watches the pointer moves over the views and, at most once per
-/// HOVER_INTERVAL_MS, picks the node under the pointer for the status bar and the node panel
-/// (only while the panel is shown); the interactors get every event as before.
+/// Hover tracking (HoverTracker): the window watches the pointer moves over the views and, at
+/// most once per HOVER_INTERVAL_MS, names the node under the pointer in the status bar and the
+/// node panel (only while the panel is shown), from the pick the active interactor made for the
+/// same move where it made one; the interactors get every event as before.
 ///
 /// The window owns the graph. Opening another file closes the views of the old graph (their
 /// interactors hold pointers into it), then deletes it, then opens the same kinds of view on
@@ -107,6 +109,8 @@ public:
   FindBar* findBar() const { return findField; }
   NodePanel* nodePanel() const { return panelOfNode; }
   QDockWidget* nodeDock() const { return dockOfNode; }
+  /// Follows the pointer over the views (for the status bar, the node panel and a wheel turn).
+  HoverTracker* hoverTracker() const { return hover; }
   /// The search index of the graph shown, or null while it is being built (graphs of
   /// SYNCHRONOUS_INDEX_LIMIT nodes or more are indexed on a worker thread).
   std::shared_ptr<const zvr::NodeSearchIndex> searchIndex() const { return index; }
@@ -121,7 +125,6 @@ public:
   bool exportImage(const QString& path, const QSize& size, QString* error = nullptr);
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -135,7 +138,7 @@ private:
   void buildFindBar();
   void buildNodeDock();
   void startIndexing();
-  void updateHovered();
+  void showHovered(zvr::GlMainWidget* widget, zvr::node n);
   void saveLayout();
   QString describe(zvr::node n) const;
   void buildMenus();
@@ -165,10 +168,7 @@ private:
   QThread* indexThread = nullptr;
   QString lastingNote; // the last note shown by showLastingNote
 
-  QTimer* hoverTimer;
-  QPointer<QWidget> hoverWidget;
-  std::vector<QObject*> hoverTargets; // the views' event targets, watched for pointer moves
-  QPoint hoverPosition;
+  HoverTracker* hover;
   bool layoutRestored = false;
 };
 

@@ -438,6 +438,41 @@ TEST_F(FindInWindow, HoveringANodeNamesItInTheStatusBarAndThePanel) {
   EXPECT_EQ(name(window, window.nodePanel()->shownNode()), "hub");
 }
 
+// Each tool in turn, the highlighter last (it takes the moves it handles: the window's filter
+// must stay in front of it after the switch), then moves on a node and off it: the status bar
+// and the panel follow, and each move is picked once, by the highlighter and the window together.
+TEST_F(FindInWindow, AHoverIsPickedOnceForTheHighlighterAndTheStatusBar) {
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load";
+  MainWindow window(ViewerOptions{}, false);
+  zvr::GlMainWidget* widget = show(window, SPREAD_GRAPH);
+  ASSERT_TRUE(window.currentPanel()->activateInteractor(zvr::NavigationInteractor::NAME));
+  ASSERT_TRUE(window.currentPanel()->activateInteractor("NeighborhoodHighlighterInteractor"));
+  auto* status = window.statusBar()->findChild<QLabel*>("hoverLabel");
+  ASSERT_NE(status, nullptr);
+  QPointF hub, x;
+  ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "hub"), hub));
+  ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "x"), x));
+  struct Move {
+    const char* name;
+    QPointF at;
+    QString shown; // in the status bar
+  };
+  const std::vector<Move> moves = {{"hub", hub, "hub: in-degree 1, out-degree 3"},
+                                   {"x", x, "x: in-degree 2, out-degree 0"},
+                                   {"empty", QPointF(widget->width() - 3, 3), QString()},
+                                   {"hub again", hub, "hub: in-degree 1, out-degree 3"}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    const unsigned long before = widget->getScene()->getPickCount();
+    QMouseEvent move(QEvent::MouseMove, m.at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    window.flushHover();
+    EXPECT_EQ(widget->getScene()->getPickCount(), before + 1);
+    EXPECT_EQ(status->text(), m.shown);
+    if (!m.shown.isEmpty()) EXPECT_EQ(name(window, window.nodePanel()->shownNode()), m.shown.section(':', 0, 0));
+  }
+}
+
 TEST_F(FindInWindow, ExportImageWritesThePixelsOfTheView) {
   ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load";
   MainWindow window(ViewerOptions{}, false);
