@@ -13,10 +13,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <algorithm>
@@ -246,33 +246,40 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
   std::string fetchError;
   int failed = 0;
   const std::string centre = parser.value("center").toStdString();
-  std::thread worker([&] {
+  QEventLoop loop;
+  QPointer<QEventLoop> waiting(&loop);
+  std::thread worker([&, waiting] {
     failed = fetchDatabaseNeighborhood(uri, parser, centre, -1, follow, distance, fetched, fetchError,
                                        [&](zvr::db::DatabaseConnection* c) {
                                          std::lock_guard<std::mutex> lock(guard);
                                          running = c;
                                        });
     done = true;
+    // Told on the GUI thread, where the loop waits.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] {
+      if (waiting) waiting->quit();
+    }, Qt::QueuedConnection);
   });
   bool cancelled = false;
   std::unique_ptr<QProgressDialog> dialog;
-  const auto started = std::chrono::steady_clock::now();
-  while (!done) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!dialog && std::chrono::steady_clock::now() - started > DIALOG_DELAY) {
-      dialog = std::make_unique<QProgressDialog>(QObject::tr("Fetching the neighbourhood of %1...").arg(parser.value("center")),
-                                                 QObject::tr("Cancel"), 0, 0, &window);
-      dialog->setWindowModality(Qt::WindowModal);
-      QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
-        cancelled = true;
-        std::lock_guard<std::mutex> lock(guard);
-        std::string ignored;
-        if (running) running->cancel(ignored);
-      });
-      dialog->show();
-    }
-    QThread::msleep(2);
-  }
+  QTimer dialogDelay;
+  dialogDelay.setSingleShot(true);
+  QObject::connect(&dialogDelay, &QTimer::timeout, &loop, [&] {
+    dialog = std::make_unique<QProgressDialog>(QObject::tr("Fetching the neighbourhood of %1...").arg(parser.value("center")),
+                                               QObject::tr("Cancel"), 0, 0, &window);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
+      cancelled = true;
+      std::lock_guard<std::mutex> lock(guard);
+      std::string ignored;
+      if (running) running->cancel(ignored);
+    });
+    dialog->show();
+  });
+  dialogDelay.start(DIALOG_DELAY);
+  // The statement cancelled, the worker still ends the fetch: the loop waits for it either way.
+  if (!done) loop.exec();
+  dialogDelay.stop();
   worker.join();
   dialog.reset();
   if (failed || cancelled) {

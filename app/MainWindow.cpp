@@ -6,6 +6,7 @@
 #include "app/NodePanel.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
+#include "app/WindowWaits.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/NodeSearchIndex.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +57,11 @@ const char* const STATE_KEY = "window/state";
 const char* const VIEW_STATE_KEY = "window/viewState/%1";
 // Docks start this wide, so that the view keeps most of the window.
 const int DOCK_WIDTH = 220;
+// How long a find at start-up waits for the window to be shown, then for its docks to settle.
+const int SHOW_WAIT_MS = 3000;
+const int DOCK_SETTLE_MS = 200;
+// How long a picture at another size waits for the view to take it.
+const int RESIZE_WAIT_MS = 2000;
 
 QString viewStateKey(const std::string& viewName) {
   return QString(VIEW_STATE_KEY).arg(QString::fromStdString(viewName).remove(' '));
@@ -443,17 +448,16 @@ bool MainWindow::findNodeNamed(const QString& name, bool click, QString* error) 
   return findNode(n, click, error);
 }
 
-bool MainWindow::findOnceShown(const QString& name, QString* error) {
-  QElapsedTimer clock;
-  clock.start();
-  while ((!windowHandle() || !windowHandle()->isExposed()) && clock.elapsed() < 3000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  // The docks take their sizes in the first frames; the flight starts from the final framing.
-  clock.restart();
-  while (clock.elapsed() < 200)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  if (ViewPanel* panel = currentPanel()) panel->view()->centerView();
-  return findNodeNamed(name, false, error);
+void MainWindow::findOnceShown(const QString& name) {
+  whenShown(this, QSize(), SHOW_WAIT_MS, [this, name](bool) {
+    // The docks take their sizes in the first frames; the flight starts from the final framing.
+    QTimer::singleShot(DOCK_SETTLE_MS, this, [this, name] {
+      if (ViewPanel* panel = currentPanel()) panel->view()->centerView();
+      QString error;
+      const bool found = findNodeNamed(name, false, &error);
+      emit foundOnceShown(found, error);
+    });
+  });
 }
 
 bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
@@ -521,10 +525,7 @@ QImage MainWindow::viewImage(const QSize& size) {
   if (!size.isValid() || size == widget->size()) return widget->renderToImage();
   const QSize minimum = widget->minimumSize(), maximum = widget->maximumSize();
   widget->setFixedSize(size);
-  QElapsedTimer clock;
-  clock.start();
-  while (widget->size() != size && clock.elapsed() < 2000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  waitUntilShown(widget, size, RESIZE_WAIT_MS); // the toolkit lays the window out again first
   const QImage image = widget->renderToImage();
   widget->setMinimumSize(minimum);
   widget->setMaximumSize(maximum);

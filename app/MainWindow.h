@@ -101,9 +101,10 @@ public:
   bool findNode(zvr::node n, bool click, QString* error = nullptr);
   /// The same for the node whose DOT name is `name`; linear in the nodes.
   bool findNodeNamed(const QString& name, bool click, QString* error = nullptr);
-  /// Waits until the window is on screen and its docks have their sizes (3 s at most), frames
-  /// the whole graph, then finds the node named `name` (`zavora view --center`).
-  bool findOnceShown(const QString& name, QString* error = nullptr);
+  /// Once the window is on screen (3 s at most) and its docks have their sizes, frames the
+  /// whole graph, then finds the node named `name` and emits foundOnceShown (`zavora view
+  /// --center`). Returns at once.
+  void findOnceShown(const QString& name);
   /// Does now the hover update that is due (the node panel and status bar), if any.
   void flushHover();
   FindBar* findBar() const { return findField; }
@@ -123,6 +124,10 @@ public:
   QImage viewImage(const QSize& size = QSize());
   /// Saves viewImage(size) as a PNG at `path`. False with `error`.
   bool exportImage(const QString& path, const QSize& size, QString* error = nullptr);
+
+signals:
+  /// The end of findOnceShown: whether the node was found, else why not.
+  void foundOnceShown(bool found, const QString& error);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
