@@ -1,14 +1,18 @@
 #include "app/MainWindow.h"
 
+#include "app/BackgroundRead.h"
 #include "app/FindBar.h"
 #include "app/GraphFile.h"
 #include "app/HoverTracker.h"
+#include "app/MemoryRelease.h"
 #include "app/NodePanel.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
 #include "app/WindowWaits.h"
 #include "host/core/Graph.h"
+#include "host/core/LayoutEngines.h"
 #include "host/core/LayoutProperty.h"
+#include "host/core/NodeSpacing.h"
 #include "host/core/NodeSearchIndex.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/SizeProperty.h"
@@ -17,6 +21,7 @@
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/QtGlSceneZoomAndPanAnimator.h"
 #include "host/core/GraphExport.h"
+#include "host/core/GraphFileFormat.h"
 #include "host/core/formats/GraphFormatRegistry.h"
 #include "host/gui/View.h"
 #include "host/gui/ViewRegistry.h"
@@ -249,16 +254,82 @@ bool MainWindow::saveFile(const QString& path, QString* error) {
 }
 
 bool MainWindow::openFile(const QString& path, QString* error) {
-  showStatus(tr("Reading %1...").arg(path));
-  return showResult(readGraphFile(path, options.layoutEngine, interactive ? this : nullptr), QFileInfo(path).fileName(),
-              QFileInfo(path).absoluteFilePath(), error);
+  return openNativeFile(QFile::encodeName(path).toStdString(), QFileInfo(path).fileName(),
+                        QFileInfo(path).absoluteFilePath(), error);
 }
 
 bool MainWindow::openNativeFile(const std::string& nativePath, QString* error) {
   const QString title = QFileInfo(QFile::decodeName(QByteArray::fromStdString(nativePath))).fileName();
+  return openNativeFile(nativePath, title, QString(), error);
+}
+
+bool MainWindow::openNativeFile(const std::string& nativePath, const QString& title, const QString& rememberedPath,
+                                QString* error) {
   showStatus(tr("Reading %1...").arg(title));
-  return showResult(readGraphFile(nativePath, options.layoutEngine, interactive ? this : nullptr), title, QString(),
-                    error);
+  BackgroundReadResult read = readInBackground(
+      [nativePath](std::string& reason, zvr::GraphFileInfo& info) {
+        zvr::Graph* graph = zvr::importGraphFile(nativePath, reason, &info);
+        if (!graph) reason = QFile::decodeName(QByteArray::fromStdString(reason)).toStdString();
+        return graph;
+      },
+      title, interactive ? this : nullptr);
+  if (read.cancelled) {
+    releaseFreedMemory();
+    if (error) *error = tr("reading %1 was cancelled").arg(title);
+    showStatus(tr("Reading %1 cancelled: the graph shown stays").arg(title), 8000);
+    return false;
+  }
+  if (!read.graph) {
+    releaseFreedMemory(); // what a refused file read is all free
+    GraphFileResult failed;
+    failed.error = read.error;
+    return showResult(std::move(failed), title, rememberedPath, error);
+  }
+  return showAndLayOut(std::move(read.graph), read.info, title, rememberedPath, error);
+}
+
+bool MainWindow::showAndLayOut(std::unique_ptr<zvr::Graph> graph, const zvr::GraphFileInfo& info, const QString& title,
+                               const QString& rememberedPath, QString* error) {
+  const bool needsLayout = !zvr::hasPositions(graph.get()) && graph->numberOfNodes() > 0;
+  const QString engine = options.layoutEngine;
+  if (needsLayout && !engine.isEmpty() && !zvr::findLayoutEngine(engine.toStdString())) {
+    GraphFileResult failed;
+    failed.error = tr("cannot lay out the graph with %1: %2")
+                       .arg(engine, QString::fromStdString(zvr::unknownLayoutEngineMessage(engine.toStdString())));
+    return showResult(std::move(failed), title, rememberedPath, error);
+  }
+  // Shown at once on the quick placement, which it keeps when the layout is cancelled.
+  if (needsLayout) zvr::placeOnGrid(graph.get());
+  const unsigned int nodes = graph->numberOfNodes();
+  const unsigned int edges = graph->numberOfEdges();
+  currentDirected = info.directed;
+  panelOfNode->setDirected(currentDirected);
+  setGraph(std::move(graph), title);
+  if (interactive && !rememberedPath.isEmpty()) rememberRecent(rememberedPath);
+  QString status = tr("%1: %2 nodes, %3 edges").arg(title).arg(nodes).arg(edges);
+  if (!needsLayout) {
+    releaseFreedMemory();
+    showStatus(status, 8000);
+    return true;
+  }
+  showStatus(status);
+  const LayoutOutcome outcome = layOutForViewer(currentGraph.get(), engine, currentDirected, interactive ? this : nullptr);
+  if (outcome.status == LayoutOutcome::DONE) {
+    for (ViewPanel* panel : openPanels)
+      panel->view()->centerView();
+    showStatus(status + tr(", laid out with %1").arg(outcome.engine), 8000);
+    return true;
+  }
+  if (outcome.status == LayoutOutcome::CANCELLED) {
+    showLastingNote(status + ", " + tr("layout with %1 cancelled: nodes on a grid (Layout menu to lay out again)").arg(outcome.engine));
+    return true;
+  }
+  // The graph stays shown on the grid; the message says why it is not laid out.
+  const QString why = tr("cannot lay out the graph with %1: %2").arg(outcome.engine, outcome.error);
+  if (error) *error = why;
+  showLastingNote(status + ", " + why);
+  if (interactive) QMessageBox::warning(this, tr("Cannot lay out the graph"), why);
+  return false;
 }
 
 bool MainWindow::openSample(QString* error) {

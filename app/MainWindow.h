@@ -55,9 +55,12 @@ public:
   explicit MainWindow(const ViewerOptions& options, bool interactive = true, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  /// Reads `path` (laying it out when it has no positions) and shows it. On failure returns
-  /// false with a one-line reason in `error`, shows it in a dialog when interactive, and keeps
-  /// the graph shown before.
+  /// Reads `path` on a worker thread (readInBackground: the window keeps answering; after half
+  /// a second a busy dialog with Cancel) and shows it. A graph without positions is shown at
+  /// once on the quick placement (a grid) while it is laid out in the background (runLayout's
+  /// dialog, Cancel keeps the grid). A read that fails or is cancelled returns false with a
+  /// one-line reason in `error` (a failure shown in a dialog when interactive) and keeps the
+  /// graph shown before; a layout that fails leaves the new graph on its grid and says why.
   bool openFile(const QString& path, QString* error = nullptr);
   /// As openFile(), for a file named by its bytes (a name that is not valid text, which a
   /// QString cannot hold); it is shown under the name's readable part and not remembered in
@@ -150,6 +153,10 @@ private:
   void rebuildRecentMenu();
   void rememberRecent(const QString& path);
   void closeAllViews();
+  bool openNativeFile(const std::string& nativePath, const QString& title, const QString& rememberedPath,
+                      QString* error);
+  bool showAndLayOut(std::unique_ptr<zvr::Graph> graph, const zvr::GraphFileInfo& info, const QString& title,
+                     const QString& rememberedPath, QString* error);
   bool showResult(GraphFileResult result, const QString& title, const QString& rememberedPath, QString* error);
 
   ViewerOptions options;
