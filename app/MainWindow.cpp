@@ -2,6 +2,7 @@
 
 #include "app/BackgroundRead.h"
 #include "app/FindBar.h"
+#include "app/FindIndexer.h"
 #include "app/GraphFile.h"
 #include "app/HoverTracker.h"
 #include "app/MemoryRelease.h"
@@ -45,7 +46,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -76,7 +76,7 @@ QString viewStateKey(const std::string& viewName) {
 MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* parent)
     : QMainWindow(parent), options(options), interactive(interactive), tabs(new QTabWidget(this)),
       graphLabel(new QLabel(this)), pluginLabel(new QLabel(this)), hoverLabel(new QLabel(this)),
-      hover(new HoverTracker(HOVER_INTERVAL_MS, this)) {
+      hover(new HoverTracker(HOVER_INTERVAL_MS, this)), indexer(new FindIndexer(this)) {
   setWindowTitle(tr("Zavora viewer"));
   tabs->setDocumentMode(true);
   tabs->setTabsClosable(true);
@@ -93,6 +93,7 @@ MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* 
   buildFindBar();
   buildNodeDock();
   connect(hover, &HoverTracker::nodeHovered, this, &MainWindow::showHovered);
+  connect(indexer, &FindIndexer::indexReady, this, &MainWindow::indexReady);
   resize(1280, 800);
   if (interactive) {
     QSettings settings;
@@ -102,7 +103,6 @@ MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* 
 }
 
 MainWindow::~MainWindow() {
-  if (indexThread) indexThread->wait(); // it holds the index, not the graph
   // Views before the graph they show, and before the window's own widgets.
   closeAllViews();
   currentGraph.reset();
@@ -470,32 +470,15 @@ void MainWindow::rememberRecent(const QString& path) {
 }
 
 void MainWindow::startIndexing() {
-  const unsigned int generation = ++indexGeneration;
-  index.reset();
   findField->setIndex(nullptr);
-  auto built = std::make_shared<zvr::NodeSearchIndex>();
-  built->collect(currentGraph.get()); // reads the graph: here, where nothing else changes it
-  if (currentGraph->numberOfNodes() < SYNCHRONOUS_INDEX_LIMIT) {
-    built->sort();
-    index = built;
-    findField->setIndex(index);
-    return;
-  }
-  // The sort needs no graph; it runs on a worker, and a result for a graph replaced since is dropped.
-  QThread* thread = QThread::create([built] { built->sort(); });
-  if (indexThread) indexThread->wait();
-  indexThread = thread;
-  connect(thread, &QThread::finished, this, [this, thread, built, generation] {
-    if (indexThread == thread) indexThread = nullptr;
-    thread->deleteLater();
-    if (generation != indexGeneration) return;
-    index = built;
-    findField->setIndex(index);
-    // A note that waits for the user (a cancelled layout) is not covered by this one.
-    if (lastingNote.isEmpty() || statusBar()->currentMessage() != lastingNote)
-      showStatus(tr("%1 names and labels indexed for finding").arg(built->size()), 4000);
-  });
-  thread->start(QThread::LowPriority);
+  indexer->index(currentGraph.get());
+}
+
+void MainWindow::indexReady(std::shared_ptr<const zvr::NodeSearchIndex> index, bool inBackground) {
+  findField->setIndex(index);
+  // A note that waits for the user (a cancelled layout) is not covered by this one.
+  if (inBackground && (lastingNote.isEmpty() || statusBar()->currentMessage() != lastingNote))
+    showStatus(tr("%1 names and labels indexed for finding").arg(index->size()), 4000);
 }
 
 zvr::GlMainWidget* MainWindow::currentGlWidget() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FindIndexer.h"
 #include "app/GraphFile.h"
 #include "app/ViewerOptions.h"
 #include "host/core/Node.h"
@@ -16,7 +17,6 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabWidget;
-class QThread;
 class QTimer;
 class QToolBar;
 
@@ -117,8 +117,8 @@ public:
   HoverTracker* hoverTracker() const { return hover; }
   /// The search index of the graph shown, or null while it is being built (graphs of
   /// SYNCHRONOUS_INDEX_LIMIT nodes or more are indexed on a worker thread).
-  std::shared_ptr<const zvr::NodeSearchIndex> searchIndex() const { return index; }
-  static constexpr unsigned int SYNCHRONOUS_INDEX_LIMIT = 100000;
+  std::shared_ptr<const zvr::NodeSearchIndex> searchIndex() const { return indexer->current(); }
+  static constexpr unsigned int SYNCHRONOUS_INDEX_LIMIT = FindIndexer::SYNCHRONOUS_LIMIT;
 
   /// The current view's GL widget, or null.
   zvr::GlMainWidget* currentGlWidget() const;
@@ -146,6 +146,7 @@ private:
   void buildFindBar();
   void buildNodeDock();
   void startIndexing();
+  void indexReady(std::shared_ptr<const zvr::NodeSearchIndex> index, bool inBackground);
   void showHovered(zvr::GlMainWidget* widget, zvr::node n);
   void saveLayout();
   QString describe(zvr::node n) const;
@@ -175,12 +176,10 @@ private:
   FindBar* findField = nullptr;
   NodePanel* panelOfNode = nullptr;
   QDockWidget* dockOfNode = nullptr;
-  std::shared_ptr<const zvr::NodeSearchIndex> index;
-  unsigned int indexGeneration = 0;
-  QThread* indexThread = nullptr;
   QString lastingNote; // the last note shown by showLastingNote
 
   HoverTracker* hover;
+  FindIndexer* indexer;
   bool layoutRestored = false;
 };
 
