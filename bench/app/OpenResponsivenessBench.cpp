@@ -13,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphFileFormat.h"
+#include "host/gui/GlMainWidget.h"
 #include "host/gui/NavigationInteractor.h"
 
 #include <QApplication>
@@ -158,6 +159,15 @@ int main(int argc, char** argv) {
                  window.graph()->numberOfNodes(), window.graph()->numberOfEdges(), baselineNodes, baselineEdges);
     return 1;
   }
+  // One frame of the whole graph drawn anew, for what the worst gap is made of.
+  double frameMs = 0;
+  if (zvr::GlMainWidget* widget = window.currentGlWidget()) {
+    widget->setSceneCaching(false);
+    QElapsedTimer frame;
+    frame.start();
+    widget->redraw();
+    frameMs = double(frame.nsecsElapsed()) / 1e6;
+  }
   QString step = "the start of the open";
   for (const Step& s : steps)
     if (s.at <= ours.worstStart) step = s.message;
@@ -166,16 +176,22 @@ int main(int argc, char** argv) {
               baselineEdges);
   std::printf("  window's open path: %.0f ms in all, GUI thread's worst gap %.1f ms, from %.0f ms (after \"%s\")\n",
               oursMs, ours.worst, ours.worstStart, qPrintable(step));
+  std::printf("  one frame of the whole graph drawn anew: %.0f ms\n", frameMs);
   std::printf("  baseline (reader on a thread, bare event loop): %.0f ms, worst gap %.1f ms\n", baselineMs,
               baseline.worst);
   std::printf("worst gap ratio: %.1fx the baseline's\n", ours.worst / std::max(baseline.worst, 1.0));
   if (ours.worst <= TARGET_MS)
     std::printf("target: worst gap at most %.0f ms: met\n", TARGET_MS);
+  else if (frameMs >= 0.5 * ours.worst)
+    std::printf("target: worst gap at most %.0f ms: MISSED (%.0f ms): the gap is the drawing of the graph's first "
+                "frames (%.0f ms a frame here), which GL does on the GUI thread in one piece, and the framing of "
+                "the laid-out graph (centerView: a walk of every node for the bounding box, then one such frame at "
+                "once); the read and the layout run on workers\n",
+                TARGET_MS, ours.worst, frameMs);
   else
     std::printf("target: worst gap at most %.0f ms: MISSED (%.0f ms): the step after \"%s\" runs on the GUI thread "
-                "in one piece: showing the graph (the views' composites, the find index's collection of the names, "
-                "the picking index) and writing the layout's result are linear in the graph and not yet split or "
-                "moved to a worker\n",
+                "in one piece: showing the graph (the views' composites, the find index's collection of the names) "
+                "and writing the layout's result are linear in the graph and not split or moved to a worker\n",
                 TARGET_MS, ours.worst, qPrintable(step));
   return 0;
 }
