@@ -6,32 +6,24 @@
 #include "app/GraphFile.h"
 #include "app/HoverTracker.h"
 #include "app/MemoryRelease.h"
+#include "app/NodeFinder.h"
 #include "app/NodePanel.h"
-#include "app/RenderScript.h"
 #include "app/ViewPanel.h"
 #include "app/WindowWaits.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutEngines.h"
-#include "host/core/LayoutProperty.h"
 #include "host/core/NodeSpacing.h"
 #include "host/core/NodeSearchIndex.h"
 #include "host/core/PropertyNames.h"
-#include "host/core/SizeProperty.h"
-#include "host/core/StringProperty.h"
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
-#include "host/gui/QtGlSceneZoomAndPanAnimator.h"
 #include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
 #include "host/core/formats/GraphFormatRegistry.h"
 #include "host/gui/View.h"
 #include "host/gui/ViewRegistry.h"
-#include "host/ogl/GlGraphComposite.h"
-#include "host/ogl/GlGraphInputData.h"
-#include "host/ogl/SelectedEntity.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -41,14 +33,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -62,9 +52,6 @@ const char* const STATE_KEY = "window/state";
 const char* const VIEW_STATE_KEY = "window/viewState/%1";
 // Docks start this wide, so that the view keeps most of the window.
 const int DOCK_WIDTH = 220;
-// How long a find at start-up waits for the window to be shown, then for its docks to settle.
-const int SHOW_WAIT_MS = 3000;
-const int DOCK_SETTLE_MS = 200;
 // How long a picture at another size waits for the view to take it.
 const int RESIZE_WAIT_MS = 2000;
 
@@ -92,6 +79,8 @@ MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* 
   buildMenus();
   buildFindBar();
   buildNodeDock();
+  finder = new NodeFinder(*this, panelOfNode, hover, hoverLabel);
+  connect(finder, &NodeFinder::foundOnceShown, this, &MainWindow::foundOnceShown);
   connect(hover, &HoverTracker::nodeHovered, this, &MainWindow::showHovered);
   connect(indexer, &FindIndexer::indexReady, this, &MainWindow::indexReady);
   resize(1280, 800);
@@ -487,79 +476,13 @@ zvr::GlMainWidget* MainWindow::currentGlWidget() const {
   return view ? view->getGlMainWidget() : nullptr;
 }
 
-QString MainWindow::describe(zvr::node n) const {
-  auto* names = dynamic_cast<zvr::StringProperty*>(currentGraph->getProperty("name"));
-  const QString name = names ? QString::fromStdString(names->getNodeValue(n)) : QStringLiteral("#%1").arg(n.id);
-  return tr("%1: in-degree %2, out-degree %3").arg(name).arg(currentGraph->indeg(n)).arg(currentGraph->outdeg(n));
-}
-
 bool MainWindow::findNodeNamed(const QString& name, bool click, QString* error) {
-  const zvr::node n = nodeNamed(currentGraph.get(), name.toStdString());
-  if (!n.isValid()) {
-    if (error) *error = tr("no node named '%1'").arg(name);
-    return false;
-  }
-  return findNode(n, click, error);
+  return finder->findNodeNamed(name, click, error);
 }
 
-void MainWindow::findOnceShown(const QString& name) {
-  whenShown(this, QSize(), SHOW_WAIT_MS, [this, name](bool) {
-    // The docks take their sizes in the first frames; the flight starts from the final framing.
-    QTimer::singleShot(DOCK_SETTLE_MS, this, [this, name] {
-      if (ViewPanel* panel = currentPanel()) panel->view()->centerView();
-      QString error;
-      const bool found = findNodeNamed(name, false, &error);
-      emit foundOnceShown(found, error);
-    });
-  });
-}
+void MainWindow::findOnceShown(const QString& name) { finder->findOnceShown(name); }
 
-bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
-  ViewPanel* panel = currentPanel();
-  QString why;
-  if (!panel || !currentGraph || !n.isValid() || !currentGraph->isElement(n)) {
-    why = tr("no such node in the graph shown");
-  } else {
-    // Pending view updates first (a plot's refresh frames it again): the flight starts from them.
-    QCoreApplication::processEvents();
-    hover->cancelPending(); // a pending hover update would show another node during the flight
-    panelOfNode->showNode(currentGraph.get(), n);
-    zvr::GlMainWidget* widget = currentGlWidget();
-    // The layout and sizes the view draws with: the graph's, or a plot's own.
-    zvr::GlGraphComposite* composite = widget ? widget->getGraphComposite() : nullptr;
-    zvr::LayoutProperty* layout = composite ? composite->getInputData()->getElementLayout() : nullptr;
-    zvr::SizeProperty* sizes = composite ? composite->getInputData()->getElementSize() : nullptr;
-    // The flight frames the node with some room around it.
-    if (!click && widget && widget->isVisible() && widget->getGraph() == currentGraph.get() && layout) {
-      const zvr::Coord p = layout->getNodeValue(n);
-      const zvr::Size s = sizes ? sizes->getNodeValue(n) : zvr::Size(1, 1, 1);
-      const float room = 4 * std::max({s.getW(), s.getH(), 1e-3f});
-      zvr::QtGlSceneZoomAndPanAnimator flight(widget, zvr::BoundingBox(p - zvr::Coord(room, room, 0),
-                                                                      p + zvr::Coord(room, room, 0)));
-      flight.setKeepToDuration(true); // a large graph's slow frames must not stretch the flight
-      flight.animateZoomAndPan();
-    }
-    RenderScriptRunner runner(panel);
-    QPoint aim;
-    auto* names = dynamic_cast<zvr::StringProperty*>(currentGraph->getProperty("name"));
-    const std::string name = names ? names->getNodeValue(n) : std::string();
-    if (runner.locate(n, name, aim, why)) {
-      if (click)
-        runner.click(aim);
-      else
-        runner.move(aim);
-      // The node found stays in the panel; the aim point is on it anyway.
-      hover->cancelPending();
-      panelOfNode->showNode(currentGraph.get(), n);
-      hoverLabel->setText(describe(n));
-      showStatus((click ? tr("Clicked %1") : tr("Found %1")).arg(describe(n)), 6000);
-      return true;
-    }
-  }
-  showStatus(tr("Cannot find the node: %1").arg(why), 6000);
-  if (error) *error = why;
-  return false;
-}
+bool MainWindow::findNode(zvr::node n, bool click, QString* error) { return finder->findNode(n, click, error); }
 
 void MainWindow::flushHover() { hover->flush(); }
 
@@ -569,7 +492,7 @@ void MainWindow::showHovered(zvr::GlMainWidget* widget, zvr::node n) {
     hoverLabel->clear();
     return;
   }
-  hoverLabel->setText(describe(n));
+  hoverLabel->setText(NodeFinder::describe(currentGraph.get(), n));
   if (dockOfNode->isVisible()) panelOfNode->showNode(currentGraph.get(), n);
 }
 

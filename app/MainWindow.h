@@ -30,6 +30,7 @@ namespace zavora {
 
 class FindBar;
 class HoverTracker;
+class NodeFinder;
 class NodePanel;
 class ViewPanel;
 
@@ -149,7 +150,6 @@ private:
   void indexReady(std::shared_ptr<const zvr::NodeSearchIndex> index, bool inBackground);
   void showHovered(zvr::GlMainWidget* widget, zvr::node n);
   void saveLayout();
-  QString describe(zvr::node n) const;
   void buildMenus();
   void rebuildRecentMenu();
   void rememberRecent(const QString& path);
@@ -180,6 +180,7 @@ private:
 
   HoverTracker* hover;
   FindIndexer* indexer;
+  NodeFinder* finder = nullptr;
   bool layoutRestored = false;
 };
 
