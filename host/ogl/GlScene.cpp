@@ -32,7 +32,7 @@ struct Candidate {
 struct GlScene::PickCache {
   static constexpr int KINDS = 3; // as kindRank
   struct LayerFinds {
-    GlLayer* layer;
+    GlLayer* layer = nullptr;
     bool gathered[KINDS] = {false, false, false};
     std::vector<Candidate> found[KINDS];
   };
@@ -45,7 +45,8 @@ struct GlScene::PickCache {
   LayerFinds& finds(GlLayer* layer) {
     for (LayerFinds& f : layers)
       if (f.layer == layer) return f;
-    layers.push_back(LayerFinds{layer});
+    layers.emplace_back();
+    layers.back().layer = layer;
     return layers.back();
   }
 };
@@ -215,7 +216,8 @@ void GlScene::gatherCandidates(RenderingEntitiesFlag flags, int x, int y, int wi
   }
   // The remembered finds hold while the scene would draw the same picture.
   PickCache& cache = *pickCache;
-  const bool stateKnown = getDrawingState(cache.currentState);
+  // The state leaves hidden layers out: a question about one of them is not remembered.
+  const bool stateKnown = getDrawingState(cache.currentState) && (!layer || layer->isVisible());
   if (!cache.kept || !stateKnown || cache.currentState != cache.state || cache.x != x || cache.y != y ||
       cache.width != width || cache.height != height) {
     cache.layers.clear();

@@ -3,6 +3,7 @@
 // the answer of the new drawing.
 #include "GuiTestSupport.h"
 
+#include "host/core/ColorProperty.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
 #include "host/ogl/GlGraphComposite.h"
@@ -63,14 +64,17 @@ TEST_P(PickCacheChange, ASecondPickLooksAgainOnlyWhenTheDrawingOrThePointChanged
   GetParam().change(*this, widget.get(), graph, other, point);
   node second;
   const bool found = widget->pickNode(point.x(), point.y(), second);
-  if (GetParam().looksAgain)
+  if (GetParam().looksAgain) {
     EXPECT_GT(picks(), before);
-  else
+  } else {
     EXPECT_EQ(picks(), before);
+  }
   // Whatever was remembered, the answer is the drawing's now.
   const node truth = bruteForceNode(point.x(), point.y());
   EXPECT_EQ(found, truth.isValid());
-  if (found) EXPECT_EQ(second, truth);
+  if (found) {
+    EXPECT_EQ(second, truth);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                      g.addNode(Coord(20, 0, 0), Color(0, 0, 0), 8.f);
                    },
                    true},
+        ChangeCase{"NodeRecoloured",
+                   [](PickCache&, GlMainWidget*, TestGraph& g, TestGraph&, QPoint&) {
+                     g.graph->getProperty<ColorProperty>(propertyNames::COLOR)->setNodeValue(g.nodes[0],
+                                                                                            Color(1, 2, 3));
+                   },
+                   true}, // any change of the drawing, even one the pick does not see
         ChangeCase{"GraphReplaced",
                    [](PickCache&, GlMainWidget* w, TestGraph&, TestGraph& o, QPoint&) { w->setGraph(o.graph.get()); },
                    true}),
@@ -132,7 +142,9 @@ TEST_F(PickCache, TheHoversSecondPickIsTheFirstOnesAnswer) {
     node n;
     EXPECT_EQ(widget->pickNode(place.point.x(), place.point.y(), n), place.onNode);
     EXPECT_EQ(picks(), before + 1);
-    if (place.onNode) EXPECT_EQ(n, graph.nodes[1]);
+    if (place.onNode) {
+      EXPECT_EQ(n, graph.nodes[1]);
+    }
   }
   // The edges, which neither asked for, are looked up once for the question that wants them.
   const QPoint middle = (screenOf(0) + screenOf(1)) / 2;
