@@ -77,7 +77,9 @@ BackgroundReadResult readInBackground(GraphReadFunction read, const QString& tit
     delay.stop();
     dialog.reset();
     shared->waiting = nullptr;
-    if (cancelled) { // even when the read ended meanwhile: the user chose to keep what is shown
+    // A loop left unfinished otherwise (the application quits) abandons the read as well.
+    if (cancelled || !shared->finished.load(std::memory_order_acquire)) {
+      // Even when the read ended meanwhile: the user chose to keep what is shown.
       shared->abandoned.store(true, std::memory_order_release);
       result.cancelled = true;
       return result;

@@ -114,7 +114,9 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
     if (!run->finished.load(std::memory_order_acquire)) {
       // Cancelled: every engine returns soon (igraph's and ours within an iteration, a Graphviz
       // worker process is killed); wait a little so that it does not keep a core busy, then
-      // leave it (it owns everything it uses). The GUI keeps answering meanwhile.
+      // leave it (it owns everything it uses). The GUI keeps answering meanwhile. (Also when the
+      // wait ended otherwise: the application quits.)
+      run->control.cancel();
       runFor(loop, STOP_WAIT_MS, QEventLoop::ExcludeUserInputEvents);
       run->waiting = nullptr;
       outcome.status = LayoutOutcome::CANCELLED;
