@@ -2,6 +2,7 @@
 
 #include "app/DatabaseGraph.h"
 #include "app/GraphFile.h"
+#include "app/HoverTracker.h"
 #include "app/MainWindow.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
@@ -13,10 +14,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <algorithm>
@@ -74,7 +75,7 @@ struct RingFetch {
   }
 };
 
-/// Fetches one more ring when the wheel turns over the window, on a worker thread, and adds what
+/// Fetches one more ring when the wheel turns over a view of the window, on a worker thread, and adds what
 /// it brings to the graph shown (new nodes next to a neighbour already shown). Lives as long as
 /// the window shows the fetched graph; a ring already being fetched is not asked for again. Every
 /// fetch runs on the session the first fetch opened, kept open in between.
@@ -91,7 +92,10 @@ public:
       if (fetched.nodeIds[i] >= 0) localOf.emplace(fetched.nodeIds[i], zvr::node(static_cast<unsigned int>(i)));
     for (long long id : fetched.edgeIds)
       if (id >= 0) knownEdges.insert(id);
-    QCoreApplication::instance()->installEventFilter(this);
+    // The window's tracker sees the wheel over its views before any interactor takes it.
+    connect(w.hoverTracker(), &HoverTracker::wheelTurned, this, [this] {
+      if (!busy && window.graph() == shown && shown->numberOfNodes() < GROWTH_LIMIT) fetchNextRing();
+    });
   }
   ~RingGrower() override {
     // Closing never waits for the server: a reconnect waiting stops now, a statement running is
@@ -105,15 +109,6 @@ public:
     fetch->session->stop();
     if (busy) zvr::db::cancelWithin(fetch->session, CANCEL_WAIT);
     if (worker.joinable()) worker.detach();
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Wheel && !busy && window.graph() == shown && shown->numberOfNodes() < GROWTH_LIMIT &&
-        watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == &window)
-      fetchNextRing();
-    return false;
   }
 
 private:
@@ -271,7 +266,9 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
   };
   auto pending = std::make_shared<Fetch>();
   const std::string centre = parser.value("center").toStdString();
-  std::thread worker([pending, session, centre, follow, distance] {
+  QEventLoop loop;
+  QPointer<QEventLoop> waiting(&loop);
+  std::thread worker([pending, session, centre, follow, distance, waiting] {
     bool lost = false;
     zvr::db::FetchedNeighborhood& fetched = pending->fetched;
     pending->failed = !session->explore(
@@ -288,26 +285,31 @@ bool openDatabaseNeighborhood(MainWindow& window, const std::string& uri, const 
         },
         pending->error, lost);
     pending->done = true;
+    // Told on the GUI thread, where the loop waits (unless Cancel ended it).
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] {
+      if (waiting) waiting->quit();
+    }, Qt::QueuedConnection);
   });
   bool cancelled = false;
   std::unique_ptr<QProgressDialog> dialog;
-  const auto started = std::chrono::steady_clock::now();
-  while (!pending->done && !cancelled) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!dialog && std::chrono::steady_clock::now() - started > DIALOG_DELAY) {
-      dialog = std::make_unique<QProgressDialog>(QObject::tr("Fetching the neighbourhood of %1...").arg(parser.value("center")),
-                                                 QObject::tr("Cancel"), 0, 0, &window);
-      dialog->setWindowModality(Qt::WindowModal);
-      QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
-        cancelled = true;
-        // Still connecting, nothing to cancel yet: the fetch then stops before its first statement.
-        session->stop();
-        zvr::db::cancelWithin(session, CANCEL_WAIT);
-      });
-      dialog->show();
-    }
-    QThread::msleep(2);
-  }
+  QTimer dialogDelay;
+  dialogDelay.setSingleShot(true);
+  QObject::connect(&dialogDelay, &QTimer::timeout, &loop, [&] {
+    dialog = std::make_unique<QProgressDialog>(QObject::tr("Fetching the neighbourhood of %1...").arg(parser.value("center")),
+                                               QObject::tr("Cancel"), 0, 0, &window);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] {
+      cancelled = true;
+      // Still connecting, nothing to cancel yet: the fetch then stops before its first statement.
+      session->stop();
+      zvr::db::cancelWithin(session, CANCEL_WAIT);
+      loop.quit();
+    });
+    dialog->show();
+  });
+  dialogDelay.start(DIALOG_DELAY);
+  if (!pending->done) loop.exec();
+  dialogDelay.stop();
   if (cancelled) worker.detach();
   else worker.join();
   dialog.reset();

@@ -1,32 +1,31 @@
 #include "app/MainWindow.h"
 
+#include "app/BackgroundRead.h"
 #include "app/FindBar.h"
+#include "app/FindIndexer.h"
 #include "app/GraphFile.h"
+#include "app/HoverTracker.h"
+#include "app/MemoryRelease.h"
+#include "app/NodeFinder.h"
 #include "app/NodePanel.h"
-#include "app/RenderScript.h"
 #include "app/ViewPanel.h"
+#include "app/WindowWaits.h"
 #include "host/core/Graph.h"
-#include "host/core/LayoutProperty.h"
+#include "host/core/LayoutEngines.h"
+#include "host/core/NodeSpacing.h"
 #include "host/core/NodeSearchIndex.h"
 #include "host/core/PropertyNames.h"
-#include "host/core/SizeProperty.h"
-#include "host/core/StringProperty.h"
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
-#include "host/gui/QtGlSceneZoomAndPanAnimator.h"
 #include "host/core/GraphExport.h"
+#include "host/core/GraphFileFormat.h"
 #include "host/core/formats/GraphFormatRegistry.h"
 #include "host/gui/View.h"
 #include "host/gui/ViewRegistry.h"
-#include "host/ogl/GlGraphComposite.h"
-#include "host/ogl/GlGraphInputData.h"
-#include "host/ogl/SelectedEntity.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -34,15 +33,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -56,6 +52,8 @@ const char* const STATE_KEY = "window/state";
 const char* const VIEW_STATE_KEY = "window/viewState/%1";
 // Docks start this wide, so that the view keeps most of the window.
 const int DOCK_WIDTH = 220;
+// How long a picture at another size waits for the view to take it.
+const int RESIZE_WAIT_MS = 2000;
 
 QString viewStateKey(const std::string& viewName) {
   return QString(VIEW_STATE_KEY).arg(QString::fromStdString(viewName).remove(' '));
@@ -65,7 +63,7 @@ QString viewStateKey(const std::string& viewName) {
 MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* parent)
     : QMainWindow(parent), options(options), interactive(interactive), tabs(new QTabWidget(this)),
       graphLabel(new QLabel(this)), pluginLabel(new QLabel(this)), hoverLabel(new QLabel(this)),
-      hoverTimer(new QTimer(this)) {
+      hover(new HoverTracker(HOVER_INTERVAL_MS, this)), indexer(new FindIndexer(this)) {
   setWindowTitle(tr("Zavora viewer"));
   tabs->setDocumentMode(true);
   tabs->setTabsClosable(true);
@@ -81,12 +79,10 @@ MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* 
   buildMenus();
   buildFindBar();
   buildNodeDock();
-  hoverTimer->setSingleShot(true);
-  hoverTimer->setInterval(HOVER_INTERVAL_MS);
-  connect(hoverTimer, &QTimer::timeout, this, &MainWindow::updateHovered);
-  // On the application: the interactors' own filters, installed on the views later, take the
-  // moves they handle and would hide them from a filter on the view.
-  qApp->installEventFilter(this);
+  finder = new NodeFinder(*this, panelOfNode, hover, hoverLabel);
+  connect(finder, &NodeFinder::foundOnceShown, this, &MainWindow::foundOnceShown);
+  connect(hover, &HoverTracker::nodeHovered, this, &MainWindow::showHovered);
+  connect(indexer, &FindIndexer::indexReady, this, &MainWindow::indexReady);
   resize(1280, 800);
   if (interactive) {
     QSettings settings;
@@ -96,7 +92,6 @@ MainWindow::MainWindow(const ViewerOptions& options, bool interactive, QWidget* 
 }
 
 MainWindow::~MainWindow() {
-  if (indexThread) indexThread->wait(); // it holds the index, not the graph
   // Views before the graph they show, and before the window's own widgets.
   closeAllViews();
   currentGraph.reset();
@@ -248,16 +243,82 @@ bool MainWindow::saveFile(const QString& path, QString* error) {
 }
 
 bool MainWindow::openFile(const QString& path, QString* error) {
-  showStatus(tr("Reading %1...").arg(path));
-  return showResult(readGraphFile(path, options.layoutEngine, interactive ? this : nullptr), QFileInfo(path).fileName(),
-              QFileInfo(path).absoluteFilePath(), error);
+  return openNativeFile(QFile::encodeName(path).toStdString(), QFileInfo(path).fileName(),
+                        QFileInfo(path).absoluteFilePath(), error);
 }
 
 bool MainWindow::openNativeFile(const std::string& nativePath, QString* error) {
   const QString title = QFileInfo(QFile::decodeName(QByteArray::fromStdString(nativePath))).fileName();
+  return openNativeFile(nativePath, title, QString(), error);
+}
+
+bool MainWindow::openNativeFile(const std::string& nativePath, const QString& title, const QString& rememberedPath,
+                                QString* error) {
   showStatus(tr("Reading %1...").arg(title));
-  return showResult(readGraphFile(nativePath, options.layoutEngine, interactive ? this : nullptr), title, QString(),
-                    error);
+  BackgroundReadResult read = readInBackground(
+      [nativePath](std::string& reason, zvr::GraphFileInfo& info) {
+        zvr::Graph* graph = zvr::importGraphFile(nativePath, reason, &info);
+        if (!graph) reason = QFile::decodeName(QByteArray::fromStdString(reason)).toStdString();
+        return graph;
+      },
+      title, interactive ? this : nullptr);
+  if (read.cancelled) {
+    releaseFreedMemory();
+    if (error) *error = tr("reading %1 was cancelled").arg(title);
+    showStatus(tr("Reading %1 cancelled: the graph shown stays").arg(title), 8000);
+    return false;
+  }
+  if (!read.graph) {
+    releaseFreedMemory(); // what a refused file read is all free
+    GraphFileResult failed;
+    failed.error = read.error;
+    return showResult(std::move(failed), title, rememberedPath, error);
+  }
+  return showAndLayOut(std::move(read.graph), read.info, title, rememberedPath, error);
+}
+
+bool MainWindow::showAndLayOut(std::unique_ptr<zvr::Graph> graph, const zvr::GraphFileInfo& info, const QString& title,
+                               const QString& rememberedPath, QString* error) {
+  const bool needsLayout = !zvr::hasPositions(graph.get()) && graph->numberOfNodes() > 0;
+  const QString engine = options.layoutEngine;
+  if (needsLayout && !engine.isEmpty() && !zvr::findLayoutEngine(engine.toStdString())) {
+    GraphFileResult failed;
+    failed.error = tr("cannot lay out the graph with %1: %2")
+                       .arg(engine, QString::fromStdString(zvr::unknownLayoutEngineMessage(engine.toStdString())));
+    return showResult(std::move(failed), title, rememberedPath, error);
+  }
+  // Shown at once on the quick placement, which it keeps when the layout is cancelled.
+  if (needsLayout) zvr::placeOnGrid(graph.get());
+  const unsigned int nodes = graph->numberOfNodes();
+  const unsigned int edges = graph->numberOfEdges();
+  currentDirected = info.directed;
+  panelOfNode->setDirected(currentDirected);
+  setGraph(std::move(graph), title);
+  if (interactive && !rememberedPath.isEmpty()) rememberRecent(rememberedPath);
+  QString status = tr("%1: %2 nodes, %3 edges").arg(title).arg(nodes).arg(edges);
+  if (!needsLayout) {
+    releaseFreedMemory();
+    showStatus(status, 8000);
+    return true;
+  }
+  showStatus(status);
+  const LayoutOutcome outcome = layOutForViewer(currentGraph.get(), engine, currentDirected, interactive ? this : nullptr);
+  if (outcome.status == LayoutOutcome::DONE) {
+    for (ViewPanel* panel : openPanels)
+      panel->view()->centerView();
+    showStatus(status + tr(", laid out with %1").arg(outcome.engine), 8000);
+    return true;
+  }
+  if (outcome.status == LayoutOutcome::CANCELLED) {
+    showLastingNote(status + ", " + tr("layout with %1 cancelled: nodes on a grid (Layout menu to lay out again)").arg(outcome.engine));
+    return true;
+  }
+  // The graph stays shown on the grid; the message says why it is not laid out.
+  const QString why = tr("cannot lay out the graph with %1: %2").arg(outcome.engine, outcome.error);
+  if (error) *error = why;
+  showLastingNote(status + ", " + why);
+  if (interactive) QMessageBox::warning(this, tr("Cannot lay out the graph"), why);
+  return false;
 }
 
 bool MainWindow::openSample(QString* error) {
@@ -299,7 +360,7 @@ void MainWindow::setGraph(std::unique_ptr<zvr::Graph> graph, const QString& titl
     kinds.push_back(options.viewName.isEmpty() ? std::string(zvr::ViewRegistry::instance()->viewNames().front())
                                                : options.viewName.toStdString());
   const int current = std::max(0, tabs->currentIndex());
-  hoverTimer->stop();
+  hover->cancelPending();
   panelOfNode->showNode(nullptr, zvr::node());
   hoverLabel->clear();
   closeAllViews();
@@ -329,7 +390,7 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   auto* panel = new ViewPanel(view);
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   if (interactive) panel->restoreState(QSettings().value(viewStateKey(name)).toByteArray());
-  if (auto* target = qobject_cast<QWidget*>(view->interactorTarget())) hoverTargets.push_back(target);
+  hover->watch(view);
   openPanels.push_back(panel);
   tabs->addTab(panel, QString::fromStdString(name));
   tabs->setCurrentWidget(panel);
@@ -343,15 +404,13 @@ void MainWindow::closeCurrentView() {
   if (!panel) return;
   if (interactive) QSettings().setValue(viewStateKey(panel->view()->name()), panel->saveState());
   openPanels.erase(std::remove(openPanels.begin(), openPanels.end(), panel), openPanels.end());
-  hoverTargets.erase(std::remove(hoverTargets.begin(), hoverTargets.end(), panel->view()->interactorTarget()),
-                     hoverTargets.end());
+  hover->unwatch(panel->view());
   tabs->removeTab(tabs->indexOf(panel));
   delete panel;
 }
 
 void MainWindow::closeAllViews() {
-  hoverWidget = nullptr;
-  hoverTargets.clear();
+  hover->unwatchAll();
   std::vector<ViewPanel*> panels;
   panels.swap(openPanels);
   for (ViewPanel* panel : panels) {
@@ -400,32 +459,15 @@ void MainWindow::rememberRecent(const QString& path) {
 }
 
 void MainWindow::startIndexing() {
-  const unsigned int generation = ++indexGeneration;
-  index.reset();
   findField->setIndex(nullptr);
-  auto built = std::make_shared<zvr::NodeSearchIndex>();
-  built->collect(currentGraph.get()); // reads the graph: here, where nothing else changes it
-  if (currentGraph->numberOfNodes() < SYNCHRONOUS_INDEX_LIMIT) {
-    built->sort();
-    index = built;
-    findField->setIndex(index);
-    return;
-  }
-  // The sort needs no graph; it runs on a worker, and a result for a graph replaced since is dropped.
-  QThread* thread = QThread::create([built] { built->sort(); });
-  if (indexThread) indexThread->wait();
-  indexThread = thread;
-  connect(thread, &QThread::finished, this, [this, thread, built, generation] {
-    if (indexThread == thread) indexThread = nullptr;
-    thread->deleteLater();
-    if (generation != indexGeneration) return;
-    index = built;
-    findField->setIndex(index);
-    // A note that waits for the user (a cancelled layout) is not covered by this one.
-    if (lastingNote.isEmpty() || statusBar()->currentMessage() != lastingNote)
-      showStatus(tr("%1 names and labels indexed for finding").arg(built->size()), 4000);
-  });
-  thread->start(QThread::LowPriority);
+  indexer->index(currentGraph.get());
+}
+
+void MainWindow::indexReady(std::shared_ptr<const zvr::NodeSearchIndex> index, bool inBackground) {
+  findField->setIndex(index);
+  // A note that waits for the user (a cancelled layout) is not covered by this one.
+  if (inBackground && (lastingNote.isEmpty() || statusBar()->currentMessage() != lastingNote))
+    showStatus(tr("%1 names and labels indexed for finding").arg(index->size()), 4000);
 }
 
 zvr::GlMainWidget* MainWindow::currentGlWidget() const {
@@ -434,107 +476,23 @@ zvr::GlMainWidget* MainWindow::currentGlWidget() const {
   return view ? view->getGlMainWidget() : nullptr;
 }
 
-QString MainWindow::describe(zvr::node n) const {
-  auto* names = dynamic_cast<zvr::StringProperty*>(currentGraph->getProperty("name"));
-  const QString name = names ? QString::fromStdString(names->getNodeValue(n)) : QStringLiteral("#%1").arg(n.id);
-  return tr("%1: in-degree %2, out-degree %3").arg(name).arg(currentGraph->indeg(n)).arg(currentGraph->outdeg(n));
-}
-
 bool MainWindow::findNodeNamed(const QString& name, bool click, QString* error) {
-  const zvr::node n = nodeNamed(currentGraph.get(), name.toStdString());
+  return finder->findNodeNamed(name, click, error);
+}
+
+void MainWindow::findOnceShown(const QString& name) { finder->findOnceShown(name); }
+
+bool MainWindow::findNode(zvr::node n, bool click, QString* error) { return finder->findNode(n, click, error); }
+
+void MainWindow::flushHover() { hover->flush(); }
+
+void MainWindow::showHovered(zvr::GlMainWidget* widget, zvr::node n) {
+  if (!currentGraph || widget->getGraph() != currentGraph.get()) return;
   if (!n.isValid()) {
-    if (error) *error = tr("no node named '%1'").arg(name);
-    return false;
-  }
-  return findNode(n, click, error);
-}
-
-bool MainWindow::findOnceShown(const QString& name, QString* error) {
-  QElapsedTimer clock;
-  clock.start();
-  while ((!windowHandle() || !windowHandle()->isExposed()) && clock.elapsed() < 3000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  // The docks take their sizes in the first frames; the flight starts from the final framing.
-  clock.restart();
-  while (clock.elapsed() < 200)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  if (ViewPanel* panel = currentPanel()) panel->view()->centerView();
-  return findNodeNamed(name, false, error);
-}
-
-bool MainWindow::findNode(zvr::node n, bool click, QString* error) {
-  ViewPanel* panel = currentPanel();
-  QString why;
-  if (!panel || !currentGraph || !n.isValid() || !currentGraph->isElement(n)) {
-    why = tr("no such node in the graph shown");
-  } else {
-    // Pending view updates first (a plot's refresh frames it again): the flight starts from them.
-    QCoreApplication::processEvents();
-    hoverTimer->stop(); // a pending hover update would show another node during the flight
-    panelOfNode->showNode(currentGraph.get(), n);
-    zvr::GlMainWidget* widget = currentGlWidget();
-    // The layout and sizes the view draws with: the graph's, or a plot's own.
-    zvr::GlGraphComposite* composite = widget ? widget->getGraphComposite() : nullptr;
-    zvr::LayoutProperty* layout = composite ? composite->getInputData()->getElementLayout() : nullptr;
-    zvr::SizeProperty* sizes = composite ? composite->getInputData()->getElementSize() : nullptr;
-    // The flight frames the node with some room around it.
-    if (!click && widget && widget->isVisible() && widget->getGraph() == currentGraph.get() && layout) {
-      const zvr::Coord p = layout->getNodeValue(n);
-      const zvr::Size s = sizes ? sizes->getNodeValue(n) : zvr::Size(1, 1, 1);
-      const float room = 4 * std::max({s.getW(), s.getH(), 1e-3f});
-      zvr::QtGlSceneZoomAndPanAnimator flight(widget, zvr::BoundingBox(p - zvr::Coord(room, room, 0),
-                                                                      p + zvr::Coord(room, room, 0)));
-      flight.setKeepToDuration(true); // a large graph's slow frames must not stretch the flight
-      flight.animateZoomAndPan();
-    }
-    RenderScriptRunner runner(panel);
-    QPoint aim;
-    auto* names = dynamic_cast<zvr::StringProperty*>(currentGraph->getProperty("name"));
-    const std::string name = names ? names->getNodeValue(n) : std::string();
-    if (runner.locate(n, name, aim, why)) {
-      if (click)
-        runner.click(aim);
-      else
-        runner.move(aim);
-      // The node found stays in the panel; the aim point is on it anyway.
-      hoverTimer->stop();
-      panelOfNode->showNode(currentGraph.get(), n);
-      hoverLabel->setText(describe(n));
-      showStatus((click ? tr("Clicked %1") : tr("Found %1")).arg(describe(n)), 6000);
-      return true;
-    }
-  }
-  showStatus(tr("Cannot find the node: %1").arg(why), 6000);
-  if (error) *error = why;
-  return false;
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove &&
-      std::find(hoverTargets.begin(), hoverTargets.end(), watched) != hoverTargets.end()) {
-    hoverWidget = qobject_cast<QWidget*>(watched);
-    hoverPosition = static_cast<QMouseEvent*>(event)->pos();
-    if (!hoverTimer->isActive()) hoverTimer->start();
-  }
-  return false; // the interactors get every event
-}
-
-void MainWindow::flushHover() {
-  if (!hoverTimer->isActive()) return;
-  hoverTimer->stop();
-  updateHovered();
-}
-
-void MainWindow::updateHovered() {
-  auto* widget = qobject_cast<zvr::GlMainWidget*>(hoverWidget.data());
-  if (!widget || !currentGraph || widget->getGraph() != currentGraph.get()) return;
-  zvr::SelectedEntity hit;
-  if (!widget->pickNodesEdges(hoverPosition.x(), hoverPosition.y(), hit) || hit.getEntityType() != zvr::NODE_SELECTED) {
     hoverLabel->clear();
     return;
   }
-  const zvr::node n(hit.getComplexEntityId());
-  hoverLabel->setText(describe(n));
+  hoverLabel->setText(NodeFinder::describe(currentGraph.get(), n));
   if (dockOfNode->isVisible()) panelOfNode->showNode(currentGraph.get(), n);
 }
 
@@ -544,10 +502,7 @@ QImage MainWindow::viewImage(const QSize& size) {
   if (!size.isValid() || size == widget->size()) return widget->renderToImage();
   const QSize minimum = widget->minimumSize(), maximum = widget->maximumSize();
   widget->setFixedSize(size);
-  QElapsedTimer clock;
-  clock.start();
-  while (widget->size() != size && clock.elapsed() < 2000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  waitUntilShown(widget, size, RESIZE_WAIT_MS); // the toolkit lays the window out again first
   const QImage image = widget->renderToImage();
   widget->setMinimumSize(minimum);
   widget->setMaximumSize(maximum);

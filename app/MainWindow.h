@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FindIndexer.h"
 #include "app/GraphFile.h"
 #include "app/ViewerOptions.h"
 #include "host/core/Node.h"
@@ -16,7 +17,6 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabWidget;
-class QThread;
 class QTimer;
 class QToolBar;
 
@@ -29,6 +29,8 @@ class NodeSearchIndex;
 namespace zavora {
 
 class FindBar;
+class HoverTracker;
+class NodeFinder;
 class NodePanel;
 class ViewPanel;
 
@@ -38,9 +40,10 @@ class ViewPanel;
 /// node panel dock, and a status bar with the hovered node's name and degrees. Interactive, it
 /// keeps its geometry and dock sizes in QSettings between runs.
 ///
-/// Hover tracking: the window watches the pointer moves over the views and, at most once per
-/// HOVER_INTERVAL_MS, picks the node under the pointer for the status bar and the node panel
-/// (only while the panel is shown); the interactors get every event as before.
+/// Hover tracking (HoverTracker): the window watches the pointer moves over the views and, at
+/// most once per HOVER_INTERVAL_MS, names the node under the pointer in the status bar and the
+/// node panel (only while the panel is shown), from the pick the active interactor made for the
+/// same move where it made one; the interactors get every event as before.
 ///
 /// The window owns the graph. Opening another file closes the views of the old graph (their
 /// interactors hold pointers into it), then deletes it, then opens the same kinds of view on
@@ -53,9 +56,12 @@ public:
   explicit MainWindow(const ViewerOptions& options, bool interactive = true, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  /// Reads `path` (laying it out when it has no positions) and shows it. On failure returns
-  /// false with a one-line reason in `error`, shows it in a dialog when interactive, and keeps
-  /// the graph shown before.
+  /// Reads `path` on a worker thread (readInBackground: the window keeps answering; after half
+  /// a second a busy dialog with Cancel) and shows it. A graph without positions is shown at
+  /// once on the quick placement (a grid) while it is laid out in the background (runLayout's
+  /// dialog, Cancel keeps the grid). A read that fails or is cancelled returns false with a
+  /// one-line reason in `error` (a failure shown in a dialog when interactive) and keeps the
+  /// graph shown before; a layout that fails leaves the new graph on its grid and says why.
   bool openFile(const QString& path, QString* error = nullptr);
   /// As openFile(), for a file named by its bytes (a name that is not valid text, which a
   /// QString cannot hold); it is shown under the name's readable part and not remembered in
@@ -99,18 +105,21 @@ public:
   bool findNode(zvr::node n, bool click, QString* error = nullptr);
   /// The same for the node whose DOT name is `name`; linear in the nodes.
   bool findNodeNamed(const QString& name, bool click, QString* error = nullptr);
-  /// Waits until the window is on screen and its docks have their sizes (3 s at most), frames
-  /// the whole graph, then finds the node named `name` (`zavora view --center`).
-  bool findOnceShown(const QString& name, QString* error = nullptr);
+  /// Once the window is on screen (3 s at most) and its docks have their sizes, frames the
+  /// whole graph, then finds the node named `name` and emits foundOnceShown (`zavora view
+  /// --center`). Returns at once.
+  void findOnceShown(const QString& name);
   /// Does now the hover update that is due (the node panel and status bar), if any.
   void flushHover();
   FindBar* findBar() const { return findField; }
   NodePanel* nodePanel() const { return panelOfNode; }
   QDockWidget* nodeDock() const { return dockOfNode; }
+  /// Follows the pointer over the views (for the status bar, the node panel and a wheel turn).
+  HoverTracker* hoverTracker() const { return hover; }
   /// The search index of the graph shown, or null while it is being built (graphs of
   /// SYNCHRONOUS_INDEX_LIMIT nodes or more are indexed on a worker thread).
-  std::shared_ptr<const zvr::NodeSearchIndex> searchIndex() const { return index; }
-  static constexpr unsigned int SYNCHRONOUS_INDEX_LIMIT = 100000;
+  std::shared_ptr<const zvr::NodeSearchIndex> searchIndex() const { return indexer->current(); }
+  static constexpr unsigned int SYNCHRONOUS_INDEX_LIMIT = FindIndexer::SYNCHRONOUS_LIMIT;
 
   /// The current view's GL widget, or null.
   zvr::GlMainWidget* currentGlWidget() const;
@@ -120,8 +129,11 @@ public:
   /// Saves viewImage(size) as a PNG at `path`. False with `error`.
   bool exportImage(const QString& path, const QSize& size, QString* error = nullptr);
 
+signals:
+  /// The end of findOnceShown: whether the node was found, else why not.
+  void foundOnceShown(bool found, const QString& error);
+
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -135,13 +147,17 @@ private:
   void buildFindBar();
   void buildNodeDock();
   void startIndexing();
-  void updateHovered();
+  void indexReady(std::shared_ptr<const zvr::NodeSearchIndex> index, bool inBackground);
+  void showHovered(zvr::GlMainWidget* widget, zvr::node n);
   void saveLayout();
-  QString describe(zvr::node n) const;
   void buildMenus();
   void rebuildRecentMenu();
   void rememberRecent(const QString& path);
   void closeAllViews();
+  bool openNativeFile(const std::string& nativePath, const QString& title, const QString& rememberedPath,
+                      QString* error);
+  bool showAndLayOut(std::unique_ptr<zvr::Graph> graph, const zvr::GraphFileInfo& info, const QString& title,
+                     const QString& rememberedPath, QString* error);
   bool showResult(GraphFileResult result, const QString& title, const QString& rememberedPath, QString* error);
 
   ViewerOptions options;
@@ -160,15 +176,11 @@ private:
   FindBar* findField = nullptr;
   NodePanel* panelOfNode = nullptr;
   QDockWidget* dockOfNode = nullptr;
-  std::shared_ptr<const zvr::NodeSearchIndex> index;
-  unsigned int indexGeneration = 0;
-  QThread* indexThread = nullptr;
   QString lastingNote; // the last note shown by showLastingNote
 
-  QTimer* hoverTimer;
-  QPointer<QWidget> hoverWidget;
-  std::vector<QObject*> hoverTargets; // the views' event targets, watched for pointer moves
-  QPoint hoverPosition;
+  HoverTracker* hover;
+  FindIndexer* indexer;
+  NodeFinder* finder = nullptr;
   bool layoutRestored = false;
 };
 

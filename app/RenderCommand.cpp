@@ -7,6 +7,7 @@
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
 #include "app/ViewerOptions.h"
+#include "app/WindowWaits.h"
 #include "host/core/Graph.h"
 #include "host/gui/GlMainView.h"
 #include "host/gui/GlMainWidget.h"
@@ -17,12 +18,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -35,6 +34,8 @@ namespace zavora {
 namespace {
 
 const QSize DEFAULT_SIZE(800, 600);
+// How long the window is given to be shown at its size.
+const int SHOW_WAIT_MS = 2000;
 
 int fail(int code, const QString& message) {
   std::fprintf(stderr, "zavora render: %s\n", qPrintable(message));
@@ -47,20 +48,6 @@ bool parseSize(const QString& text, QSize& size) {
   if (!match.hasMatch()) return false;
   size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
   return size.width() >= 64 && size.height() >= 64 && size.width() <= 8192 && size.height() <= 8192;
-}
-
-/// Processes events until `widget`'s window is on screen and the widget has `size` (any size
-/// when invalid), or two seconds have passed.
-bool waitUntilShown(QWidget* widget, const QSize& size) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 2000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QWindow* window = widget->window()->windowHandle();
-    if (window && window->isExposed() && widget->isVisible() && (!size.isValid() || widget->size() == size))
-      return true;
-  }
-  return false;
 }
 
 QStringList interactorNames(ViewPanel* panel) {
@@ -170,7 +157,7 @@ int renderCommand(int argc, char** argv) {
   else
     widget->setFixedSize(size);
   window.show();
-  if (!waitUntilShown(widget, wholeWindow ? QSize() : size))
+  if (!waitUntilShown(widget, wholeWindow ? QSize() : size, SHOW_WAIT_MS))
     return fail(1, "the window could not be shown");
   view->centerView();
 

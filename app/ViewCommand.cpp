@@ -14,7 +14,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -98,7 +97,7 @@ int viewCommand(int argc, char** argv) {
       std::fprintf(stderr, "zavora view: no node named '%s' to center on\n", qPrintable(name));
       return 2;
     }
-    QTimer::singleShot(0, &window, [&window, name] { window.findOnceShown(name); });
+    window.findOnceShown(name); // once the window is shown
   }
   return application->exec();
 }

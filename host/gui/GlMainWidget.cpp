@@ -113,6 +113,17 @@ void GlMainWidget::frameGraph() {
 }
 
 bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer*) {
+  return pickElement(x, y, false, selectedEntity);
+}
+
+bool GlMainWidget::pickNode(int x, int y, node& picked) {
+  SelectedEntity hit;
+  if (!pickElement(x, y, true, hit) || hit.getEntityType() != NODE_SELECTED) return false;
+  picked = node(hit.getComplexEntityId());
+  return true;
+}
+
+bool GlMainWidget::pickElement(int x, int y, bool edgeOnlyAgainstNode, SelectedEntity& selectedEntity) {
   GlLayer* layer = scene->getLayer(MAIN_LAYER);
   GlGraphComposite* composite = getGraphComposite();
   if (!layer || !composite) return false;
@@ -132,6 +143,7 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
     selectedEntity = nodeHit;
     return true;
   }
+  if (edgeOnlyAgainstNode && !foundNode) return false;
   const bool foundEdge = scene->selectNearestEntity(RenderingEdges, x - 1, y - 1, 3, 3, layer, ofShown, edgeHit, &edgeDistance);
   if (!foundNode && !foundEdge) return false;
   selectedEntity = foundNode && (!foundEdge || nodeDistance <= edgeDistance) ? nodeHit : edgeHit;

@@ -110,7 +110,13 @@ public:
   /// and fills `selectedEntity` with the first hit; returns false and leaves `selectedEntity`
   /// untouched when there is none. `layer` is accepted for compatibility and not used: the
   /// pick always looks at "Main". Answered by the scene's picking index; nothing is drawn.
+  /// The scene remembers its last pick (see GlScene): the same question about the same drawing
+  /// (an interactor's pick of the pointer move just handled) is answered without looking again.
   bool pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer = nullptr);
+  /// The node pickNodesEdges(x, y) answers, when it answers a node: for what only names nodes
+  /// (a hover's status line). Looks at the edges only when the nearest node is not under (x, y)
+  /// itself; with nodes only near, the remembered node pick of an interactor answers it all.
+  bool pickNode(int x, int y, node& picked);
 
   /// Where the main composite draws `n`, in widget coordinates (origin top-left): its layout
   /// position projected through the camera of the layer "Main". False when the graph or the
@@ -150,6 +156,8 @@ protected:
 
 private:
   void forgetLocatorOwner(QObject* owner);
+  // pickNodesEdges; with `edgeOnlyAgainstNode`, no edge is looked for when no node is near.
+  bool pickElement(int x, int y, bool edgeOnlyAgainstNode, SelectedEntity& selectedEntity);
   void frameGraph();
   void paintScene(int width, int height);
   void drawSceneNow();

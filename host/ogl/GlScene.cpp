@@ -27,7 +27,31 @@ struct Candidate {
 };
 } // namespace
 
-GlScene::GlScene() { layers.push_back(new GlLayer(mainLayerName, this)); }
+// What the last pick rectangle found, layer by layer and kind by kind (each in the order the
+// layer's entities gave them), and the drawing state it was found in.
+struct GlScene::PickCache {
+  static constexpr int KINDS = 3; // as kindRank
+  struct LayerFinds {
+    GlLayer* layer = nullptr;
+    bool gathered[KINDS] = {false, false, false};
+    std::vector<Candidate> found[KINDS];
+  };
+  bool kept = false; // the finds below hold for `state` and the rectangle
+  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<std::uint64_t> state, currentState;
+  std::vector<LayerFinds> layers;
+  std::vector<Candidate> answer; // the last question's candidates, unordered
+
+  LayerFinds& finds(GlLayer* layer) {
+    for (LayerFinds& f : layers)
+      if (f.layer == layer) return f;
+    layers.emplace_back();
+    layers.back().layer = layer;
+    return layers.back();
+  }
+};
+
+GlScene::GlScene() : pickCache(new PickCache) { layers.push_back(new GlLayer(mainLayerName, this)); }
 
 GlScene::~GlScene() {
   for (GlLayer* l : layers) delete l;
@@ -149,53 +173,99 @@ bool nearer(const Candidate& a, const Candidate& b) {
   return a.order < b.order;
 }
 
-// The entities of the kinds in `flags` drawn in the window rectangle, unordered, with their keys.
-void gatherCandidates(const std::vector<GlLayer*>& layers, RenderingEntitiesFlag flags, int x, int y, int width,
-                      int height, GlLayer* layer, std::vector<Candidate>& found) {
-  const bool wantNodes = (flags & RenderingNodes) != 0;
-  const bool wantEdges = (flags & RenderingEdges) != 0;
-  const bool wantSimple = (flags & RenderingSimpleEntities) != 0;
+// The entities of layer `l` of the kinds `want` asks for (by kindRank) drawn in the window
+// rectangle, kind by kind, unordered, with their keys.
+void pickInLayer(GlLayer* l, const bool want[3], int x, int y, int width, int height, std::vector<Candidate> out[3]) {
+  Camera& camera = l->getCamera();
+  const BoundingBox pickBox = camera.screenRectToWorld(x, y, width, height);
+  const double zoom = camera.getZoomFactor();
   std::vector<GraphPickHit> hits;
-  auto pickIn = [&](GlLayer* l) {
-    Camera& camera = l->getCamera();
-    const BoundingBox pickBox = camera.screenRectToWorld(x, y, width, height);
-    const double zoom = camera.getZoomFactor();
-    // Later entities are drawn over earlier ones: they come first among equals.
-    const auto& entities = l->getGlEntities();
-    for (std::size_t i = entities.size(); i-- > 0;) {
-      GlSimpleEntity* e = entities[i].second;
-      if (!e->isVisible()) continue;
-      if (auto* composite = dynamic_cast<GlGraphComposite*>(e)) {
-        if (!wantNodes && !wantEdges) continue;
-        hits.clear();
-        composite->pick(camera, x, y, width, height, wantNodes, wantEdges, hits);
-        // The composite draws its elements in the graph's order, which is the order of its hits:
-        // the later one is on top, so it comes first among equals, as the entities do.
-        for (auto h = hits.rbegin(); h != hits.rend(); ++h)
-          found.push_back({h->entity, h->distance, h->entity.getEntityType() == NODE_SELECTED ? 0 : 1, h->centerDistance,
-                           found.size()});
-      } else if (wantSimple) {
-        float d = 0.f;
-        if (e->pick(pickBox, d)) {
-          const float px = float(d * zoom);
-          found.push_back({SelectedEntity(e), px, 2, px, found.size()});
-        }
+  // Later entities are drawn over earlier ones: they come first among equals.
+  const auto& entities = l->getGlEntities();
+  for (std::size_t i = entities.size(); i-- > 0;) {
+    GlSimpleEntity* e = entities[i].second;
+    if (!e->isVisible()) continue;
+    if (auto* composite = dynamic_cast<GlGraphComposite*>(e)) {
+      if (!want[0] && !want[1]) continue;
+      hits.clear();
+      composite->pick(camera, x, y, width, height, want[0], want[1], hits);
+      // The composite draws its elements in the graph's order, which is the order of its hits:
+      // the later one is on top, so it comes first among equals, as the entities do.
+      for (auto h = hits.rbegin(); h != hits.rend(); ++h) {
+        const int rank = h->entity.getEntityType() == NODE_SELECTED ? 0 : 1;
+        out[rank].push_back({h->entity, h->distance, rank, h->centerDistance, out[rank].size()});
+      }
+    } else if (want[2]) {
+      float d = 0.f;
+      if (e->pick(pickBox, d)) {
+        const float px = float(d * zoom);
+        out[2].push_back({SelectedEntity(e), px, 2, px, out[2].size()});
       }
     }
-  };
-  if (layer) {
-    pickIn(layer);
-  } else {
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-      if ((*it)->isVisible()) pickIn(*it);
   }
 }
 } // namespace
 
+void GlScene::gatherCandidates(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer) {
+  const bool want[PickCache::KINDS] = {(flags & RenderingNodes) != 0, (flags & RenderingEdges) != 0,
+                                       (flags & RenderingSimpleEntities) != 0};
+  std::vector<GlLayer*> scope;
+  if (layer) {
+    scope.push_back(layer);
+  } else {
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+      if ((*it)->isVisible()) scope.push_back(*it);
+  }
+  // The remembered finds hold while the scene would draw the same picture.
+  PickCache& cache = *pickCache;
+  // The state leaves hidden layers out: a question about one of them is not remembered.
+  const bool stateKnown = getDrawingState(cache.currentState) && (!layer || layer->isVisible());
+  if (!cache.kept || !stateKnown || cache.currentState != cache.state || cache.x != x || cache.y != y ||
+      cache.width != width || cache.height != height) {
+    cache.layers.clear();
+    cache.state.swap(cache.currentState);
+    cache.x = x;
+    cache.y = y;
+    cache.width = width;
+    cache.height = height;
+  }
+  cache.kept = stateKnown;
+  bool looked = false;
+  for (GlLayer* l : scope) {
+    PickCache::LayerFinds& finds = cache.finds(l);
+    bool missing[PickCache::KINDS];
+    bool anyMissing = false;
+    for (int k = 0; k < PickCache::KINDS; ++k) {
+      missing[k] = want[k] && !finds.gathered[k];
+      anyMissing = anyMissing || missing[k];
+    }
+    if (anyMissing) {
+      pickInLayer(l, missing, x, y, width, height, finds.found);
+      for (int k = 0; k < PickCache::KINDS; ++k) finds.gathered[k] = finds.gathered[k] || missing[k];
+      looked = true;
+    }
+  }
+  if (looked) ++picks;
+  // Layer by layer in scope order: within a kind, the order of one gathering of them all (kinds
+  // never compare by order).
+  std::vector<Candidate>& found = cache.answer;
+  found.clear();
+  for (GlLayer* l : scope) {
+    const PickCache::LayerFinds& finds = cache.finds(l);
+    for (int k = 0; k < PickCache::KINDS; ++k)
+      if (want[k])
+        for (const Candidate& c : finds.found[k]) {
+          found.push_back(c);
+          found.back().order = found.size();
+        }
+  }
+  if (!stateKnown) cache.layers.clear();
+}
+
 bool GlScene::selectEntities(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
                              std::vector<SelectedEntity>& result) {
-  std::vector<Candidate> found;
-  gatherCandidates(layers, flags, x, y, std::max(1, width), std::max(1, height), layer, found);
+  gatherCandidates(flags, x, y, std::max(1, width), std::max(1, height), layer);
+  std::vector<Candidate> found = std::move(pickCache->answer);
   std::sort(found.begin(), found.end(), nearer);
   for (const Candidate& c : found) result.push_back(c.entity);
   return !found.empty();
@@ -204,8 +274,8 @@ bool GlScene::selectEntities(RenderingEntitiesFlag flags, int x, int y, int widt
 bool GlScene::selectNearestEntity(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
                                   const std::function<bool(const SelectedEntity&)>& accept,
                                   SelectedEntity& nearest, float* distance) {
-  std::vector<Candidate> found;
-  gatherCandidates(layers, flags, x, y, std::max(1, width), std::max(1, height), layer, found);
+  gatherCandidates(flags, x, y, std::max(1, width), std::max(1, height), layer);
+  std::vector<Candidate> found = std::move(pickCache->answer);
   const Candidate* best = nullptr;
   for (const Candidate& c : found)
     if ((!best || nearer(c, *best)) && accept(c.entity)) best = &c;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ class GlSimpleEntity;
 /// as "graph" in "Main" and remembers it; getGlGraphComposite() keeps answering it even while
 /// another entity is registered as "graph" (picking code swaps it temporarily). The scene never
 /// deletes it; a composite that is deleted is forgotten.
+///
+/// Picks are remembered: the scene keeps what its last pick rectangle found (per layer and per
+/// kind of entity) together with the drawing state it was found in (getDrawingState), and a
+/// later question about the same rectangle in the same state is answered from it, whoever asks
+/// (an interactor, then the status bar, for one pointer move). Any change of what is drawn
+/// (camera, viewport, layers, entities, graph, properties) changes that state and so forgets
+/// it; a scene whose state cannot be told remembers nothing.
 class GlScene {
 public:
   GlScene();
@@ -89,7 +97,16 @@ public:
                            const std::function<bool(const SelectedEntity&)>& accept, SelectedEntity& nearest,
                            float* distance = nullptr);
 
+  /// How many pick questions (selectEntities, selectNearestEntity) looked up entities, not
+  /// counting those answered wholly from the remembered pick. For tests and diagnostics.
+  unsigned long getPickCount() const { return picks; }
+
 private:
+  struct PickCache;
+  // Leaves in the cache's answer the candidates of `flags` in the rectangle, from the
+  // remembered pick where it has them.
+  void gatherCandidates(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer);
+
   friend class GlLayer;
   // A registered entity is being destroyed: forget it if it is the graph composite.
   void entityDestroyed(GlSimpleEntity* entity);
@@ -98,6 +115,8 @@ private:
   GlGraphComposite* graphComposite = nullptr;
   Viewport viewport;
   Color backgroundColor{255, 255, 255, 255};
+  std::unique_ptr<PickCache> pickCache;
+  unsigned long picks = 0;
 };
 
 } // namespace zvr

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -221,9 +222,11 @@ TEST_F(FindInWindow, FindAimsAtTheNodeGivenNotTheFirstOfItsName) {
 TEST_F(FindInWindow, FindingAtStartUpCentresTheNodeInTheWindowsFinalLayout) {
   MainWindow window(ViewerOptions{}, false); // the view takes the room the docks leave it
   ASSERT_TRUE(window.openFile(write("g.dot", SPREAD_GRAPH)));
+  QSignalSpy found(&window, &MainWindow::foundOnceShown);
+  window.findOnceShown("t1"); // before the window is shown, as `zavora view --center` asks
   window.show();
-  QString error;
-  ASSERT_TRUE(window.findOnceShown("t1", &error)) << qPrintable(error);
+  ASSERT_TRUE(found.wait(5000));
+  ASSERT_TRUE(found.at(0).at(0).toBool()) << qPrintable(found.at(0).at(1).toString());
   zvr::GlMainWidget* widget = window.currentGlWidget();
   QPointF t1;
   ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "t1"), t1));
@@ -231,8 +234,11 @@ TEST_F(FindInWindow, FindingAtStartUpCentresTheNodeInTheWindowsFinalLayout) {
   EXPECT_NEAR(t1.y(), widget->height() / 2.0, widget->height() / 10.0);
   const QRgb middle = widget->renderToImage().pixel(int(t1.x()), int(t1.y()));
   EXPECT_EQ(qRed(middle), 0xd0) << "the node is drawn there";
-  EXPECT_FALSE(window.findOnceShown("no-such-node", &error));
-  EXPECT_TRUE(error.contains("no-such-node"));
+  // Shown already: the same path, at once.
+  window.findOnceShown("no-such-node");
+  ASSERT_TRUE(found.wait(5000));
+  EXPECT_FALSE(found.at(1).at(0).toBool());
+  EXPECT_TRUE(found.at(1).at(1).toString().contains("no-such-node"));
 }
 
 TEST_F(FindInWindow, InAPlotTheFlightGoesToTheNodesMark) {
@@ -436,6 +442,43 @@ TEST_F(FindInWindow, HoveringANodeNamesItInTheStatusBarAndThePanel) {
   EXPECT_TRUE(QTest::qWaitFor([status] { return !status->text().isEmpty(); }, 2000));
   EXPECT_EQ(status->text(), "hub: in-degree 1, out-degree 3");
   EXPECT_EQ(name(window, window.nodePanel()->shownNode()), "hub");
+}
+
+// Each tool in turn, the highlighter last (it takes the moves it handles: the window's filter
+// must stay in front of it after the switch), then moves on a node and off it: the status bar
+// and the panel follow, and each move is picked once, by the highlighter and the window together.
+TEST_F(FindInWindow, AHoverIsPickedOnceForTheHighlighterAndTheStatusBar) {
+  ASSERT_TRUE(highlighterLoaded()) << "the highlighter plug-in did not load";
+  MainWindow window(ViewerOptions{}, false);
+  zvr::GlMainWidget* widget = show(window, SPREAD_GRAPH);
+  ASSERT_TRUE(window.currentPanel()->activateInteractor(zvr::NavigationInteractor::NAME));
+  ASSERT_TRUE(window.currentPanel()->activateInteractor("NeighborhoodHighlighterInteractor"));
+  auto* status = window.statusBar()->findChild<QLabel*>("hoverLabel");
+  ASSERT_NE(status, nullptr);
+  QPointF hub, x;
+  ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "hub"), hub));
+  ASSERT_TRUE(widget->nodeScreenPosition(nodeNamed(window.graph(), "x"), x));
+  struct Move {
+    const char* name;
+    QPointF at;
+    QString shown; // in the status bar
+  };
+  const std::vector<Move> moves = {{"hub", hub, "hub: in-degree 1, out-degree 3"},
+                                   {"x", x, "x: in-degree 2, out-degree 0"},
+                                   {"empty", QPointF(widget->width() - 3, 3), QString()},
+                                   {"hub again", hub, "hub: in-degree 1, out-degree 3"}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    const unsigned long before = widget->getScene()->getPickCount();
+    QMouseEvent move(QEvent::MouseMove, m.at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    window.flushHover();
+    EXPECT_EQ(widget->getScene()->getPickCount(), before + 1);
+    EXPECT_EQ(status->text(), m.shown);
+    if (!m.shown.isEmpty()) {
+      EXPECT_EQ(name(window, window.nodePanel()->shownNode()), m.shown.section(':', 0, 0));
+    }
+  }
 }
 
 TEST_F(FindInWindow, ExportImageWritesThePixelsOfTheView) {

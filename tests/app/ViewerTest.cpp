@@ -236,14 +236,18 @@ TEST_F(ViewerWindow, UnreadableFileIsExplainedInADialogAndTheGraphStays) {
 
   for (const QString& path : {dir.filePath("missing.dot"), broken}) {
     QString dialogText;
-    QTimer::singleShot(0, [&dialogText] {
+    // The window answers events while it reads: the box comes some events later.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogText] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       dialogText = box->text();
       box->close();
     });
+    closer.start(10);
     QString error;
     EXPECT_FALSE(window.openFile(path, &error));
+    closer.stop();
     EXPECT_TRUE(error.contains(QFileInfo(path).fileName())) << qPrintable(error);
     EXPECT_EQ(dialogText, error);
     EXPECT_EQ(window.graph(), shown);
