@@ -2,6 +2,7 @@
 
 #include "app/FindBar.h"
 #include "app/GraphFile.h"
+#include "app/LayoutMenu.h"
 #include "app/NodePanel.h"
 #include "app/RenderScript.h"
 #include "app/ViewPanel.h"
@@ -186,11 +187,7 @@ void MainWindow::buildMenus() {
   view->addSeparator();
   view->addAction(tr("&Close view"), this, &MainWindow::closeCurrentView);
 
-  QMenu* layout = menuBar()->addMenu(tr("&Layout"));
-  layout->addAction(tr("&Automatic"), this, [this] { relayout(QString()); });
-  layout->addSeparator();
-  for (const QString& engine : layoutEngines())
-    layout->addAction(engine, this, [this, engine] { relayout(engine); });
+  menuBar()->addMenu(new LayoutMenu([this] { return currentGraph.get(); }, [this](const QString& engine) { relayout(engine); }, this));
 }
 
 void MainWindow::relayout(const QString& engine) {
