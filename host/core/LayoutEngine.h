@@ -25,7 +25,8 @@ struct LayoutFeatures {
                                ///< the force-directed engines turn their drawing, see
                                ///< LayoutEngine::orientAlongRankDirection)
   bool sameRank = false;       ///< LayoutInput::rankGroups put nodes on one layer
-  bool pointNodes = false;     ///< LayoutInput::points are laid out at their small size
+  bool pointNodes = false;     ///< LayoutInput::points are laid out at their small size (an
+                               ///< engine that keeps the input's sizes does so without them)
   bool weights = false;        ///< edge weights set edge lengths
   bool fixedPositions = false; ///< nodes can be pinned where they are
   bool clusters = false;       ///< sub-graphs are drawn as boxes

@@ -71,18 +71,28 @@ const unsigned int COARSEST = 1000;
 const unsigned int LEVEL_ROUNDS = 20;
 const float LEVEL_COOLING = 0.88f;
 const double LEVEL_JITTER = 0.1;
-// On the finest level of a hierarchy, before its polish, FINEST_STRESS_ROUNDS rounds of sparse
-// stress against pivots of the whole graph: the levels' polish bends the coarsest level's
-// shape at every level (the polish sees REACH edge lengths only), and at 2 * 10^5 nodes it left
+// On the finest level of a hierarchy of FINEST_STRESS_NODES nodes or more, before its polish,
+// FINEST_STRESS_ROUNDS rounds of sparse stress against pivots of the whole graph: the levels'
+// polish bends the coarsest level's shape a little at every level (the polish sees REACH edge
+// lengths only), which adds up over the eight levels and more from 10^5 nodes on: at 2 * 10^5 it left
 // 1.12 times sfdp's stress on a grid, 1.90 on a random geometric graph and 1.19 on a
 // preferential-attachment graph (layout_quality_table); 10 rounds brought them to 0.70, 0.36 and
 // 0.98 for about a tenth more time, while 40 made the preferential graph's worse (a hub's many
 // neighbours at equal distances from every pivot bunch up). Only for graphs of mean degree
 // FINEST_STRESS_DEGREE or more: on a tree the pivots' pull folds branches that are as far from
 // every pivot onto each other, which the polish does not undo (a tree of 2000 nodes: eight
-// times sfdp's crossings); cycles hold the neighbours of a grid or a mesh in place.
+// times sfdp's crossings); cycles hold the neighbours of a grid or a mesh in place. At 10^4
+// nodes the stress was within 1.04 times sfdp's without the rounds, and they cost a fifth more
+// time there (the time ratio above its 0.2 target on the grid, the block model and the dense
+// random graph).
 const unsigned int FINEST_STRESS_ROUNDS = 10;
 const double FINEST_STRESS_DEGREE = 3.0;
+const unsigned int FINEST_STRESS_NODES = 100000;
+
+/// Whether the finest level of a graph of `n` nodes and `adjacencyEntries` gets stress rounds.
+bool finestStress(unsigned int n, std::size_t adjacencyEntries) {
+  return n >= FINEST_STRESS_NODES && double(adjacencyEntries) >= FINEST_STRESS_DEGREE * n;
+}
 
 // Components are set in rows, this many edge lengths apart.
 const double COMPONENT_GAP = 1.0;
@@ -165,11 +175,11 @@ double stressWork(unsigned int n, std::size_t adjacencyEntries) {
 double componentWork(unsigned int n, std::size_t adjacencyEntries) {
   if (n <= COARSEST) return stressWork(n, adjacencyEntries);
   const double k = pivotCount(n);
-  const double finestStress = double(adjacencyEntries) >= FINEST_STRESS_DEGREE * n
-                                  ? k * (n + adjacencyEntries) + FINEST_STRESS_ROUNDS * (n * k + adjacencyEntries)
-                                  : 0.0;
+  const double finestStressWork = finestStress(n, adjacencyEntries)
+                                      ? k * (n + adjacencyEntries) + FINEST_STRESS_ROUNDS * (n * k + adjacencyEntries)
+                                      : 0.0;
   return stressWork(COARSEST, std::size_t(double(adjacencyEntries) * COARSEST / n)) +
-         2.0 * LEVEL_ROUNDS * polishWork(n, adjacencyEntries) + finestStress;
+         2.0 * LEVEL_ROUNDS * polishWork(n, adjacencyEntries) + finestStressWork;
 }
 
 /// Breadth-first distances from `source` into `distance` (UNREACHED elsewhere).
@@ -590,7 +600,7 @@ Adjacency coarsen(const Adjacency& fine, std::mt19937& rng, std::vector<unsigned
 /// COARSEST nodes remain, the coarsest drawn by stressLayout, each finer level started from the
 /// coarser one's places (scaled so that its edges are 1 long on average, a little jitter apart)
 /// and polished for LEVEL_ROUNDS rounds, the finest after FINEST_STRESS_ROUNDS stress rounds when
-/// its mean degree is FINEST_STRESS_DEGREE or more. The polish alone converges slowly on a large
+/// it has FINEST_STRESS_NODES nodes or more of mean degree FINEST_STRESS_DEGREE or more. The polish alone converges slowly on a large
 /// graph (a large tree needs hundreds of rounds to part its branches); on the hierarchy each
 /// level only corrects what its coarser level could not see. False when cancelled.
 bool layOutConnected(const Adjacency& g, std::mt19937& rng, Progress& progress, std::vector<double>& x,
@@ -628,7 +638,7 @@ bool layOutConnected(const Adjacency& g, std::mt19937& rng, Progress& progress, 
     }
     x.swap(fx);
     y.swap(fy);
-    if (l == 0 && double(g.adjacent.size()) >= FINEST_STRESS_DEGREE * g.n) {
+    if (l == 0 && finestStress(g.n, g.adjacent.size())) {
       PivotTable table;
       if (!choosePivots(g, progress, table) || !stressRounds(g, table, FINEST_STRESS_ROUNDS, progress, x, y)) return false;
     }

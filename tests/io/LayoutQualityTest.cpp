@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Above a thousand nodes the hierarchy of coarser graphs comes in.
                       ShapeCase{"TreeOnLevels", zvr::GraphShape::TREE, 2000, false},
                       ShapeCase{"GridOnLevels", zvr::GraphShape::GRID, 2025, true},
-                      // Meshes get stress rounds on their finest level; a tree (above) does not.
+                      // Meshes on levels: a geometric graph and a preferential-attachment one.
                       ShapeCase{"GeometricOnLevels", zvr::GraphShape::RANDOM_GEOMETRIC, 2000, false},
                       ShapeCase{"PreferentialOnLevels", zvr::GraphShape::PREFERENTIAL, 2000, false}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
