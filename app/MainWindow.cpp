@@ -5,6 +5,7 @@
 #include "app/FindIndexer.h"
 #include "app/GraphFile.h"
 #include "app/HoverTracker.h"
+#include "app/LayoutMenu.h"
 #include "app/MemoryRelease.h"
 #include "app/NodeFinder.h"
 #include "app/NodePanel.h"
@@ -181,11 +182,7 @@ void MainWindow::buildMenus() {
   view->addSeparator();
   view->addAction(tr("&Close view"), this, &MainWindow::closeCurrentView);
 
-  QMenu* layout = menuBar()->addMenu(tr("&Layout"));
-  layout->addAction(tr("&Automatic"), this, [this] { relayout(QString()); });
-  layout->addSeparator();
-  for (const QString& engine : layoutEngines())
-    layout->addAction(engine, this, [this, engine] { relayout(engine); });
+  menuBar()->addMenu(new LayoutMenu([this] { return currentGraph.get(); }, [this](const QString& engine) { relayout(engine); }, this));
 }
 
 void MainWindow::relayout(const QString& engine) {

@@ -96,6 +96,8 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
       pieces.emplace_back();
       pieces.back().numberOfNodes = size[c];
       pieces.back().directed = input.directed;
+      pieces.back().rankDirection = input.rankDirection;
+      pieces.back().rankDirectionGiven = input.rankDirectionGiven;
       pieces.back().sizes.reserve(size[c]);
     }
   std::vector<unsigned int> isolated;
@@ -107,6 +109,8 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
     }
     pieces[p].sizes.push_back(i < input.sizes.size() ? input.sizes[i] : Size(1.f, 1.f, 1.f));
     if (!input.labels.empty()) pieces[p].labels.push_back(input.labels[i]);
+    if (!input.rankGroups.empty()) pieces[p].rankGroups.push_back(input.rankGroups[i]);
+    if (!input.points.empty()) pieces[p].points.push_back(input.points[i]);
   }
   std::vector<unsigned int> edgeIndex(input.edges.size(), ~0u); // index in its piece
   for (std::size_t e = 0; e < input.edges.size(); ++e) {

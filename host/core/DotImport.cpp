@@ -13,6 +13,7 @@
 #include "host/core/internal/DotDocument.h"
 #include "host/core/internal/DotParser.h"
 #include "host/core/IntegerProperty.h"
+#include "host/core/LayoutIntent.h"
 #include "host/core/GlyphShapes.h"
 
 #include <graphviz/color.h>
@@ -688,6 +689,37 @@ void readClusters(const DotDocument& doc, const TextDecoder& decode, const std::
       }
 }
 
+/// The file's intent for its layout (LayoutIntent.h): the root graph's "layout" and "rankdir",
+/// and each outermost "rank=same" subgraph as a group of RANK_GROUP (a subgraph takes the value
+/// of the one around it, and Graphviz puts all of an outer one's nodes on one layer). A node in
+/// two groups stays in the later one. Linear in the subgraphs' node lists.
+void readLayoutIntent(const DotDocument& doc, const TextDecoder& decode, Graph* graph, const std::vector<node>& nodes,
+                      const std::string& sourceName) {
+  LayoutIntent intent;
+  const int layoutColumn = doc.attributeIndex(DotDocument::GRAPH, "layout");
+  if (layoutColumn >= 0) intent.engine = decode(doc.value(DotDocument::GRAPH, layoutColumn, 0));
+  const int rankdirColumn = doc.attributeIndex(DotDocument::GRAPH, "rankdir");
+  if (rankdirColumn >= 0) {
+    const std::string text = decode(doc.value(DotDocument::GRAPH, rankdirColumn, 0));
+    intent.rankDirectionGiven = readRankDirection(text, intent.rankDirection);
+    if (!intent.rankDirectionGiven && !text.empty())
+      qWarning("%s: the rankdir '%s' is none of TB, LR, BT, RL; TB is used", sourceName.c_str(), text.c_str());
+  }
+  setLayoutIntent(graph, intent);
+  const int rankColumn = doc.attributeIndex(DotDocument::GRAPH, "rank");
+  if (rankColumn < 0) return;
+  const auto same = [&](std::size_t s) { return doc.value(DotDocument::GRAPH, rankColumn, static_cast<std::uint32_t>(s)) == "same"; };
+  IntegerProperty* groups = nullptr;
+  int group = 0;
+  for (std::size_t s = 1; s < doc.subgraphs.size(); ++s) {
+    const DotDocument::Subgraph& sub = doc.subgraphs[s];
+    if (!same(s) || (sub.parent > 0 && same(static_cast<std::size_t>(sub.parent))) || sub.nodes.empty()) continue;
+    if (groups == nullptr) groups = graph->getLocalProperty<IntegerProperty>(propertyNames::RANK_GROUP);
+    ++group;
+    for (std::uint32_t n : sub.nodes) groups->setNodeValue(nodes[n], group);
+  }
+}
+
 /// One attribute name of the file, with its node and edge columns (-1: none).
 struct Attribute {
   std::string name;
@@ -802,6 +834,7 @@ Graph* convert(const DotDocument& doc, const std::string& sourceName, DotGraphIn
 
   bool hasPositions = false;
   readDrawingAttributes(doc, decode, graph.get(), nodes, nodeNames, edges, graphName, sourceName, hasPositions);
+  readLayoutIntent(doc, decode, graph.get(), nodes, sourceName);
 
   if (info != nullptr) {
     info->directed = doc.directed;

@@ -36,6 +36,10 @@ double spacingOf(const std::vector<Coord>& positions) {
   return nearest[nearest.size() / 2];
 }
 
+// Edges whose unit directions average to less than this length (out of 1) show no direction
+// worth turning the drawing for: a cycle, or a star whose edges point every way.
+const double LEAST_MEAN_DIRECTION = 0.1;
+
 } // namespace
 
 LayoutEngine::~LayoutEngine() = default;
@@ -96,6 +100,42 @@ void LayoutEngine::scaleToNodeSizes(std::vector<Coord>& positions, const std::ve
   const float factor = float(1.5 * extent / spacing);
   for (Coord& p : positions)
     p = Coord(p[0] * factor, p[1] * factor, 0.f);
+}
+
+void LayoutEngine::orientAlongRankDirection(const LayoutInput& input, std::vector<Coord>& positions) {
+  if (!input.rankDirectionGiven || positions.size() != input.numberOfNodes || input.edges.empty()) return;
+  double sumX = 0, sumY = 0;
+  std::size_t counted = 0;
+  for (const auto& [source, target] : input.edges) {
+    const double dx = double(positions[target][0]) - positions[source][0];
+    const double dy = double(positions[target][1]) - positions[source][1];
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0)) continue;
+    sumX += dx / length;
+    sumY += dy / length;
+    ++counted;
+  }
+  if (counted == 0 || std::hypot(sumX, sumY) < LEAST_MEAN_DIRECTION * double(counted)) return;
+  double wantedX = 0, wantedY = 0; // y points up
+  switch (input.rankDirection) {
+  case RankDirection::TOP_TO_BOTTOM: wantedY = -1; break;
+  case RankDirection::LEFT_TO_RIGHT: wantedX = 1; break;
+  case RankDirection::BOTTOM_TO_TOP: wantedY = 1; break;
+  case RankDirection::RIGHT_TO_LEFT: wantedX = -1; break;
+  }
+  const double angle = std::atan2(wantedY, wantedX) - std::atan2(sumY, sumX);
+  const double c = std::cos(angle), s = std::sin(angle);
+  double centreX = 0, centreY = 0;
+  for (const Coord& p : positions) {
+    centreX += p[0];
+    centreY += p[1];
+  }
+  centreX /= double(positions.size());
+  centreY /= double(positions.size());
+  for (Coord& p : positions) {
+    const double x = p[0] - centreX, y = p[1] - centreY;
+    p = Coord(float(centreX + c * x - s * y), float(centreY + s * x + c * y), p[2]);
+  }
 }
 
 } // namespace zvr

@@ -13,11 +13,20 @@ class LayoutControl;
 /// Where a layout engine comes from.
 enum class LayoutLibrary { GRAPHVIZ, IGRAPH, BUILT_IN };
 
+/// Which way a layered drawing's edges run, as DOT's "rankdir" says (TB, LR, BT, RL).
+enum class RankDirection { TOP_TO_BOTTOM, LEFT_TO_RIGHT, BOTTOM_TO_TOP, RIGHT_TO_LEFT };
+
 /// What an engine's algorithm can take into account besides the nodes and edges. LayoutInput
-/// carries the direction and the labels; weights, pinned nodes and clusters are listed for the
-/// callers that will pass them.
+/// carries the direction, the labels, the rank direction, the same-rank groups and the point
+/// nodes; weights, pinned nodes and clusters are listed for the callers that will pass them.
 struct LayoutFeatures {
   bool directed = false;       ///< edge directions shape the picture (layers for dot)
+  bool rankDirection = false;  ///< LayoutInput::rankDirection orients the drawing (dot's layers;
+                               ///< the force-directed engines turn their drawing, see
+                               ///< LayoutEngine::orientAlongRankDirection)
+  bool sameRank = false;       ///< LayoutInput::rankGroups put nodes on one layer
+  bool pointNodes = false;     ///< LayoutInput::points are laid out at their small size (an
+                               ///< engine that keeps the input's sizes does so without them)
   bool weights = false;        ///< edge weights set edge lengths
   bool fixedPositions = false; ///< nodes can be pinned where they are
   bool clusters = false;       ///< sub-graphs are drawn as boxes
@@ -45,6 +54,15 @@ struct LayoutInput {
   std::vector<Size> sizes;          ///< one per node
   std::vector<std::string> labels;  ///< one per node, or empty: no labels (read by engines that
                                     ///< size nodes, see LayoutFeatures::nodeSizes)
+  /// The file's intent for a layered drawing: which way the edges (source to target) run.
+  RankDirection rankDirection = RankDirection::TOP_TO_BOTTOM;
+  bool rankDirectionGiven = false;  ///< false: the file said nothing, an engine keeps its own
+  /// One per node, or empty: nodes of the same non-zero group share a layer (DOT's
+  /// "rank=same" subgraphs); 0: no group.
+  std::vector<unsigned int> rankGroups;
+  /// One per node, or empty: the node is a point (DOT's "shape=point"), sized by `sizes`, not by
+  /// a label.
+  std::vector<bool> points;
 };
 
 /// An engine's answer for a LayoutInput: positions in the units of node sizes (a default node
@@ -95,6 +113,12 @@ protected:
   /// Scales `positions`, in an engine's own units, so that the median nearest neighbour is
   /// 1.5 median node extents away, as Graphviz puts nodes of the same size. Linear.
   static void scaleToNodeSizes(std::vector<Coord>& positions, const std::vector<Size>& sizes);
+  /// Turns `positions` about their centre so that the mean direction of `input`'s edges (source
+  /// to target) runs as its rankDirection asks (TB: down, LR: right, BT: up, RL: left), for an
+  /// engine whose picture has no direction of its own. Nothing when the file gave no direction
+  /// or the edges cancel out (under a tenth of the mean edge length: no direction to show).
+  /// Linear in nodes and edges.
+  static void orientAlongRankDirection(const LayoutInput& input, std::vector<Coord>& positions);
 };
 
 } // namespace zvr

@@ -4,7 +4,9 @@
 #include "host/core/ComponentPacking.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphvizLayout.h"
+#include "host/core/IntegerProperty.h"
 #include "host/core/LayoutControl.h"
+#include "host/core/LayoutIntent.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/NodeSpacing.h"
 #include "host/core/layout/DrlEngine.h"
@@ -30,6 +32,8 @@ const unsigned int LABELLED_GRAPH_LIMIT = 3000;
 // Up to this size Kamada-Kawai is as quick as the multilevel layout, and its picture evener.
 const unsigned int SMALL_GRAPH_NODES = 100;
 const unsigned int SMALL_GRAPH_EDGES = 1000;
+// The file's own node attribute (not a drawing role) whose value "point" makes a point node.
+const char* const POINT_SHAPE_ATTRIBUTE = "shape";
 
 struct Snapshot {
   std::vector<node> nodes;
@@ -150,12 +154,45 @@ std::string unknownLayoutEngineMessage(const std::string& name) {
   return message + ")";
 }
 
+namespace {
+
+/// A count as text with thousands separated by commas ("5,000").
+std::string countText(unsigned int count) {
+  std::string digits = std::to_string(count), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+} // namespace
+
+std::string layoutEngineRefusal(const LayoutEngine& engine, unsigned int numberOfNodes, unsigned int numberOfEdges) {
+  const LayoutCost cost = engine.cost();
+  if (cost.admits(numberOfNodes, numberOfEdges)) return std::string();
+  if (cost.maxNodes != 0 && numberOfNodes > cost.maxNodes)
+    return engine.name() + " lays out graphs of up to " + countText(cost.maxNodes) + " nodes; this one has " +
+           countText(numberOfNodes);
+  return engine.name() + " lays out graphs of up to " + countText(cost.maxEdges) + " edges; this one has " +
+         countText(numberOfEdges);
+}
+
 std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
                                bool nearlyAcyclic) {
-  const auto offered = [&](const char* name) {
+  return chooseLayoutEngine(numberOfNodes, numberOfEdges, directed, nearlyAcyclic, LayoutIntent());
+}
+
+std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
+                               bool nearlyAcyclic, const LayoutIntent& intent) {
+  const auto offered = [&](const std::string& name) {
     const LayoutEngine* engine = findLayoutEngine(name);
-    return engine != nullptr && engine->cost().admits(numberOfNodes, numberOfEdges);
+    return engine != nullptr && layoutEngineRefusal(*engine, numberOfNodes, numberOfEdges).empty();
   };
+  // The engine the file names, as Graphviz would take it, unless it would take far too long.
+  if (!intent.engine.empty() && offered(intent.engine)) return intent.engine;
+  // A file that sets a rank direction or same-rank groups means dot's layered drawing.
+  if (intent.layered() && offered("dot")) return "dot";
   // Layered drawings for small directed graphs that are (nearly) tree-like hierarchies: dot
   // stays under a fifth of a second there (1000-node tree), and grows fast with more edges.
   if (directed && nearlyAcyclic && numberOfEdges <= numberOfNodes + numberOfNodes / 5 && offered("dot"))
@@ -190,10 +227,32 @@ LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : e
   input.numberOfNodes = numberOfNodes();
   input.edges = std::move(s.ends);
   input.directed = directed;
+  const LayoutIntent intent = layoutIntentOf(graph);
   if (engineName.empty())
     engineName = chooseLayoutEngine(numberOfNodes(), unsigned(edges.size()), directed,
-                                    directed && nearlyAcyclic(nodes.size(), input.edges));
+                                    directed && nearlyAcyclic(nodes.size(), input.edges), intent);
   layoutEngine = findLayoutEngine(engineName);
+  const LayoutFeatures features = layoutEngine != nullptr ? layoutEngine->features() : LayoutFeatures();
+  if (features.rankDirection) {
+    input.rankDirection = intent.rankDirection;
+    input.rankDirectionGiven = intent.rankDirectionGiven;
+  }
+  if (features.sameRank && intent.sameRank)
+    if (auto* groups = dynamic_cast<IntegerProperty*>(graph->getProperty(propertyNames::RANK_GROUP))) {
+      input.rankGroups.reserve(nodes.size());
+      for (node n : nodes)
+        input.rankGroups.push_back(unsigned(std::max(0, groups->getNodeValue(n))));
+    }
+  if (features.pointNodes && graph->existProperty(POINT_SHAPE_ATTRIBUTE))
+    if (auto* shapes = dynamic_cast<StringProperty*>(graph->getProperty(POINT_SHAPE_ATTRIBUTE))) {
+      input.points.reserve(nodes.size());
+      bool any = false;
+      for (node n : nodes) {
+        input.points.push_back(shapes->getNodeValue(n) == "point");
+        any = any || input.points.back();
+      }
+      if (!any) input.points.clear();
+    }
   if (layoutEngine != nullptr && layoutEngine->features().nodeSizes && nodes.size() < LABELLED_GRAPH_LIMIT &&
       graph->existProperty(propertyNames::LABEL))
     if (auto* labelProperty = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::LABEL))) {

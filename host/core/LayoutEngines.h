@@ -13,6 +13,7 @@ namespace zvr {
 
 class Graph;
 class LayoutControl;
+struct LayoutIntent;
 
 /// Every layout engine, registered once each (LayoutEngines.cpp), in the order of the Layout
 /// menu: Graphviz's ("dot", "neato", "sfdp", ...), igraph's ("fr", "kk", "drl"), "multilevel"
@@ -38,6 +39,17 @@ bool hasPositions(Graph* graph);
 std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
                                bool nearlyAcyclic);
 
+/// The same, following what the file asked (LayoutIntent.h): the engine it names when that
+/// engine is known and within its cost class, else dot for a layered intent (a rank direction or
+/// same-rank groups) within dot's cost class, else as above.
+std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
+                               bool nearlyAcyclic, const LayoutIntent& intent);
+
+/// Why `engine` is not offered for a graph of this size: "" when it is within its cost class
+/// (LayoutEngine::cost), else one line for a tooltip ("dot lays out graphs of up to 1,000
+/// nodes; this one has 5,000"). The one answer of the automatic choice and the Layout menu.
+std::string layoutEngineRefusal(const LayoutEngine& engine, unsigned int numberOfNodes, unsigned int numberOfEdges);
+
 /// Whether at most one edge in 20 of `graph`, taken as directed, goes back along a depth-first
 /// search (an acyclic graph has none). Linear in nodes and edges.
 bool isNearlyAcyclic(Graph* graph);
@@ -50,7 +62,10 @@ bool isNearlyAcyclic(Graph* graph);
 /// spacing and overlaps removed (see NodeSpacing.h).
 class LayoutJob {
 public:
-  /// `engine` "" chooses with chooseLayoutEngine. Linear in nodes and edges.
+  /// `engine` "" chooses with chooseLayoutEngine, following the graph's LayoutIntent; the
+  /// engine gets the intent it understands (LayoutFeatures: the rank direction, the same-rank
+  /// groups of propertyNames::RANK_GROUP, the point nodes: a node whose StringProperty "shape",
+  /// the file's attribute, is "point"). Linear in nodes and edges.
   LayoutJob(Graph* graph, const std::string& engine, bool directed);
   ~LayoutJob();
   LayoutJob(const LayoutJob&) = delete;

@@ -71,6 +71,28 @@ const unsigned int COARSEST = 1000;
 const unsigned int LEVEL_ROUNDS = 20;
 const float LEVEL_COOLING = 0.88f;
 const double LEVEL_JITTER = 0.1;
+// On the finest level of a hierarchy of FINEST_STRESS_NODES nodes or more, before its polish,
+// FINEST_STRESS_ROUNDS rounds of sparse stress against pivots of the whole graph: the levels'
+// polish bends the coarsest level's shape a little at every level (the polish sees REACH edge
+// lengths only), which adds up over the eight levels and more from 10^5 nodes on: at 2 * 10^5 it left
+// 1.12 times sfdp's stress on a grid, 1.90 on a random geometric graph and 1.19 on a
+// preferential-attachment graph (layout_quality_table); 10 rounds brought them to 0.70, 0.36 and
+// 0.98 for about a tenth more time, while 40 made the preferential graph's worse (a hub's many
+// neighbours at equal distances from every pivot bunch up). Only for graphs of mean degree
+// FINEST_STRESS_DEGREE or more: on a tree the pivots' pull folds branches that are as far from
+// every pivot onto each other, which the polish does not undo (a tree of 2000 nodes: eight
+// times sfdp's crossings); cycles hold the neighbours of a grid or a mesh in place. At 10^4
+// nodes the stress was within 1.04 times sfdp's without the rounds, and they cost a fifth more
+// time there (the time ratio above its 0.2 target on the grid, the block model and the dense
+// random graph).
+const unsigned int FINEST_STRESS_ROUNDS = 10;
+const double FINEST_STRESS_DEGREE = 3.0;
+const unsigned int FINEST_STRESS_NODES = 100000;
+
+/// Whether the finest level of a graph of `n` nodes and `adjacencyEntries` gets stress rounds.
+bool finestStress(unsigned int n, std::size_t adjacencyEntries) {
+  return n >= FINEST_STRESS_NODES && double(adjacencyEntries) >= FINEST_STRESS_DEGREE * n;
+}
 
 // Components are set in rows, this many edge lengths apart.
 const double COMPONENT_GAP = 1.0;
@@ -152,8 +174,12 @@ double stressWork(unsigned int n, std::size_t adjacencyEntries) {
 /// levels' polish, each level about half the size of the one below it.
 double componentWork(unsigned int n, std::size_t adjacencyEntries) {
   if (n <= COARSEST) return stressWork(n, adjacencyEntries);
+  const double k = pivotCount(n);
+  const double finestStressWork = finestStress(n, adjacencyEntries)
+                                      ? k * (n + adjacencyEntries) + FINEST_STRESS_ROUNDS * (n * k + adjacencyEntries)
+                                      : 0.0;
   return stressWork(COARSEST, std::size_t(double(adjacencyEntries) * COARSEST / n)) +
-         2.0 * LEVEL_ROUNDS * polishWork(n, adjacencyEntries);
+         2.0 * LEVEL_ROUNDS * polishWork(n, adjacencyEntries) + finestStressWork;
 }
 
 /// Breadth-first distances from `source` into `distance` (UNREACHED elsewhere).
@@ -321,21 +347,30 @@ bool polish(const Adjacency& g, std::vector<double>& px, std::vector<double>& py
   return true;
 }
 
-/// Lays out one connected graph of at least three nodes by sparse stress majorization: pivots
-/// chosen far from each other (each the node farthest from those before), classical scaling of
-/// the distances to them for the start (Brandes and Pich's pivot MDS: a ring comes out as a
-/// circle, a grid as a grid, so no twist is ever made that local moves would have to undo),
-/// then rounds in which every node moves to where its stress against its neighbours and all
-/// pivots is least, a pivot's term weighted by the share of nodes it stands for (Ortmann,
-/// Meyerhenke and Wagner), and the polish. The coarsest level of the hierarchy starts here: the
-/// spring-electrical layout it replaces started its coarsest level from random places, and those
-/// twists survived every finer level. False when cancelled.
-bool stressLayout(const Adjacency& g, std::mt19937& rng, Progress& progress, std::vector<double>& x,
-                  std::vector<double>& y) {
+/// The pivots of a sparse stress layout: their graph distances to every node, and the weight of
+/// each pivot's term in each node's stress.
+struct PivotTable {
+  unsigned int k = 0;
+  std::vector<unsigned int> pivots;
+  std::vector<unsigned int> distance; // row p: distances from pivot p
+  std::vector<float> weight;          // row p: pivot p's weight for each node
+};
+
+/// Chooses pivotCount(n) pivots far apart (the first a node of largest degree: deterministic
+/// and central; each next the node farthest from all pivots so far, the lowest index among
+/// equals) and weighs them: the weight of pivot p for node i is how many nodes of p's region
+/// (the nodes nearest to it) lie within half of i's distance to p, over that distance squared
+/// (a pivot stands for the nodes near it, which i sees from about the same distance; Ortmann,
+/// Meyerhenke and Wagner). A search per pivot, then a sort of the regions' distances. False
+/// when cancelled.
+bool choosePivots(const Adjacency& g, Progress& progress, PivotTable& table) {
   const unsigned int n = g.n;
   const unsigned int k = pivotCount(n);
-  std::vector<unsigned int> distance(std::size_t(k) * n); // row p: distances from pivot p
-  std::vector<unsigned int> pivots;
+  table.k = k;
+  std::vector<unsigned int>& distance = table.distance;
+  distance.assign(std::size_t(k) * n, 0);
+  std::vector<unsigned int>& pivots = table.pivots;
+  pivots.clear();
   pivots.reserve(k);
   std::vector<unsigned int> nearest(n, UNREACHED), region(n, 0), queue;
   queue.reserve(n);
@@ -359,6 +394,85 @@ bool stressLayout(const Adjacency& g, std::mt19937& rng, Progress& progress, std
     next = farthest;
     if (!progress.step(double(n) + double(g.adjacent.size()))) return false;
   }
+  std::vector<std::vector<unsigned int>> regionDistances(k);
+  for (unsigned int i = 0; i < n; ++i)
+    regionDistances[region[i]].push_back(nearest[i]);
+  for (auto& list : regionDistances)
+    std::sort(list.begin(), list.end());
+  table.weight.assign(std::size_t(k) * n, 0.f);
+  for (unsigned int p = 0; p < k; ++p) {
+    const unsigned int* row = distance.data() + std::size_t(p) * n;
+    const auto& list = regionDistances[p];
+    for (unsigned int i = 0; i < n; ++i) {
+      const unsigned int d = row[i];
+      if (d == 0) continue;
+      const auto within = std::upper_bound(list.begin(), list.end(), d / 2) - list.begin();
+      table.weight[std::size_t(p) * n + i] = float(double(std::max<std::ptrdiff_t>(within, 1)) / (double(d) * d));
+    }
+  }
+  return true;
+}
+
+/// Up to `rounds` rounds of sparse stress majorization from the places in `x`, `y`: every node
+/// moves to where its stress against its neighbours (length 1) and the pivots (their graph
+/// distance) is least. In place (Gauss-Seidel: a node sees the moves made before it in the same
+/// round), which settles in about half the rounds of moving all nodes at once; they stop early
+/// once the nodes move by less than STILL of an edge length on average. A neighbour that is also
+/// a pivot counts once, as a neighbour. A round costs n k plus the edges. False when cancelled.
+bool stressRounds(const Adjacency& g, const PivotTable& table, unsigned int rounds, Progress& progress,
+                  std::vector<double>& x, std::vector<double>& y) {
+  const unsigned int n = g.n, k = table.k;
+  for (unsigned int round = 0; round < rounds; ++round) {
+    double moved = 0;
+    for (unsigned int i = 0; i < n; ++i) {
+      double sumX = 0, sumY = 0, sumWeight = 0;
+      auto pull = [&](double jx, double jy, double target, double weight) {
+        const double dx = x[i] - jx, dy = y[i] - jy;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        sumX += weight * jx;
+        sumY += weight * jy;
+        if (length > 1e-12) {
+          sumX += weight * target * dx / length;
+          sumY += weight * target * dy / length;
+        }
+        sumWeight += weight;
+      };
+      for (unsigned int a = g.start[i]; a < g.start[i + 1]; ++a) {
+        const unsigned int j = g.adjacent[a];
+        pull(x[j], y[j], 1.0, 1.0);
+      }
+      for (unsigned int p = 0; p < k; ++p) {
+        const unsigned int j = table.pivots[p];
+        const unsigned int d = table.distance[std::size_t(p) * n + i];
+        if (d <= 1) continue; // itself or a neighbour, already counted
+        pull(x[j], y[j], double(d), table.weight[std::size_t(p) * n + i]);
+      }
+      if (!(sumWeight > 0)) continue;
+      const double nx = sumX / sumWeight, ny = sumY / sumWeight;
+      moved += std::hypot(nx - x[i], ny - y[i]);
+      x[i] = nx;
+      y[i] = ny;
+    }
+    if (!progress.step(double(n) * k + double(g.adjacent.size()))) return false;
+    if (moved < STILL * n) break;
+  }
+  return true;
+}
+
+/// Lays out one connected graph of at least three nodes by sparse stress majorization: pivots
+/// chosen far from each other (choosePivots), classical scaling of the distances to them for the
+/// start (Brandes and Pich's pivot MDS: a ring comes out as a circle, a grid as a grid, so no
+/// twist is ever made that local moves would have to undo), then STRESS_ROUNDS stressRounds and
+/// the polish. The coarsest level of the hierarchy starts here: the spring-electrical layout it
+/// replaces started its coarsest level from random places, and those twists survived every finer
+/// level. False when cancelled.
+bool stressLayout(const Adjacency& g, std::mt19937& rng, Progress& progress, std::vector<double>& x,
+                  std::vector<double>& y) {
+  const unsigned int n = g.n;
+  PivotTable table;
+  if (!choosePivots(g, progress, table)) return false;
+  const unsigned int k = table.k;
+  const std::vector<unsigned int>& distance = table.distance;
 
   // Pivot MDS: double-centred squared distances C (n x k, a row at a time from the distance
   // table), the two main eigenvectors of C^T C by power iteration, the start at C times them.
@@ -434,62 +548,7 @@ bool stressLayout(const Adjacency& g, std::mt19937& rng, Progress& progress, std
     y[i] = y[i] * scale + jitter(rng);
   }
 
-  // The weight of pivot p for node i: how many nodes of p's region lie within half of i's
-  // distance to p, over that distance squared (a pivot stands for the nodes near it, which i
-  // sees from about the same distance). The regions' distances sorted, counted by bisection.
-  std::vector<std::vector<unsigned int>> regionDistances(k);
-  for (unsigned int i = 0; i < n; ++i)
-    regionDistances[region[i]].push_back(nearest[i]);
-  for (auto& list : regionDistances)
-    std::sort(list.begin(), list.end());
-  std::vector<float> pivotWeight(std::size_t(k) * n);
-  for (unsigned int p = 0; p < k; ++p) {
-    const unsigned int* row = distance.data() + std::size_t(p) * n;
-    const auto& list = regionDistances[p];
-    for (unsigned int i = 0; i < n; ++i) {
-      const unsigned int d = row[i];
-      if (d == 0) continue;
-      const auto within = std::upper_bound(list.begin(), list.end(), d / 2) - list.begin();
-      pivotWeight[std::size_t(p) * n + i] = float(double(std::max<std::ptrdiff_t>(within, 1)) / (double(d) * d));
-    }
-  }
-  // Rounds in place (Gauss-Seidel: a node sees the moves made before it in the same round), which
-  // settles in about half the rounds of moving all nodes at once. A neighbour that is also a
-  // pivot counts once, as a neighbour.
-  for (unsigned int round = 0; round < STRESS_ROUNDS; ++round) {
-    double moved = 0;
-    for (unsigned int i = 0; i < n; ++i) {
-      double sumX = 0, sumY = 0, sumWeight = 0;
-      auto pull = [&](double jx, double jy, double target, double weight) {
-        const double dx = x[i] - jx, dy = y[i] - jy;
-        const double length = std::sqrt(dx * dx + dy * dy);
-        sumX += weight * jx;
-        sumY += weight * jy;
-        if (length > 1e-12) {
-          sumX += weight * target * dx / length;
-          sumY += weight * target * dy / length;
-        }
-        sumWeight += weight;
-      };
-      for (unsigned int a = g.start[i]; a < g.start[i + 1]; ++a) {
-        const unsigned int j = g.adjacent[a];
-        pull(x[j], y[j], 1.0, 1.0);
-      }
-      for (unsigned int p = 0; p < k; ++p) {
-        const unsigned int j = pivots[p];
-        const unsigned int d = distance[std::size_t(p) * n + i];
-        if (d <= 1) continue; // itself or a neighbour, already counted
-        pull(x[j], y[j], double(d), pivotWeight[std::size_t(p) * n + i]);
-      }
-      if (!(sumWeight > 0)) continue;
-      const double nx = sumX / sumWeight, ny = sumY / sumWeight;
-      moved += std::hypot(nx - x[i], ny - y[i]);
-      x[i] = nx;
-      y[i] = ny;
-    }
-    if (!progress.step(double(n) * k + double(g.adjacent.size()))) return false;
-    if (moved < STILL * n) break;
-  }
+  if (!stressRounds(g, table, STRESS_ROUNDS, progress, x, y)) return false;
   return polish(g, x, y, polishRounds(n), n <= SMALL_GRAPH ? SMALL_COOLING : LARGE_COOLING, progress);
 }
 
@@ -540,9 +599,10 @@ Adjacency coarsen(const Adjacency& fine, std::mt19937& rng, std::vector<unsigned
 /// Lays out one connected graph of at least three nodes on a hierarchy: coarsened until at most
 /// COARSEST nodes remain, the coarsest drawn by stressLayout, each finer level started from the
 /// coarser one's places (scaled so that its edges are 1 long on average, a little jitter apart)
-/// and polished for LEVEL_ROUNDS rounds. The polish alone converges slowly on a large graph (a
-/// large tree needs hundreds of rounds to part its branches); on the hierarchy each level only
-/// corrects what its coarser level could not see. False when cancelled.
+/// and polished for LEVEL_ROUNDS rounds, the finest after FINEST_STRESS_ROUNDS stress rounds when
+/// it has FINEST_STRESS_NODES nodes or more of mean degree FINEST_STRESS_DEGREE or more. The polish alone converges slowly on a large
+/// graph (a large tree needs hundreds of rounds to part its branches); on the hierarchy each
+/// level only corrects what its coarser level could not see. False when cancelled.
 bool layOutConnected(const Adjacency& g, std::mt19937& rng, Progress& progress, std::vector<double>& x,
                      std::vector<double>& y) {
   std::vector<Adjacency> levels;
@@ -578,6 +638,10 @@ bool layOutConnected(const Adjacency& g, std::mt19937& rng, Progress& progress, 
     }
     x.swap(fx);
     y.swap(fy);
+    if (l == 0 && finestStress(g.n, g.adjacent.size())) {
+      PivotTable table;
+      if (!choosePivots(g, progress, table) || !stressRounds(g, table, FINEST_STRESS_ROUNDS, progress, x, y)) return false;
+    }
     if (!polish(fine, x, y, LEVEL_ROUNDS, LEVEL_COOLING, progress)) return false;
   }
   return true;

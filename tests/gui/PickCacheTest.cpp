@@ -27,10 +27,11 @@ protected:
     GlGraphComposite* composite = widget->getGraphComposite();
     std::vector<GraphPickHit> hits;
     composite->pickBruteForce(camera(), x - 1, y - 1, 3, 3, true, false, hits);
+    // The hits come in drawing order: of two alike, the later (drawn on top) wins.
     const GraphPickHit* best = nullptr;
     for (const GraphPickHit& h : hits)
       if (!best || h.distance < best->distance ||
-          (h.distance == best->distance && h.centerDistance < best->centerDistance))
+          (h.distance == best->distance && h.centerDistance <= best->centerDistance))
         best = &h;
     return best ? node(best->entity.getComplexEntityId()) : node();
   }

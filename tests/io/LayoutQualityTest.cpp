@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"DenseRandom", zvr::GraphShape::DENSE_RANDOM, 200, false},
                       // Above a thousand nodes the hierarchy of coarser graphs comes in.
                       ShapeCase{"TreeOnLevels", zvr::GraphShape::TREE, 2000, false},
-                      ShapeCase{"GridOnLevels", zvr::GraphShape::GRID, 2025, true}),
+                      ShapeCase{"GridOnLevels", zvr::GraphShape::GRID, 2025, true},
+                      // Meshes on levels: a geometric graph and a preferential-attachment one.
+                      ShapeCase{"GeometricOnLevels", zvr::GraphShape::RANDOM_GEOMETRIC, 2000, false},
+                      ShapeCase{"PreferentialOnLevels", zvr::GraphShape::PREFERENTIAL, 2000, false}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // ---- the multilevel layout on its own ------------------------------------------------------------

@@ -9,6 +9,7 @@ LayoutLibrary DrlEngine::library() const { return LayoutLibrary::IGRAPH; }
 LayoutFeatures DrlEngine::features() const {
   LayoutFeatures f;
   f.weights = true; // igraph's call takes edge weights; the registry passes none yet
+  f.rankDirection = true; // the drawing is turned (orientAlongRankDirection)
   return f;
 }
 
@@ -29,6 +30,7 @@ bool DrlEngine::layOut(const LayoutInput& input, LayoutControl* control, LayoutR
   };
   if (!internal::runIgraphLayout(input, control, name(), call, result.positions, error)) return false;
   result.sizes = input.sizes;
+  orientAlongRankDirection(input, result.positions);
   scaleToNodeSizes(result.positions, result.sizes);
   return true;
 }

@@ -18,6 +18,7 @@ LayoutLibrary FruchtermanReingoldEngine::library() const { return LayoutLibrary:
 LayoutFeatures FruchtermanReingoldEngine::features() const {
   LayoutFeatures f;
   f.weights = true; // igraph's call takes edge weights; the registry passes none yet
+  f.rankDirection = true; // the drawing is turned (orientAlongRankDirection)
   return f;
 }
 
@@ -47,6 +48,7 @@ bool FruchtermanReingoldEngine::layOut(const LayoutInput& input, LayoutControl* 
   };
   if (!internal::runIgraphLayout(input, control, name(), call, result.positions, error)) return false;
   result.sizes = input.sizes;
+  orientAlongRankDirection(input, result.positions);
   scaleToNodeSizes(result.positions, result.sizes);
   return true;
 }

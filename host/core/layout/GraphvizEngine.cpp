@@ -10,8 +10,11 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 namespace zvr {
@@ -42,13 +45,53 @@ std::string dotLabel(const std::string& label) {
   return out;
 }
 
+const char* rankdirValue(RankDirection direction) {
+  switch (direction) {
+  case RankDirection::LEFT_TO_RIGHT: return "LR";
+  case RankDirection::BOTTOM_TO_TOP: return "BT";
+  case RankDirection::RIGHT_TO_LEFT: return "RL";
+  default: return "TB";
+  }
+}
+
+/// A size as a DOT number, or "" when Graphviz could not take it.
+std::string inches(float value) {
+  if (!std::isfinite(value) || value < 0.f || value > 1e7f) return std::string();
+  char number[32];
+  std::snprintf(number, sizeof(number), "%g", double(value));
+  return number;
+}
+
+/// The graph as DOT, with the file's intent that Graphviz understands: its rankdir, its point
+/// nodes (at their size) and its rank=same groups (one subgraph each).
 void appendDot(std::string& dot, const LayoutInput& input) {
   const char* arrow = input.directed ? " -> " : " -- ";
   dot += input.directed ? "digraph {\nnode [label=\"\"];\n" : "graph {\nnode [label=\"\"];\n";
+  if (input.rankDirectionGiven) dot += std::string("rankdir=") + rankdirValue(input.rankDirection) + ";\n";
   for (unsigned int i = 0; i < input.numberOfNodes; ++i) {
     dot += std::to_string(i);
-    if (!input.labels.empty() && !input.labels[i].empty()) dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
+    const bool point = i < input.points.size() && input.points[i];
+    if (point) {
+      dot += " [shape=point";
+      const Size size = i < input.sizes.size() ? input.sizes[i] : Size(0.05f, 0.05f, 0.05f);
+      const std::string width = inches(size[0]), height = inches(size[1]);
+      if (!width.empty()) dot += ",width=" + width;
+      if (!height.empty()) dot += ",height=" + height;
+      dot += "]";
+    } else if (!input.labels.empty() && !input.labels[i].empty()) {
+      dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
+    }
     dot += ";\n";
+  }
+  if (input.rankGroups.size() == input.numberOfNodes) {
+    std::map<unsigned int, std::vector<unsigned int>> groups;
+    for (unsigned int i = 0; i < input.numberOfNodes; ++i)
+      if (input.rankGroups[i] != 0) groups[input.rankGroups[i]].push_back(i);
+    for (const auto& group : groups) {
+      dot += "{rank=same;";
+      for (unsigned int i : group.second) dot += " " + std::to_string(i);
+      dot += "}\n";
+    }
   }
   for (std::size_t i = 0; i < input.edges.size(); ++i) {
     dot += std::to_string(input.edges[i].first);
@@ -159,6 +202,10 @@ LayoutFeatures GraphvizEngine::features() const {
   f.fixedPositions = engineName == "neato" || engineName == "fdp";
   f.clusters = engineName == "dot" || engineName == "fdp" || engineName == "osage" || engineName == "patchwork";
   f.nodeSizes = true;
+  // Graphviz reads rankdir and rank=same in dot's layers only; every engine draws points.
+  f.rankDirection = engineName == "dot";
+  f.sameRank = engineName == "dot";
+  f.pointNodes = true;
   return f;
 }
 

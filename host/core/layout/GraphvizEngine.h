@@ -6,7 +6,8 @@ namespace zvr {
 
 /// The layouts of Graphviz ("dot", "neato", "sfdp", ...), one engine per Graphviz layout name.
 /// Each runs in a worker process of our own (zavora-layout-worker, installed next to the
-/// viewer), fed DOT text on its standard input and answering positions, sizes and, for "dot",
+/// viewer), fed DOT text on its standard input (with the rank direction, the same-rank groups
+/// and the point nodes of LayoutInput) and answering positions, sizes and, for "dot",
 /// edge bends on its standard output: a cancel kills it, and nothing of Graphviz's global state
 /// or its lock is held in the calling process meanwhile. Graphviz measures the labels itself
 /// (nodes come back sized). All the connected components of a layout go to one process.

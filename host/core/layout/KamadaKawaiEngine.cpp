@@ -18,6 +18,7 @@ LayoutLibrary KamadaKawaiEngine::library() const { return LayoutLibrary::IGRAPH;
 LayoutFeatures KamadaKawaiEngine::features() const {
   LayoutFeatures f;
   f.weights = true; // igraph's call takes edge weights; the registry passes none yet
+  f.rankDirection = true; // the drawing is turned (orientAlongRankDirection)
   return f;
 }
 
@@ -41,6 +42,7 @@ bool KamadaKawaiEngine::layOut(const LayoutInput& input, LayoutControl* control,
     // the spacing step measures the gaps of points spread in both directions best.
     result.positions.assign(n, Coord(0.f, 0.f, 0.f));
     if (n == 2) result.positions[1] = Coord(float(M_SQRT1_2), float(M_SQRT1_2), 0.f);
+    orientAlongRankDirection(input, result.positions);
     scaleToNodeSizes(result.positions, result.sizes);
     return true;
   }
@@ -58,6 +60,7 @@ bool KamadaKawaiEngine::layOut(const LayoutInput& input, LayoutControl* control,
                                       nullptr, nullptr, nullptr);
   };
   if (!internal::runIgraphLayout(input, control, name(), call, result.positions, error)) return false;
+  orientAlongRankDirection(input, result.positions);
   scaleToNodeSizes(result.positions, result.sizes);
   return true;
 }

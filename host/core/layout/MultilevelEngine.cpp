@@ -6,7 +6,11 @@ namespace zvr {
 
 std::string MultilevelEngine::name() const { return "multilevel"; }
 LayoutLibrary MultilevelEngine::library() const { return LayoutLibrary::BUILT_IN; }
-LayoutFeatures MultilevelEngine::features() const { return LayoutFeatures(); }
+LayoutFeatures MultilevelEngine::features() const {
+  LayoutFeatures f;
+  f.rankDirection = true; // the drawing is turned (orientAlongRankDirection)
+  return f;
+}
 
 LayoutCost MultilevelEngine::cost() const {
   LayoutCost cost;
@@ -18,6 +22,7 @@ bool MultilevelEngine::layOut(const LayoutInput& input, LayoutControl* control, 
                               std::string& error) const {
   if (!computeMultilevelLayout(input.numberOfNodes, input.edges, control, result.positions, error)) return false;
   result.sizes = input.sizes;
+  orientAlongRankDirection(input, result.positions);
   scaleToNodeSizes(result.positions, result.sizes);
   return true;
 }
