@@ -145,11 +145,6 @@ void writeJson(const QJsonObject& object, std::FILE* out) {
   std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), out);
 }
 
-void writeJson(const QJsonArray& array, std::FILE* out) {
-  const QByteArray text = QJsonDocument(array).toJson(QJsonDocument::Compact);
-  std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), out);
-}
-
 /// The version of the --json document; it grows when members are added, and no member goes.
 constexpr int GRAPH_JSON_VERSION = 2;
 

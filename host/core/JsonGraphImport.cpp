@@ -108,7 +108,7 @@ size_t lineOf(const std::string& bytes, const std::string& path) {
       }
       if (here == path && !open.empty()) return line;
       // Deeper than any path asked for: its paths need not be built.
-      open.push_back(Frame{c == '{', open.size() < 4 ? here : std::string("-")});
+      open.push_back(Frame{c == '{', open.size() < 4 ? here : std::string("-"), 0, std::string()});
       previous = c;
     } else if (c == '}' || c == ']') {
       if (open.empty()) return 0;

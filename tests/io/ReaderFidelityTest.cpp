@@ -231,8 +231,12 @@ TEST_P(EdgeLists, everyEdgeIsReadWithItsAttributes) {
   const auto r = readAs(l.fileName, l.bytes);
   ASSERT_TRUE(r.graph) << r.error;
   EXPECT_EQ(edgeList(r.graph.get()), l.edges);
-  if (*l.property) EXPECT_EQ(edgeValues(r.graph.get(), l.property), l.values);
-  if (*l.heads) EXPECT_EQ(heads(r.graph.get()), l.heads);
+  if (*l.property) {
+    EXPECT_EQ(edgeValues(r.graph.get(), l.property), l.values);
+  }
+  if (*l.heads) {
+    EXPECT_EQ(heads(r.graph.get()), l.heads);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
