@@ -42,6 +42,13 @@ struct GraphDrawStatistics;
 /// (ElementStyle flags) and propertyNames::PEN_WIDTH (edge widths in pixels, times the
 /// parameters' edge width) are read when the graph has them, and propertyNames::LABEL_JUSTIFICATION
 /// (a letter per label line: 'l' left, 'r' right, 'n' centred, as DOT's \\l \\r \\n end them).
+///
+/// Its parts live by concern: GraphDrawer.cpp prepares and issues the frame (observation, the
+/// cache of prepared geometry, the draw calls); GraphDrawerNodes.cpp the node glyphs;
+/// GraphDrawerEdges.cpp the edge lines and their heads; GraphDrawerLabels.cpp the placement and
+/// glyphs of the labels (the LabelJob queues that buildNodes and buildEdges fill); and
+/// GraphDrawerBuffers.cpp the vertex arrays' shapes and their GL draws. DrawingSupport.h holds
+/// what they share.
 class GraphDrawer : public Observer {
 public:
   explicit GraphDrawer(GlGraphComposite* composite);
