@@ -84,7 +84,14 @@ bool isClusterGraph(const Graph& g) {
 
 bool graphBackgroundColor(const Graph& g, Color& color) {
   const std::string bg = g.getAttribute("bgcolor");
-  return !bg.empty() && internal::readDotColor(bg, color);
+  Color c;
+  if (bg.empty() || !internal::readDotColor(bg, c) || c[3] == 0) return false;
+  // Translucent: as it shows over a white page.
+  const unsigned a = c[3];
+  for (int i = 0; i < 3; ++i) c[i] = static_cast<unsigned char>((c[i] * a + 255u * (255u - a) + 127u) / 255u);
+  c[3] = 255;
+  color = c;
+  return true;
 }
 
 ClusterDrawing clusterDrawing(const Graph& g, bool root) {

@@ -42,7 +42,8 @@ bool isClusterGraph(const Graph& g);
 /// Linear in the attributes' length.
 ClusterDrawing clusterDrawing(const Graph& g, bool root = false);
 
-/// The graph's "bgcolor" as a colour: false when it has none, or none that reads.
+/// The graph's "bgcolor" as an opaque colour (a translucent one as it shows over white): false
+/// when it has none, none that reads, or a wholly transparent one ("transparent").
 bool graphBackgroundColor(const Graph& g, Color& color);
 
 } // namespace zvr

@@ -1,5 +1,7 @@
 #include "host/ogl/internal/GraphDrawer.h"
 
+#include "host/core/ClusterDrawing.h"
+#include "host/core/GlyphShapes.h"
 #include "host/core/Graph.h"
 #include "host/core/Properties.h"
 #include "host/core/PropertyNames.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace zvr {
 
@@ -139,6 +142,10 @@ std::vector<GraphDrawer::PreparedBatch> GraphDrawer::preparedBatches(const GlGra
   auto add = [&](unsigned int mode, float width, int dash, const Vertices& v) {
     if (!v.xy.empty()) out.push_back(PreparedBatch{mode, width, dash, &v.xy, &v.rgba});
   };
+  if (!d->clusters.fillXy.empty())
+    out.push_back(PreparedBatch{GL_TRIANGLES, 1.f, 0, &d->clusters.fillXy, &d->clusters.fillRgba});
+  for (const auto& o : d->clusters.outlines)
+    if (!o.second.xy.empty()) out.push_back(PreparedBatch{GL_LINES, o.first.first, o.first.second, &o.second.xy, &o.second.rgba});
   add(GL_LINES, edgeWidth, 0, d->edgeLines);
   for (const auto& l : d->styledEdgeLines) add(GL_LINES, l.first.first, l.first.second, l.second);
   add(GL_LINES, edgeWidth + 1.f, 0, d->selectedEdgeLines);
@@ -150,7 +157,29 @@ std::vector<GraphDrawer::PreparedBatch> GraphDrawer::preparedBatches(const GlGra
   return out;
 }
 
+void GraphDrawer::buildClusters(double zoom, const BoundingBox& visible) {
+  const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
+  ClusterLayer::collect(composite->getGraph(), *composite->getInputData(), clusterBoxes, clusterLabels);
+  clusters.build(clusterBoxes, zoom, visible);
+  if (!params.isViewNodeLabel() || !GlTextAtlas::available()) return;
+  for (const ClusterLayer::Label& l : clusterLabels) {
+    LabelJob job;
+    job.text = QString::fromStdString(l.text);
+    job.family = familyOf(l.fontName);
+    job.center = l.center;
+    job.extentX = job.extentY = 0.f;
+    job.position = LabelPosition::CENTER;
+    job.pixelHeight = params.isLabelsFixedSize() ? float(l.fontSize) : float(l.fontSize * params.getLabelFontUnit() * zoom);
+    if (l.justification.find_first_of("lr") != std::string::npos) job.justification = QString::fromStdString(l.justification);
+    job.color = legible(l.color);
+    // Placed before every node label: what a file names its groups by stays.
+    job.importance = std::numeric_limits<float>::max();
+    nodeLabels.push_back(job);
+  }
+}
+
 void GraphDrawer::clearGeometry() {
+  clusters.clear();
   edgeLines.clear();
   selectedEdgeLines.clear();
   extremityFills.clear();
@@ -187,6 +216,12 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   if (!geometryCurrent(camera, zoom, visible)) {
     clearGeometry();
     legible.reset(params);
+    // Without a legibility rule of their own, labels must read on the graph's own background.
+    Color background;
+    if (!legible.on && graph->getRoot() == graph && graphBackgroundColor(*graph, background)) {
+      background[3] = 255;
+      legible.backdrop = background;
+    }
     // A zoomed-in view of a large graph: only the elements the picking index finds in the view
     // (with a margin for labels beside their nodes) are looked at.
     const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
@@ -195,6 +230,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     // A small graph is scanned: it needs no picker for this.
     const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
                           composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
+    buildClusters(zoom, visible);
     if (params.isDisplayEdges()) {
       fans.begin(graph);
       buildEdges(zoom, visible, useIndex);
@@ -237,6 +273,10 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+
+  // The clusters mark no stencil: everything drawn after them lies on top.
+  setStencil(0xFFFF);
+  clusters.draw();
 
   const float edgeWidth = std::max(1.f, params.getEdgeWidth());
   setStencil(params.getEdgesStencil());
