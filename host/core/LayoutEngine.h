@@ -37,6 +37,14 @@ struct LayoutCost {
   }
 };
 
+/// A group of nodes that an engine drawing clusters (LayoutFeatures::clusters) keeps together
+/// in a box of its own, inside the box of its parent.
+struct LayoutCluster {
+  int parent = -1;                 ///< index of the enclosing cluster in LayoutInput::clusters, -1: none
+  std::vector<unsigned int> nodes; ///< its nodes (those of its inner clusters too), as node indices
+  std::string label;               ///< the label the engine leaves room for (lines split at '\n')
+};
+
 /// One connected graph to lay out, nodes as indices 0 .. numberOfNodes - 1.
 struct LayoutInput {
   unsigned int numberOfNodes = 0;
@@ -45,6 +53,8 @@ struct LayoutInput {
   std::vector<Size> sizes;          ///< one per node
   std::vector<std::string> labels;  ///< one per node, or empty: no labels (read by engines that
                                     ///< size nodes, see LayoutFeatures::nodeSizes)
+  std::vector<LayoutCluster> clusters; ///< a cluster after the one around it; read by engines
+                                       ///< that draw clusters, ignored by the others
 };
 
 /// An engine's answer for a LayoutInput: positions in the units of node sizes (a default node

@@ -1,6 +1,7 @@
 #include "host/core/LayoutEngines.h"
 
 #include "host/core/BoundingBox.h"
+#include "host/core/ClusterDrawing.h"
 #include "host/core/ComponentPacking.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphvizLayout.h"
@@ -190,10 +191,46 @@ LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : e
   input.numberOfNodes = numberOfNodes();
   input.edges = std::move(s.ends);
   input.directed = directed;
-  if (engineName.empty())
-    engineName = chooseLayoutEngine(numberOfNodes(), unsigned(edges.size()), directed,
-                                    directed && nearlyAcyclic(nodes.size(), input.edges));
+  // The clusters of the graph (its cluster sub-graphs, nested), for the engines that draw them.
+  std::vector<Graph*> clusterGraphs;
+  std::vector<int> parents;
+  for (Graph* sub : iterate(graph->getSubGraphs()))
+    if (isClusterGraph(*sub)) {
+      clusterGraphs.push_back(sub);
+      parents.push_back(-1);
+    }
+  for (std::size_t c = 0; c < clusterGraphs.size(); ++c)
+    for (Graph* sub : iterate(clusterGraphs[c]->getSubGraphs()))
+      if (isClusterGraph(*sub)) {
+        clusterGraphs.push_back(sub);
+        parents.push_back(int(c));
+      }
+  if (engineName.empty()) {
+    const LayoutEngine* dot = findLayoutEngine("dot");
+    // A directed graph that groups its nodes is drawn as Graphviz would: layered, in boxes.
+    if (!clusterGraphs.empty() && directed && dot != nullptr && dot->cost().admits(numberOfNodes(), unsigned(edges.size())))
+      engineName = "dot";
+    else
+      engineName = chooseLayoutEngine(numberOfNodes(), unsigned(edges.size()), directed,
+                                      directed && nearlyAcyclic(nodes.size(), input.edges));
+  }
   layoutEngine = findLayoutEngine(engineName);
+  if (layoutEngine != nullptr && layoutEngine->features().clusters && !clusterGraphs.empty()) {
+    std::unordered_map<unsigned int, unsigned int> indexOf;
+    for (std::size_t i = 0; i < nodes.size(); ++i) indexOf.emplace(nodes[i].id, unsigned(i));
+    // Parents come before their children here, as LayoutCluster asks, though not in the
+    // file's order of opening.
+    for (std::size_t c = 0; c < clusterGraphs.size(); ++c) {
+      LayoutCluster cluster;
+      cluster.parent = parents[c];
+      for (node n : iterate(clusterGraphs[c]->getNodes())) {
+        const auto found = indexOf.find(n.id);
+        if (found != indexOf.end()) cluster.nodes.push_back(found->second);
+      }
+      cluster.label = clusterDrawing(*clusterGraphs[c]).label;
+      input.clusters.push_back(std::move(cluster));
+    }
+  }
   if (layoutEngine != nullptr && layoutEngine->features().nodeSizes && nodes.size() < LABELLED_GRAPH_LIMIT &&
       graph->existProperty(propertyNames::LABEL))
     if (auto* labelProperty = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::LABEL))) {
@@ -268,6 +305,17 @@ bool LayoutJob::apply(Graph* graph, std::string& error) const {
   const std::vector<Coord> straight;
   for (std::size_t i = 0; i < edges.size(); ++i)
     layout->setEdgeValue(edges[i], result.bends.empty() ? straight : result.bends[i]);
+  // Boxes and label places a file gave belong to its old positions: the drawing frames the
+  // clusters around their nodes from now on.
+  std::vector<Graph*> open{graph};
+  while (!open.empty()) {
+    Graph* g = open.back();
+    open.pop_back();
+    g->removeAttribute("bb");
+    g->removeAttribute("lp");
+    for (Graph* sub : iterate(g->getSubGraphs()))
+      if (isClusterGraph(*sub)) open.push_back(sub);
+  }
   return true;
 }
 

@@ -48,9 +48,16 @@ bool isNearlyAcyclic(Graph* graph);
 /// own and packed (ComponentPacking.h), apply() writes the positions (and sizes, and for "dot"
 /// edge bends) back into the graph (on the graph's thread), nodes apart: sizes fitted to the
 /// spacing and overlaps removed (see NodeSpacing.h).
+///
+/// A graph's clusters (its sub-graphs that isClusterGraph() names, and theirs) go to an engine
+/// that draws them (LayoutFeatures::clusters), which then lays the whole graph out at once;
+/// apply() drops the "bb" and "lp" a file gave the graph and its clusters, which belonged to the
+/// old positions.
 class LayoutJob {
 public:
-  /// `engine` "" chooses with chooseLayoutEngine. Linear in nodes and edges.
+  /// `engine` "" chooses with chooseLayoutEngine, except that a directed graph with clusters
+  /// takes "dot" where its cost admits the graph. Linear in nodes and edges (and the clusters'
+  /// nodes).
   LayoutJob(Graph* graph, const std::string& engine, bool directed);
   ~LayoutJob();
   LayoutJob(const LayoutJob&) = delete;

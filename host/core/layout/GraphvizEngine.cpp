@@ -42,9 +42,47 @@ std::string dotLabel(const std::string& label) {
   return out;
 }
 
-void appendDot(std::string& dot, const LayoutInput& input) {
+/// The clusters of `input` as nested DOT subgraphs "cluster_K", each listing its nodes.
+void appendClusters(std::string& dot, const LayoutInput& input) {
+  const std::size_t count = input.clusters.size();
+  std::vector<std::vector<std::size_t>> children(count);
+  std::vector<std::size_t> top;
+  for (std::size_t c = 0; c < count; ++c) {
+    const int parent = input.clusters[c].parent;
+    if (parent >= 0 && std::size_t(parent) < c) children[std::size_t(parent)].push_back(c);
+    else top.push_back(c);
+  }
+  // Depth first without recursion: a file may nest its clusters deeply.
+  std::vector<std::pair<std::size_t, std::size_t>> open; // cluster, next child
+  for (std::size_t root : top) {
+    open.emplace_back(root, 0);
+    bool entered = false;
+    while (!open.empty()) {
+      auto& [c, next] = open.back();
+      if (!entered) {
+        const LayoutCluster& cluster = input.clusters[c];
+        dot += "subgraph cluster_" + std::to_string(c) + " {\n";
+        if (!cluster.label.empty()) dot += "label=\"" + dotLabel(cluster.label) + "\";\n";
+        for (unsigned int i : cluster.nodes)
+          if (i < input.numberOfNodes) dot += std::to_string(i) + ";\n";
+      }
+      if (next < children[c].size()) {
+        const std::size_t child = children[c][next++];
+        open.emplace_back(child, 0);
+        entered = false;
+        continue;
+      }
+      dot += "}\n";
+      open.pop_back();
+      entered = true;
+    }
+  }
+}
+
+void appendDot(std::string& dot, const LayoutInput& input, bool clusters) {
   const char* arrow = input.directed ? " -> " : " -- ";
   dot += input.directed ? "digraph {\nnode [label=\"\"];\n" : "graph {\nnode [label=\"\"];\n";
+  if (clusters) appendClusters(dot, input);
   for (unsigned int i = 0; i < input.numberOfNodes; ++i) {
     dot += std::to_string(i);
     if (!input.labels.empty() && !input.labels[i].empty()) dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
@@ -205,7 +243,8 @@ bool GraphvizEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutCo
     return false;
   }
   std::string dot;
-  for (const LayoutInput& input : inputs) appendDot(dot, input);
+  const bool clusters = features().clusters;
+  for (const LayoutInput& input : inputs) appendDot(dot, input, clusters);
 
   QProcess process;
   process.setProgram(worker);
