@@ -63,6 +63,14 @@ struct LayoutResult {
   std::vector<Coord> positions;          ///< one per node
   std::vector<Size> sizes;               ///< one per node: the input's unless the engine sizes nodes
   std::vector<std::vector<Coord>> bends; ///< one per edge (source to target), or empty: straight
+  /// The box an engine that draws clusters gave each cluster of LayoutInput::clusters, in the
+  /// units of the positions, with its label's centre; empty when it gave none.
+  struct ClusterBox {
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    bool labelled = false;
+    Coord label;
+  };
+  std::vector<ClusterBox> clusterBoxes;
 };
 
 /// A layout algorithm, registered once in LayoutEngines.cpp. The registry lays each connected

@@ -19,6 +19,8 @@
 #include "host/core/StringProperty.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <initializer_list>
 #include <cmath>
 #include <unordered_map>
 
@@ -151,6 +153,40 @@ std::string unknownLayoutEngineMessage(const std::string& name) {
   return message + ")";
 }
 
+namespace {
+
+/// The cluster sub-graphs of `graph` and theirs, each after the one around it (breadth first),
+/// with the index of that one (-1 for a cluster of `graph` itself).
+void clustersOf(Graph* graph, std::vector<Graph*>& clusters, std::vector<int>& parents) {
+  clusters.clear();
+  parents.clear();
+  for (Graph* sub : iterate(graph->getSubGraphs()))
+    if (isClusterGraph(*sub)) {
+      clusters.push_back(sub);
+      parents.push_back(-1);
+    }
+  for (std::size_t c = 0; c < clusters.size(); ++c)
+    for (Graph* sub : iterate(clusters[c]->getSubGraphs()))
+      if (isClusterGraph(*sub)) {
+        clusters.push_back(sub);
+        parents.push_back(int(c));
+      }
+}
+
+/// "x0,y0,x1,y1" in points, as DOT writes a box, from scene units.
+std::string pointsText(std::initializer_list<float> values) {
+  std::string out;
+  char number[32];
+  for (float v : values) {
+    std::snprintf(number, sizeof(number), "%.2f", double(v) * 72.0);
+    if (!out.empty()) out += ',';
+    out += number;
+  }
+  return out;
+}
+
+} // namespace
+
 std::string chooseLayoutEngine(unsigned int numberOfNodes, unsigned int numberOfEdges, bool directed,
                                bool nearlyAcyclic) {
   const auto offered = [&](const char* name) {
@@ -191,20 +227,10 @@ LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : e
   input.numberOfNodes = numberOfNodes();
   input.edges = std::move(s.ends);
   input.directed = directed;
-  // The clusters of the graph (its cluster sub-graphs, nested), for the engines that draw them.
+  // The clusters of the graph, for the engines that draw them.
   std::vector<Graph*> clusterGraphs;
   std::vector<int> parents;
-  for (Graph* sub : iterate(graph->getSubGraphs()))
-    if (isClusterGraph(*sub)) {
-      clusterGraphs.push_back(sub);
-      parents.push_back(-1);
-    }
-  for (std::size_t c = 0; c < clusterGraphs.size(); ++c)
-    for (Graph* sub : iterate(clusterGraphs[c]->getSubGraphs()))
-      if (isClusterGraph(*sub)) {
-        clusterGraphs.push_back(sub);
-        parents.push_back(int(c));
-      }
+  clustersOf(graph, clusterGraphs, parents);
   if (engineName.empty()) {
     const LayoutEngine* dot = findLayoutEngine("dot");
     // A directed graph that groups its nodes is drawn as Graphviz would: layered, in boxes.
@@ -305,16 +331,23 @@ bool LayoutJob::apply(Graph* graph, std::string& error) const {
   const std::vector<Coord> straight;
   for (std::size_t i = 0; i < edges.size(); ++i)
     layout->setEdgeValue(edges[i], result.bends.empty() ? straight : result.bends[i]);
-  // Boxes and label places a file gave belong to its old positions: the drawing frames the
-  // clusters around their nodes from now on.
-  std::vector<Graph*> open{graph};
-  while (!open.empty()) {
-    Graph* g = open.back();
-    open.pop_back();
-    g->removeAttribute("bb");
-    g->removeAttribute("lp");
-    for (Graph* sub : iterate(g->getSubGraphs()))
-      if (isClusterGraph(*sub)) open.push_back(sub);
+  // Boxes and label places a file gave belong to its old positions: they give way to the
+  // engine's, or, from an engine that gave none, to the boxes the drawing makes around the nodes.
+  graph->removeAttribute("bb");
+  graph->removeAttribute("lp");
+  std::vector<Graph*> clusterGraphs;
+  std::vector<int> parents;
+  clustersOf(graph, clusterGraphs, parents);
+  const bool boxed = result.clusterBoxes.size() == clusterGraphs.size() && clusterGraphs.size() == input.clusters.size();
+  for (std::size_t c = 0; c < clusterGraphs.size(); ++c) {
+    Graph* cluster = clusterGraphs[c];
+    cluster->removeAttribute("bb");
+    cluster->removeAttribute("lp");
+    if (!boxed) continue;
+    const LayoutResult::ClusterBox& box = result.clusterBoxes[c];
+    if (!(box.x0 < box.x1 && box.y0 < box.y1)) continue; // a cluster the engine did not place
+    cluster->setAttribute("bb", pointsText({box.x0, box.y0, box.x1, box.y1}));
+    if (box.labelled) cluster->setAttribute("lp", pointsText({box.label[0], box.label[1]}));
   }
   return true;
 }

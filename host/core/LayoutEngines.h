@@ -51,8 +51,9 @@ bool isNearlyAcyclic(Graph* graph);
 ///
 /// A graph's clusters (its sub-graphs that isClusterGraph() names, and theirs) go to an engine
 /// that draws them (LayoutFeatures::clusters), which then lays the whole graph out at once;
-/// apply() drops the "bb" and "lp" a file gave the graph and its clusters, which belonged to the
-/// old positions.
+/// apply() writes the boxes and label places such an engine gave them as their "bb" and "lp"
+/// (points, as in DOT) and drops those a file gave the graph and its clusters otherwise, which
+/// belonged to the old positions.
 class LayoutJob {
 public:
   /// `engine` "" chooses with chooseLayoutEngine, except that a directed graph with clusters

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -335,7 +336,15 @@ TEST_P(ClusteredLayout, KeepsEachClusterApartFromTheOthers) {
   for (Graph* sub : zvr::iterate(g->getSubGraphs())) clusters.push_back(sub);
   ASSERT_EQ(clusters.size(), 2u);
   for (Graph* c : clusters) {
-    EXPECT_FALSE(c->hasAttribute("bb"));
+    // dot's box replaces the file's, and holds the cluster's nodes (inches here, points there).
+    float bb[4] = {0.f, 0.f, 0.f, 0.f};
+    ASSERT_EQ(std::sscanf(c->getAttribute("bb").c_str(), "%f,%f,%f,%f", &bb[0], &bb[1], &bb[2], &bb[3]), 4)
+        << c->getAttribute("bb");
+    EXPECT_TRUE(c->hasAttribute("lp")) << "the label's place";
+    for (node n : zvr::iterate(c->getNodes())) {
+      const Coord p = layout->getNodeValue(n) * 72.f;
+      EXPECT_TRUE(p[0] >= bb[0] && p[0] <= bb[2] && p[1] >= bb[1] && p[1] <= bb[3]) << c->getName() << " " << n.id;
+    }
     CentreBox box;
     for (node n : zvr::iterate(c->getNodes())) {
       const Coord p = layout->getNodeValue(n);
@@ -354,10 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // On one rank, the order without clusters would be a0 b0 a1 b1 (a chain through t1..t3).
         ClusteredCase{"oneComponent",
-                      "digraph { subgraph cluster_a { bb=\"0,0,1,1\"; a0; a1 } subgraph cluster_b { b0; b1 } "
+                      "digraph { subgraph cluster_a { bb=\"0,0,1,1\"; label=A; a0; a1 } subgraph cluster_b { "
+                      "label=B; b0; b1 } "
                       "s -> {a0 b0 a1 b1}; a0 -> t1; b0 -> t1; b0 -> t2; a1 -> t2; a1 -> t3; b1 -> t3 }"},
         ClusteredCase{"clustersAcrossTwoComponents",
-                      "digraph { subgraph cluster_a { a0; a1; x0; x1 } subgraph cluster_b { b0; b1; y0; y1 } "
+                      "digraph { subgraph cluster_a { label=A; a0; a1; x0; x1 } subgraph cluster_b { label=B; b0; b1; "
+                      "y0; y1 } "
                       "s -> {a0 b0 a1 b1}; a0 -> t1; b0 -> t1; b0 -> t2; a1 -> t2; a1 -> t3; b1 -> t3; "
                       "r -> {x0 y0 x1 y1}; x0 -> u1; y0 -> u1; y0 -> u2; x1 -> u2; x1 -> u3; y1 -> u3 }"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -82,12 +82,13 @@ void appendClusters(std::string& dot, const LayoutInput& input) {
 void appendDot(std::string& dot, const LayoutInput& input, bool clusters) {
   const char* arrow = input.directed ? " -> " : " -- ";
   dot += input.directed ? "digraph {\nnode [label=\"\"];\n" : "graph {\nnode [label=\"\"];\n";
-  if (clusters) appendClusters(dot, input);
   for (unsigned int i = 0; i < input.numberOfNodes; ++i) {
     dot += std::to_string(i);
     if (!input.labels.empty() && !input.labels[i].empty()) dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
     dot += ";\n";
   }
+  // After the nodes, which keep their order for dot's first ordering of the ranks.
+  if (clusters) appendClusters(dot, input);
   for (std::size_t i = 0; i < input.edges.size(); ++i) {
     dot += std::to_string(input.edges[i].first);
     dot += arrow;
@@ -133,6 +134,7 @@ public:
       r.positions.assign(inputs[current].numberOfNodes, Coord(0.f, 0.f, 0.f));
       r.sizes = inputs[current].sizes;
       r.bends.clear();
+      r.clusterBoxes.clear();
       seen.assign(inputs[current].numberOfNodes, false);
       return true;
     }
@@ -160,6 +162,20 @@ public:
         if (!(in >> x >> y)) return fail("an edge line that does not fit", error);
         bends.emplace_back(x, y, 0.f);
       }
+      return true;
+    }
+    if (tag == "c") {
+      unsigned long index;
+      LayoutResult::ClusterBox box;
+      if (!(in >> index >> box.x0 >> box.y0 >> box.x1 >> box.y1) || index >= inputs[current].clusters.size())
+        return fail("a cluster line that does not fit", error);
+      float x, y;
+      if (in >> x >> y) {
+        box.labelled = true;
+        box.label = Coord(x, y, 0.f);
+      }
+      r.clusterBoxes.resize(inputs[current].clusters.size());
+      r.clusterBoxes[index] = box;
       return true;
     }
     if (tag == "end") {
