@@ -116,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "digraph { subgraph cluster_x { style=filled; fillcolor=\"#00ff00\"; color=red; " NODES
                     " a [pos=\"0,0\"]; } }",
                     {{0, 22, 1, 0, 255, 0}, line({0, 26, 1, 255, 0, 0})}},
+        ClusterCase{"noOutlineWithPeripheriesZero",
+                    "digraph { subgraph cluster_x { style=filled; fillcolor=\"#00ff00\"; color=red; peripheries=0; " NODES
+                    " a [pos=\"0,0\"]; } }",
+                    {{0, 22, 1, 0, 255, 0}, absent(line({0, 26, 2, 255, 0, 0}))}},
+        ClusterCase{"widePen",
+                    "digraph { subgraph cluster_x { color=red; penwidth=5; " NODES " a [pos=\"0,0\"]; } }",
+                    {{0, 28, 0, 255, 0, 0}, {0, 25, 0, 255, 0, 0}}},
         ClusterCase{"filledWithColorWithoutFillcolor",
                     "digraph { subgraph cluster_x { style=filled; color=\"#ff0000\"; " NODES " a [pos=\"0,0\"]; } }",
                     {{0, 22, 1, 255, 0, 0}, WHITE_AT_ORIGIN}},
