@@ -111,6 +111,7 @@ ClusterDrawing clusterDrawing(const Graph& g, bool root) {
     else if (word == "dotted") d.style |= ElementStyle::DOTTED;
     else if (word == "invis" || word == "invisible") d.style |= ElementStyle::INVISIBLE;
     else if (word == "bold") d.penWidth = 2.f;
+    else if (word == "rounded") d.rounded = true;
     start = end + 1;
   }
   const std::string color = g.getAttribute("color");

@@ -20,6 +20,7 @@ struct ClusterDrawing {
   Color pen{0, 0, 0, 255};     ///< pencolor, else color, else black
   float penWidth = 1.f;        ///< penwidth (2 when bold), points
   int style = 0;               ///< ElementStyle flags: INVISIBLE, DASHED, DOTTED
+  bool rounded = false;        ///< style=rounded: the box's corners are rounded
   std::string label;           ///< escapes resolved (\G the graph's name; \n \l \r line breaks)
   std::string justification;   ///< a letter per line ended by \l or \r ('l', 'r'), else 'c'
   char labelJust = 'c';        ///< labeljust: 'l', 'r' or 'c'

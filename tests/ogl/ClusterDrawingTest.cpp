@@ -123,6 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClusterCase{"widePen",
                     "digraph { subgraph cluster_x { color=red; penwidth=5; " NODES " a [pos=\"0,0\"]; } }",
                     {{0, 28, 0, 255, 0, 0}, {0, 25, 0, 255, 0, 0}}},
+        // The corner of a rounded box is left open; its sides are where a square box's are.
+        ClusterCase{"roundedCorners",
+                    "digraph { subgraph cluster_x { style=\"filled,rounded\"; fillcolor=\"#00ff00\"; " NODES
+                    " a [pos=\"0,0\"]; } }",
+                    {{0, 24, 1, 0, 255, 0}, {24, 0, 1, 0, 255, 0}, absent({25, 25, 0, 0, 255, 0})}},
+        ClusterCase{"squareCorners",
+                    "digraph { subgraph cluster_x { style=filled; fillcolor=\"#00ff00\"; " NODES " a [pos=\"0,0\"]; } }",
+                    {{24, 24, 0, 0, 255, 0}}},
         ClusterCase{"filledWithColorWithoutFillcolor",
                     "digraph { subgraph cluster_x { style=filled; color=\"#ff0000\"; " NODES " a [pos=\"0,0\"]; } }",
                     {{0, 22, 1, 255, 0, 0}, WHITE_AT_ORIGIN}},

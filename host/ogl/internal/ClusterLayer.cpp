@@ -172,18 +172,46 @@ void ClusterLayer::clear() {
   }
 }
 
+namespace {
+
+/// The outline of a box counter-clockwise: its four corners, or with `rounded` each corner an
+/// arc of Graphviz's radius (12 points, less on a small box).
+void boxOutline(const ClusterLayer::Box& b, bool rounded, std::vector<std::pair<float, float>>& out) {
+  out.clear();
+  const float radius = rounded ? std::min({12.f / POINTS_PER_UNIT, (b.x1 - b.x0) / 4.f, (b.y1 - b.y0) / 4.f}) : 0.f;
+  if (!(radius > 0.f)) {
+    out = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+    return;
+  }
+  constexpr int steps = 6;
+  const float centres[4][2] = {{b.x1 - radius, b.y0 + radius}, {b.x1 - radius, b.y1 - radius},
+                               {b.x0 + radius, b.y1 - radius}, {b.x0 + radius, b.y0 + radius}};
+  for (int corner = 0; corner < 4; ++corner)
+    for (int k = 0; k <= steps; ++k) {
+      const float angle = float(M_PI / 2.0) * (float(corner) - 1.f + float(k) / float(steps));
+      out.emplace_back(centres[corner][0] + radius * std::cos(angle), centres[corner][1] + radius * std::sin(angle));
+    }
+}
+
+} // namespace
+
 void ClusterLayer::build(const std::vector<Box>& boxes, double zoom, const BoundingBox& visible) {
   clear();
+  std::vector<std::pair<float, float>> outline;
   for (const Box& b : boxes) {
     const ClusterDrawing& d = b.drawing;
     if (d.style & ElementStyle::INVISIBLE) continue;
     if (!(b.x1 >= visible[0][0] && b.x0 <= visible[1][0] && b.y1 >= visible[0][1] && b.y0 <= visible[1][1])) continue;
+    boxOutline(b, d.rounded, outline);
     if (d.filled && d.fill[3] > 0) {
+      // A fan from the box's centre, as separate triangles.
       const Color& c = d.fill;
-      for (const auto& p : {std::make_pair(b.x0, b.y0), std::make_pair(b.x1, b.y0), std::make_pair(b.x1, b.y1),
-                            std::make_pair(b.x0, b.y0), std::make_pair(b.x1, b.y1), std::make_pair(b.x0, b.y1)}) {
-        fillXy.insert(fillXy.end(), {p.first, p.second});
-        fillRgba.insert(fillRgba.end(), {c[0], c[1], c[2], c[3]});
+      const float cx = (b.x0 + b.x1) / 2.f, cy = (b.y0 + b.y1) / 2.f;
+      for (std::size_t i = 0; i < outline.size(); ++i) {
+        const auto& p = outline[i];
+        const auto& q = outline[(i + 1) % outline.size()];
+        fillXy.insert(fillXy.end(), {cx, cy, p.first, p.second, q.first, q.second});
+        for (int k = 0; k < 3; ++k) fillRgba.insert(fillRgba.end(), {c[0], c[1], c[2], c[3]});
       }
     }
     if (d.outlined && d.penWidth > 0.f && d.pen[3] > 0) {
@@ -191,12 +219,12 @@ void ClusterLayer::build(const std::vector<Box>& boxes, double zoom, const Bound
       const float pixels = std::max(1.f, std::round(float(d.penWidth / POINTS_PER_UNIT * zoom) * 2.f) / 2.f);
       Lines& lines = outlines[LineKey(std::min(pixels, 10.f), drawing::dashOf(d.style))];
       const Color& c = d.pen;
-      const float corners[5][2] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}, {b.x0, b.y0}};
-      for (int i = 0; i < 4; ++i)
-        for (int k = i; k <= i + 1; ++k) {
-          lines.xy.insert(lines.xy.end(), {corners[k][0], corners[k][1]});
-          lines.rgba.insert(lines.rgba.end(), {c[0], c[1], c[2], c[3]});
-        }
+      for (std::size_t i = 0; i < outline.size(); ++i) {
+        const auto& p = outline[i];
+        const auto& q = outline[(i + 1) % outline.size()];
+        lines.xy.insert(lines.xy.end(), {p.first, p.second, q.first, q.second});
+        for (int k = 0; k < 2; ++k) lines.rgba.insert(lines.rgba.end(), {c[0], c[1], c[2], c[3]});
+      }
     }
   }
 }
