@@ -887,6 +887,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Graph* g) {
                       twoNodesOneEdge(g);
                       g->setAttribute("bgcolor", "black");
+                      g->setAttribute("charset", "latin1"); // read into UTF-8 already
                       Graph* cluster = g->addSubGraph(nullptr, "cluster_x");
                       cluster->addNode(nodesOf(g)[0]);
                       cluster->setAttribute("style", "filled");
@@ -896,7 +897,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"  \"bgcolor\"=\"black\";\n", "subgraph \"cluster_x\" {\n    \"style\"=\"filled\";\n    \"a\";\n",
                      "    subgraph \"cluster_in\" {\n      \"a\";\n    }\n  }\n"},
-                    {"plain"}},
+                    {"plain", "charset"}},
         WrittenText{"graphmlEdgeColourWithoutNodeColours", GraphFormat::GRAPHML,
                     [](Graph* g) {
                       twoNodesOneEdge(g);

@@ -52,10 +52,12 @@ std::string dotQuoted(const std::string& text) {
   return out + "\"";
 }
 
-/// `g`'s attributes as DOT statements "name=value;", each on its own line after `indent`.
+/// `g`'s attributes as DOT statements "name=value;", each on its own line after `indent`; but
+/// "charset": the text was read into UTF-8, which is what is written.
 void writeGraphAttributes(const Graph& g, const std::string& indent, std::string& out) {
   for (const auto& attribute : g.getAttributes())
-    out += indent + dotQuoted(attribute.first) + "=" + dotQuoted(attribute.second) + ";\n";
+    if (attribute.first != "charset")
+      out += indent + dotQuoted(attribute.first) + "=" + dotQuoted(attribute.second) + ";\n";
 }
 
 /// The clusters of `g` (isClusterGraph) as nested subgraphs with their attributes and nodes.
