@@ -77,7 +77,10 @@ std::vector<Coord> packComponentBoxes(const std::vector<PackBox>& boxes, float g
 bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, LayoutControl* control,
                         LayoutResult& result, std::string& error) {
   const unsigned int n = input.numberOfNodes;
-  if (engine.layOutWholeGraph()) return engine.layOut(input, control, result, error);
+  // A cluster may span components: an engine that draws clusters places the components itself,
+  // each cluster's nodes in one box.
+  if (engine.layOutWholeGraph() || (!input.clusters.empty() && engine.features().clusters))
+    return engine.layOut(input, control, result, error);
   if (control != nullptr && control->cancelled()) {
     error = "cancelled";
     return false;

@@ -16,7 +16,8 @@ class LayoutControl;
 /// their total area, one median node extent apart; the isolated nodes (a node whose edges are
 /// all self-loops included) sit in a compact grid, placed as one more box. A graph of one
 /// component keeps the engine's coordinates. An engine that lays out whole graphs
-/// (LayoutEngine::layOutWholeGraph) gets `input` as it is. All components go to the engine in
+/// (LayoutEngine::layOutWholeGraph) gets `input` as it is, and so does one that draws clusters
+/// (LayoutFeatures::clusters) when `input` has some. All components go to the engine in
 /// one layOutEach() call.
 ///
 /// False with the engine's reason in `error` ("cancelled"). Cost: the engine's time on each

@@ -10,13 +10,12 @@
 #include "host/core/StringProperty.h"
 #include "host/core/internal/AttributeColumns.h"
 #include "host/core/internal/GraphFileBytes.h"
+#include "host/core/internal/DotColor.h"
 #include "host/core/internal/DotDocument.h"
 #include "host/core/internal/DotParser.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/LayoutIntent.h"
 #include "host/core/GlyphShapes.h"
-
-#include <graphviz/color.h>
 
 #include <QtGlobal>
 
@@ -32,9 +31,6 @@
 #include <set>
 #include <sys/stat.h>
 #include <vector>
-
-// Graphviz's colour translation is exported by libgvc but not declared in its public headers.
-extern "C" int colorxlate(char* str, gvcolor_t* color, color_type_t target_type);
 
 namespace zvr {
 
@@ -67,19 +63,7 @@ bool readNumber(const char* begin, const char* end, double& value) {
 
 bool readNumber(const std::string& text, double& value) { return readNumber(text.data(), text.data() + text.size(), value); }
 
-bool readColor(const std::string& text, Color& color) {
-  // The first colour of a list "red;0.3:blue", without its weight.
-  std::string first = text.substr(0, text.find(':'));
-  first = first.substr(0, first.find(';'));
-  if (first.empty()) return false;
-  gvcolor_t translated;
-  std::memset(&translated, 0, sizeof(translated));
-  std::vector<char> buffer(first.begin(), first.end());
-  buffer.push_back('\0');
-  if (colorxlate(buffer.data(), &translated, RGBA_BYTE) != 0) return false; // 0: COLOR_OK
-  color = Color(translated.u.rgba[0], translated.u.rgba[1], translated.u.rgba[2], translated.u.rgba[3]);
-  return true;
-}
+bool readColor(const std::string& text, Color& color) { return internal::readDotColor(text, color); }
 
 /// A DOT label with its escapes resolved: \N the node name, \G the graph name, \n \l \r line
 /// breaks (a final one dropped), \\ a backslash.
@@ -655,10 +639,14 @@ void readClusters(const DotDocument& doc, const TextDecoder& decode, const std::
   info.nodeCluster.clear();
   std::vector<int> clusterOf(doc.subgraphs.size(), -1); // subgraph -> its index in info.clusters
   std::vector<int> depthOf;
+  const int clusterFlag = doc.attributeIndex(DotDocument::GRAPH, "cluster");
   for (std::size_t s = 1; s < doc.subgraphs.size(); ++s) {
     const DotDocument::Subgraph& sub = doc.subgraphs[s];
     const std::string_view name = doc.text(sub.name);
-    if (name.compare(0, 7, "cluster") != 0) continue;
+    // "cluster=true" makes a cluster of a subgraph of any name, as in Graphviz 7 and later.
+    const std::string_view flag =
+        clusterFlag >= 0 ? doc.value(DotDocument::GRAPH, clusterFlag, static_cast<std::uint32_t>(s)) : std::string_view();
+    if (name.compare(0, 7, "cluster") != 0 && flag != "true" && flag != "1" && flag != "yes") continue;
     DotCluster cluster;
     cluster.name = decode(name);
     for (int up = sub.parent; up > 0; up = doc.subgraphs[static_cast<std::size_t>(up)].parent)
@@ -717,6 +705,25 @@ void readLayoutIntent(const DotDocument& doc, const TextDecoder& decode, Graph* 
     if (groups == nullptr) groups = graph->getLocalProperty<IntegerProperty>(propertyNames::RANK_GROUP);
     ++group;
     for (std::uint32_t n : sub.nodes) groups->setNodeValue(nodes[n], group);
+  }
+}
+
+/// The root graph's attributes on the graph, and each cluster as a sub-graph of the one around it
+/// (of the graph for one at the top) named as in the file, holding its nodes and its attributes.
+void keepGraphAttributes(const DotDocument& doc, const TextDecoder& decode, Graph* graph, const DotGraphInfo& info) {
+  const std::vector<std::string>& graphAttributes = doc.attributeNames(DotDocument::GRAPH);
+  for (std::size_t c = 0; c < graphAttributes.size(); ++c) {
+    const std::string_view value = doc.value(DotDocument::GRAPH, static_cast<int>(c), 0);
+    if (!value.empty()) graph->setAttribute(graphAttributes[c], decode(value));
+  }
+  std::vector<Graph*> made;
+  made.reserve(info.clusters.size());
+  for (const DotCluster& cluster : info.clusters) {
+    Graph* parent = cluster.parent < 0 ? graph : made[static_cast<std::size_t>(cluster.parent)];
+    Graph* sub = parent->addSubGraph(nullptr, cluster.name);
+    for (unsigned int id : cluster.nodes) sub->addNode(node(id));
+    for (const auto& attribute : cluster.attributes) sub->setAttribute(attribute.first, attribute.second);
+    made.push_back(sub);
   }
 }
 
@@ -836,12 +843,13 @@ Graph* convert(const DotDocument& doc, const std::string& sourceName, DotGraphIn
   readDrawingAttributes(doc, decode, graph.get(), nodes, nodeNames, edges, graphName, sourceName, hasPositions);
   readLayoutIntent(doc, decode, graph.get(), nodes, sourceName);
 
-  if (info != nullptr) {
-    info->directed = doc.directed;
-    info->strict = doc.strict;
-    info->hasPositions = hasPositions;
-    readClusters(doc, decode, nodes, *info);
-  }
+  DotGraphInfo own;
+  DotGraphInfo& read = info != nullptr ? *info : own;
+  read.directed = doc.directed;
+  read.strict = doc.strict;
+  read.hasPositions = hasPositions;
+  readClusters(doc, decode, nodes, read);
+  keepGraphAttributes(doc, decode, graph.get(), read);
   return graph.release();
 }
 

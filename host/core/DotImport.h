@@ -8,8 +8,8 @@ namespace zvr {
 
 class Graph;
 
-/// A cluster of a DOT file: a subgraph whose name starts with "cluster", which Graphviz's layouts
-/// draw as a box around its nodes.
+/// A cluster of a DOT file: a subgraph whose name starts with "cluster" (or with cluster=true),
+/// which Graphviz's layouts draw as a box around its nodes.
 struct DotCluster {
   std::string name;
   int parent = -1; ///< index of the nearest enclosing cluster, -1 for one at the top
@@ -49,6 +49,11 @@ struct DotGraphInfo {
 ///   ports ("a:p:n -> b:q") become the edge attributes "tailport" and "headport";
 /// - StringProperty "name": each node's name; the graph's name is the file's graph name (empty
 ///   for an anonymous graph);
+/// - the root graph's attributes ("label", "bgcolor", "bb", ...) as the graph's attributes
+///   (Graph::getAttribute), as text; each cluster as a sub-graph of the cluster around it (of the
+///   graph for one at the top), named as in the file, holding its nodes (not its edges) and its
+///   graph attributes, those it took from around it included (see ClusterDrawing.h for how they
+///   are drawn);
 /// - each node or edge attribute of the file becomes a property of its name: a DoubleProperty
 ///   when every value given reads as a finite number, a StringProperty otherwise (elements
 ///   without a value keep the default). Names reserved by the reader ("name" and those of

@@ -20,6 +20,11 @@ Graph* Graph::addCloneSubGraph(const std::string& name) {
   return sub;
 }
 
+std::string Graph::getAttribute(const std::string& name) const {
+  const auto found = attributes.find(name);
+  return found == attributes.end() ? std::string() : found->second;
+}
+
 Graph* Graph::getNthSubGraph(unsigned int n) const {
   unsigned int i = 0;
   for (Graph* g : iterate(getSubGraphs())) {

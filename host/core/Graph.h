@@ -4,6 +4,7 @@
 #include "host/core/Node.h"
 #include "host/core/Observable.h"
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -150,6 +151,17 @@ public:
   virtual std::string getName() const = 0;
   virtual void setName(const std::string& name) = 0;
 
+  // ---- the graph's own attributes ----------------------------------------------------------
+  /// Attributes of the graph itself, by name, as a file gave them ("label", "bgcolor", a
+  /// cluster's "style"): kept as text. A decorator has its own (empty) set: read the wrapped
+  /// graph's, or the root's (getRoot()), for a file's. Logarithmic in their number.
+  const std::map<std::string, std::string>& getAttributes() const { return attributes; }
+  /// The value of `name`, "" when not set.
+  std::string getAttribute(const std::string& name) const;
+  bool hasAttribute(const std::string& name) const { return attributes.count(name) != 0; }
+  void setAttribute(const std::string& name, const std::string& value) { attributes[name] = value; }
+  void removeAttribute(const std::string& name) { attributes.erase(name); }
+
   // ---- properties ------------------------------------------------------------------------
   /// Registers `prop` under `name` in this graph, which takes ownership of it.
   virtual void addLocalProperty(const std::string& name, PropertyInterface* prop) = 0;
@@ -186,6 +198,9 @@ public:
 
 protected:
   unsigned int id;
+
+private:
+  std::map<std::string, std::string> attributes;
 };
 
 /// A new, empty root graph. The caller deletes it.

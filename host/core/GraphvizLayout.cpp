@@ -131,6 +131,28 @@ bool layOutDotGraphs(const std::string& engine, std::FILE* in, std::FILE* out, s
           for (const pointf& p : inner) std::fprintf(out, " %.9g %.9g", p.x / POINTS_PER_UNIT, p.y / POINTS_PER_UNIT);
           std::fputc('\n', out);
         }
+    // The boxes of the clusters we named "cluster_K", K their index in the input, nested ones too.
+    std::vector<Agraph_t*> open{g};
+    while (!open.empty()) {
+      Agraph_t* parent = open.back();
+      open.pop_back();
+      for (int i = 1; i <= GD_n_cluster(parent); ++i) {
+        Agraph_t* cluster = GD_clust(parent)[i];
+        open.push_back(cluster);
+        const char* name = agnameof(cluster);
+        char* end = nullptr;
+        if (name == nullptr || std::strncmp(name, "cluster_", 8) != 0) continue;
+        const unsigned long index = std::strtoul(name + 8, &end, 10);
+        if (end == name + 8 || *end != '\0') continue;
+        const boxf& bb = GD_bb(cluster);
+        std::fprintf(out, "c %lu %.9g %.9g %.9g %.9g", index, bb.LL.x / POINTS_PER_UNIT, bb.LL.y / POINTS_PER_UNIT,
+                     bb.UR.x / POINTS_PER_UNIT, bb.UR.y / POINTS_PER_UNIT);
+        if (GD_label(cluster) != nullptr && GD_label(cluster)->set)
+          std::fprintf(out, " %.9g %.9g", GD_label(cluster)->pos.x / POINTS_PER_UNIT,
+                       GD_label(cluster)->pos.y / POINTS_PER_UNIT);
+        std::fputc('\n', out);
+      }
+    }
     std::fprintf(out, "end\n");
     std::fflush(out);
     gvFreeLayout(gvc, g);

@@ -39,6 +39,8 @@ bool layoutWithGraphviz(Graph* graph, const std::string& engine, std::string& er
 ///   graph NODES EDGES
 ///   n NAME X Y WIDTH HEIGHT        one line per node, inches, y up
 ///   e ID COUNT X Y X Y ...         for "dot", each edge with an `id` attribute and bends
+///   c K X0 Y0 X1 Y1 [LX LY]        each cluster named "cluster_K" (nested ones too): its box
+///                                  and its label's centre, inches
 ///   end
 /// False with the reason in `errorMessage` for an unknown engine, a graph Graphviz cannot read
 /// or a failed layout. Takes the engine's time.

@@ -46,6 +46,14 @@ struct LayoutCost {
   }
 };
 
+/// A group of nodes that an engine drawing clusters (LayoutFeatures::clusters) keeps together
+/// in a box of its own, inside the box of its parent.
+struct LayoutCluster {
+  int parent = -1;                 ///< index of the enclosing cluster in LayoutInput::clusters, -1: none
+  std::vector<unsigned int> nodes; ///< its nodes (those of its inner clusters too), as node indices
+  std::string label;               ///< the label the engine leaves room for (lines split at '\n')
+};
+
 /// One connected graph to lay out, nodes as indices 0 .. numberOfNodes - 1.
 struct LayoutInput {
   unsigned int numberOfNodes = 0;
@@ -63,6 +71,8 @@ struct LayoutInput {
   /// One per node, or empty: the node is a point (DOT's "shape=point"), sized by `sizes`, not by
   /// a label.
   std::vector<bool> points;
+  std::vector<LayoutCluster> clusters; ///< a cluster after the one around it; read by engines
+                                       ///< that draw clusters, ignored by the others
 };
 
 /// An engine's answer for a LayoutInput: positions in the units of node sizes (a default node
@@ -71,6 +81,14 @@ struct LayoutResult {
   std::vector<Coord> positions;          ///< one per node
   std::vector<Size> sizes;               ///< one per node: the input's unless the engine sizes nodes
   std::vector<std::vector<Coord>> bends; ///< one per edge (source to target), or empty: straight
+  /// The box an engine that draws clusters gave each cluster of LayoutInput::clusters, in the
+  /// units of the positions, with its label's centre; empty when it gave none.
+  struct ClusterBox {
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    bool labelled = false;
+    Coord label;
+  };
+  std::vector<ClusterBox> clusterBoxes;
 };
 
 /// A layout algorithm, registered once in LayoutEngines.cpp. The registry lays each connected

@@ -1,6 +1,7 @@
 #include "host/core/LayoutEngines.h"
 
 #include "host/core/BoundingBox.h"
+#include "host/core/ClusterDrawing.h"
 #include "host/core/ComponentPacking.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphvizLayout.h"
@@ -20,6 +21,8 @@
 #include "host/core/StringProperty.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <initializer_list>
 #include <cmath>
 #include <unordered_map>
 
@@ -166,6 +169,36 @@ std::string countText(unsigned int count) {
   return out;
 }
 
+/// The cluster sub-graphs of `graph` and theirs, each after the one around it (breadth first),
+/// with the index of that one (-1 for a cluster of `graph` itself).
+void clustersOf(Graph* graph, std::vector<Graph*>& clusters, std::vector<int>& parents) {
+  clusters.clear();
+  parents.clear();
+  for (Graph* sub : iterate(graph->getSubGraphs()))
+    if (isClusterGraph(*sub)) {
+      clusters.push_back(sub);
+      parents.push_back(-1);
+    }
+  for (std::size_t c = 0; c < clusters.size(); ++c)
+    for (Graph* sub : iterate(clusters[c]->getSubGraphs()))
+      if (isClusterGraph(*sub)) {
+        clusters.push_back(sub);
+        parents.push_back(int(c));
+      }
+}
+
+/// "x0,y0,x1,y1" in points, as DOT writes a box, from scene units.
+std::string pointsText(std::initializer_list<float> values) {
+  std::string out;
+  char number[32];
+  for (float v : values) {
+    std::snprintf(number, sizeof(number), "%.2f", double(v) * 72.0);
+    if (!out.empty()) out += ',';
+    out += number;
+  }
+  return out;
+}
+
 } // namespace
 
 std::string layoutEngineRefusal(const LayoutEngine& engine, unsigned int numberOfNodes, unsigned int numberOfEdges) {
@@ -228,9 +261,21 @@ LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : e
   input.edges = std::move(s.ends);
   input.directed = directed;
   const LayoutIntent intent = layoutIntentOf(graph);
-  if (engineName.empty())
-    engineName = chooseLayoutEngine(numberOfNodes(), unsigned(edges.size()), directed,
-                                    directed && nearlyAcyclic(nodes.size(), input.edges), intent);
+  // The clusters of the graph, for the engines that draw them.
+  std::vector<Graph*> clusterGraphs;
+  std::vector<int> parents;
+  clustersOf(graph, clusterGraphs, parents);
+  if (engineName.empty()) {
+    const LayoutEngine* dot = findLayoutEngine("dot");
+    // A directed graph that groups its nodes is drawn as Graphviz would: layered, in boxes (unless
+    // the file names its engine).
+    if (intent.engine.empty() && !clusterGraphs.empty() && directed && dot != nullptr &&
+        dot->cost().admits(numberOfNodes(), unsigned(edges.size())))
+      engineName = "dot";
+    else
+      engineName = chooseLayoutEngine(numberOfNodes(), unsigned(edges.size()), directed,
+                                      directed && nearlyAcyclic(nodes.size(), input.edges), intent);
+  }
   layoutEngine = findLayoutEngine(engineName);
   const LayoutFeatures features = layoutEngine != nullptr ? layoutEngine->features() : LayoutFeatures();
   if (features.rankDirection) {
@@ -253,6 +298,22 @@ LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : e
       }
       if (!any) input.points.clear();
     }
+  if (layoutEngine != nullptr && layoutEngine->features().clusters && !clusterGraphs.empty()) {
+    std::unordered_map<unsigned int, unsigned int> indexOf;
+    for (std::size_t i = 0; i < nodes.size(); ++i) indexOf.emplace(nodes[i].id, unsigned(i));
+    // Parents come before their children here, as LayoutCluster asks, though not in the
+    // file's order of opening.
+    for (std::size_t c = 0; c < clusterGraphs.size(); ++c) {
+      LayoutCluster cluster;
+      cluster.parent = parents[c];
+      for (node n : iterate(clusterGraphs[c]->getNodes())) {
+        const auto found = indexOf.find(n.id);
+        if (found != indexOf.end()) cluster.nodes.push_back(found->second);
+      }
+      cluster.label = clusterDrawing(*clusterGraphs[c]).label;
+      input.clusters.push_back(std::move(cluster));
+    }
+  }
   if (layoutEngine != nullptr && layoutEngine->features().nodeSizes && nodes.size() < LABELLED_GRAPH_LIMIT &&
       graph->existProperty(propertyNames::LABEL))
     if (auto* labelProperty = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::LABEL))) {
@@ -327,6 +388,24 @@ bool LayoutJob::apply(Graph* graph, std::string& error) const {
   const std::vector<Coord> straight;
   for (std::size_t i = 0; i < edges.size(); ++i)
     layout->setEdgeValue(edges[i], result.bends.empty() ? straight : result.bends[i]);
+  // Boxes and label places a file gave belong to its old positions: they give way to the
+  // engine's, or, from an engine that gave none, to the boxes the drawing makes around the nodes.
+  graph->removeAttribute("bb");
+  graph->removeAttribute("lp");
+  std::vector<Graph*> clusterGraphs;
+  std::vector<int> parents;
+  clustersOf(graph, clusterGraphs, parents);
+  const bool boxed = result.clusterBoxes.size() == clusterGraphs.size() && clusterGraphs.size() == input.clusters.size();
+  for (std::size_t c = 0; c < clusterGraphs.size(); ++c) {
+    Graph* cluster = clusterGraphs[c];
+    cluster->removeAttribute("bb");
+    cluster->removeAttribute("lp");
+    if (!boxed) continue;
+    const LayoutResult::ClusterBox& box = result.clusterBoxes[c];
+    if (!(box.x0 < box.x1 && box.y0 < box.y1)) continue; // a cluster the engine did not place
+    cluster->setAttribute("bb", pointsText({box.x0, box.y0, box.x1, box.y1}));
+    if (box.labelled) cluster->setAttribute("lp", pointsText({box.label[0], box.label[1]}));
+  }
   return true;
 }
 

@@ -60,12 +60,19 @@ bool isNearlyAcyclic(Graph* graph);
 /// own and packed (ComponentPacking.h), apply() writes the positions (and sizes, and for "dot"
 /// edge bends) back into the graph (on the graph's thread), nodes apart: sizes fitted to the
 /// spacing and overlaps removed (see NodeSpacing.h).
+///
+/// A graph's clusters (its sub-graphs that isClusterGraph() names, and theirs) go to an engine
+/// that draws them (LayoutFeatures::clusters), which then lays the whole graph out at once;
+/// apply() writes the boxes and label places such an engine gave them as their "bb" and "lp"
+/// (points, as in DOT) and drops those a file gave the graph and its clusters otherwise, which
+/// belonged to the old positions.
 class LayoutJob {
 public:
-  /// `engine` "" chooses with chooseLayoutEngine, following the graph's LayoutIntent; the
-  /// engine gets the intent it understands (LayoutFeatures: the rank direction, the same-rank
-  /// groups of propertyNames::RANK_GROUP, the point nodes: a node whose StringProperty "shape",
-  /// the file's attribute, is "point"). Linear in nodes and edges.
+  /// `engine` "" chooses with chooseLayoutEngine, following the graph's LayoutIntent, except that
+  /// a directed graph with clusters takes "dot" where its cost admits the graph; the engine gets
+  /// the intent it understands (LayoutFeatures: the rank direction, the same-rank groups of
+  /// propertyNames::RANK_GROUP, the point nodes: a node whose StringProperty "shape", the file's
+  /// attribute, is "point"). Linear in nodes and edges (and the clusters' nodes).
   LayoutJob(Graph* graph, const std::string& engine, bool directed);
   ~LayoutJob();
   LayoutJob(const LayoutJob&) = delete;

@@ -1,5 +1,6 @@
 #include "host/gui/GlMainWidget.h"
 
+#include "host/core/ClusterDrawing.h"
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/gui/InteractorComponent.h"
@@ -68,6 +69,15 @@ void GlMainWidget::setGraph(Graph* graph) {
   scene->setGlGraphComposite(graph ? new GlGraphComposite(graph) : nullptr);
   delete old;
   sceneKept = false;
+  Color background;
+  if (graph && graphBackgroundColor(*graph->getRoot(), background)) {
+    if (!backgroundFromGraph) backgroundBeforeGraph = scene->getBackgroundColor();
+    backgroundFromGraph = true;
+    scene->setBackgroundColor(background);
+  } else if (backgroundFromGraph) {
+    backgroundFromGraph = false;
+    scene->setBackgroundColor(backgroundBeforeGraph);
+  }
 }
 
 void GlMainWidget::preparePicking() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/Color.h"
 #include "host/core/Coord.h"
 #include "host/core/Node.h"
 #include "host/gui/InteractorComposite.h"
@@ -68,7 +69,9 @@ public:
 
   /// Shows `graph` (not owned; null shows nothing): a new GlGraphComposite for it replaces the
   /// one registered as "graph" in the layer "Main", and the old one is deleted. The camera is
-  /// not moved; call centerScene() to frame the new graph.
+  /// not moved; call centerScene() to frame the new graph. A graph whose root has a "bgcolor"
+  /// (see graphBackgroundColor()) paints the scene's background in it while it is shown; the
+  /// background set before comes back with a graph without one.
   void setGraph(Graph* graph);
   /// Starts building the shown graph's node picking index on a worker thread, so that the
   /// first hover after loading a large graph finds it ready (see
@@ -180,6 +183,8 @@ private:
   std::unique_ptr<QGLFramebufferObject> sceneBuffer;
   std::vector<std::uint64_t> keptState, frameState;
   bool sceneKept = false;
+  bool backgroundFromGraph = false; // the scene's background is the shown graph's bgcolor
+  Color backgroundBeforeGraph;      // the background to restore then
   bool sceneCaching = true;
   bool bufferUnavailable = false; // the GL lacks what keeping the picture needs
   bool coarseDrawing = false;

@@ -3,6 +3,7 @@
 #include "host/core/Graph.h"
 #include "host/core/Properties.h"
 #include "host/ogl/GlGraphInputData.h"
+#include "host/ogl/internal/ClusterLayer.h"
 #include "host/ogl/internal/ElementGeometry.h"
 #include "host/ogl/internal/GraphDrawer.h"
 #include "host/ogl/internal/GraphPicker.h"
@@ -168,6 +169,18 @@ BoundingBox GlGraphComposite::getBoundingBox() {
   if (parameters.isDisplayEdges())
     for (edge e : iterate(graph->getEdges()))
       for (const Coord& bend : data.getElementLayout()->getEdgeValue(e)) box.expand(bend);
+  // The clusters' boxes and the labels of the graph and its clusters.
+  std::vector<ClusterLayer::Box> clusters;
+  std::vector<ClusterLayer::Label> labels;
+  ClusterLayer::collect(graph, data, clusters, labels);
+  for (const ClusterLayer::Box& c : clusters) {
+    box.expand(Coord(c.x0, c.y0, 0.f));
+    box.expand(Coord(c.x1, c.y1, 0.f));
+  }
+  for (const ClusterLayer::Label& l : labels) {
+    box.expand(Coord(l.center[0] - l.width / 2.f, l.center[1] - l.height / 2.f, 0.f));
+    box.expand(Coord(l.center[0] + l.width / 2.f, l.center[1] + l.height / 2.f, 0.f));
+  }
   return box;
 }
 

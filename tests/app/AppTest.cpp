@@ -182,6 +182,45 @@ TEST_F(Render, EmptyGraphGivesABlankPicture) {
   EXPECT_EQ(image.pixel(100, 50), qRgb(255, 255, 255));
 }
 
+// The graph's bgcolor is the picture's background (the fault: white edges vanished into a white
+// page); a transparent one leaves the page white.
+struct BackgroundCase {
+  const char* name;
+  const char* bgcolor;
+  QRgb page;
+  bool whiteEdgesShow;
+};
+
+class RenderBackground : public Render, public ::testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(RenderBackground, GraphBgcolorPaintsThePage) {
+  const QString file = dir.filePath("dark.dot");
+  ASSERT_TRUE(writeFile(file, QString(R"(digraph { bgcolor="%1"; edge [color=white, penwidth=3, arrowhead=none];
+  node [shape=box, style=filled, fillcolor="#d02020", color="#d02020", width=0.4, height=0.4, label=""];
+  a [pos="0,0"]; b [pos="360,0"]; c [pos="0,216"]; a -> b; a -> c;
+  t [shape=plaintext, style="", label="WWWW", fontcolor=white, pos="360,216"] })")
+                                  .arg(GetParam().bgcolor)
+                                  .toUtf8()));
+  const ZavoraRun run = runZavora({"render", file, "--out", shot, "--size", "640x480"});
+  ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+  const QImage image(shot);
+  EXPECT_EQ(image.pixel(2, 2), GetParam().page);
+  EXPECT_GT(findColor(image, qRgb(0xd0, 0x20, 0x20)).count, 100);
+  const int white = findColor(image, qRgb(255, 255, 255), 30).count;
+  if (GetParam().whiteEdgesShow) {
+    EXPECT_GT(white, 400); // two edges of about 200 pixels, and the label
+    EXPECT_LT(white, 640 * 480 / 4);
+  } else {
+    EXPECT_GT(white, 640 * 480 / 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderBackground,
+                         ::testing::Values(BackgroundCase{"black", "black", qRgb(0, 0, 0), true},
+                                           BackgroundCase{"navy", "#000080", qRgb(0, 0, 0x80), true},
+                                           BackgroundCase{"transparent", "transparent", qRgb(255, 255, 255), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ErrorCase {
   const char* name;
   QStringList arguments; // FILE is replaced by the positioned graph, OUT by the picture path

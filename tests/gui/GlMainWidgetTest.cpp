@@ -37,6 +37,37 @@ TEST_F(GlMainWidgetTest, SetGraphRegistersTheCompositeAsGraphInMainAndReplacesIt
   EXPECT_EQ(widget->getGraphComposite(), nullptr);
 }
 
+// A graph's bgcolor is the scene's background while it is shown; the background set before
+// (by the caller) comes back with a graph that has none, and is left alone by one that has none.
+TEST_F(GlMainWidgetTest, TheGraphsBgcolorIsTheBackgroundWhileItIsShown) {
+  const Color callers(20, 30, 40, 255);
+  widget->getScene()->setBackgroundColor(callers);
+  widget->setGraph(graph.graph.get());
+  EXPECT_EQ(widget->getScene()->getBackgroundColor(), callers) << "a graph without bgcolor";
+
+  struct Step {
+    const char* bgcolor; // "" for none
+    Color expected;
+  };
+  const std::vector<Step> steps = {
+      {"black", Color(0, 0, 0, 255)},
+      {"#ff000080", Color(255, 127, 127, 255)}, // translucent: as over white
+      {"", callers},
+      {"transparent", callers},
+      {"no such colour", callers},
+      {"navy", Color(0, 0, 128, 255)},
+      {"", callers},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.bgcolor);
+    TestGraph other({{Coord(0, 0, 0), Color(0, 0, 0)}});
+    if (*step.bgcolor) other.graph->setAttribute("bgcolor", step.bgcolor);
+    widget->setGraph(other.graph.get());
+    EXPECT_EQ(widget->getScene()->getBackgroundColor(), step.expected);
+  }
+  widget->setGraph(nullptr);
+}
+
 TEST_F(GlMainWidgetTest, MouseTrackingIsOffAndTheFormatHasStencilDepthAlpha) {
   EXPECT_FALSE(widget->hasMouseTracking());
   EXPECT_TRUE(widget->format().stencil());

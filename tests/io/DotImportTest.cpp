@@ -239,6 +239,31 @@ TEST(DotImport, clustersWithTheirNodesParentsAndAttributes) {
   EXPECT_TRUE(none.nodeCluster.empty());
 }
 
+// The clusters become sub-graphs, nested as in the file, so that the drawing can frame them; the
+// root's own attributes stay on the graph.
+TEST(DotImport, clustersBecomeSubGraphsAndTheGraphKeepsItsAttributes) {
+  auto g = read("digraph { bgcolor=black; a; subgraph cluster_out { color=red; b; subgraph inner { subgraph cluster_in "
+                "{ c; a } } } subgraph notACluster { d } subgraph flagged { cluster=true; d } }");
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->getAttribute("bgcolor"), "black");
+  EXPECT_EQ(g->getAttribute("label"), "");
+  ASSERT_EQ(g->numberOfSubGraphs(), 2u); // cluster_out and flagged: no plain subgraph
+  Graph* out = g->getSubGraph("cluster_out");
+  Graph* flagged = g->getSubGraph("flagged");
+  ASSERT_TRUE(out && flagged);
+  EXPECT_EQ(out->getAttribute("color"), "red");
+  EXPECT_EQ(out->getAttribute("bgcolor"), "black"); // taken from around it, as Graphviz does
+  EXPECT_EQ(out->numberOfNodes(), 3u);              // a, b and c: its inner cluster's too
+  EXPECT_EQ(out->numberOfEdges(), 0u);
+  ASSERT_EQ(out->numberOfSubGraphs(), 1u);
+  Graph* in = out->getSubGraph("cluster_in");
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->numberOfNodes(), 2u);
+  EXPECT_EQ(flagged->numberOfNodes(), 1u);
+  EXPECT_EQ(flagged->getAttribute("cluster"), "true");
+  EXPECT_EQ(read("digraph { subgraph s { a } }")->numberOfSubGraphs(), 0u);
+}
+
 TEST(DotImport, reservedAttributeNamesAreNotTaken) {
   auto g = read("digraph { a [name=other, \"zavora.color\"=x] }");
   EXPECT_EQ(nameOf(g.get(), node(0)), "a");

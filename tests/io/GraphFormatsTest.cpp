@@ -895,6 +895,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"\"a\" -> \"b\" [];", "\"b\" -> \"a\" [\"weight\"=\"4\"]"}, {"\"0\""}},
         WrittenText{"dotBackslashesAreNotDoubled", GraphFormat::DOT, [](Graph* g) { twoNodesOneEdge(g, {"a\\b", "%x"}); },
                     {"\"a\\b\"", "\"%x\""}, {"a\\\\b"}},
+        // The graph's own attributes and its clusters (with theirs and their nodes) are written;
+        // a sub-graph that is no cluster is not.
+        WrittenText{"dotGraphAttributesAndClusters", GraphFormat::DOT,
+                    [](Graph* g) {
+                      twoNodesOneEdge(g);
+                      g->setAttribute("bgcolor", "black");
+                      g->setAttribute("charset", "latin1"); // read into UTF-8 already
+                      Graph* cluster = g->addSubGraph(nullptr, "cluster_x");
+                      cluster->addNode(nodesOf(g)[0]);
+                      cluster->setAttribute("style", "filled");
+                      Graph* inner = cluster->addSubGraph(nullptr, "cluster_in");
+                      inner->addNode(nodesOf(g)[0]);
+                      g->addSubGraph(nullptr, "plain")->addNode(nodesOf(g)[1]);
+                    },
+                    {"  \"bgcolor\"=\"black\";\n", "subgraph \"cluster_x\" {\n    \"style\"=\"filled\";\n    \"a\";\n",
+                     "    subgraph \"cluster_in\" {\n      \"a\";\n    }\n  }\n"},
+                    {"plain", "charset"}},
         WrittenText{"graphmlEdgeColourWithoutNodeColours", GraphFormat::GRAPHML,
                     [](Graph* g) {
                       twoNodesOneEdge(g);

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -302,5 +303,74 @@ TEST(GraphvizLayout, TheWorkersRefusalReachesTheCaller) {
   EXPECT_FALSE(unknown.layOut(input, nullptr, result, error));
   EXPECT_NE(error.find("'scribble'"), std::string::npos) << error;
 }
+
+} // namespace
+
+namespace {
+
+// The box (inches) of the named nodes' centres.
+struct CentreBox {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  bool holds(const Coord& c) const { return c[0] >= x0 && c[0] <= x1 && c[1] >= y0 && c[1] <= y1; }
+};
+
+// Clustered directed graphs are laid out by dot with their clusters: each cluster's nodes come
+// out together, no node of another cluster among them, whether the clusters share a component
+// or not; the boxes a file gave are dropped with its positions.
+struct ClusteredCase {
+  const char* name;
+  const char* dot;
+};
+
+class ClusteredLayout : public ::testing::TestWithParam<ClusteredCase> {};
+
+TEST_P(ClusteredLayout, KeepsEachClusterApartFromTheOthers) {
+  std::string error;
+  std::unique_ptr<Graph> g(zvr::importDotString(GetParam().dot, error, nullptr, "case.dot"));
+  ASSERT_TRUE(g) << error;
+  std::string chosen;
+  ASSERT_TRUE(zvr::layOutGraph(g.get(), "", true, error, &chosen)) << error;
+  EXPECT_EQ(chosen, "dot");
+  auto* layout = g->getProperty<zvr::LayoutProperty>(names::LAYOUT);
+  std::vector<Graph*> clusters;
+  for (Graph* sub : zvr::iterate(g->getSubGraphs())) clusters.push_back(sub);
+  ASSERT_EQ(clusters.size(), 2u);
+  for (Graph* c : clusters) {
+    // dot's box replaces the file's, and holds the cluster's nodes (inches here, points there).
+    float bb[4] = {0.f, 0.f, 0.f, 0.f};
+    ASSERT_EQ(std::sscanf(c->getAttribute("bb").c_str(), "%f,%f,%f,%f", &bb[0], &bb[1], &bb[2], &bb[3]), 4)
+        << c->getAttribute("bb");
+    EXPECT_TRUE(c->hasAttribute("lp")) << "the label's place";
+    for (node n : zvr::iterate(c->getNodes())) {
+      const Coord p = layout->getNodeValue(n) * 72.f;
+      EXPECT_TRUE(p[0] >= bb[0] && p[0] <= bb[2] && p[1] >= bb[1] && p[1] <= bb[3]) << c->getName() << " " << n.id;
+    }
+    CentreBox box;
+    for (node n : zvr::iterate(c->getNodes())) {
+      const Coord p = layout->getNodeValue(n);
+      box.x0 = std::min(box.x0, p[0]);
+      box.y0 = std::min(box.y0, p[1]);
+      box.x1 = std::max(box.x1, p[0]);
+      box.y1 = std::max(box.y1, p[1]);
+    }
+    for (node n : zvr::iterate(g->getNodes()))
+      if (!c->isElement(n)) EXPECT_FALSE(box.holds(layout->getNodeValue(n))) << c->getName() << " holds node " << n.id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClusteredLayout,
+    ::testing::Values(
+        // On one rank, the order without clusters would be a0 b0 a1 b1 (a chain through t1..t3).
+        ClusteredCase{"oneComponent",
+                      "digraph { subgraph cluster_a { bb=\"0,0,1,1\"; label=A; a0; a1 } subgraph cluster_b { "
+                      "label=B; b0; b1 } "
+                      "s -> {a0 b0 a1 b1}; a0 -> t1; b0 -> t1; b0 -> t2; a1 -> t2; a1 -> t3; b1 -> t3 }"},
+        ClusteredCase{"clustersAcrossTwoComponents",
+                      "digraph { subgraph cluster_a { label=A; a0; a1; x0; x1 } subgraph cluster_b { label=B; b0; b1; "
+                      "y0; y1 } "
+                      "s -> {a0 b0 a1 b1}; a0 -> t1; b0 -> t1; b0 -> t2; a1 -> t2; a1 -> t3; b1 -> t3; "
+                      "r -> {x0 y0 x1 y1}; x0 -> u1; y0 -> u1; y0 -> u2; x1 -> u2; x1 -> u3; y1 -> u3 }"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "host/core/formats/DotFormat.h"
 
+#include "host/core/ClusterDrawing.h"
 #include "host/core/DotImport.h"
+#include "host/core/Graph.h"
 #include "host/core/internal/ContentSniffing.h"
 #include "host/core/internal/GraphWriteModel.h"
 
 #include <QtGlobal>
+
+#include <unordered_map>
 
 namespace zvr {
 
@@ -48,10 +52,36 @@ std::string dotQuoted(const std::string& text) {
   return out + "\"";
 }
 
-std::string writeDot(GraphWriteModel m) {
+/// `g`'s attributes as DOT statements "name=value;", each on its own line after `indent`; but
+/// "charset": the text was read into UTF-8, which is what is written.
+void writeGraphAttributes(const Graph& g, const std::string& indent, std::string& out) {
+  for (const auto& attribute : g.getAttributes())
+    if (attribute.first != "charset")
+      out += indent + dotQuoted(attribute.first) + "=" + dotQuoted(attribute.second) + ";\n";
+}
+
+/// The clusters of `g` (isClusterGraph) as nested subgraphs with their attributes and nodes.
+void writeClusters(const Graph& g, const GraphWriteModel& m, const std::unordered_map<unsigned int, std::size_t>& indexOf,
+                   const std::string& indent, std::string& out) {
+  for (Graph* sub : iterate(g.getSubGraphs())) {
+    if (!isClusterGraph(*sub)) continue;
+    out += indent + "subgraph " + dotQuoted(sub->getName()) + " {\n";
+    writeGraphAttributes(*sub, indent + "  ", out);
+    for (node n : iterate(sub->getNodes())) {
+      const auto found = indexOf.find(n.id);
+      if (found != indexOf.end()) out += indent + "  " + dotQuoted(m.ids[found->second]) + ";\n";
+    }
+    // Deep nesting is refused by the reader long before it could exhaust the stack here.
+    writeClusters(*sub, m, indexOf, indent + "  ", out);
+    out += indent + "}\n";
+  }
+}
+
+std::string writeDot(const Graph& graph, GraphWriteModel m) {
   // Roles in DOT's own terms; the rest as attributes of their names.
   std::string out =
       std::string(m.directed ? "digraph " : "graph ") + (m.name.empty() ? "" : dotQuoted(m.name) + " ") + "{\n";
+  writeGraphAttributes(graph, "  ", out);
   const char* arrow = m.directed ? " -> " : " -- ";
   if (m.hasLayout) dropColumns(m.nodeColumns, {"pos"});
   if (m.hasSize) dropColumns(m.nodeColumns, {"width", "height"});
@@ -88,6 +118,11 @@ std::string writeDot(GraphWriteModel m) {
     for (const WriteColumn& c : m.nodeColumns)
       if (c.present[i] && &c != style) attribute(c.name, c.texts[i]);
     out += "];\n";
+  }
+  if (graph.numberOfSubGraphs() > 0) {
+    std::unordered_map<unsigned int, std::size_t> indexOf;
+    for (std::size_t i = 0; i < m.nodes.size(); ++i) indexOf.emplace(m.nodes[i].id, i);
+    writeClusters(graph, m, indexOf, "  ", out);
   }
   for (size_t i = 0; i < m.edges.size(); ++i) {
     out += "  " + dotQuoted(m.ids[m.ends[i].first]) + arrow + dotQuoted(m.ids[m.ends[i].second]) + " [";
@@ -147,7 +182,7 @@ public:
 
   bool write(Graph* graph, const GraphWriteOptions& options, const std::string& path,
              std::vector<GraphOutputFile>& files, std::string&) const override {
-    files.push_back({path, writeDot(gatherWriteModel(graph, options.directed))});
+    files.push_back({path, writeDot(*graph, gatherWriteModel(graph, options.directed))});
     return true;
   }
 };

@@ -62,9 +62,47 @@ std::string inches(float value) {
   return number;
 }
 
+/// The clusters of `input` as nested DOT subgraphs "cluster_K", each listing its nodes.
+void appendClusters(std::string& dot, const LayoutInput& input) {
+  const std::size_t count = input.clusters.size();
+  std::vector<std::vector<std::size_t>> children(count);
+  std::vector<std::size_t> top;
+  for (std::size_t c = 0; c < count; ++c) {
+    const int parent = input.clusters[c].parent;
+    if (parent >= 0 && std::size_t(parent) < c) children[std::size_t(parent)].push_back(c);
+    else top.push_back(c);
+  }
+  // Depth first without recursion: a file may nest its clusters deeply.
+  std::vector<std::pair<std::size_t, std::size_t>> open; // cluster, next child
+  for (std::size_t root : top) {
+    open.emplace_back(root, 0);
+    bool entered = false;
+    while (!open.empty()) {
+      auto& [c, next] = open.back();
+      if (!entered) {
+        const LayoutCluster& cluster = input.clusters[c];
+        dot += "subgraph cluster_" + std::to_string(c) + " {\n";
+        if (!cluster.label.empty()) dot += "label=\"" + dotLabel(cluster.label) + "\";\n";
+        for (unsigned int i : cluster.nodes)
+          if (i < input.numberOfNodes) dot += std::to_string(i) + ";\n";
+      }
+      if (next < children[c].size()) {
+        const std::size_t child = children[c][next++];
+        open.emplace_back(child, 0);
+        entered = false;
+        continue;
+      }
+      dot += "}\n";
+      open.pop_back();
+      entered = true;
+    }
+  }
+}
+
 /// The graph as DOT, with the file's intent that Graphviz understands: its rankdir, its point
-/// nodes (at their size) and its rank=same groups (one subgraph each).
-void appendDot(std::string& dot, const LayoutInput& input) {
+/// nodes (at their size), its rank=same groups (one subgraph each) and, with `clusters`, its
+/// clusters.
+void appendDot(std::string& dot, const LayoutInput& input, bool clusters) {
   const char* arrow = input.directed ? " -> " : " -- ";
   dot += input.directed ? "digraph {\nnode [label=\"\"];\n" : "graph {\nnode [label=\"\"];\n";
   if (input.rankDirectionGiven) dot += std::string("rankdir=") + rankdirValue(input.rankDirection) + ";\n";
@@ -93,6 +131,8 @@ void appendDot(std::string& dot, const LayoutInput& input) {
       dot += "}\n";
     }
   }
+  // After the nodes, which keep their order for dot's first ordering of the ranks.
+  if (clusters) appendClusters(dot, input);
   for (std::size_t i = 0; i < input.edges.size(); ++i) {
     dot += std::to_string(input.edges[i].first);
     dot += arrow;
@@ -138,6 +178,7 @@ public:
       r.positions.assign(inputs[current].numberOfNodes, Coord(0.f, 0.f, 0.f));
       r.sizes = inputs[current].sizes;
       r.bends.clear();
+      r.clusterBoxes.clear();
       seen.assign(inputs[current].numberOfNodes, false);
       return true;
     }
@@ -165,6 +206,20 @@ public:
         if (!(in >> x >> y)) return fail("an edge line that does not fit", error);
         bends.emplace_back(x, y, 0.f);
       }
+      return true;
+    }
+    if (tag == "c") {
+      unsigned long index;
+      LayoutResult::ClusterBox box;
+      if (!(in >> index >> box.x0 >> box.y0 >> box.x1 >> box.y1) || index >= inputs[current].clusters.size())
+        return fail("a cluster line that does not fit", error);
+      float x, y;
+      if (in >> x >> y) {
+        box.labelled = true;
+        box.label = Coord(x, y, 0.f);
+      }
+      r.clusterBoxes.resize(inputs[current].clusters.size());
+      r.clusterBoxes[index] = box;
       return true;
     }
     if (tag == "end") {
@@ -252,7 +307,8 @@ bool GraphvizEngine::layOutEach(const std::vector<LayoutInput>& inputs, LayoutCo
     return false;
   }
   std::string dot;
-  for (const LayoutInput& input : inputs) appendDot(dot, input);
+  const bool clusters = features().clusters;
+  for (const LayoutInput& input : inputs) appendDot(dot, input, clusters);
 
   QProcess process;
   process.setProgram(worker);

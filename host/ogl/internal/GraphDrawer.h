@@ -5,6 +5,7 @@
 #include "host/core/Coord.h"
 #include "host/core/Observable.h"
 #include "host/ogl/GlGraphRenderingParameters.h"
+#include "host/ogl/internal/ClusterLayer.h"
 #include "host/ogl/internal/EdgeRoutes.h"
 #include "host/ogl/internal/ElementGeometry.h"
 
@@ -42,6 +43,16 @@ struct GraphDrawStatistics;
 /// (ElementStyle flags) and propertyNames::PEN_WIDTH (edge widths in pixels, times the
 /// parameters' edge width) are read when the graph has them, and propertyNames::LABEL_JUSTIFICATION
 /// (a letter per label line: 'l' left, 'r' right, 'n' centred, as DOT's \\l \\r \\n end them).
+///
+/// Under the edges, a root graph's clusters are drawn as boxes, with their labels and the graph's
+/// own label (see ClusterLayer); the graph's "bgcolor" is the backdrop its labels must read on.
+///
+/// Its parts live by concern: GraphDrawer.cpp prepares and issues the frame (observation, the
+/// cache of prepared geometry, the draw calls); GraphDrawerNodes.cpp the node glyphs;
+/// GraphDrawerEdges.cpp the edge lines and their heads; GraphDrawerLabels.cpp the placement and
+/// glyphs of the labels (the LabelJob queues that buildNodes and buildEdges fill); and
+/// GraphDrawerBuffers.cpp the vertex arrays' shapes and their GL draws. DrawingSupport.h holds
+/// what they share.
 class GraphDrawer : public Observer {
 public:
   explicit GraphDrawer(GlGraphComposite* composite);
@@ -127,6 +138,8 @@ private:
   };
   using LineKey = std::pair<float, int>; // width in pixels, dash pattern (0: solid)
 
+  /// The cluster layer's boxes, and its labels queued with the node labels (placed first).
+  void buildClusters(double zoom, const BoundingBox& visible);
   void buildEdges(double zoom, const BoundingBox& visible, bool useIndex);
   void buildNodes(double zoom, const BoundingBox& visible, bool useIndex);
   void buildLabels(double zoom, const BoundingBox& visible);
@@ -156,6 +169,9 @@ private:
   Vertices labelPlates; // triangles behind the labels that have a plate
   LegiblePalette legible;
   EdgeRoutes routes; // splines sampled, parallel edges and loops apart, ranked as the frame asks
+  ClusterLayer clusters; // under the edges: cluster boxes
+  std::vector<ClusterLayer::Box> clusterBoxes;
+  std::vector<ClusterLayer::Label> clusterLabels;
   std::string lastFamilyName;
   QString lastFamily;
   std::map<std::string, TexturedVertices> texturedFills; // node shapes by texture file
