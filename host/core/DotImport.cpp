@@ -5,6 +5,7 @@
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
+#include "host/core/RecordLabel.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/GraphFileBytes.h"
@@ -236,8 +237,8 @@ const ShapeName SHAPE_NAMES[] = {
     {"octagon", NodeShape::HEXAGON, false},     {"septagon", NodeShape::HEXAGON, false},
     {"star", NodeShape::PENTAGON, false},       {"house", NodeShape::PENTAGON, false},
     {"invhouse", NodeShape::PENTAGON, false},   {"Mdiamond", NodeShape::DIAMOND, false},
-    {"Msquare", NodeShape::SQUARE, false},      {"record", NodeShape::SQUARE, false},
-    {"Mrecord", NodeShape::ROUNDED_SQUARE, false}, {"box3d", NodeShape::SQUARE, false},
+    {"Msquare", NodeShape::SQUARE, false},      {"record", NodeShape::SQUARE, true},
+    {"Mrecord", NodeShape::ROUNDED_SQUARE, true}, {"box3d", NodeShape::SQUARE, false},
     {"component", NodeShape::SQUARE, false},    {"folder", NodeShape::SQUARE, false},
     {"tab", NodeShape::SQUARE, false},          {"note", NodeShape::SQUARE, false},
     {"cylinder", NodeShape::SQUARE, false},     {"underline", NodeShape::PLAIN, false},
@@ -462,6 +463,13 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
   srcSizes->setAllEdgeValue(defaultArrow);
   tgtSizes->setAllEdgeValue(defaultArrow);
 
+  // Records lay their top level of fields across the graph's direction: side by side when it
+  // runs top to bottom.
+  const int rankdir = doc.attributeIndex(DotDocument::GRAPH, "rankdir");
+  const std::string_view direction = rankdir >= 0 ? doc.value(DotDocument::GRAPH, rankdir, 0) : std::string_view();
+  const bool recordsLeftToRight = !(direction == "LR" || direction == "RL");
+  StringProperty* recordLabels = nullptr; // made for the first record
+
   unsigned int badColors = 0;
   for (unsigned int i = 0; i < nodes.size(); ++i) {
     const node v = nodes[i];
@@ -542,8 +550,30 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     if (plain) pen = 0.0;
     if (pen != 1.0) outlineWidths()->setNodeValue(v, pen);
 
+    const double fontSize = r.number(DotDocument::NODE, i, nodeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
+    // A record's fields: their tree for the drawing, their texts as its label, its size at
+    // least what they need (as Graphviz grows it).
+    bool record = false;
+    if (shapeName == "record" || shapeName == "Mrecord") {
+      const std::string recordText =
+          r.isSet(DotDocument::NODE, nodeLabel, i) ? r.valueOf(DotDocument::NODE, nodeLabel, i) : std::string("\\N");
+      RecordField fields;
+      std::string error;
+      if (RecordLabel::parse(recordText, recordsLeftToRight, fields, error, nodeNames[i], graphName)) {
+        record = true;
+        const std::pair<double, double> size = RecordLabel::layOut(fields, w, h, fontSize);
+        if (size.first != w || size.second != h)
+          sizes->setNodeValue(v, Size(float(size.first), float(size.second), float(std::min(size.first, size.second))));
+        if (recordLabels == nullptr) recordLabels = graph->getLocalProperty<StringProperty>(propertyNames::RECORD_LABEL);
+        const std::string written = RecordLabel::write(fields);
+        recordLabels->setNodeValue(v, recordsLeftToRight ? written : "{" + written + "}");
+        labels->setNodeValue(v, RecordLabel::plainText(fields));
+      } else {
+        r.warn(DotDocument::NODE, i, "label", recordText, ("it is not a record label (" + error + ") and is drawn as text").c_str());
+      }
+    }
     // A point has no label (Graphviz draws none); a label given empty is empty.
-    if (!point) {
+    if (!point && !record) {
       if (r.isSet(DotDocument::NODE, nodeLabel, i)) {
         std::string lines;
         labels->setNodeValue(v, readLabel(r.valueOf(DotDocument::NODE, nodeLabel, i), nodeNames[i], graphName, &lines));
@@ -552,7 +582,6 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
         labels->setNodeValue(v, nodeNames[i]);
       }
     }
-    const double fontSize = r.number(DotDocument::NODE, i, nodeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setNodeValue(v, int(std::lround(fontSize)));
     if (fonts != nullptr) {
       const std::string family = r.valueOf(DotDocument::NODE, nodeFontName, i);

@@ -29,5 +29,8 @@ inline constexpr const char* ANIMATION_FRAME = "zavora.animationFrame";  // Inte
 inline constexpr const char* STYLE = "zavora.style";        // IntegerProperty, ElementStyle flags
 inline constexpr const char* PEN_WIDTH = "zavora.penWidth"; // DoubleProperty, edge line width in pixels
 inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // StringProperty: l, r or c (centred) per label line
+// StringProperty: a record node's fields, as RecordLabel::write() gives them for a top level
+// laid out left to right ("" for a node that is not a record).
+inline constexpr const char* RECORD_LABEL = "zavora.recordLabel";
 } // namespace propertyNames
 } // namespace zvr

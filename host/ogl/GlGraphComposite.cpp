@@ -5,6 +5,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/internal/ElementGeometry.h"
 #include "host/ogl/internal/GraphDrawer.h"
+#include "host/ogl/internal/RecordDrawing.h"
 #include "host/ogl/internal/GraphPicker.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ public:
       StringProperty* justifications = nullptr;
       GraphDrawer::styleInputs(graph, styles, penWidths, justifications);
       for (PropertyInterface* p : {static_cast<PropertyInterface*>(styles), static_cast<PropertyInterface*>(penWidths),
-                                   static_cast<PropertyInterface*>(justifications)})
+                                   static_cast<PropertyInterface*>(justifications),
+                                   static_cast<PropertyInterface*>(RecordDrawing::labelsOf(graph))})
         if (p && std::find(observed.begin(), observed.end(), p) == observed.end()) {
           observed.push_back(p);
           p->addObserver(this);
