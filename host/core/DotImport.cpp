@@ -13,6 +13,7 @@
 #include "host/core/internal/DotParser.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/GlyphShapes.h"
+#include "host/core/HtmlLabel.h"
 
 #include <graphviz/color.h>
 
@@ -327,6 +328,21 @@ public:
   bool isSet(DotDocument::Kind kind, int sym, unsigned int element) const {
     return sym >= 0 && doc.valueId(kind, sym, element) != DotDocument::NO_TEXT;
   }
+  /// Whether the element's value was written as an HTML string.
+  bool isHtml(DotDocument::Kind kind, int sym, unsigned int element) const {
+    return sym >= 0 && doc.isHtml(doc.valueId(kind, sym, element));
+  }
+  /// An HTML-like label read; what of it cannot be drawn is said in one warning.
+  HtmlLabel html(DotDocument::Kind kind, int sym, unsigned int element) {
+    HtmlLabel label = HtmlLabel::parse(valueOf(kind, sym, element));
+    if (!label.problems.empty()) {
+      std::string all;
+      for (const std::string& p : label.problems) all += (all.empty() ? "" : "; ") + p;
+      qWarning("%s: %s '%s': its HTML-like label is drawn in part: %s", sourceName.c_str(),
+               kind == DotDocument::NODE ? "node" : "edge", nameOf(kind, element).c_str(), all.c_str());
+    }
+    return label;
+  }
   std::string nameOf(DotDocument::Kind kind, unsigned int element) const {
     if (kind == DotDocument::NODE) return decode(doc.nodeName(element));
     const DotDocument::Edge& e = doc.edges[element];
@@ -553,27 +569,40 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     const double fontSize = r.number(DotDocument::NODE, i, nodeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     // A record's fields: their tree for the drawing, their texts as its label, its size at
     // least what they need (as Graphviz grows it).
-    bool record = false;
-    if (shapeName == "record" || shapeName == "Mrecord") {
+    bool labelRead = false;
+    auto setFields = [&](RecordField& fields, bool leftToRight) {
+      labelRead = true;
+      const std::pair<double, double> size = RecordLabel::layOut(fields, w, h, fontSize);
+      if (size.first != w || size.second != h)
+        sizes->setNodeValue(v, Size(float(size.first), float(size.second), float(std::min(size.first, size.second))));
+      if (recordLabels == nullptr) recordLabels = graph->getLocalProperty<StringProperty>(propertyNames::RECORD_LABEL);
+      const std::string written = RecordLabel::write(fields);
+      recordLabels->setNodeValue(v, leftToRight ? written : "{" + written + "}");
+      labels->setNodeValue(v, RecordLabel::plainText(fields));
+    };
+    if (!point && r.isHtml(DotDocument::NODE, nodeLabel, i)) {
+      // An HTML-like label: a table is drawn as fields, anything else as its text.
+      HtmlLabel html = r.html(DotDocument::NODE, nodeLabel, i);
+      if (html.isTable) {
+        setFields(html.table, false);
+      } else {
+        labelRead = true;
+        labels->setNodeValue(v, html.text);
+        if (html.justification.find_first_of("lr") != std::string::npos) justifications()->setNodeValue(v, html.justification);
+      }
+    } else if (shapeName == "record" || shapeName == "Mrecord") {
       const std::string recordText =
           r.isSet(DotDocument::NODE, nodeLabel, i) ? r.valueOf(DotDocument::NODE, nodeLabel, i) : std::string("\\N");
       RecordField fields;
       std::string error;
       if (RecordLabel::parse(recordText, recordsLeftToRight, fields, error, nodeNames[i], graphName)) {
-        record = true;
-        const std::pair<double, double> size = RecordLabel::layOut(fields, w, h, fontSize);
-        if (size.first != w || size.second != h)
-          sizes->setNodeValue(v, Size(float(size.first), float(size.second), float(std::min(size.first, size.second))));
-        if (recordLabels == nullptr) recordLabels = graph->getLocalProperty<StringProperty>(propertyNames::RECORD_LABEL);
-        const std::string written = RecordLabel::write(fields);
-        recordLabels->setNodeValue(v, recordsLeftToRight ? written : "{" + written + "}");
-        labels->setNodeValue(v, RecordLabel::plainText(fields));
+        setFields(fields, recordsLeftToRight);
       } else {
         r.warn(DotDocument::NODE, i, "label", recordText, ("it is not a record label (" + error + ") and is drawn as text").c_str());
       }
     }
     // A point has no label (Graphviz draws none); a label given empty is empty.
-    if (!point && !record) {
+    if (!point && !labelRead) {
       if (r.isSet(DotDocument::NODE, nodeLabel, i)) {
         std::string lines;
         labels->setNodeValue(v, readLabel(r.valueOf(DotDocument::NODE, nodeLabel, i), nodeNames[i], graphName, &lines));
@@ -654,7 +683,11 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     }
 
     const std::string label = r.valueOf(DotDocument::EDGE, edgeLabel, i);
-    if (!label.empty()) {
+    if (r.isHtml(DotDocument::EDGE, edgeLabel, i)) {
+      const HtmlLabel html = r.html(DotDocument::EDGE, edgeLabel, i);
+      labels->setEdgeValue(v, html.text);
+      if (html.justification.find_first_of("lr") != std::string::npos) justifications()->setEdgeValue(v, html.justification);
+    } else if (!label.empty()) {
       std::string lines;
       labels->setEdgeValue(v, readLabel(label, "", graphName, &lines));
       if (lines.find_first_of("lr") != std::string::npos) justifications()->setEdgeValue(v, lines);

@@ -7,6 +7,7 @@
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
 #include "tests/core/MessageCapture.h"
+#include "tests/io/FieldTreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,6 @@
 
 namespace zvr {
 namespace {
-
-// The tree in a compact form: a table as ( ) side by side or [ ] stacked, fields parted by
-// ',', a port as name= before its field, a text as it is (lines parted by '/', each with its
-// justification letter when not centred).
-std::string shape(const RecordField& f) {
-  std::string out = f.port.empty() ? std::string() : f.port + "=";
-  if (f.table) {
-    out += f.leftToRight ? '(' : '[';
-    for (std::size_t i = 0; i < f.fields.size(); ++i) out += (i ? "," : "") + shape(f.fields[i]);
-    out += f.leftToRight ? ')' : ']';
-    return out;
-  }
-  std::size_t line = 0;
-  for (std::size_t i = 0; i <= f.text.size(); ++i) {
-    if (i < f.text.size() && f.text[i] != '\n') {
-      out += f.text[i];
-      continue;
-    }
-    const char j = line < f.justification.size() ? f.justification[line] : '?';
-    if (j != 'c') out += std::string("~") + j;
-    if (i < f.text.size()) out += '/';
-    ++line;
-  }
-  return out;
-}
 
 struct RecordCase {
   const char* name;
@@ -56,16 +32,16 @@ TEST_P(RecordLabels, readAsGraphvizReadsThem) {
   std::string error;
   const bool ok = RecordLabel::parse(c.label, c.leftToRight, root, error, "node", "graph");
   if (*c.tree == '\0') {
-    EXPECT_FALSE(ok) << shape(root);
+    EXPECT_FALSE(ok) << test::fieldTree(root);
     EXPECT_FALSE(error.empty());
     return;
   }
   ASSERT_TRUE(ok) << error;
-  EXPECT_EQ(shape(root), c.tree);
+  EXPECT_EQ(test::fieldTree(root), c.tree);
   // What write() gives reads back as the same tree.
   RecordField again;
   ASSERT_TRUE(RecordLabel::parse(RecordLabel::write(root), c.leftToRight, again, error)) << RecordLabel::write(root);
-  EXPECT_EQ(shape(again), c.tree) << RecordLabel::write(root);
+  EXPECT_EQ(test::fieldTree(again), c.tree) << RecordLabel::write(root);
   EXPECT_TRUE(again == root);
 }
 
@@ -164,7 +140,7 @@ TEST(RecordImport, aRecordKeepsItsFieldsAndGrowsToThem) {
   RecordField root;
   std::string error;
   ASSERT_TRUE(RecordLabel::parse(records->getNodeValue(node(0)), true, root, error)) << error;
-  EXPECT_EQ(shape(root), "(x=one,[two,three],a)");
+  EXPECT_EQ(test::fieldTree(root), "(x=one,[two,three],a)");
   EXPECT_EQ(labels->getNodeValue(node(0)), "one\ntwo\nthree\na");
   EXPECT_GT(sizes->getNodeValue(node(0))[0], 0.75f); // three fields need more than the default width
   EXPECT_EQ(records->getNodeValue(node(1)), "b");
@@ -178,7 +154,7 @@ TEST(RecordImport, aGraphLaidOutLeftToRightStacksTheTopLevel) {
   std::string error;
   ASSERT_TRUE(RecordLabel::parse(g->getProperty<StringProperty>(propertyNames::RECORD_LABEL)->getNodeValue(node(0)),
                                  true, root, error));
-  EXPECT_EQ(shape(root), "([a,b])");
+  EXPECT_EQ(test::fieldTree(root), "([a,b])");
 }
 
 TEST(RecordImport, aMalformedLabelWarnsOnceAndIsText) {

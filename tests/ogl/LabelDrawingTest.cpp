@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         RecordCase{"bracesStack", "digraph { a [shape=Mrecord, pos=\"0,0\", width=3, height=1.5, label=\"{a|b|c}\"] }",
                    false, true},
+        // An HTML-like table on a node of no outline: its cells are fields, its border drawn.
+        RecordCase{"htmlTableCells",
+                   "digraph { a [shape=plaintext, pos=\"0,0\", width=3, height=1.5, "
+                   "label=<<TABLE><TR><TD>a</TD><TD><B>b</B></TD><TD>c</TD></TR></TABLE>>] }",
+                   true, false},
         // The fault: a record drawn as a box with its label as one text.
         RecordCase{"aBoxHasNoFields", "digraph { a [shape=box, pos=\"0,0\", width=3, height=1.5, label=\"a|b|c\"] }",
                    false, false},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <cstdint>
 #include <string>
@@ -40,6 +41,9 @@ public:
   std::string_view source() const { return sourceBytes; }
   TextId sliceText(std::size_t offset, std::size_t size); ///< a slice of source()
   TextId copyText(std::string_view text);                  ///< a text of its own
+  /// Marks a text as written as an HTML string (<...>), which labels read as HTML-like.
+  void markHtml(TextId id) { htmlTexts.insert(id); }
+  bool isHtml(TextId id) const { return id != NO_TEXT && htmlTexts.contains(id); }
   std::string_view text(TextId id) const {
     const std::uint64_t begin = textBegins[id];
     const char* base = (begin & OWN_TEXT) ? ownBytes.data() : sourceBytes.data();
@@ -93,6 +97,7 @@ private:
   std::vector<std::string> names[3];
   absl::flat_hash_map<std::string, int> nameIndex[3];
   std::vector<std::vector<TextId>> columns[3];
+  absl::flat_hash_set<TextId> htmlTexts;
 };
 
 } // namespace internal

@@ -618,8 +618,8 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
             if (inner.halfWidth > 0.f && inner.halfHeight > 0.f) addOutline(width, dash, poly, inner, outline);
           }
         }
-        if (record && (outlined || isSelected)) { // the fields' separators, in the outline's pen
-          Vertices& lines = outlines[LineKey(std::max(1.f, std::round(width * 2.f) / 2.f), dash)];
+        if (record && (outlined || isSelected || plain)) { // the fields' separators, in the outline's pen
+          Vertices& lines = outlines[LineKey(plain ? 1.f : std::max(1.f, std::round(width * 2.f) / 2.f), dash)];
           for (const Coord& p : recordSeparators) lines.add(p[0], p[1], legible(borderColors->getNodeValue(n)));
         }
       }

@@ -1,6 +1,7 @@
 #include "host/ogl/internal/RecordDrawing.h"
 
 #include "host/core/Graph.h"
+#include "host/core/GlyphShapes.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/RecordLabel.h"
 #include "host/core/StringProperty.h"
@@ -52,6 +53,10 @@ bool RecordDrawing::layOut(const std::string& label, const NodeGeometry& g, doub
   const float sx = float(2.0 / size.first), sy = float(2.0 / size.second);
   std::vector<double> segments;
   RecordLabel::separators(root, segments);
+  if (g.shape == NodeShape::PLAIN) {
+    const double x0 = root.left, x1 = root.left + root.width, y1 = root.top, y0 = root.top - root.height;
+    segments.insert(segments.end(), {x0, y0, x1, y0, x1, y0, x1, y1, x1, y1, x0, y1, x0, y1, x0, y0});
+  }
   for (std::size_t i = 0; i + 3 < segments.size(); i += 4) {
     separators.push_back(g.toScene(float(segments[i]) * sx, float(segments[i + 1]) * sy));
     separators.push_back(g.toScene(float(segments[i + 2]) * sx, float(segments[i + 3]) * sy));

@@ -27,7 +27,9 @@ public:
   };
   /// Lays `label` (empty: not a record) out in the node's box `g`, the fields sized by their text
   /// in `fontSizePoints`; appends the separators (two scene points each) and the fields with text.
-  /// A layout larger than the box is squeezed into it. False when there is no record to draw.
+  /// A layout larger than the box is squeezed into it; a node of no outline of its own (a table
+  /// of an HTML-like label on a plain node) gets the box's sides too. False when there is no
+  /// record to draw.
   /// Linear in the label's length.
   static bool layOut(const std::string& label, const NodeGeometry& g, double fontSizePoints,
                      std::vector<Coord>& separators, std::vector<FieldText>& texts);
