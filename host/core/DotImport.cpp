@@ -11,11 +11,10 @@
 #include "host/core/internal/GraphFileBytes.h"
 #include "host/core/internal/DotDocument.h"
 #include "host/core/internal/DotParser.h"
+#include "host/core/internal/GraphvizColor.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/GlyphShapes.h"
 #include "host/core/HtmlLabel.h"
-
-#include <graphviz/color.h>
 
 #include <QtGlobal>
 
@@ -32,8 +31,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-// Graphviz's colour translation is exported by libgvc but not declared in its public headers.
-extern "C" int colorxlate(char* str, gvcolor_t* color, color_type_t target_type);
 
 namespace zvr {
 
@@ -66,19 +63,6 @@ bool readNumber(const char* begin, const char* end, double& value) {
 
 bool readNumber(const std::string& text, double& value) { return readNumber(text.data(), text.data() + text.size(), value); }
 
-bool readColor(const std::string& text, Color& color) {
-  // The first colour of a list "red;0.3:blue", without its weight.
-  std::string first = text.substr(0, text.find(':'));
-  first = first.substr(0, first.find(';'));
-  if (first.empty()) return false;
-  gvcolor_t translated;
-  std::memset(&translated, 0, sizeof(translated));
-  std::vector<char> buffer(first.begin(), first.end());
-  buffer.push_back('\0');
-  if (colorxlate(buffer.data(), &translated, RGBA_BYTE) != 0) return false; // 0: COLOR_OK
-  color = Color(translated.u.rgba[0], translated.u.rgba[1], translated.u.rgba[2], translated.u.rgba[3]);
-  return true;
-}
 
 /// A DOT label with its escapes resolved: \N the node name, \G the graph name, \n \l \r line
 /// breaks (a final one dropped), \\ a backslash.
@@ -486,9 +470,21 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
   const bool recordsLeftToRight = !(direction == "LR" || direction == "RL");
   StringProperty* recordLabels = nullptr; // made for the first record
 
+  // Plain colour names are looked up in the element's "colorscheme", else in the graph's.
+  const int nodeScheme = r.symbol(DotDocument::NODE, "colorscheme");
+  const int edgeScheme = r.symbol(DotDocument::EDGE, "colorscheme");
+  const int graphSchemeSymbol = doc.attributeIndex(DotDocument::GRAPH, "colorscheme");
+  const std::string graphScheme = graphSchemeSymbol >= 0 ? decode(doc.value(DotDocument::GRAPH, graphSchemeSymbol, 0)) : "";
+  std::string scheme;
+  auto readColor = [&scheme](const std::string& text, Color& color) {
+    return internal::readGraphvizColor(text, color, scheme);
+  };
+
   unsigned int badColors = 0;
   for (unsigned int i = 0; i < nodes.size(); ++i) {
     const node v = nodes[i];
+    scheme = r.valueOf(DotDocument::NODE, nodeScheme, i);
+    if (scheme.empty()) scheme = graphScheme;
     std::string text = r.valueOf(DotDocument::NODE, nodePos, i);
     if (!text.empty()) {
       Coord p;
@@ -628,6 +624,8 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
 
   for (unsigned int i = 0; i < edges.size(); ++i) {
     const edge v = edges[i];
+    scheme = r.valueOf(DotDocument::EDGE, edgeScheme, i);
+    if (scheme.empty()) scheme = graphScheme;
     std::string text = r.valueOf(DotDocument::EDGE, edgePos, i);
     bool spline = false;
     if (!text.empty()) {
