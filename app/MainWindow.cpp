@@ -184,6 +184,10 @@ void MainWindow::buildMenus() {
     });
   }
   view->addSeparator();
+  QAction* edgeLabels = view->addAction(tr("&Edge labels")); // off by default: they crowd large graphs
+  edgeLabels->setObjectName("edgeLabels");
+  edgeLabels->setCheckable(true);
+  connect(edgeLabels, &QAction::toggled, this, [this](bool on) { for (ViewPanel* p : openPanels) p->showEdgeLabels(on); });
   view->addAction(tr("&Close view"), this, &MainWindow::closeCurrentView);
 
   QMenu* layout = menuBar()->addMenu(tr("&Layout"));
@@ -327,6 +331,7 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   // The viewer only reads the graph: its first hover need not wait for the node index.
   if (auto* glView = dynamic_cast<zvr::GlMainView*>(view)) glView->getGlMainWidget()->preparePicking();
   auto* panel = new ViewPanel(view);
+  if (auto* edgeLabels = findChild<QAction*>("edgeLabels")) panel->showEdgeLabels(edgeLabels->isChecked());
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   if (interactive) panel->restoreState(QSettings().value(viewStateKey(name)).toByteArray());
   if (auto* target = qobject_cast<QWidget*>(view->interactorTarget())) hoverTargets.push_back(target);

@@ -397,6 +397,8 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
   const int nodePenWidth = r.symbol(DotDocument::NODE, "penwidth");
   const int edgePos = r.symbol(DotDocument::EDGE, "pos");
   const int edgeColor = r.symbol(DotDocument::EDGE, "color");
+  const int edgeLabelPos = r.symbol(DotDocument::EDGE, "lp");
+  LayoutProperty* labelPlaces = nullptr; // made for the first edge label Graphviz placed
   const int edgeLabel = r.symbol(DotDocument::EDGE, "label");
   const int edgeFontColor = r.symbol(DotDocument::EDGE, "fontcolor");
   const int edgeFontSize = r.symbol(DotDocument::EDGE, "fontsize");
@@ -633,6 +635,16 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
       const PointStatus status = readDrawableBends(text, bends, spline);
       if (status == PointStatus::OK) layout->setEdgeValue(v, bends);
       else r.warn(DotDocument::EDGE, i, "pos", text, "the edge is drawn straight");
+    }
+    const std::string labelPos = r.valueOf(DotDocument::EDGE, edgeLabelPos, i);
+    if (!labelPos.empty()) {
+      Coord p;
+      if (readDrawablePoint(labelPos.data(), labelPos.data() + labelPos.size(), p) == PointStatus::OK) {
+        if (labelPlaces == nullptr) labelPlaces = graph->getLocalProperty<LayoutProperty>(propertyNames::EDGE_LABEL_POSITION);
+        labelPlaces->setEdgeValue(v, std::vector<Coord>{p});
+      } else {
+        r.warn(DotDocument::EDGE, i, "lp", labelPos, "its label is drawn at the middle of the edge");
+      }
     }
     const std::string colorText = r.valueOf(DotDocument::EDGE, edgeColor, i);
     Color c;

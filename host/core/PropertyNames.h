@@ -32,5 +32,7 @@ inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; 
 // StringProperty: a record node's fields, as RecordLabel::write() gives them for a top level
 // laid out left to right ("" for a node that is not a record).
 inline constexpr const char* RECORD_LABEL = "zavora.recordLabel";
+// LayoutProperty: an edge's label centre as Graphviz placed it (its only point; none: not placed).
+inline constexpr const char* EDGE_LABEL_POSITION = "zavora.edgeLabelPosition";
 } // namespace propertyNames
 } // namespace zvr

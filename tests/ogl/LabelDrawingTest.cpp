@@ -117,5 +117,64 @@ INSTANTIATE_TEST_SUITE_P(
                    "digraph { a [shape=record, pos=\"0,0\", width=3, height=1.5, label=\"{a|b|c\"] }", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An edge from (-100, 0) to (100, 0) with a label: where is it drawn, with edge labels on or off?
+struct EdgeLabelCase {
+  const char* name;
+  const char* edgeAttributes;
+  bool on;
+  bool atPlace;  // the label near (0, 50)
+  bool atMiddle; // the label at the edge's middle
+};
+
+class EdgeLabelPlaces : public LabelDrawing, public ::testing::WithParamInterface<EdgeLabelCase> {};
+
+TEST_P(EdgeLabelPlaces, atGraphvizsPlaceElseTheMiddle) {
+  auto g = read(std::string("digraph { node [shape=circle, width=0.3, label=\"\"]; a [pos=\"-100,0\"]; "
+                            "b [pos=\"100,0\"]; a -> b [label=\"WWW\", ") +
+                GetParam().edgeAttributes + "] }");
+  ASSERT_TRUE(g);
+  const QImage image = draw(g.get(), [&](GlGraphRenderingParameters& p) {
+    p.setViewEdgeLabel(GetParam().on);
+    p.setLabelsFixedSize(false);
+    p.setLabelFontUnit(float(1.0 / 72.0));
+  });
+  EXPECT_EQ(dark(image, 0, 50, 8) > 0, GetParam().atPlace);
+  // Off the line itself: just above and below it.
+  EXPECT_EQ(dark(image, 0, 4, 1) + dark(image, 0, -4, 1) > 0, GetParam().atMiddle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EdgeLabelPlaces,
+    ::testing::Values(EdgeLabelCase{"offByDefault", "lp=\"0,50\"", false, false, false},
+                      EdgeLabelCase{"atItsPlace", "lp=\"0,50\"", true, true, false},
+                      EdgeLabelCase{"middleWithoutAPlace", "fontsize=14", true, false, true},
+                      // A place far from the edge: the graph was laid out again since.
+                      EdgeLabelCase{"aStalePlaceIsLeft", "lp=\"0,140\"", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Edge labels give way to node labels and to one another, as node labels do.
+TEST_F(LabelDrawing, edgeLabelsNeverOverlap) {
+  auto g = read("digraph { node [shape=circle, width=0.3, label=\"\"]; a [pos=\"-100,0\"]; b [pos=\"100,0\"];"
+                " a -> b [label=\"first label\", lp=\"0,20\"]; a -> b [label=\"second label\", lp=\"5,24\"];"
+                " a -> b [label=\"apart\", lp=\"0,-40\"] }");
+  ASSERT_TRUE(g);
+  GlGraphComposite composite(g.get());
+  GlGraphRenderingParameters p = composite.getRenderingParameters();
+  p.setViewEdgeLabel(true);
+  p.setLabelsFixedSize(false);
+  p.setLabelFontUnit(float(1.0 / 72.0));
+  composite.setRenderingParameters(p);
+  scene.setGlGraphComposite(&composite);
+  scene.draw();
+  glFinish();
+  scene.setGlGraphComposite(nullptr);
+  const GraphDrawStatistics stats = composite.getLastDrawStatistics();
+  EXPECT_EQ(stats.labelsDrawn, 2u);
+  const std::vector<float>& r = stats.labelRectangles;
+  for (std::size_t i = 0; i + 4 <= r.size(); i += 4)
+    for (std::size_t k = i + 4; k + 4 <= r.size(); k += 4)
+      EXPECT_FALSE(r[i] < r[k + 2] && r[k] < r[i + 2] && r[i + 1] < r[k + 3] && r[k + 1] < r[i + 3]);
+}
+
 } // namespace
 } // namespace zvr

@@ -9,6 +9,7 @@
 #include "host/core/GlyphShapes.h"
 #include "host/ogl/LegibleColor.h"
 #include "host/ogl/internal/EdgeFans.h"
+#include "host/ogl/internal/EdgeLabels.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 #include "host/ogl/internal/GlTextureCache.h"
 #include "host/ogl/internal/GraphPicker.h"
@@ -258,6 +259,7 @@ bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox
   if (penWidths) wanted.push_back(penWidths);
   if (justifications) wanted.push_back(justifications);
   if (StringProperty* records = RecordDrawing::labelsOf(graph)) wanted.push_back(records);
+  if (LayoutProperty* places = EdgeLabels::placesOf(graph)) wanted.push_back(places);
   observeAll();
   GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
   // A view of a graph may change what it shows without telling its observers: its counts at
@@ -348,6 +350,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   const bool selection = params.isDisplaySelection();
   const Color selectionColor = params.getSelectionColor();
   const bool edgeLabelsOn = params.isViewEdgeLabel() && GlTextAtlas::available();
+  const LayoutProperty* labelPlaces = edgeLabelsOn ? EdgeLabels::placesOf(graph) : nullptr; // Graphviz's "lp"
   const double fontUnit = params.getLabelFontUnit();
   const float pixel = float(1.0 / zoom);
   const float baseEdgeWidth = std::max(1.f, params.getEdgeWidth());
@@ -519,7 +522,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         LabelJob job;
         job.text = QString::fromStdString(text);
         job.family = familyOf(data.getElementFont()->getEdgeValue(e));
-        job.center = middle;
+        job.center = EdgeLabels::centre(labelPlaces, e, polyline, middle);
         job.extentX = job.extentY = 0.f;
         job.position = LabelPosition::CENTER;
         const int fontSize = data.getElementFontSize()->getEdgeValue(e);
