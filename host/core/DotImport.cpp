@@ -200,6 +200,24 @@ PointStatus readDrawableBends(const std::string& text, std::vector<Coord>& bends
   return PointStatus::OK;
 }
 
+/// Numbers parted by commas and blanks ("1,2 3,4"); false when one does not read or is beyond
+/// what the drawing holds.
+bool readNumberList(const std::string& text, std::vector<double>& numbers) {
+  numbers.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (isBlank(text[i]) || text[i] == ',')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && !isBlank(text[j]) && text[j] != ',') ++j;
+    if (j == i) break;
+    double v;
+    if (!readNumber(text.data() + i, text.data() + j, v) || std::abs(v) / POINTS_PER_UNIT > MAX_DRAWABLE) return false;
+    numbers.push_back(v);
+    i = j;
+  }
+  return true;
+}
+
 /// Node shapes by Graphviz name; `exact` is false for a shape drawn as its nearest kin.
 struct ShapeName {
   const char* name;
@@ -395,6 +413,7 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
   const int nodeStyle = r.symbol(DotDocument::NODE, "style");
   const int nodeShape = r.symbol(DotDocument::NODE, "shape");
   const int nodePenWidth = r.symbol(DotDocument::NODE, "penwidth");
+  const int nodeRects = r.symbol(DotDocument::NODE, "rects");
   const int edgePos = r.symbol(DotDocument::EDGE, "pos");
   const int edgeColor = r.symbol(DotDocument::EDGE, "color");
   const int edgeLabelPos = r.symbol(DotDocument::EDGE, "lp");
@@ -488,12 +507,15 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     scheme = r.valueOf(DotDocument::NODE, nodeScheme, i);
     if (scheme.empty()) scheme = graphScheme;
     std::string text = r.valueOf(DotDocument::NODE, nodePos, i);
+    bool placed = false;
+    std::vector<double> position; // "pos" in points, unrounded: fields' boxes are taken from it
     if (!text.empty()) {
       Coord p;
       const PointStatus status = readDrawablePoint(text.data(), text.data() + text.size(), p);
       if (status == PointStatus::OK) {
         layout->setNodeValue(v, p);
         hasPositions = true;
+        placed = readNumberList(text.substr(0, text.find('!')), position) && position.size() >= 2;
       } else {
         r.warn(DotDocument::NODE, i, "pos", text, "the node is left at the origin");
       }
@@ -570,12 +592,29 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     bool labelRead = false;
     auto setFields = [&](RecordField& fields, bool leftToRight) {
       labelRead = true;
-      const std::pair<double, double> size = RecordLabel::layOut(fields, w, h, fontSize);
-      if (size.first != w || size.second != h)
-        sizes->setNodeValue(v, Size(float(size.first), float(size.second), float(std::min(size.first, size.second))));
+      // Where Graphviz put the fields (its "rects"): its sizes stand then, as it measured the
+      // texts itself; else the node grows to what the fields need.
+      std::vector<double> boxes;
+      const bool byGraphviz = placed && readNumberList(r.valueOf(DotDocument::NODE, nodeRects, i), boxes) &&
+                              !boxes.empty() && RecordLabel::placeFields(fields, boxes);
+      if (!byGraphviz) {
+        const std::pair<double, double> size = RecordLabel::layOut(fields, w, h, fontSize);
+        if (size.first != w || size.second != h)
+          sizes->setNodeValue(v, Size(float(size.first), float(size.second), float(std::min(size.first, size.second))));
+      }
       if (recordLabels == nullptr) recordLabels = graph->getLocalProperty<StringProperty>(propertyNames::RECORD_LABEL);
-      const std::string written = RecordLabel::write(fields);
-      recordLabels->setNodeValue(v, leftToRight ? written : "{" + written + "}");
+      std::string written = RecordLabel::write(fields);
+      if (!leftToRight) written = "{" + written + "}";
+      if (byGraphviz) {
+        std::string line;
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+          char number[32];
+          std::snprintf(number, sizeof(number), "%.6g", (boxes[k] - position[k % 2]) / POINTS_PER_UNIT);
+          line += (k == 0 ? "" : k % 4 == 0 ? " " : ",") + std::string(number);
+        }
+        written += "\n" + line;
+      }
+      recordLabels->setNodeValue(v, written);
       labels->setNodeValue(v, RecordLabel::plainText(fields));
     };
     if (!point && r.isHtml(DotDocument::NODE, nodeLabel, i)) {

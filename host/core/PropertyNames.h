@@ -30,7 +30,8 @@ inline constexpr const char* STYLE = "zavora.style";        // IntegerProperty, 
 inline constexpr const char* PEN_WIDTH = "zavora.penWidth"; // DoubleProperty, edge line width in pixels
 inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // StringProperty: l, r or c (centred) per label line
 // StringProperty: a record node's fields, as RecordLabel::write() gives them for a top level
-// laid out left to right ("" for a node that is not a record).
+// laid out left to right ("" for a node that is not a record); when Graphviz placed them, a
+// second line lists their boxes ("x0,y0,x1,y1 ..." inches from the node's centre, reading order).
 inline constexpr const char* RECORD_LABEL = "zavora.recordLabel";
 // LayoutProperty: an edge's label centre as Graphviz placed it (its only point; none: not placed).
 inline constexpr const char* EDGE_LABEL_POSITION = "zavora.edgeLabelPosition";

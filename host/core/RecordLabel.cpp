@@ -258,6 +258,25 @@ void place(RecordField& f, double left, double top) {
   }
 }
 
+std::size_t textFields(const RecordField& f) {
+  if (!f.table) return 1;
+  std::size_t count = 0;
+  for (const RecordField& c : f.fields) count += textFields(c);
+  return count;
+}
+
+void placeAt(RecordField& f, const std::vector<double>& boxes, std::size_t& next) {
+  if (f.table) {
+    for (RecordField& c : f.fields) placeAt(c, boxes, next);
+    return;
+  }
+  const double* b = &boxes[4 * next++];
+  f.left = std::min(b[0], b[2]);
+  f.top = std::max(b[1], b[3]);
+  f.width = std::abs(b[2] - b[0]);
+  f.height = std::abs(b[3] - b[1]);
+}
+
 void collectText(const RecordField& f, std::string& out) {
   if (!f.table) {
     if (f.text.empty()) return;
@@ -299,6 +318,13 @@ std::pair<double, double> RecordLabel::layOut(RecordField& root, double width, d
   resize(root, w, h);
   place(root, -w / 2, h / 2);
   return {w, h};
+}
+
+bool RecordLabel::placeFields(RecordField& root, const std::vector<double>& boxes) {
+  if (boxes.size() != 4 * textFields(root)) return false;
+  std::size_t next = 0;
+  placeAt(root, boxes, next);
+  return true;
 }
 
 std::string RecordLabel::plainText(const RecordField& root) {

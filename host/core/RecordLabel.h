@@ -50,6 +50,11 @@ public:
   /// places them. Returns the record's size (width, height) as laid out.
   static std::pair<double, double> layOut(RecordField& root, double width, double height, double fontSizePoints);
 
+  /// Places the text fields at `boxes` (x0, y0, x1, y1 each, inches from the record's centre,
+  /// the fields in reading order, as Graphviz's "rects" lists them) instead of laying them out:
+  /// Graphviz's own measure of the texts. False, changing nothing, when the count differs.
+  static bool placeFields(RecordField& root, const std::vector<double>& boxes);
+
   /// The fields' texts in reading order, one per line: what the record says, for searches and
   /// views that draw no fields.
   static std::string plainText(const RecordField& root);

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"quotedStrings", "digraph { a [label=\"x\\\\y\\\"z\\q\"]; b [label=\"ab\\\ncd\"]; c [label=\"p\\\r\nq\"] }", true},
         Case{"concatenation", "digraph { \"a\" + \"b\" -> c [label=\"x\" + <y> + \"z\"] }", true},
         Case{"htmlStrings", "digraph { a [label=<x<b>y</b>\n<i>z</i>>] }", true},
-        // The same text as an HTML string and as a quoted one, set directly and by defaults.
+        // The same text as an HTML string and as a quoted one, set directly and by defaults (cgraph
+        // pools equal texts, so which of them it marks as HTML is not compared).
         Case{"htmlAndQuotedAlike", "digraph { node [label=<d>]; a; b [label=\"d\"]; c [label=<d>]; a -> b [label=<e>]; b -> c [label=e] }", true},
         Case{"comments", "/* c */ digraph { // line\n a -> b # shell\n# line\n c /* in \n it */ -> d }", true},
         Case{"numerals", "digraph { 12abc 1.2.3 -.5 5. -5. 5.a 1e5 5_ a -> -1 }", true},

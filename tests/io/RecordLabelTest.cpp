@@ -157,6 +157,19 @@ TEST(RecordImport, aGraphLaidOutLeftToRightStacksTheTopLevel) {
   EXPECT_EQ(test::fieldTree(root), "([a,b])");
 }
 
+// A record Graphviz laid out: its fields' boxes kept (from the node's centre, in inches) and its
+// size as Graphviz gave it, even where our measure of the texts would want more.
+TEST(RecordImport, aRecordGraphvizLaidOutKeepsItsBoxesAndSize) {
+  auto g = readDot("digraph { a [shape=record, label=\"a|b\", pos=\"100,50\", width=0.5, height=0.25,"
+                   " rects=\"82,41,100,59 100,41,118,59\"]; b [shape=record, label=\"a|b\", rects=\"0,0,1,1\"] }");
+  ASSERT_TRUE(g);
+  auto* records = g->getProperty<StringProperty>(propertyNames::RECORD_LABEL);
+  EXPECT_EQ(records->getNodeValue(node(0)), "a|b\n-0.25,-0.125,0,0.125 0,-0.125,0.25,0.125");
+  EXPECT_EQ(g->getProperty<SizeProperty>(propertyNames::SIZE)->getNodeValue(node(0)), Size(0.5f, 0.25f, 0.25f));
+  // Without a position, or with boxes that are not one per field, the fields are laid out here.
+  EXPECT_EQ(records->getNodeValue(node(1)), "a|b");
+}
+
 TEST(RecordImport, aMalformedLabelWarnsOnceAndIsText) {
   test::MessageCapture messages;
   auto g = readDot("digraph { a [shape=record, label=\"{x|y\"]; b [shape=record, label=\"fine|ok\"] }");

@@ -117,6 +117,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "digraph { a [shape=record, pos=\"0,0\", width=3, height=1.5, label=\"{a|b|c\"] }", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A record as Graphviz wrote it out: its "rects" place the fields by Graphviz's measure of their
+// texts, here not evenly; boxes that no longer fit the node (it was resized) are left.
+struct PlacedCase {
+  const char* name;
+  const char* rects;
+  double firstSeparator, secondSeparator;
+};
+
+class PlacedRecordFields : public LabelDrawing, public ::testing::WithParamInterface<PlacedCase> {};
+
+TEST_P(PlacedRecordFields, whereGraphvizPutThem) {
+  auto g = read(std::string("digraph { a [shape=record, pos=\"0,0\", width=3, height=1.5, label=\"a|b|c\", rects=\"") +
+                GetParam().rects + "\"] }");
+  ASSERT_TRUE(g);
+  const QImage image = draw(g.get());
+  for (double x : {GetParam().firstSeparator, GetParam().secondSeparator}) EXPECT_GT(dark(image, x, 30, 1), 0) << x;
+  for (double x : {-84.0, -48.0, 0.0, 48.0, 84.0})
+    if (std::abs(x - GetParam().firstSeparator) > 4 && std::abs(x - GetParam().secondSeparator) > 4)
+      EXPECT_EQ(dark(image, x, 30, 1), 0) << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlacedRecordFields,
+    ::testing::Values(PlacedCase{"placed", "-108,-54,-60,54 -60,-54,20,54 20,-54,108,54", -60.0, 20.0},
+                      PlacedCase{"tooLargeForTheNode", "-300,-54,-60,54 -60,-54,20,54 20,-54,300,54", -36.0, 36.0},
+                      PlacedCase{"notOnePerField", "-108,-54,-60,54 -60,-54,108,54", -36.0, 36.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // An edge from (-100, 0) to (100, 0) with a label: where is it drawn, with edge labels on or off?
 struct EdgeLabelCase {
   const char* name;

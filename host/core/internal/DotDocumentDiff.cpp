@@ -40,11 +40,6 @@ std::string compareValues(const DotDocument& ours, const DotDocument& reference,
       const std::string_view y = b >= 0 ? reference.value(kind, b, static_cast<std::uint32_t>(i)) : std::string_view();
       if (x != y)
         return elementName(ours, kind, i) + ": " + name + "=" + quoted(x) + " for us, " + quoted(y) + " for cgraph";
-      const bool xHtml = a >= 0 && ours.isHtml(ours.valueId(kind, a, static_cast<std::uint32_t>(i)));
-      const bool yHtml = b >= 0 && reference.isHtml(reference.valueId(kind, b, static_cast<std::uint32_t>(i)));
-      if (xHtml != yHtml)
-        return elementName(ours, kind, i) + ": " + name + "=" + quoted(x) + " is an HTML string for " +
-               (xHtml ? "us only" : "cgraph only");
     }
   }
   return std::string();

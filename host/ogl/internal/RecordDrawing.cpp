@@ -7,6 +7,8 @@
 #include "host/core/StringProperty.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace zvr {
 
@@ -32,6 +34,42 @@ void collectTexts(const RecordField& f, const NodeGeometry& g, float sx, float s
   texts.push_back(std::move(t));
 }
 
+/// The fields at the boxes Graphviz gave them (its own measure of the texts), when they still fit
+/// the node (it was not resized since): their sides inside the node are the separators.
+bool placedByGraphviz(RecordField& root, const std::string& boxesText, const NodeGeometry& g,
+                      std::vector<Coord>& separators, std::vector<RecordDrawing::FieldText>& texts) {
+  std::vector<double> boxes;
+  const char* p = boxesText.c_str();
+  while (*p) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v)) return false;
+    boxes.push_back(v);
+    p = end;
+    while (*p == ',' || *p == ' ') ++p;
+  }
+  const double slack = 2.0 / 72.0; // Graphviz rounds the node's size to whole points
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (std::abs(boxes[i]) > (i % 2 == 0 ? g.halfWidth : g.halfHeight) + slack) return false;
+  if (!RecordLabel::placeFields(root, boxes)) return false;
+  const float sx = 1.f / g.halfWidth, sy = 1.f / g.halfHeight; // inches to the node's unit square
+  auto inside = [&](double v, float half) { return std::abs(std::abs(v) - half) > slack; };
+  for (std::size_t i = 0; i + 3 < boxes.size(); i += 4) {
+    const double x0 = std::min(boxes[i], boxes[i + 2]), x1 = std::max(boxes[i], boxes[i + 2]);
+    const double y0 = std::min(boxes[i + 1], boxes[i + 3]), y1 = std::max(boxes[i + 1], boxes[i + 3]);
+    auto side = [&](double ax, double ay, double bx, double by) {
+      separators.push_back(g.toScene(float(ax) * sx, float(ay) * sy));
+      separators.push_back(g.toScene(float(bx) * sx, float(by) * sy));
+    };
+    // Each side once: the right and bottom ones, when inside the node (a neighbour's left and
+    // top sides are those of this one).
+    if (inside(x1, g.halfWidth)) side(x1, y0, x1, y1);
+    if (inside(y0, g.halfHeight)) side(x0, y0, x1, y0);
+  }
+  collectTexts(root, g, sx, sy, texts);
+  return true;
+}
+
 } // namespace
 
 StringProperty* RecordDrawing::labelsOf(Graph* graph) {
@@ -45,8 +83,11 @@ bool RecordDrawing::layOut(const std::string& label, const NodeGeometry& g, doub
   RecordField root;
   std::string error;
   // The reader wrote the label for a left-to-right top level (a record turned by the graph's
-  // direction is wrapped in braces).
-  if (!RecordLabel::parse(label, true, root, error)) return false;
+  // direction is wrapped in braces), then maybe the boxes Graphviz gave the fields.
+  const std::size_t lineEnd = label.find('\n');
+  if (!RecordLabel::parse(std::string_view(label).substr(0, lineEnd), true, root, error)) return false;
+  if (lineEnd != std::string::npos && placedByGraphviz(root, label.substr(lineEnd + 1), g, separators, texts))
+    return true;
   const std::pair<double, double> size =
       RecordLabel::layOut(root, 2.0 * g.halfWidth, 2.0 * g.halfHeight, fontSizePoints);
   // Record inches to the node's unit square.
