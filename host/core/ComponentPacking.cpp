@@ -107,6 +107,7 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
     }
     pieces[p].sizes.push_back(i < input.sizes.size() ? input.sizes[i] : Size(1.f, 1.f, 1.f));
     if (!input.labels.empty()) pieces[p].labels.push_back(input.labels[i]);
+    if (!input.recordLabels.empty()) pieces[p].recordLabels.push_back(input.recordLabels[i]);
   }
   std::vector<unsigned int> edgeIndex(input.edges.size(), ~0u); // index in its piece
   for (std::size_t e = 0; e < input.edges.size(); ++e) {

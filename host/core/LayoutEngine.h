@@ -45,6 +45,9 @@ struct LayoutInput {
   std::vector<Size> sizes;          ///< one per node
   std::vector<std::string> labels;  ///< one per node, or empty: no labels (read by engines that
                                     ///< size nodes, see LayoutFeatures::nodeSizes)
+  /// One per node, or empty: a record node's fields as RecordLabel::write() gives them ("" for
+  /// other nodes), sized as a record by the engines that size nodes.
+  std::vector<std::string> recordLabels;
 };
 
 /// An engine's answer for a LayoutInput: positions in the units of node sizes (a default node

@@ -2,6 +2,7 @@
 // in a node's box; and the DOT reader's use of it (a malformed label warns once and is text).
 #include "host/core/DotImport.h"
 #include "host/core/Graph.h"
+#include "host/core/LayoutEngines.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/RecordLabel.h"
 #include "host/core/SizeProperty.h"
@@ -168,6 +169,17 @@ TEST(RecordImport, aRecordGraphvizLaidOutKeepsItsBoxesAndSize) {
   EXPECT_EQ(g->getProperty<SizeProperty>(propertyNames::SIZE)->getNodeValue(node(0)), Size(0.5f, 0.25f, 0.25f));
   // Without a position, or with boxes that are not one per field, the fields are laid out here.
   EXPECT_EQ(records->getNodeValue(node(1)), "a|b");
+}
+
+// Laid out again by Graphviz in the viewer, a record is sized as a record (its fields side by
+// side), not as lines of text.
+TEST(RecordImport, aGraphvizLayoutSizesARecordByItsFields) {
+  auto g = readDot("digraph { a [shape=record, label=\"one|two|three|four|five\"]; b; a -> b }");
+  ASSERT_TRUE(g);
+  std::string error;
+  ASSERT_TRUE(layOutGraph(g.get(), "dot", true, error)) << error;
+  const Size s = g->getProperty<SizeProperty>(propertyNames::SIZE)->getNodeValue(node(0));
+  EXPECT_GT(s[0], 3.f * s[1]) << s[0] << " x " << s[1];
 }
 
 TEST(RecordImport, aMalformedLabelWarnsOnceAndIsText) {

@@ -22,6 +22,8 @@ namespace {
 const int POLL_MS = 50;
 // Graphviz measures labels up to this length; longer ones would be unreadable anyway.
 const std::size_t LABEL_LIMIT = 200;
+// A record's label is sent whole (a cut one would not read); beyond this it goes as its text.
+const std::size_t RECORD_LABEL_LIMIT = 4000;
 
 /// `label` as the inside of a quoted DOT string that Graphviz reads back as the same lines:
 /// backslashes kept, line breaks as centred-line escapes, quotes escaped, cut to LABEL_LIMIT
@@ -42,12 +44,30 @@ std::string dotLabel(const std::string& label) {
   return out;
 }
 
+/// A record label as the inside of a quoted DOT string: its backslashes are the record's own
+/// escapes and stay; quotes are escaped, line breaks dropped.
+std::string dotRecordLabel(const std::string& label) {
+  std::string out;
+  out.reserve(label.size() + 8);
+  for (const char c : label) {
+    if (c == '"') out += "\\\"";
+    else if (c != '\n' && c != '\r' && c != '\0') out += c;
+  }
+  return out;
+}
+
 void appendDot(std::string& dot, const LayoutInput& input) {
   const char* arrow = input.directed ? " -> " : " -- ";
   dot += input.directed ? "digraph {\nnode [label=\"\"];\n" : "graph {\nnode [label=\"\"];\n";
   for (unsigned int i = 0; i < input.numberOfNodes; ++i) {
     dot += std::to_string(i);
-    if (!input.labels.empty() && !input.labels[i].empty()) dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
+    const std::string* record =
+        input.recordLabels.size() == input.numberOfNodes && !input.recordLabels[i].empty() &&
+                input.recordLabels[i].size() <= RECORD_LABEL_LIMIT
+            ? &input.recordLabels[i]
+            : nullptr;
+    if (record) dot += " [shape=record, label=\"" + dotRecordLabel(*record) + "\"]";
+    else if (!input.labels.empty() && !input.labels[i].empty()) dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
     dot += ";\n";
   }
   for (std::size_t i = 0; i < input.edges.size(); ++i) {
