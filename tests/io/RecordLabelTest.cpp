@@ -2,6 +2,8 @@
 // in a node's box; and the DOT reader's use of it (a malformed label warns once and is text).
 #include "host/core/DotImport.h"
 #include "host/core/Graph.h"
+#include "host/core/GraphExport.h"
+#include "host/core/GraphFileFormat.h"
 #include "host/core/LayoutEngines.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/RecordLabel.h"
@@ -180,6 +182,22 @@ TEST(RecordImport, aGraphvizLayoutSizesARecordByItsFields) {
   ASSERT_TRUE(layOutGraph(g.get(), "dot", true, error)) << error;
   const Size s = g->getProperty<SizeProperty>(propertyNames::SIZE)->getNodeValue(node(0));
   EXPECT_GT(s[0], 3.f * s[1]) << s[0] << " x " << s[1];
+}
+
+// Written as DOT and read back, a record keeps its fields: the file's own label is written,
+// not the texts it shows.
+TEST(RecordImport, aDotRoundTripKeepsTheFields) {
+  auto g = readDot("digraph { a [shape=record, label=\"<p> one|{two|th\\ ree}\"]; b [shape=record]; a -> b }");
+  ASSERT_TRUE(g);
+  auto again = readDot(graphText(g.get(), GraphFormat::DOT));
+  ASSERT_TRUE(again);
+  for (unsigned int id : {0u, 1u}) {
+    EXPECT_EQ(again->getProperty<StringProperty>(propertyNames::RECORD_LABEL)->getNodeValue(node(id)),
+              g->getProperty<StringProperty>(propertyNames::RECORD_LABEL)->getNodeValue(node(id)))
+        << graphText(g.get(), GraphFormat::DOT);
+    EXPECT_EQ(again->getProperty<StringProperty>(propertyNames::LABEL)->getNodeValue(node(id)),
+              g->getProperty<StringProperty>(propertyNames::LABEL)->getNodeValue(node(id)));
+  }
 }
 
 TEST(RecordImport, aMalformedLabelWarnsOnceAndIsText) {

@@ -340,11 +340,29 @@ GraphWriteModel gatherWriteModel(Graph* graph, bool directed) {
     bool differs = false;
     for (size_t i = 0; i < m.nodes.size() && !differs; ++i)
       differs = writableText(labels->getNodeValue(m.nodes[i])) != m.ids[i];
+    // Records and HTML-like tables show their fields' texts, but the file's own label is what
+    // holds the fields: that one is written for them (none when the file had none).
+    StringProperty* records = graph->existProperty(propertyNames::RECORD_LABEL)
+                                  ? dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::RECORD_LABEL))
+                                  : nullptr;
+    PropertyInterface* fileLabels = graph->existProperty("label") ? graph->getProperty("label") : nullptr;
+    std::vector<char> fields(m.nodes.size(), 0);
+    for (size_t i = 0; records != nullptr && i < m.nodes.size(); ++i) {
+      fields[i] = !records->getNodeValue(m.nodes[i]).empty();
+      differs = differs || fields[i];
+    }
     // The label shown wins over the file's own "label" (which may hold escapes).
     dropColumns(m.nodeColumns, {"label"});
     if (differs) {
       std::vector<char> all(m.nodes.size(), 1);
-      m.nodeColumns.push_back(makeColumn("label", ValueKind::TEXT, labels, m.nodes, all));
+      WriteColumn column = makeColumn("label", ValueKind::TEXT, labels, m.nodes, all);
+      for (size_t i = 0; i < m.nodes.size(); ++i) {
+        if (!fields[i]) continue;
+        const std::string own = fileLabels != nullptr ? stringOf(fileLabels, m.nodes[i]) : std::string();
+        column.texts[i] = writableText(own);
+        column.present[i] = !own.empty();
+      }
+      m.nodeColumns.push_back(std::move(column));
     }
   }
   return m;
