@@ -40,6 +40,26 @@ void expectAgreement(const std::string& text) {
   EXPECT_EQ(v.difference, "");
 }
 
+// Both readers tell values written as <...> from quoted ones (texts told apart here: cgraph
+// pools equal texts, whichever way they were written).
+TEST(DotHtmlStrings, bothReadersMarkThem) {
+  const std::string text = "digraph { node [label=<d>]; a; b [label=\"q\"]; a -> b [label=<e<b>f</b>>, x=<g>] }";
+  DotDocument ours, reference;
+  std::string error;
+  ASSERT_TRUE(DotParser::parse(text, "t.dot", ours, error)) << error;
+  ASSERT_TRUE(DotCgraphReader::read(text, "t.dot", reference, error)) << error;
+  for (const DotDocument* doc : {&ours, &reference}) {
+    const int nodeLabel = doc->attributeIndex(DotDocument::NODE, "label");
+    const int edgeLabel = doc->attributeIndex(DotDocument::EDGE, "label");
+    const int edgeX = doc->attributeIndex(DotDocument::EDGE, "x");
+    ASSERT_GE(nodeLabel, 0);
+    EXPECT_TRUE(doc->isHtml(doc->valueId(DotDocument::NODE, nodeLabel, 0)));
+    EXPECT_FALSE(doc->isHtml(doc->valueId(DotDocument::NODE, nodeLabel, 1)));
+    EXPECT_TRUE(doc->isHtml(doc->valueId(DotDocument::EDGE, edgeLabel, 0)));
+    EXPECT_TRUE(doc->isHtml(doc->valueId(DotDocument::EDGE, edgeX, 0)));
+  }
+}
+
 struct Case {
   const char* name;
   std::string text;

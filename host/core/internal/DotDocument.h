@@ -42,8 +42,8 @@ public:
   TextId sliceText(std::size_t offset, std::size_t size); ///< a slice of source()
   TextId copyText(std::string_view text);                  ///< a text of its own
   /// Marks a text as written as an HTML string (<...>), which labels read as HTML-like.
-  void markHtml(TextId id) { htmlTexts.insert(id); }
-  bool isHtml(TextId id) const { return id != NO_TEXT && htmlTexts.contains(id); }
+  void markHtml(TextId id);
+  bool isHtml(TextId id) const;
   std::string_view text(TextId id) const {
     const std::uint64_t begin = textBegins[id];
     const char* base = (begin & OWN_TEXT) ? ownBytes.data() : sourceBytes.data();
