@@ -1,5 +1,6 @@
 #include "host/core/DotImport.h"
 
+#include "host/core/BooleanProperty.h"
 #include "host/core/ColorProperty.h"
 #include "host/core/DoubleProperty.h"
 #include "host/core/Graph.h"
@@ -490,6 +491,11 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
   const std::string_view direction = rankdir >= 0 ? doc.value(DotDocument::GRAPH, rankdir, 0) : std::string_view();
   const bool recordsLeftToRight = !(direction == "LR" || direction == "RL");
   StringProperty* recordLabels = nullptr; // made for the first record
+  BooleanProperty* htmlLabels = nullptr;   // made for the first HTML-like label
+  auto markHtml = [&]() {
+    if (htmlLabels == nullptr) htmlLabels = graph->getLocalProperty<BooleanProperty>(propertyNames::HTML_LABEL);
+    return htmlLabels;
+  };
 
   // Plain colour names are looked up in the element's "colorscheme", else in the graph's.
   const int nodeScheme = r.symbol(DotDocument::NODE, "colorscheme");
@@ -620,6 +626,7 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     if (!point && r.isHtml(DotDocument::NODE, nodeLabel, i)) {
       // An HTML-like label: a table is drawn as fields, anything else as its text.
       HtmlLabel html = r.html(DotDocument::NODE, nodeLabel, i);
+      markHtml()->setNodeValue(v, true);
       if (html.isTable) {
         setFields(html.table, false);
       } else {
@@ -734,6 +741,7 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     const std::string label = r.valueOf(DotDocument::EDGE, edgeLabel, i);
     if (r.isHtml(DotDocument::EDGE, edgeLabel, i)) {
       const HtmlLabel html = r.html(DotDocument::EDGE, edgeLabel, i);
+      markHtml()->setEdgeValue(v, true);
       labels->setEdgeValue(v, html.text);
       if (html.justification.find_first_of("lr") != std::string::npos) justifications()->setEdgeValue(v, html.justification);
     } else if (!label.empty()) {

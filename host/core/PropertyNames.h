@@ -35,5 +35,8 @@ inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; 
 inline constexpr const char* RECORD_LABEL = "zavora.recordLabel";
 // LayoutProperty: an edge's label centre as Graphviz placed it (its only point; none: not placed).
 inline constexpr const char* EDGE_LABEL_POSITION = "zavora.edgeLabelPosition";
+// BooleanProperty: the element's label was an HTML-like string (the file's "label" attribute
+// holds its markup; LABEL the text drawn), written back as one.
+inline constexpr const char* HTML_LABEL = "zavora.htmlLabel";
 } // namespace propertyNames
 } // namespace zvr

@@ -2,6 +2,8 @@
 // said once per element, and the DOT reader telling <...> labels from quoted ones.
 #include "host/core/DotImport.h"
 #include "host/core/Graph.h"
+#include "host/core/GraphExport.h"
+#include "host/core/GraphFileFormat.h"
 #include "host/core/HtmlLabel.h"
 #include "host/core/PropertyNames.h"
 #include "host/core/StringProperty.h"
@@ -101,6 +103,23 @@ TEST(HtmlImport, aTableBecomesFieldsAndTextStaysText) {
   // A quoted label is text, whatever it looks like.
   EXPECT_EQ(labels->getNodeValue(node(2)), "<B>quoted</B>");
   EXPECT_EQ(labels->getEdgeValue(edge(0)), "on edge");
+}
+
+// Written as DOT and read back, HTML-like labels stay HTML-like: the same texts and tables.
+TEST(HtmlImport, aDotRoundTripKeepsThemHtml) {
+  auto g = readDot("digraph { a [shape=plaintext, label=<<TABLE><TR><TD>x</TD><TD>y</TD></TR></TABLE>>];"
+                   " b [label=<<B>bold</B><BR/>next>]; c [label=\"<B>quoted</B>\"]; a -> b [label=<<I>on</I> edge>];"
+                   " b -> c [label=\"<I>plain</I>\"] }");
+  ASSERT_TRUE(g);
+  const std::string written = graphText(g.get(), GraphFormat::DOT);
+  auto again = readDot(written);
+  ASSERT_TRUE(again);
+  for (const char* name : {propertyNames::LABEL, propertyNames::RECORD_LABEL}) {
+    auto* before = g->getProperty<StringProperty>(name);
+    auto* after = again->getProperty<StringProperty>(name);
+    for (unsigned int id : {0u, 1u, 2u}) EXPECT_EQ(after->getNodeValue(node(id)), before->getNodeValue(node(id))) << written;
+    for (unsigned int id : {0u, 1u}) EXPECT_EQ(after->getEdgeValue(edge(id)), before->getEdgeValue(edge(id))) << written;
+  }
 }
 
 TEST(HtmlImport, whatIsNotUnderstoodIsOneWarningNamingTheElement) {

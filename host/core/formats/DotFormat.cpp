@@ -60,8 +60,8 @@ std::string writeDot(GraphWriteModel m) {
   for (size_t i = 0; i < m.nodes.size(); ++i) {
     out += "  " + dotQuoted(m.ids[i]) + " [";
     bool first = true;
-    auto attribute = [&](const std::string& name, const std::string& value) {
-      out += (first ? "" : ", ") + dotQuoted(name) + "=" + dotQuoted(value);
+    auto attribute = [&](const std::string& name, const std::string& value, bool html = false) {
+      out += (first ? "" : ", ") + dotQuoted(name) + "=" + (html ? "<" + value + ">" : dotQuoted(value));
       first = false;
     };
     if (m.hasLayout) {
@@ -86,7 +86,7 @@ std::string writeDot(GraphWriteModel m) {
     }
     if (!styleText.empty()) attribute("style", styleText);
     for (const WriteColumn& c : m.nodeColumns)
-      if (c.present[i] && &c != style) attribute(c.name, c.texts[i]);
+      if (c.present[i] && &c != style) attribute(c.name, c.texts[i], !c.html.empty() && c.html[i]);
     out += "];\n";
   }
   for (size_t i = 0; i < m.edges.size(); ++i) {
@@ -99,7 +99,9 @@ std::string writeDot(GraphWriteModel m) {
     // Our reader keeps "name" for the nodes' names: an edge attribute of that name gets a "_".
     for (const WriteColumn& c : m.edgeColumns)
       if (c.present[i]) {
-        out += (first ? "" : ", ") + dotQuoted(c.name == "name" ? "name_" : c.name) + "=" + dotQuoted(c.texts[i]);
+        const bool html = !c.html.empty() && c.html[i];
+        out += (first ? "" : ", ") + dotQuoted(c.name == "name" ? "name_" : c.name) + "=" +
+               (html ? "<" + c.texts[i] + ">" : dotQuoted(c.texts[i]));
         first = false;
       }
     out += "];\n";
