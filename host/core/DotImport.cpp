@@ -628,7 +628,7 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
       HtmlLabel html = r.html(DotDocument::NODE, nodeLabel, i);
       markHtml()->setNodeValue(v, true);
       if (html.isTable) {
-        setFields(html.table, false);
+        setFields(html.table, html.table.leftToRight);
       } else {
         labelRead = true;
         labels->setNodeValue(v, html.text);

@@ -41,6 +41,45 @@ bool isInline(const std::string& name) {
   return std::find_if(std::begin(names), std::end(names), [&](const char* n) { return name == n; }) != std::end(names);
 }
 
+/// A table whose rows all have the same number of cells, read column by column: laid out as a
+/// record, its columns then line up as Graphviz lines up a table's cells.
+void alignColumns(RecordField& table) {
+  for (RecordField& row : table.fields)
+    for (RecordField& cell : row.fields)
+      if (cell.table) alignColumns(cell);
+  if (table.fields.size() < 2) return;
+  const std::size_t columns = table.fields[0].fields.size();
+  if (columns < 2) return;
+  for (const RecordField& row : table.fields)
+    if (row.fields.size() != columns) return;
+  RecordField grid;
+  grid.table = true;
+  grid.leftToRight = true;
+  grid.fields.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    grid.fields[c].table = true;
+    grid.fields[c].leftToRight = false;
+    for (RecordField& row : table.fields) grid.fields[c].fields.push_back(std::move(row.fields[c]));
+  }
+  table = std::move(grid);
+}
+
+/// Nested tables turn at each level, as a record's braces do: one that runs as the table around
+/// it is wrapped in a table of one field running the other way (which lays out the same).
+void alternate(RecordField& table) {
+  for (RecordField& child : table.fields) {
+    if (!child.table) continue;
+    if (child.leftToRight == table.leftToRight) {
+      RecordField wrapper;
+      wrapper.table = true;
+      wrapper.leftToRight = !table.leftToRight;
+      wrapper.fields.push_back(std::move(child));
+      child = std::move(wrapper);
+    }
+    alternate(child);
+  }
+}
+
 class Reader {
 public:
   Reader(const QString& text, HtmlLabel& out) : xml(text), out(out) {}
@@ -58,9 +97,11 @@ public:
     if (xml.hasError() || failed) return false;
     if (hasTable) {
       out.isTable = true;
-      out.table = std::move(table);
-      out.text = RecordLabel::plainText(out.table);
+      out.text = RecordLabel::plainText(table); // row by row
       out.justification = std::string(std::size_t(std::count(out.text.begin(), out.text.end(), '\n')) + 1, 'c');
+      alignColumns(table);
+      alternate(table);
+      out.table = std::move(table);
       if (lines.any) problem("text beside the table is not drawn");
     } else {
       lines.finish();

@@ -12,10 +12,12 @@ namespace zvr {
 /// text cells when it is one. <TABLE>, <TR>, <TD> (a cell holding text or a table), <BR/> a line
 /// break (its ALIGN: LEFT or RIGHT justifies the line it ends), and <B> <I> <U> <O> <S> <SUB>
 /// <SUP> <FONT> <HR/> <VR/> as plain text; entities as XML has them. A table is read as a
-/// record's fields: a column of rows, each a row of cells.
+/// record's fields: a column of rows, each a row of cells; or, when its rows have the same
+/// number of cells, a row of columns, so that its columns line up (tables in cells turn at each
+/// level, as a record's braces do).
 struct HtmlLabel {
   bool isTable = false;
-  RecordField table;         ///< when isTable: its rows stacked, each row's cells side by side
+  RecordField table;         ///< when isTable: its fields (see above)
   std::string text;          ///< the label's text, lines parted by '\n' (a table's cells one per line)
   std::string justification; ///< 'l', 'r' or 'c' per line of `text`
   /// What could not be read: an element the drawing does not know, text where a table wants

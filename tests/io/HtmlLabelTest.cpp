@@ -41,6 +41,11 @@ TEST_P(HtmlLabels, textTablesAndProblems) {
   EXPECT_EQ(html.isTable, *c.tree != '\0');
   if (html.isTable) {
     EXPECT_EQ(test::fieldTree(html.table), c.tree);
+    // The tree as the reader stores it for the drawing reads back the same.
+    RecordField again;
+    std::string error;
+    ASSERT_TRUE(RecordLabel::parse(RecordLabel::write(html.table), html.table.leftToRight, again, error)) << error;
+    EXPECT_EQ(test::fieldTree(again), c.tree);
   }
   EXPECT_EQ(html.text, c.text);
   std::string all;
@@ -59,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"table",
                  "<TABLE BORDER=\"0\"><TR><TD>a</TD><TD><B>b</B></TD></TR>\n<TR><TD COLSPAN=\"2\">c<BR/>d</TD></TR></TABLE>",
                  "[(a,b),(c/d)]", "a\nb\nc\nd", 0},
+        // Rows of as many cells: read by columns, which then line up.
+        HtmlCase{"grid", "<TABLE><TR><TD>a</TD><TD>b</TD></TR><TR><TD>ccc</TD><TD>d</TD></TR></TABLE>", "([a,ccc],[b,d])",
+                 "a\nb\nccc\nd", 0},
+        HtmlCase{"tableInAGrid",
+                 "<TABLE><TR><TD>a</TD><TD><TABLE><TR><TD>b</TD></TR><TR><TD>c</TD></TR></TABLE></TD></TR>"
+                 "<TR><TD>d</TD><TD>e</TD></TR></TABLE>",
+                 "([a,d],[([(b),(c)]),e])", "a\nb\nc\nd\ne", 0},
         HtmlCase{"lowerCaseTags", "<table><tr><td>x</td></tr></table>", "[(x)]", "x", 0},
         HtmlCase{"nestedTable", "<TABLE><TR><TD>a</TD><TD><TABLE><TR><TD>b</TD></TR><TR><TD>c</TD></TR></TABLE></TD></TR></TABLE>",
                  "[(a,[(b),(c)])]", "a\nb\nc", 0},
