@@ -180,6 +180,10 @@ void MainWindow::buildMenus() {
     });
   }
   view->addSeparator();
+  QAction* edgeLabels = view->addAction(tr("&Edge labels")); // off by default: they crowd large graphs
+  edgeLabels->setObjectName("edgeLabels");
+  edgeLabels->setCheckable(true);
+  connect(edgeLabels, &QAction::toggled, this, [this](bool on) { for (ViewPanel* p : openPanels) p->showEdgeLabels(on); });
   view->addAction(tr("&Close view"), this, &MainWindow::closeCurrentView);
 
   menuBar()->addMenu(new LayoutMenu([this] { return currentGraph.get(); }, [this](const QString& engine) { relayout(engine); }, this));
@@ -385,6 +389,7 @@ ViewPanel* MainWindow::openView(const std::string& name) {
   // The viewer only reads the graph: its first hover need not wait for the node index.
   if (auto* glView = dynamic_cast<zvr::GlMainView*>(view)) glView->getGlMainWidget()->preparePicking();
   auto* panel = new ViewPanel(view);
+  if (auto* edgeLabels = findChild<QAction*>("edgeLabels")) panel->showEdgeLabels(edgeLabels->isChecked());
   connect(panel, &ViewPanel::message, this, [this](const QString& text) { showStatus(text, 4000); });
   if (interactive) panel->restoreState(QSettings().value(viewStateKey(name)).toByteArray());
   hover->watch(view);

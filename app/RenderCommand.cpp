@@ -96,6 +96,7 @@ int renderCommand(int argc, char** argv) {
                     "ACTIONS"});
   parser.addOption({"frames", "Also save one picture after each action into DIR (frame-001.png, ...).", "DIR"});
   parser.addOption({"window", "Save the whole viewer window (menus, interactor bar, settings) instead of the GL view."});
+  parser.addOption({"edge-labels", "Draw the edges' labels (as View > Edge labels does)."});
   addViewerOptions(parser);
   if (!parser.parse(QCoreApplication::arguments())) return fail(2, parser.errorText());
   if (parser.isSet("help")) {
@@ -146,6 +147,8 @@ int renderCommand(int argc, char** argv) {
     if (!result.graph) return fail(1, result.error);
     window.setGraph(std::move(result.graph), QFileInfo(file).fileName());
   }
+  if (parser.isSet("edge-labels"))
+    if (auto* edgeLabels = window.findChild<QAction*>("edgeLabels")) edgeLabels->setChecked(true);
   ViewPanel* panel = window.currentPanel();
   auto* view = panel ? dynamic_cast<zvr::GlMainView*>(panel->view()) : nullptr;
   if (!view) return fail(1, "the view has no GL widget to draw");

@@ -73,7 +73,14 @@ void ViewPanel::drawLabelsToScale() {
   zvr::GlGraphRenderingParameters parameters = composite->getRenderingParameters();
   parameters.setLabelsFixedSize(false);
   parameters.setLabelFontUnit(float(1.0 / POINTS_PER_INCH));
+  parameters.setViewEdgeLabel(edgeLabels);
   composite->setRenderingParameters(parameters);
+}
+
+void ViewPanel::showEdgeLabels(bool on) {
+  edgeLabels = on;
+  drawLabelsToScale();
+  ownedView->draw();
 }
 
 void ViewPanel::buildInteractorBar() {

@@ -46,6 +46,9 @@ public:
   /// Makes `interactor` (one of the view's) active, checks its action and shows its panel.
   void activate(zvr::Interactor* interactor);
 
+  /// Draws the edges' labels or not (off at first), in this graph and any the view shows later.
+  void showEdgeLabels(bool on);
+
   /// QMainWindow::restoreState(), remembered so that the first show keeps the restored sizes.
   bool restoreState(const QByteArray& state);
 
@@ -73,6 +76,7 @@ private:
   QActionGroup* actionGroup;
   QDockWidget* dock;
   QStackedWidget* panelStack;
+  bool edgeLabels = false;
   QLabel* noPanelLabel;
   bool dockSized = false;
   bool dockFitted = false;

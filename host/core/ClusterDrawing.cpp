@@ -2,7 +2,7 @@
 
 #include "host/core/GlyphShapes.h"
 #include "host/core/Graph.h"
-#include "host/core/internal/DotColor.h"
+#include "host/core/internal/GraphvizColor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -78,6 +78,16 @@ std::string readLabel(const std::string& text, const std::string& graphName, std
 
 } // namespace
 
+/// A colour of `g`'s attributes, read in its colour scheme (its own, else the nearest enclosing
+/// graph's, as elements fall back to the graph's).
+static bool readClusterColor(const Graph& g, const std::string& text, Color& color) {
+  if (text.empty()) return false;
+  std::string scheme;
+  for (const Graph* at = &g; at != nullptr && scheme.empty(); at = at->getSuperGraph() == at ? nullptr : at->getSuperGraph())
+    scheme = at->getAttribute("colorscheme");
+  return internal::readGraphvizColor(text, color, scheme);
+}
+
 bool isClusterGraph(const Graph& g) {
   return g.getName().compare(0, 7, "cluster") == 0 || isTrue(g.getAttribute("cluster"));
 }
@@ -85,7 +95,7 @@ bool isClusterGraph(const Graph& g) {
 bool graphBackgroundColor(const Graph& g, Color& color) {
   const std::string bg = g.getAttribute("bgcolor");
   Color c;
-  if (bg.empty() || !internal::readDotColor(bg, c) || c[3] == 0) return false;
+  if (bg.empty() || !readClusterColor(g, bg, c) || c[3] == 0) return false;
   // Translucent: as it shows over a white page.
   const unsigned a = c[3];
   for (int i = 0; i < 3; ++i) c[i] = static_cast<unsigned char>((c[i] * a + 255u * (255u - a) + 127u) / 255u);
@@ -120,14 +130,14 @@ ClusterDrawing clusterDrawing(const Graph& g, bool root) {
     d.filled = true;
     // Graphviz's order: fillcolor, color, bgcolor, light grey.
     const std::string fillcolor = g.getAttribute("fillcolor");
-    if (!(internal::readDotColor(fillcolor, c) || internal::readDotColor(color, c) || internal::readDotColor(bgcolor, c)))
+    if (!(readClusterColor(g, fillcolor, c) || readClusterColor(g, color, c) || readClusterColor(g, bgcolor, c)))
       c = Color(211, 211, 211, 255);
     d.fill = c;
-  } else if (!root && internal::readDotColor(bgcolor, c)) {
+  } else if (!root && readClusterColor(g, bgcolor, c)) {
     d.filled = true;
     d.fill = c;
   }
-  if (internal::readDotColor(g.getAttribute("pencolor"), c) || internal::readDotColor(color, c)) d.pen = c;
+  if (readClusterColor(g, g.getAttribute("pencolor"), c) || readClusterColor(g, color, c)) d.pen = c;
   double number;
   if (readNumber(g.getAttribute("penwidth"), number) && number >= 0.0 && number <= 1000.0) d.penWidth = float(number);
   if (readNumber(g.getAttribute("peripheries"), number) && number < 1.0) d.outlined = false;
@@ -144,7 +154,7 @@ ClusterDrawing clusterDrawing(const Graph& g, bool root) {
   const std::string label = g.getAttribute("label");
   if (!label.empty()) d.label = readLabel(label, g.getName(), d.justification);
   if (readNumber(g.getAttribute("fontsize"), number) && number >= 1.0 && number <= 10000.0) d.fontSize = number;
-  if (internal::readDotColor(g.getAttribute("fontcolor"), c)) d.fontColor = c;
+  if (readClusterColor(g, g.getAttribute("fontcolor"), c)) d.fontColor = c;
   d.fontName = g.getAttribute("fontname");
   float box[4];
   if (readPoints(g.getAttribute("bb"), 4, box) && box[0] <= box[2] && box[1] <= box[3]) {

@@ -114,6 +114,7 @@ bool layOutByComponents(const LayoutEngine& engine, const LayoutInput& input, La
     if (!input.labels.empty()) pieces[p].labels.push_back(input.labels[i]);
     if (!input.rankGroups.empty()) pieces[p].rankGroups.push_back(input.rankGroups[i]);
     if (!input.points.empty()) pieces[p].points.push_back(input.points[i]);
+    if (!input.recordLabels.empty()) pieces[p].recordLabels.push_back(input.recordLabels[i]);
   }
   std::vector<unsigned int> edgeIndex(input.edges.size(), ~0u); // index in its piece
   for (std::size_t e = 0; e < input.edges.size(); ++e) {

@@ -6,16 +6,18 @@
 #include "host/core/Graph.h"
 #include "host/core/LayoutProperty.h"
 #include "host/core/PropertyNames.h"
+#include "host/core/RecordLabel.h"
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
 #include "host/core/internal/AttributeColumns.h"
 #include "host/core/internal/GraphFileBytes.h"
-#include "host/core/internal/DotColor.h"
 #include "host/core/internal/DotDocument.h"
 #include "host/core/internal/DotParser.h"
+#include "host/core/internal/GraphvizColor.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/LayoutIntent.h"
 #include "host/core/GlyphShapes.h"
+#include "host/core/HtmlLabel.h"
 
 #include <QtGlobal>
 
@@ -31,6 +33,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <vector>
+
 
 namespace zvr {
 
@@ -63,7 +66,6 @@ bool readNumber(const char* begin, const char* end, double& value) {
 
 bool readNumber(const std::string& text, double& value) { return readNumber(text.data(), text.data() + text.size(), value); }
 
-bool readColor(const std::string& text, Color& color) { return internal::readDotColor(text, color); }
 
 /// A DOT label with its escapes resolved: \N the node name, \G the graph name, \n \l \r line
 /// breaks (a final one dropped), \\ a backslash.
@@ -201,6 +203,24 @@ PointStatus readDrawableBends(const std::string& text, std::vector<Coord>& bends
   return PointStatus::OK;
 }
 
+/// Numbers parted by commas and blanks ("1,2 3,4"); false when one does not read or is beyond
+/// what the drawing holds.
+bool readNumberList(const std::string& text, std::vector<double>& numbers) {
+  numbers.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (isBlank(text[i]) || text[i] == ',')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && !isBlank(text[j]) && text[j] != ',') ++j;
+    if (j == i) break;
+    double v;
+    if (!readNumber(text.data() + i, text.data() + j, v) || std::abs(v) / POINTS_PER_UNIT > MAX_DRAWABLE) return false;
+    numbers.push_back(v);
+    i = j;
+  }
+  return true;
+}
+
 /// Node shapes by Graphviz name; `exact` is false for a shape drawn as its nearest kin.
 struct ShapeName {
   const char* name;
@@ -223,8 +243,8 @@ const ShapeName SHAPE_NAMES[] = {
     {"octagon", NodeShape::HEXAGON, false},     {"septagon", NodeShape::HEXAGON, false},
     {"star", NodeShape::PENTAGON, false},       {"house", NodeShape::PENTAGON, false},
     {"invhouse", NodeShape::PENTAGON, false},   {"Mdiamond", NodeShape::DIAMOND, false},
-    {"Msquare", NodeShape::SQUARE, false},      {"record", NodeShape::SQUARE, false},
-    {"Mrecord", NodeShape::ROUNDED_SQUARE, false}, {"box3d", NodeShape::SQUARE, false},
+    {"Msquare", NodeShape::SQUARE, false},      {"record", NodeShape::SQUARE, true},
+    {"Mrecord", NodeShape::ROUNDED_SQUARE, true}, {"box3d", NodeShape::SQUARE, false},
     {"component", NodeShape::SQUARE, false},    {"folder", NodeShape::SQUARE, false},
     {"tab", NodeShape::SQUARE, false},          {"note", NodeShape::SQUARE, false},
     {"cylinder", NodeShape::SQUARE, false},     {"underline", NodeShape::PLAIN, false},
@@ -313,6 +333,21 @@ public:
   bool isSet(DotDocument::Kind kind, int sym, unsigned int element) const {
     return sym >= 0 && doc.valueId(kind, sym, element) != DotDocument::NO_TEXT;
   }
+  /// Whether the element's value was written as an HTML string.
+  bool isHtml(DotDocument::Kind kind, int sym, unsigned int element) const {
+    return sym >= 0 && doc.isHtml(doc.valueId(kind, sym, element));
+  }
+  /// An HTML-like label read; what of it cannot be drawn is said in one warning.
+  HtmlLabel html(DotDocument::Kind kind, int sym, unsigned int element) {
+    HtmlLabel label = HtmlLabel::parse(valueOf(kind, sym, element));
+    if (!label.problems.empty()) {
+      std::string all;
+      for (const std::string& p : label.problems) all += (all.empty() ? "" : "; ") + p;
+      qWarning("%s: %s '%s': its HTML-like label is drawn in part: %s", sourceName.c_str(),
+               kind == DotDocument::NODE ? "node" : "edge", nameOf(kind, element).c_str(), all.c_str());
+    }
+    return label;
+  }
   std::string nameOf(DotDocument::Kind kind, unsigned int element) const {
     if (kind == DotDocument::NODE) return decode(doc.nodeName(element));
     const DotDocument::Edge& e = doc.edges[element];
@@ -381,8 +416,11 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
   const int nodeStyle = r.symbol(DotDocument::NODE, "style");
   const int nodeShape = r.symbol(DotDocument::NODE, "shape");
   const int nodePenWidth = r.symbol(DotDocument::NODE, "penwidth");
+  const int nodeRects = r.symbol(DotDocument::NODE, "rects");
   const int edgePos = r.symbol(DotDocument::EDGE, "pos");
   const int edgeColor = r.symbol(DotDocument::EDGE, "color");
+  const int edgeLabelPos = r.symbol(DotDocument::EDGE, "lp");
+  LayoutProperty* labelPlaces = nullptr; // made for the first edge label Graphviz placed
   const int edgeLabel = r.symbol(DotDocument::EDGE, "label");
   const int edgeFontColor = r.symbol(DotDocument::EDGE, "fontcolor");
   const int edgeFontSize = r.symbol(DotDocument::EDGE, "fontsize");
@@ -449,16 +487,43 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
   srcSizes->setAllEdgeValue(defaultArrow);
   tgtSizes->setAllEdgeValue(defaultArrow);
 
+  // Records lay their top level of fields across the graph's direction: side by side when it
+  // runs top to bottom.
+  const int rankdir = doc.attributeIndex(DotDocument::GRAPH, "rankdir");
+  const std::string_view direction = rankdir >= 0 ? doc.value(DotDocument::GRAPH, rankdir, 0) : std::string_view();
+  const bool recordsLeftToRight = !(direction == "LR" || direction == "RL");
+  StringProperty* recordLabels = nullptr; // made for the first record
+  BooleanProperty* htmlLabels = nullptr;   // made for the first HTML-like label
+  auto markHtml = [&]() {
+    if (htmlLabels == nullptr) htmlLabels = graph->getLocalProperty<BooleanProperty>(propertyNames::HTML_LABEL);
+    return htmlLabels;
+  };
+
+  // Plain colour names are looked up in the element's "colorscheme", else in the graph's.
+  const int nodeScheme = r.symbol(DotDocument::NODE, "colorscheme");
+  const int edgeScheme = r.symbol(DotDocument::EDGE, "colorscheme");
+  const int graphSchemeSymbol = doc.attributeIndex(DotDocument::GRAPH, "colorscheme");
+  const std::string graphScheme = graphSchemeSymbol >= 0 ? decode(doc.value(DotDocument::GRAPH, graphSchemeSymbol, 0)) : "";
+  std::string scheme;
+  auto readColor = [&scheme](const std::string& text, Color& color) {
+    return internal::readGraphvizColor(text, color, scheme);
+  };
+
   unsigned int badColors = 0;
   for (unsigned int i = 0; i < nodes.size(); ++i) {
     const node v = nodes[i];
+    scheme = r.valueOf(DotDocument::NODE, nodeScheme, i);
+    if (scheme.empty()) scheme = graphScheme;
     std::string text = r.valueOf(DotDocument::NODE, nodePos, i);
+    bool placed = false;
+    std::vector<double> position; // "pos" in points, unrounded: fields' boxes are taken from it
     if (!text.empty()) {
       Coord p;
       const PointStatus status = readDrawablePoint(text.data(), text.data() + text.size(), p);
       if (status == PointStatus::OK) {
         layout->setNodeValue(v, p);
         hasPositions = true;
+        placed = readNumberList(text.substr(0, text.find('!')), position) && position.size() >= 2;
       } else {
         r.warn(DotDocument::NODE, i, "pos", text, "the node is left at the origin");
       }
@@ -529,8 +594,61 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     if (plain) pen = 0.0;
     if (pen != 1.0) outlineWidths()->setNodeValue(v, pen);
 
+    const double fontSize = r.number(DotDocument::NODE, i, nodeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
+    // A record's fields: their tree for the drawing, their texts as its label, its size at
+    // least what they need (as Graphviz grows it).
+    bool labelRead = false;
+    auto setFields = [&](RecordField& fields, bool leftToRight) {
+      labelRead = true;
+      // Where Graphviz put the fields (its "rects"): its sizes stand then, as it measured the
+      // texts itself; else the node grows to what the fields need.
+      std::vector<double> boxes;
+      const bool byGraphviz = placed && readNumberList(r.valueOf(DotDocument::NODE, nodeRects, i), boxes) &&
+                              !boxes.empty() && RecordLabel::placeFields(fields, boxes);
+      if (!byGraphviz) {
+        const std::pair<double, double> size = RecordLabel::layOut(fields, w, h, fontSize);
+        if (size.first != w || size.second != h)
+          sizes->setNodeValue(v, Size(float(size.first), float(size.second), float(std::min(size.first, size.second))));
+      }
+      if (recordLabels == nullptr) recordLabels = graph->getLocalProperty<StringProperty>(propertyNames::RECORD_LABEL);
+      std::string written = RecordLabel::write(fields);
+      if (!leftToRight) written = "{" + written + "}";
+      if (byGraphviz) {
+        std::string line;
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+          char number[32];
+          std::snprintf(number, sizeof(number), "%.6g", (boxes[k] - position[k % 2]) / POINTS_PER_UNIT);
+          line += (k == 0 ? "" : k % 4 == 0 ? " " : ",") + std::string(number);
+        }
+        written += "\n" + line;
+      }
+      recordLabels->setNodeValue(v, written);
+      labels->setNodeValue(v, RecordLabel::plainText(fields));
+    };
+    if (!point && r.isHtml(DotDocument::NODE, nodeLabel, i)) {
+      // An HTML-like label: a table is drawn as fields, anything else as its text.
+      HtmlLabel html = r.html(DotDocument::NODE, nodeLabel, i);
+      markHtml()->setNodeValue(v, true);
+      if (html.isTable) {
+        setFields(html.table, html.table.leftToRight);
+      } else {
+        labelRead = true;
+        labels->setNodeValue(v, html.text);
+        if (html.justification.find_first_of("lr") != std::string::npos) justifications()->setNodeValue(v, html.justification);
+      }
+    } else if (shapeName == "record" || shapeName == "Mrecord") {
+      const std::string recordText =
+          r.isSet(DotDocument::NODE, nodeLabel, i) ? r.valueOf(DotDocument::NODE, nodeLabel, i) : std::string("\\N");
+      RecordField fields;
+      std::string error;
+      if (RecordLabel::parse(recordText, recordsLeftToRight, fields, error, nodeNames[i], graphName)) {
+        setFields(fields, recordsLeftToRight);
+      } else {
+        r.warn(DotDocument::NODE, i, "label", recordText, ("it is not a record label (" + error + ") and is drawn as text").c_str());
+      }
+    }
     // A point has no label (Graphviz draws none); a label given empty is empty.
-    if (!point) {
+    if (!point && !labelRead) {
       if (r.isSet(DotDocument::NODE, nodeLabel, i)) {
         std::string lines;
         labels->setNodeValue(v, readLabel(r.valueOf(DotDocument::NODE, nodeLabel, i), nodeNames[i], graphName, &lines));
@@ -539,7 +657,6 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
         labels->setNodeValue(v, nodeNames[i]);
       }
     }
-    const double fontSize = r.number(DotDocument::NODE, i, nodeFontSize, "fontsize", 1.0, 10000.0, DEFAULT_FONT_SIZE);
     if (fontSize != DEFAULT_FONT_SIZE) fontSizes->setNodeValue(v, int(std::lround(fontSize)));
     if (fonts != nullptr) {
       const std::string family = r.valueOf(DotDocument::NODE, nodeFontName, i);
@@ -557,6 +674,8 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
 
   for (unsigned int i = 0; i < edges.size(); ++i) {
     const edge v = edges[i];
+    scheme = r.valueOf(DotDocument::EDGE, edgeScheme, i);
+    if (scheme.empty()) scheme = graphScheme;
     std::string text = r.valueOf(DotDocument::EDGE, edgePos, i);
     bool spline = false;
     if (!text.empty()) {
@@ -564,6 +683,16 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
       const PointStatus status = readDrawableBends(text, bends, spline);
       if (status == PointStatus::OK) layout->setEdgeValue(v, bends);
       else r.warn(DotDocument::EDGE, i, "pos", text, "the edge is drawn straight");
+    }
+    const std::string labelPos = r.valueOf(DotDocument::EDGE, edgeLabelPos, i);
+    if (!labelPos.empty()) {
+      Coord p;
+      if (readDrawablePoint(labelPos.data(), labelPos.data() + labelPos.size(), p) == PointStatus::OK) {
+        if (labelPlaces == nullptr) labelPlaces = graph->getLocalProperty<LayoutProperty>(propertyNames::EDGE_LABEL_POSITION);
+        labelPlaces->setEdgeValue(v, std::vector<Coord>{p});
+      } else {
+        r.warn(DotDocument::EDGE, i, "lp", labelPos, "its label is drawn at the middle of the edge");
+      }
     }
     const std::string colorText = r.valueOf(DotDocument::EDGE, edgeColor, i);
     Color c;
@@ -612,7 +741,12 @@ void readDrawingAttributes(const DotDocument& doc, const TextDecoder& decode, Gr
     }
 
     const std::string label = r.valueOf(DotDocument::EDGE, edgeLabel, i);
-    if (!label.empty()) {
+    if (r.isHtml(DotDocument::EDGE, edgeLabel, i)) {
+      const HtmlLabel html = r.html(DotDocument::EDGE, edgeLabel, i);
+      markHtml()->setEdgeValue(v, true);
+      labels->setEdgeValue(v, html.text);
+      if (html.justification.find_first_of("lr") != std::string::npos) justifications()->setEdgeValue(v, html.justification);
+    } else if (!label.empty()) {
       std::string lines;
       labels->setEdgeValue(v, readLabel(label, "", graphName, &lines));
       if (lines.find_first_of("lr") != std::string::npos) justifications()->setEdgeValue(v, lines);

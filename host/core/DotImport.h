@@ -68,7 +68,9 @@ struct DotGraphInfo {
 ///   doublecircle, ...; others as their nearest kin, with one warning per shape name);
 ///   COLOR: the fill, white (the background) unless the node is filled ("style=filled": its
 ///   "fillcolor", else "color", else light grey); edge "color" (X11 names, "#rrggbb",
-///   "#rrggbbaa", HSV triples; the first of a colour list), else a dark grey;
+///   "#rrggbbaa", HSV triples; the first of a colour list), else a dark grey; a plain colour
+///   name is looked up in the element's "colorscheme" (else the graph's; "/scheme/name" names its
+///   own), then in X11;
 ///   BORDER_COLOR, BORDER_WIDTH: node "color" (black) and "penwidth" (1, 2 when bold);
 ///   STYLE: ElementStyle flags from "style" (invis, dashed, dotted; UNFILLED for nodes not
 ///   filled; SPLINE for edges whose "pos" is a Graphviz spline); PEN_WIDTH: edge "penwidth" (1, 2 when bold), in pixels;
@@ -76,8 +78,13 @@ struct DotGraphInfo {
 ///   a graph) of the "arrowhead" / "arrowtail" shapes; SRC/TGT_ANCHOR_SIZE: 10 points by 7,
 ///   times "arrowsize", longer for wide pens;
 ///   LABEL: node "label" (with \N, \G replaced and \n, \l, \r made line breaks; a label given
-///   empty is empty), else the name;
-///   edge "label"; FONT_SIZE: "fontsize" (14); FONT: "fontname" when given;
+///   empty is empty), else the name; a record's fields' texts one per line; an HTML-like
+///   label's text (see HtmlLabel; what it cannot read is one warning naming the element);
+///   RECORD_LABEL: the fields of "record" and "Mrecord" nodes (see RecordLabel; the graph's
+///   "rankdir" turns their top level; the node grows to them unless Graphviz placed them, its
+///   "rects" then kept) and of HTML-like tables; a malformed record label is one warning and
+///   the node's text; HTML_LABEL: the elements whose label was HTML-like;
+///   edge "label"; EDGE_LABEL_POSITION: edge "lp"; FONT_SIZE: "fontsize" (14); FONT: "fontname" when given;
 ///   StringProperty "zavora.labelJustification", made only when some label has a line ended by
 ///   \l or \r: for such a label, one letter per line of LABEL, 'l' (left), 'r' (right) or 'c'
 ///   (centred: ended by \n or by the end of the label); "" for the other elements;

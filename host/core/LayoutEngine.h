@@ -73,6 +73,9 @@ struct LayoutInput {
   std::vector<bool> points;
   std::vector<LayoutCluster> clusters; ///< a cluster after the one around it; read by engines
                                        ///< that draw clusters, ignored by the others
+  /// One per node, or empty: a record node's fields as RecordLabel::write() gives them ("" for
+  /// other nodes), sized as a record by the engines that size nodes.
+  std::vector<std::string> recordLabels;
 };
 
 /// An engine's answer for a LayoutInput: positions in the units of node sizes (a default node

@@ -320,6 +320,15 @@ LayoutJob::LayoutJob(Graph* graph, const std::string& engine, bool directed) : e
       input.labels.reserve(nodes.size());
       for (node n : nodes)
         input.labels.push_back(labelProperty->getNodeValue(n));
+      // Records are sized by their fields, not as lines of text.
+      if (graph->existProperty(propertyNames::RECORD_LABEL))
+        if (auto* records = dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::RECORD_LABEL))) {
+          input.recordLabels.reserve(nodes.size());
+          for (node n : nodes) {
+            const std::string& fields = records->getNodeValue(n);
+            input.recordLabels.push_back(fields.substr(0, fields.find('\n'))); // without Graphviz's boxes
+          }
+        }
     }
   auto* sizeProperty = graph->existProperty(propertyNames::SIZE)
                            ? dynamic_cast<SizeProperty*>(graph->getProperty(propertyNames::SIZE))

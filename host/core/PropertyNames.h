@@ -33,5 +33,14 @@ inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; 
 inline constexpr const char* PREFERRED_LAYOUT = "zavora.preferredLayout"; // StringProperty, graph-wide: DOT "layout"
 inline constexpr const char* RANK_DIRECTION = "zavora.rankDirection";     // StringProperty, graph-wide: DOT "rankdir"
 inline constexpr const char* RANK_GROUP = "zavora.rankGroup"; // IntegerProperty: nodes of one non-zero group share a layer
+// StringProperty: a record node's fields, as RecordLabel::write() gives them for a top level
+// laid out left to right ("" for a node that is not a record); when Graphviz placed them, a
+// second line lists their boxes ("x0,y0,x1,y1 ..." inches from the node's centre, reading order).
+inline constexpr const char* RECORD_LABEL = "zavora.recordLabel";
+// LayoutProperty: an edge's label centre as Graphviz placed it (its only point; none: not placed).
+inline constexpr const char* EDGE_LABEL_POSITION = "zavora.edgeLabelPosition";
+// BooleanProperty: the element's label was an HTML-like string (the file's "label" attribute
+// holds its markup; LABEL the text drawn), written back as one.
+inline constexpr const char* HTML_LABEL = "zavora.htmlLabel";
 } // namespace propertyNames
 } // namespace zvr

@@ -6,6 +6,8 @@
 #include "host/ogl/internal/ClusterLayer.h"
 #include "host/ogl/internal/ElementGeometry.h"
 #include "host/ogl/internal/GraphDrawer.h"
+#include "host/ogl/internal/EdgeLabels.h"
+#include "host/ogl/internal/RecordDrawing.h"
 #include "host/ogl/internal/GraphPicker.h"
 
 #include <algorithm>
@@ -45,7 +47,9 @@ public:
       StringProperty* justifications = nullptr;
       GraphDrawer::styleInputs(graph, styles, penWidths, justifications);
       for (PropertyInterface* p : {static_cast<PropertyInterface*>(styles), static_cast<PropertyInterface*>(penWidths),
-                                   static_cast<PropertyInterface*>(justifications)})
+                                   static_cast<PropertyInterface*>(justifications),
+                                   static_cast<PropertyInterface*>(RecordDrawing::labelsOf(graph)),
+                                   static_cast<PropertyInterface*>(EdgeLabels::placesOf(graph))})
         if (p && std::find(observed.begin(), observed.end(), p) == observed.end()) {
           observed.push_back(p);
           p->addObserver(this);

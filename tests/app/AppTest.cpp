@@ -171,6 +171,36 @@ TEST_F(Render, GraphWithoutPositionsIsLaidOut) {
   }
 }
 
+// Edge labels are off unless asked for; asked for, one is drawn where Graphviz placed it ("lp"),
+// well above its edge here.
+TEST_F(Render, EdgeLabelsOnlyWithTheirFlagAndAtTheirPlace) {
+  const QString file = dir.filePath("labelled.dot");
+  ASSERT_TRUE(writeFile(file, R"(digraph {
+    node [shape=circle, width=0.5, label="", style=filled];
+    a [pos="0,0", fillcolor="#2040c0"]; b [pos="360,0"]; c [pos="0,216", fillcolor="#20a030"]; d [pos="360,216"];
+    a -> b [label="MMMM", fontsize=40, fontcolor="#d02020", lp="180,72"];
+  })"));
+  for (const bool on : {false, true}) {
+    QStringList arguments{"render", file, "--out", shot, "--size", "640x480"};
+    if (on) arguments << "--edge-labels";
+    const ZavoraRun run = runZavora(arguments);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QImage image(shot);
+    const Blob label = findColor(image, qRgb(0xd0, 0x20, 0x20), 40);
+    if (!on) {
+      EXPECT_EQ(label.count, 0);
+      continue;
+    }
+    ASSERT_GT(label.count, 50);
+    const Blob a = findColor(image, qRgb(0x20, 0x40, 0xc0)), c = findColor(image, qRgb(0x20, 0xa0, 0x30));
+    ASSERT_GT(a.count, 20);
+    ASSERT_GT(c.count, 20);
+    // 72 of the 216 points from a's row up to c's, and half way across.
+    EXPECT_NEAR((a.y - label.y) / (a.y - c.y), 72.0 / 216.0, 0.06);
+    EXPECT_NEAR(label.x, 320, 10); // the framing centres the drawing
+  }
+}
+
 TEST_F(Render, EmptyGraphGivesABlankPicture) {
   const QString file = dir.filePath("empty.dot");
   ASSERT_TRUE(writeFile(file, "digraph empty {}\n"));

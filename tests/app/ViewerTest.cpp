@@ -18,6 +18,7 @@
 #include "host/gui/NavigationInteractor.h"
 #include "host/gui/PluginLoader.h"
 #include "host/gui/ViewRegistry.h"
+#include "host/ogl/GlGraphComposite.h"
 #include "host/ogl/GlLayer.h"
 #include "host/ogl/GlScene.h"
 #include "host/ogl/SelectedEntity.h"
@@ -199,6 +200,40 @@ TEST_F(ViewerWindow, ViewMenuOpensEveryViewWithItsOwnBarAndSettings) {
   menuAction(window, "View", "Node Link Diagram view")->trigger();
   EXPECT_EQ(window.panels().size(), count);
   EXPECT_EQ(window.currentPanel()->view()->name(), "Node Link Diagram view");
+}
+
+// View > Edge labels: off at first; checked, every GL view draws them, the views opened after
+// and the graph opened next too.
+TEST_F(ViewerWindow, EdgeLabelsActionTurnsThemOnInEveryViewAndTheNextGraph) {
+  MainWindow window(ViewerOptions{}, false);
+  window.show();
+  ASSERT_TRUE(window.openFile(file));
+  auto edgeLabelsShown = [&window] {
+    std::vector<bool> shown;
+    for (ViewPanel* panel : window.panels())
+      if (auto* view = dynamic_cast<zvr::GlMainView*>(panel->view()))
+        if (zvr::GlGraphComposite* composite = view->getGlMainWidget()->getGraphComposite())
+          shown.push_back(composite->getRenderingParameters().isViewEdgeLabel());
+    return shown;
+  };
+  QAction* edgeLabels = menuAction(window, "View", "&Edge labels");
+  ASSERT_NE(edgeLabels, nullptr);
+  EXPECT_TRUE(edgeLabels->isCheckable());
+  EXPECT_EQ(edgeLabelsShown(), std::vector<bool>{false});
+  edgeLabels->trigger();
+  EXPECT_EQ(edgeLabelsShown(), std::vector<bool>{true});
+  for (const std::string& name : zvr::ViewRegistry::instance()->viewNames())
+    menuAction(window, "View", QString::fromStdString(name))->trigger();
+  const std::vector<bool> all = edgeLabelsShown();
+  EXPECT_FALSE(all.empty());
+  EXPECT_EQ(std::count(all.begin(), all.end(), false), 0);
+  ASSERT_TRUE(window.openFile(file));
+  const std::vector<bool> next = edgeLabelsShown();
+  EXPECT_FALSE(next.empty());
+  EXPECT_EQ(std::count(next.begin(), next.end(), false), 0);
+  edgeLabels->trigger();
+  const std::vector<bool> off = edgeLabelsShown();
+  EXPECT_EQ(std::count(off.begin(), off.end(), true), 0);
 }
 
 TEST_F(ViewerWindow, HighlighterIsOfferedInEachOfTheThreeViews) {

@@ -40,6 +40,26 @@ void expectAgreement(const std::string& text) {
   EXPECT_EQ(v.difference, "");
 }
 
+// Both readers tell values written as <...> from quoted ones (texts told apart here: cgraph
+// pools equal texts, whichever way they were written).
+TEST(DotHtmlStrings, bothReadersMarkThem) {
+  const std::string text = "digraph { node [label=<d>]; a; b [label=\"q\"]; a -> b [label=<e<b>f</b>>, x=<g>] }";
+  DotDocument ours, reference;
+  std::string error;
+  ASSERT_TRUE(DotParser::parse(text, "t.dot", ours, error)) << error;
+  ASSERT_TRUE(DotCgraphReader::read(text, "t.dot", reference, error)) << error;
+  for (const DotDocument* doc : {&ours, &reference}) {
+    const int nodeLabel = doc->attributeIndex(DotDocument::NODE, "label");
+    const int edgeLabel = doc->attributeIndex(DotDocument::EDGE, "label");
+    const int edgeX = doc->attributeIndex(DotDocument::EDGE, "x");
+    ASSERT_GE(nodeLabel, 0);
+    EXPECT_TRUE(doc->isHtml(doc->valueId(DotDocument::NODE, nodeLabel, 0)));
+    EXPECT_FALSE(doc->isHtml(doc->valueId(DotDocument::NODE, nodeLabel, 1)));
+    EXPECT_TRUE(doc->isHtml(doc->valueId(DotDocument::EDGE, edgeLabel, 0)));
+    EXPECT_TRUE(doc->isHtml(doc->valueId(DotDocument::EDGE, edgeX, 0)));
+  }
+}
+
 struct Case {
   const char* name;
   std::string text;
@@ -84,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"quotedStrings", "digraph { a [label=\"x\\\\y\\\"z\\q\"]; b [label=\"ab\\\ncd\"]; c [label=\"p\\\r\nq\"] }", true},
         Case{"concatenation", "digraph { \"a\" + \"b\" -> c [label=\"x\" + <y> + \"z\"] }", true},
         Case{"htmlStrings", "digraph { a [label=<x<b>y</b>\n<i>z</i>>] }", true},
+        // The same text as an HTML string and as a quoted one, set directly and by defaults (cgraph
+        // pools equal texts, so which of them it marks as HTML is not compared).
+        Case{"htmlAndQuotedAlike", "digraph { node [label=<d>]; a; b [label=\"d\"]; c [label=<d>]; a -> b [label=<e>]; b -> c [label=e] }", true},
         Case{"comments", "/* c */ digraph { // line\n a -> b # shell\n# line\n c /* in \n it */ -> d }", true},
         Case{"numerals", "digraph { 12abc 1.2.3 -.5 5. -5. 5.a 1e5 5_ a -> -1 }", true},
         Case{"highBytes", "digraph { \xc3\xa9t\xc3\xa9 -> caf\xe9 -> \xef\xbb\xbfx; \xef\xbb\xbf y }", true},

@@ -90,8 +90,8 @@ std::string writeDot(const Graph& graph, GraphWriteModel m) {
   for (size_t i = 0; i < m.nodes.size(); ++i) {
     out += "  " + dotQuoted(m.ids[i]) + " [";
     bool first = true;
-    auto attribute = [&](const std::string& name, const std::string& value) {
-      out += (first ? "" : ", ") + dotQuoted(name) + "=" + dotQuoted(value);
+    auto attribute = [&](const std::string& name, const std::string& value, bool html = false) {
+      out += (first ? "" : ", ") + dotQuoted(name) + "=" + (html ? "<" + value + ">" : dotQuoted(value));
       first = false;
     };
     if (m.hasLayout) {
@@ -116,7 +116,7 @@ std::string writeDot(const Graph& graph, GraphWriteModel m) {
     }
     if (!styleText.empty()) attribute("style", styleText);
     for (const WriteColumn& c : m.nodeColumns)
-      if (c.present[i] && &c != style) attribute(c.name, c.texts[i]);
+      if (c.present[i] && &c != style) attribute(c.name, c.texts[i], !c.html.empty() && c.html[i]);
     out += "];\n";
   }
   if (graph.numberOfSubGraphs() > 0) {
@@ -134,7 +134,9 @@ std::string writeDot(const Graph& graph, GraphWriteModel m) {
     // Our reader keeps "name" for the nodes' names: an edge attribute of that name gets a "_".
     for (const WriteColumn& c : m.edgeColumns)
       if (c.present[i]) {
-        out += (first ? "" : ", ") + dotQuoted(c.name == "name" ? "name_" : c.name) + "=" + dotQuoted(c.texts[i]);
+        const bool html = !c.html.empty() && c.html[i];
+        out += (first ? "" : ", ") + dotQuoted(c.name == "name" ? "name_" : c.name) + "=" +
+               (html ? "<" + c.texts[i] + ">" : dotQuoted(c.texts[i]));
         first = false;
       }
     out += "];\n";

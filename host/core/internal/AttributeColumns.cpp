@@ -1,5 +1,6 @@
 #include "host/core/internal/AttributeColumns.h"
 
+#include "host/core/internal/GraphvizColor.h"
 #include "host/core/internal/ValuePolicy.h"
 
 #include "host/core/BooleanProperty.h"
@@ -14,16 +15,12 @@
 #include "host/core/SizeProperty.h"
 #include "host/core/StringProperty.h"
 
-#include <graphviz/color.h>
-
 #include <QtGlobal>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-// Graphviz's colour translation is exported by libgvc but not declared in its public headers.
-extern "C" int colorxlate(char* str, gvcolor_t* color, color_type_t target_type);
 
 namespace zvr {
 namespace internal {
@@ -38,14 +35,9 @@ const Color DEFAULT_EDGE_COLOR(150, 150, 150, 255);
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool readColorText(const std::string& text, Color& color) {
-  if (text.empty()) return false;
-  gvcolor_t translated;
-  std::memset(&translated, 0, sizeof(translated));
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back('\0');
-  if (colorxlate(buffer.data(), &translated, RGBA_BYTE) != 0) return false;
-  color = Color(translated.u.rgba[0], translated.u.rgba[1], translated.u.rgba[2], translated.u.rgba[3]);
-  return true;
+  // A whole text only: a list ("red:blue") is not one colour here.
+  if (text.empty() || text.find_first_of(":;") != std::string::npos) return false;
+  return readGraphvizColor(text, color);
 }
 
 unsigned char channel(double v) { return static_cast<unsigned char>(std::lround(std::min(255.0, std::max(0.0, v)))); }

@@ -53,7 +53,10 @@ void copyValues(DotDocument& doc, Agraph_t* g, DotDocument::Kind kind, int cgrap
     const int column = doc.declareAttribute(kind, sym->name);
     for (std::size_t i = 0; i < objects.size(); ++i) {
       const char* text = agxget(objects[i], sym);
-      if (text != nullptr && *text != '\0') doc.setValue(kind, column, static_cast<std::uint32_t>(i), doc.copyText(text));
+      if (text == nullptr || *text == '\0') continue;
+      const DotDocument::TextId id = doc.copyText(text);
+      if (aghtmlstr(const_cast<char*>(text))) doc.markHtml(id);
+      doc.setValue(kind, column, static_cast<std::uint32_t>(i), id);
     }
   }
 }

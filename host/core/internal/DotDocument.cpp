@@ -26,6 +26,10 @@ DotDocument::TextId DotDocument::copyText(std::string_view text) {
   return static_cast<TextId>(textBegins.size() - 1);
 }
 
+void DotDocument::markHtml(TextId id) { htmlTexts.insert(id); }
+
+bool DotDocument::isHtml(TextId id) const { return id != NO_TEXT && htmlTexts.contains(id); }
+
 int DotDocument::attributeIndex(Kind kind, std::string_view attribute) const {
   auto found = nameIndex[kind].find(absl::string_view(attribute.data(), attribute.size()));
   return found == nameIndex[kind].end() ? -1 : found->second;

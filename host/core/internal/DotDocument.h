@@ -1,6 +1,7 @@
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,9 @@ public:
     textBegins.reserve(count);
     textSizes.reserve(count);
   }
+  /// Marks a text as written as an HTML string (<...>), which labels read as HTML-like.
+  void markHtml(TextId id);
+  bool isHtml(TextId id) const;
   std::string_view text(TextId id) const {
     const std::uint64_t begin = textBegins[id];
     const char* base = (begin & OWN_TEXT) ? ownBytes.data() : sourceBytes.data();
@@ -98,6 +102,7 @@ private:
   std::vector<std::string> names[3];
   absl::flat_hash_map<std::string, int> nameIndex[3];
   std::vector<std::vector<TextId>> columns[3];
+  absl::flat_hash_set<TextId> htmlTexts;
 };
 
 } // namespace internal

@@ -53,6 +53,7 @@ struct Token {
 struct Atom {
   std::size_t offset = 0, size = 0;
   bool copied = false;
+  bool html = false; // written as <...>
   std::string built; // when copied
 };
 
@@ -399,6 +400,7 @@ private:
   void readAtom(Atom& atom) {
     if (!atAtom()) syntaxError();
     const bool quoted = token.type != TokenType::ID;
+    atom.html = token.type == TokenType::HTML;
     atom.copied = token.copied;
     atom.offset = token.offset;
     atom.size = token.size;
@@ -422,8 +424,10 @@ private:
     return atom.copied ? std::string_view(atom.built) : std::string_view(src + atom.offset, atom.size);
   }
   TextId keep(const Atom& atom) {
-    if (copyAll) return doc.copyText(view(atom));
-    return atom.copied ? doc.copyText(atom.built) : doc.sliceText(atom.offset, atom.size);
+    const TextId id = copyAll ? doc.copyText(view(atom))
+                              : atom.copied ? doc.copyText(atom.built) : doc.sliceText(atom.offset, atom.size);
+    if (atom.html) doc.markHtml(id);
+    return id;
   }
 
   // ---- scopes and defaults ----

@@ -340,11 +340,41 @@ GraphWriteModel gatherWriteModel(Graph* graph, bool directed) {
     bool differs = false;
     for (size_t i = 0; i < m.nodes.size() && !differs; ++i)
       differs = writableText(labels->getNodeValue(m.nodes[i])) != m.ids[i];
+    // Records and HTML-like tables show their fields' texts, but the file's own label is what
+    // holds the fields: that one is written for them (none when the file had none).
+    StringProperty* records = graph->existProperty(propertyNames::RECORD_LABEL)
+                                  ? dynamic_cast<StringProperty*>(graph->getProperty(propertyNames::RECORD_LABEL))
+                                  : nullptr;
+    PropertyInterface* fileLabels = graph->existProperty("label") ? graph->getProperty("label") : nullptr;
+    // So do HTML-like labels, which are written as such.
+    BooleanProperty* html = graph->existProperty(propertyNames::HTML_LABEL)
+                                ? dynamic_cast<BooleanProperty*>(graph->getProperty(propertyNames::HTML_LABEL))
+                                : nullptr;
+    std::vector<char> fields(m.nodes.size(), 0), markup(m.nodes.size(), 0);
+    for (size_t i = 0; i < m.nodes.size(); ++i) {
+      markup[i] = html != nullptr && html->getNodeValue(m.nodes[i]);
+      fields[i] = markup[i] || (records != nullptr && !records->getNodeValue(m.nodes[i]).empty());
+      differs = differs || fields[i];
+    }
+    if (html != nullptr)
+      for (WriteColumn& c : m.edgeColumns)
+        if (c.name == "label") {
+          c.html.assign(m.edges.size(), 0);
+          for (size_t i = 0; i < m.edges.size(); ++i) c.html[i] = c.present[i] && html->getEdgeValue(m.edges[i]);
+        }
     // The label shown wins over the file's own "label" (which may hold escapes).
     dropColumns(m.nodeColumns, {"label"});
     if (differs) {
       std::vector<char> all(m.nodes.size(), 1);
-      m.nodeColumns.push_back(makeColumn("label", ValueKind::TEXT, labels, m.nodes, all));
+      WriteColumn column = makeColumn("label", ValueKind::TEXT, labels, m.nodes, all);
+      for (size_t i = 0; i < m.nodes.size(); ++i) {
+        if (!fields[i]) continue;
+        const std::string own = fileLabels != nullptr ? stringOf(fileLabels, m.nodes[i]) : std::string();
+        column.texts[i] = writableText(own);
+        column.present[i] = !own.empty();
+      }
+      if (html != nullptr) column.html = std::move(markup);
+      m.nodeColumns.push_back(std::move(column));
     }
   }
   return m;

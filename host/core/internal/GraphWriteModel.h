@@ -25,6 +25,7 @@ enum class ValueKind { NUMBER, INTEGER, BOOLEAN, TEXT };
 /// value as text; `numbers` the value of numeric kinds.
 struct WriteColumn : AttributeColumn {
   ValueKind kind = ValueKind::TEXT;
+  std::vector<char> html; // per element: the value is an HTML-like string (DOT writes <...>); empty: none is
 };
 
 /// What every writer needs, gathered once from the graph. All text is valid UTF-8 without

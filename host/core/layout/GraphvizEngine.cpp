@@ -25,6 +25,8 @@ namespace {
 const int POLL_MS = 50;
 // Graphviz measures labels up to this length; longer ones would be unreadable anyway.
 const std::size_t LABEL_LIMIT = 200;
+// A record's label is sent whole (a cut one would not read); beyond this it goes as its text.
+const std::size_t RECORD_LABEL_LIMIT = 4000;
 
 /// `label` as the inside of a quoted DOT string that Graphviz reads back as the same lines:
 /// backslashes kept, line breaks as centred-line escapes, quotes escaped, cut to LABEL_LIMIT
@@ -99,6 +101,18 @@ void appendClusters(std::string& dot, const LayoutInput& input) {
   }
 }
 
+/// A record label as the inside of a quoted DOT string: its backslashes are the record's own
+/// escapes and stay; quotes are escaped, line breaks dropped.
+std::string dotRecordLabel(const std::string& label) {
+  std::string out;
+  out.reserve(label.size() + 8);
+  for (const char c : label) {
+    if (c == '"') out += "\\\"";
+    else if (c != '\n' && c != '\r' && c != '\0') out += c;
+  }
+  return out;
+}
+
 /// The graph as DOT, with the file's intent that Graphviz understands: its rankdir, its point
 /// nodes (at their size), its rank=same groups (one subgraph each) and, with `clusters`, its
 /// clusters.
@@ -109,6 +123,11 @@ void appendDot(std::string& dot, const LayoutInput& input, bool clusters) {
   for (unsigned int i = 0; i < input.numberOfNodes; ++i) {
     dot += std::to_string(i);
     const bool point = i < input.points.size() && input.points[i];
+    const std::string* record =
+        input.recordLabels.size() == input.numberOfNodes && !input.recordLabels[i].empty() &&
+                input.recordLabels[i].size() <= RECORD_LABEL_LIMIT
+            ? &input.recordLabels[i]
+            : nullptr;
     if (point) {
       dot += " [shape=point";
       const Size size = i < input.sizes.size() ? input.sizes[i] : Size(0.05f, 0.05f, 0.05f);
@@ -116,6 +135,8 @@ void appendDot(std::string& dot, const LayoutInput& input, bool clusters) {
       if (!width.empty()) dot += ",width=" + width;
       if (!height.empty()) dot += ",height=" + height;
       dot += "]";
+    } else if (record) {
+      dot += " [shape=record, label=\"" + dotRecordLabel(*record) + "\"]";
     } else if (!input.labels.empty() && !input.labels[i].empty()) {
       dot += " [label=\"" + dotLabel(input.labels[i]) + "\"]";
     }

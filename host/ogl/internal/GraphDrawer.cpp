@@ -11,7 +11,9 @@
 #include "host/ogl/LegibleColor.h"
 #include "host/ogl/internal/DrawingSupport.h"
 #include "host/ogl/internal/GlTextAtlas.h"
+#include "host/ogl/internal/EdgeLabels.h"
 #include "host/ogl/internal/GraphPicker.h"
+#include "host/ogl/internal/RecordDrawing.h"
 
 #include <QtGlobal>
 
@@ -110,6 +112,8 @@ bool GraphDrawer::geometryCurrent(Camera* camera, double zoom, const BoundingBox
   if (styles) wanted.push_back(styles);
   if (penWidths) wanted.push_back(penWidths);
   if (justifications) wanted.push_back(justifications);
+  if (StringProperty* records = RecordDrawing::labelsOf(graph)) wanted.push_back(records);
+  if (LayoutProperty* places = EdgeLabels::placesOf(graph)) wanted.push_back(places);
   observeAll();
   GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
   // A view of a graph may change what it shows without telling its observers: its counts at

@@ -7,6 +7,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/LegibleColor.h"
 #include "host/ogl/internal/DrawingSupport.h"
+#include "host/ogl/internal/EdgeLabels.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   const bool selection = params.isDisplaySelection();
   const Color selectionColor = params.getSelectionColor();
   const bool edgeLabelsOn = params.isViewEdgeLabel() && GlTextAtlas::available();
+  const LayoutProperty* labelPlaces = edgeLabelsOn ? EdgeLabels::placesOf(graph) : nullptr; // Graphviz's "lp"
   const double fontUnit = params.getLabelFontUnit();
   const float pixel = float(1.0 / zoom);
   const float baseEdgeWidth = std::max(1.f, params.getEdgeWidth());
@@ -174,7 +176,7 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
         LabelJob job;
         job.text = QString::fromStdString(text);
         job.family = familyOf(data.getElementFont()->getEdgeValue(e));
-        job.center = middle;
+        job.center = EdgeLabels::centre(labelPlaces, e, polyline, middle);
         job.extentX = job.extentY = 0.f;
         job.position = LabelPosition::CENTER;
         const int fontSize = data.getElementFontSize()->getEdgeValue(e);

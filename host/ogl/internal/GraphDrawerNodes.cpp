@@ -7,6 +7,7 @@
 #include "host/ogl/GlGraphInputData.h"
 #include "host/ogl/LegibleColor.h"
 #include "host/ogl/internal/DrawingSupport.h"
+#include "host/ogl/internal/RecordDrawing.h"
 #include "host/ogl/internal/GlTextAtlas.h"
 
 #include <algorithm>
@@ -31,6 +32,10 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
   const bool labelsOn = params.isViewNodeLabel() && GlTextAtlas::available();
   const float labelMargin = float(labelReachPixels / zoom);
   const double fontUnit = params.getLabelFontUnit();
+  // Record nodes (RecordDrawing): separators drawn with the outline, a label per field.
+  const StringProperty* recordLabels = RecordDrawing::labelsOf(graph);
+  std::vector<Coord> recordSeparators;
+  std::vector<RecordDrawing::FieldText> recordTexts;
 
   auto drawNode = [&](node n) {
     const int style = styles ? styles->getNodeValue(n) : 0;
@@ -38,6 +43,11 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
     const NodeGeometry g = nodeGeometry(data, n);
     const float ex = g.extentX(), ey = g.extentY();
     const bool onScreen = overlaps(visible, g.center[0], g.center[1], ex, ey);
+    recordSeparators.clear();
+    recordTexts.clear();
+    const bool record = recordLabels && (onScreen || labelsOn) &&
+                        RecordDrawing::layOut(recordLabels->getNodeValue(n), g, data.getElementFontSize()->getNodeValue(n),
+                                              recordSeparators, recordTexts);
     const bool isSelected = selection && selected->getNodeValue(n);
     const float diameter = float(2.f * std::max(g.halfWidth, g.halfHeight) * zoom);
     const bool plain = g.shape == NodeShape::PLAIN;
@@ -78,6 +88,10 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
             inner.halfHeight = std::max(0.f, g.halfHeight - inset);
             if (inner.halfWidth > 0.f && inner.halfHeight > 0.f) addOutline(width, dash, poly, inner, outline);
           }
+        }
+        if (record && (outlined || isSelected || plain)) { // the fields' separators, in the outline's pen
+          Vertices& lines = outlines[LineKey(plain ? 1.f : std::max(1.f, std::round(width * 2.f) / 2.f), dash)];
+          for (const Coord& p : recordSeparators) lines.add(p[0], p[1], legible(borderColors->getNodeValue(n)));
         }
       }
     }
@@ -147,6 +161,19 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
       }
       job.importance = std::isnan(diameter) ? 0.f : diameter; // a NaN would break the ordering
       job.degree = graph->deg(n);
+      if (record) { // a label per field, fitted in it (RecordDrawing)
+        for (const RecordDrawing::FieldText& f : recordTexts) {
+          LabelJob field = job;
+          field.text = QString::fromStdString(f.text);
+          field.justification = QString::fromStdString(f.justification);
+          field.center = f.center;
+          field.extentX = field.fitX = f.halfWidth;
+          field.extentY = field.fitY = f.halfHeight;
+          if (field.fit != LabelJob::NONE) field.fit = LabelJob::BOX;
+          nodeLabels.push_back(std::move(field));
+        }
+        return;
+      }
       nodeLabels.push_back(job);
     }
   };
