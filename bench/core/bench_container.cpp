@@ -714,8 +714,10 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
      BM_SparseGet_Map<StdMap>, 0},
     {"sparse get / flat_hash_map", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_FlatMap",
      BM_SparseGet_Map<FlatMap>, 1.5,
-     "the table's index and its entries are apart (what keeps refills in order), so a hit reads two lines and "
-     "a miss (half the reads) probes to an empty cell; one table core is still to do"},
+     "linear probing itself: the plain open-addressing table (key and value in one cell) reads no faster (its "
+     "line), where the flat map answers most reads from its groups of one control byte per slot, an array that "
+     "stays in cache; the flat map as the storage's index read faster (4.1x) but slowed shuffled writes, fills "
+     "and the overlay's refills, and the entries must stay apart from the index to keep refills in order"},
     {"sparse get / plain open addressing", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Plain",
      BM_SparseGet_Plain, 0},
     {"sparse set / unordered_map", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Map",

@@ -224,7 +224,7 @@ void BM_BulkEdges_Plain(benchmark::State& state) {
 
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"hub existEdge / flat_hash_map", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_FlatMap",
-     BM_HubExistEdge_Map<absl::flat_hash_map<std::uint64_t, unsigned int>>, 0},
+     BM_HubExistEdge_Map<absl::flat_hash_map<std::uint64_t, unsigned int>>, 1.5},
     {"hub existEdge / plain open addressing", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_Plain",
      BM_HubExistEdge_Map<zvr::bench::PlainProbingMap<std::uint64_t, unsigned int>>, 0},
     {"hub existEdge / unordered_map", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_Map",
