@@ -14,9 +14,10 @@ struct ElementIdKeys {
 };
 
 /// The probing shared by the host's hash tables: open addressing with linear probing over
-/// slots that hold their key (so that a lookup reads one cache line in the common case; a table
-/// with a separate control array reads two), and backward-shift deletion (no tombstones, so a
-/// table that sees many erasures keeps short probe runs and never needs a cleaning rehash).
+/// slots that hold their key (a lookup reads one cache line of slots in the common case), and
+/// backward-shift deletion (no tombstones, so a table that sees many erasures keeps short probe
+/// runs and never needs a cleaning rehash). Measured against absl::flat_hash_map by
+/// bench_id_hash_map, bench_container and bench_graph.
 ///
 /// `Slot` is a struct with a `key` member of type `Keys::Key`, whose default value is
 /// `Keys::EMPTY` (never a key), and any payload, value-initialised on insertion. `Keys` names the
@@ -116,6 +117,21 @@ public:
     rehash(capacity);
   }
 
+  /// Whether inserting a new key grows the table.
+  bool full() const { return used >= growAt; }
+
+  /// Forgets every key and gives the table empty slots, as many as it would grow to or as
+  /// reserve(count) would give, whichever is more: for a caller that lists its keys faster than a
+  /// walk over the slots (each one a branch on whether it is empty) and inserts them again with
+  /// insertAbsent(). Linear in the new slots.
+  void emptyForRefill(std::size_t count) {
+    std::size_t capacity = cells.empty() ? FirstSlots : cells.size() * (cells.size() < QuadrupleBelow ? 4 : 2);
+    while (count * 100 > capacity * MaxLoadPercent) capacity *= 2;
+    std::vector<Slot>().swap(cells);
+    allocate(capacity);
+    used = 0;
+  }
+
   /// Empties the table and keeps its slots for what comes next. Linear in the slots.
   void reset() {
     if (used == 0) return;
@@ -171,17 +187,22 @@ private:
   }
 
   void rehash(std::size_t capacity) {
-    ++moves;
     std::vector<Slot> old;
     old.swap(cells);
+    allocate(capacity);
+    for (const Slot& s : old)
+      if (s.key != EMPTY_KEY) *emptySlotFor(s.key) = s;
+  }
+
+  /// Empty slots, `capacity` of them (a power of two), in place of `cells` (left empty).
+  void allocate(std::size_t capacity) {
+    ++moves;
     cells.assign(capacity, Slot());
     growAt = capacity * MaxLoadPercent / 100;
     mask = capacity - 1;
     unsigned bits = 0;
     while ((std::size_t(1) << bits) < capacity) ++bits;
     shift = 64 - bits;
-    for (const Slot& s : old)
-      if (s.key != EMPTY_KEY) *emptySlotFor(s.key) = s;
   }
 
   Slot* emptySlotFor(Key key) {

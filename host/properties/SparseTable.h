@@ -20,9 +20,9 @@ inline void readAhead(const void* p) {
 
 /// The values of a sparse container: (index, value) entries in one array, and an index from key
 /// to position over the shared open-addressing core (OpenAddressingTable: linear probing over
-/// 8-byte slots that hold the key itself, so that a lookup costs one cache line of the index in
-/// the common case; the general-purpose maps measured slower here: a separate control array
-/// costs a second line). The index stays at most half full. Values written in order of index sit
+/// 8-byte slots that hold the key itself). The index stays at most half full. absl's flat map as
+/// the index measured faster on scattered reads but slower on shuffled writes, fills and copies
+/// (bench_container), which the overlays live on. Values written in order of index sit
 /// in that order, and a walk over all of them is a walk over one array. Erasing moves the last
 /// entry into the freed place and closes the probe gap by shifting (no tombstones). The key
 /// UINT32_MAX is reserved (the containers refuse it).
@@ -40,7 +40,7 @@ public:
   /// Room for `n` entries without a reallocation or a rebuild of the index.
   void reserve(std::size_t n) {
     entries.reserve(n < MIN_ENTRIES ? MIN_ENTRIES : n);
-    index.reserve(n);
+    if (n * 2 > index.slotCount()) rebuildIndex(n);
   }
   /// Empties the table and releases its memory.
   void clear() {
@@ -60,7 +60,7 @@ public:
   }
   /// Stores `value` under a key that is not present. Amortised constant time.
   void insertNew(unsigned int key, const V& value) {
-    if (entries.capacity() < MIN_ENTRIES) entries.reserve(MIN_ENTRIES);
+    if (index.full()) rebuildIndex(entries.size() + 1);
     index.insertAbsent(key)->position = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{key, value});
   }
@@ -75,14 +75,13 @@ public:
   /// The value under `key`, added (value-initialised, `added` true) when absent: a write past
   /// findHinted(), one probe of the index, the entry added at its end. Amortised constant time.
   V* probeOrAdd(unsigned int key, bool& added) {
+    if (index.full()) rebuildIndex(entries.size() + 1);
     Slot* s = index.insert(key, &added);
     if (!added) {
       hint = s->position + std::size_t(1);
       return &entries[s->position].value;
     }
     s->position = static_cast<std::uint32_t>(entries.size());
-    // A small table starts with room for a few entries, not one: no regrowth for the first ones.
-    if (entries.capacity() < MIN_ENTRIES) entries.reserve(MIN_ENTRIES);
     // Made in place: an entry built aside and copied in cost a stall on its reload.
     Entry& entry = entries.emplace_back();
     entry.key = key;
@@ -119,6 +118,16 @@ private:
     unsigned int key;
     V value; // a member, so that bools are not packed into bits
   };
+
+  /// An index of room for `n` entries in all, filled from the entries: a walk over them (all in
+  /// use) is cheaper than over the old slots, half of them empty.
+  __attribute__((noinline, cold)) void rebuildIndex(std::size_t n) {
+    index.emptyForRefill(n);
+    // A small table starts with room for a few entries, not one: no regrowth for the first ones.
+    if (entries.capacity() < MIN_ENTRIES) entries.reserve(MIN_ENTRIES);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+      index.insertAbsent(entries[k].key)->position = static_cast<std::uint32_t>(k);
+  }
 
   OpenAddressingTable<Slot, ElementIdKeys, 50, 16, 0> index;
   // Where findHinted() looks: the position after the entry the last write found or added.

@@ -210,6 +210,21 @@ TYPED_TEST(OpenAddressingTableTest, growsByItsPolicyAndReserveAvoidsMoves) {
   EXPECT_EQ(copy.size(), reserved.size());
   EXPECT_NE(copy.find(2 * 7919), nullptr);
 
+  // Emptied for a refill by the caller: the next size up (or room for the count asked), no key.
+  Table refilled = copy;
+  EXPECT_FALSE(refilled.full());
+  refilled.emptyForRefill(10);
+  EXPECT_EQ(refilled.slotCount(), slots * (slots < Table::QUADRUPLE_BELOW ? 4 : 2));
+  EXPECT_EQ(refilled.size(), 0u);
+  EXPECT_EQ(refilled.find(2 * 7919), nullptr);
+  refilled.insertAbsent(2 * 7919)->value = 5;
+  EXPECT_EQ(refilled.find(2 * 7919)->value, 5u);
+  Table empty;
+  EXPECT_TRUE(empty.full()) << "a table without slots grows at its first insert";
+  empty.emptyForRefill(1000);
+  EXPECT_GE(empty.slotCount() * TypeParam::LOAD, 1000u * 100);
+  EXPECT_FALSE(empty.full());
+
   reserved.reset();
   EXPECT_EQ(reserved.size(), 0u);
   EXPECT_EQ(reserved.slotCount(), slots);
