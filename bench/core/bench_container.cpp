@@ -1,11 +1,12 @@
 // MutableContainer against the plain containers it stands for, doing the same work in the same
 // run: the dense state against std::vector, the sparse state against absl::flat_hash_map (whose
-// ratios carry the targets) and std::unordered_map (reads,
-// writes over stored ids in their order and shuffled, a fill by increasing id, each write widening the range, and a fill
-// given room for its values), and a
+// ratios carry the targets), a plain open-addressing table (key and value in one cell) and
+// std::unordered_map (reads, writes over stored ids in their order and shuffled, a fill by
+// increasing id, each write widening the range, and a fill given room for its values), and a
 // short-lived sparse container of positions (filled, read, destroyed: what an overlay does on
 // each hover) against an unordered_map of the same values, and the whole life of an overlay's
-// properties (below). Prints the time ratios at the end ("dense get ratio: 1.3x").
+// properties (below). Reads are checked to give the values written. Prints the time ratios at
+// the end ("dense get ratio: 1.3x").
 #include "host/core/ColorProperty.h"
 #include "host/core/Coord.h"
 #include "host/core/Graph.h"
@@ -13,6 +14,7 @@
 #include "host/core/LayoutProperty.h"
 #include "host/properties/MutableContainer.h"
 
+#include "bench/core/PlainProbingMap.h"
 #include "bench/support/PairedBenchmarks.h"
 
 #include <absl/container/flat_hash_map.h>
@@ -76,16 +78,34 @@ const std::vector<unsigned int>& sparseReadOrder() {
   return order;
 }
 
+double denseValue(unsigned int id) { return double(id) + 1.0; }
+
+/// What the sparse fills store: id + 1 for a written id, the default 0 elsewhere.
+double sparseValue(unsigned int id) {
+  static const std::vector<unsigned int> sorted = [] {
+    std::vector<unsigned int> ids = sparseIds();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }();
+  return std::binary_search(sorted.begin(), sorted.end(), id) ? double(id) + 1.0 : 0.0;
+}
+
 /// Times reading every id of `order` through `read` into a buffer the optimiser must keep, the
 /// same loop for the container and for its baseline.
-template <class Read>
-void timeReads(benchmark::State& state, const std::vector<unsigned int>& order, Read read) {
+/// The reads are checked afterwards against `expected(id)`.
+template <class Read, class Expected>
+void timeReads(benchmark::State& state, const std::vector<unsigned int>& order, Read read, Expected expected) {
   std::vector<double> out(order.size());
   for (auto _ : state) {
     for (std::size_t k = 0; k < order.size(); ++k) out[k] = read(order[k]);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
+  for (std::size_t k = 0; k < order.size(); ++k)
+    if (out[k] != expected(order[k])) {
+      state.SkipWithError("a read gave another value than the one written");
+      break;
+    }
   state.SetItemsProcessed(state.iterations() * order.size());
 }
 
@@ -96,13 +116,13 @@ void BM_DenseGet_Container(benchmark::State& state) {
   c.setAll(0.0);
   for (unsigned int i = 0; i < DENSE_SIZE; ++i) c.set(i, double(i) + 1.0);
   if (c.getState() != MutableContainer<double>::VECT) state.SkipWithError("not dense");
-  timeReads(state, denseReadOrder(), [&c](unsigned int id) { return c.get(id); });
+  timeReads(state, denseReadOrder(), [&c](unsigned int id) { return c.get(id); }, denseValue);
 }
 
 void BM_DenseGet_Vector(benchmark::State& state) {
   std::vector<double> v(DENSE_SIZE);
   for (unsigned int i = 0; i < DENSE_SIZE; ++i) v[i] = double(i) + 1.0;
-  timeReads(state, denseReadOrder(), [&v](unsigned int id) { return v[id]; });
+  timeReads(state, denseReadOrder(), [&v](unsigned int id) { return v[id]; }, denseValue);
 }
 
 void BM_DenseSet_Container(benchmark::State& state) {
@@ -135,7 +155,7 @@ void BM_SparseGet_Container(benchmark::State& state) {
   MutableContainer<double> c;
   for (unsigned int id : sparseIds()) c.set(id, double(id) + 1.0);
   if (c.getState() != MutableContainer<double>::HASH) state.SkipWithError("not sparse");
-  timeReads(state, sparseReadOrder(), [&c](unsigned int id) { return c.get(id); });
+  timeReads(state, sparseReadOrder(), [&c](unsigned int id) { return c.get(id); }, sparseValue);
 }
 
 template <class MAP> void BM_SparseGet_Map(benchmark::State& state) {
@@ -145,7 +165,16 @@ template <class MAP> void BM_SparseGet_Map(benchmark::State& state) {
   timeReads(state, sparseReadOrder(), [&m, defaultValue](unsigned int id) {
     auto found = m.find(id);
     return found != m.end() ? found->second : defaultValue;
-  });
+  }, sparseValue);
+}
+
+void BM_SparseGet_Plain(benchmark::State& state) {
+  zvr::bench::PlainProbingMap<unsigned int, double> m;
+  for (unsigned int id : sparseIds()) m[id] = double(id) + 1.0;
+  timeReads(state, sparseReadOrder(), [&m](unsigned int id) {
+    const double* found = m.find(id);
+    return found != nullptr ? *found : 0.0;
+  }, sparseValue);
 }
 
 // Overwrites of every stored id, in the order they were written (a refill: the container's
@@ -169,6 +198,20 @@ template <bool SHUFFLED> void BM_SparseSet_Container(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * order.size());
 }
 
+template <bool SHUFFLED> void BM_SparseSet_Plain(benchmark::State& state) {
+  zvr::bench::PlainProbingMap<unsigned int, double> m;
+  for (unsigned int id : sparseIds()) m[id] = 1.0;
+  const std::vector<unsigned int>& order = sparseSetOrder(SHUFFLED);
+  double value = 2.0;
+  for (auto _ : state) {
+    for (unsigned int i : order) m[i] = value;
+    benchmark::DoNotOptimize(m.size());
+    value += 1.0;
+  }
+  if (*m.find(order.front()) != value - 1.0) state.SkipWithError("a write was lost");
+  state.SetItemsProcessed(state.iterations() * order.size());
+}
+
 template <bool SHUFFLED, class MAP> void BM_SparseSet_Map(benchmark::State& state) {
   MAP m;
   for (unsigned int id : sparseIds()) m.emplace(id, 1.0);
@@ -179,6 +222,7 @@ template <bool SHUFFLED, class MAP> void BM_SparseSet_Map(benchmark::State& stat
     benchmark::DoNotOptimize(m.size());
     value += 1.0;
   }
+  if (m.find(order.front())->second != value - 1.0) state.SkipWithError("a write was lost");
   state.SetItemsProcessed(state.iterations() * order.size());
 }
 
@@ -670,18 +714,26 @@ const std::vector<zvr::bench::BenchmarkPair> pairs = {
      BM_SparseGet_Map<StdMap>, 0},
     {"sparse get / flat_hash_map", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_FlatMap",
      BM_SparseGet_Map<FlatMap>, 1.5,
-     "the table's index and its entries are apart (what keeps refills in order), so a hit reads two lines and "
-     "a miss (half the reads) probes to an empty cell; one table core is still to do"},
+     "linear probing itself: the plain open-addressing table (key and value in one cell) reads no faster (its "
+     "line), where the flat map answers most reads from its groups of one control byte per slot, an array that "
+     "stays in cache; the flat map as the storage's index read faster (4.1x) but slowed shuffled writes, fills "
+     "and the overlay's refills, and the entries must stay apart from the index to keep refills in order"},
+    {"sparse get / plain open addressing", "SparseGet_Container", BM_SparseGet_Container, "SparseGet_Plain",
+     BM_SparseGet_Plain, 0},
     {"sparse set / unordered_map", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Map",
      BM_SparseSet_Map<false, StdMap>, 0},
     {"sparse set / flat_hash_map", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_FlatMap",
      BM_SparseSet_Map<false, FlatMap>, 2.0},
+    {"sparse set / plain open addressing", "SparseSet_Container", BM_SparseSet_Container<false>, "SparseSet_Plain",
+     BM_SparseSet_Plain<false>, 0},
     {"sparse set, shuffled order / unordered_map", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
      "SparseSetShuffled_Map", BM_SparseSet_Map<true, StdMap>, 0},
     {"sparse set, shuffled order / flat_hash_map", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
      "SparseSetShuffled_FlatMap", BM_SparseSet_Map<true, FlatMap>, 2.0,
      "a shuffled write misses the entry after the previous one and probes the index, then writes the entry: "
      "two scattered lines where the flat map touches one"},
+    {"sparse set, shuffled order / plain open addressing", "SparseSetShuffled_Container", BM_SparseSet_Container<true>,
+     "SparseSetShuffled_Plain", BM_SparseSet_Plain<true>, 0},
     {"sparse fill by increasing id / unordered_map", "SparseFillAscending_Container", BM_SparseFillAscending_Container,
      "SparseFillAscending_Map", BM_SparseFillAscending_Map<StdMap>, 0},
     {"sparse fill by increasing id / flat_hash_map", "SparseFillAscending_Container", BM_SparseFillAscending_Container,

@@ -1,13 +1,17 @@
 // The root graph against plain containers doing the same work in the same run:
-// - queries on a hub of 100,000 edges: existEdge against a hash map of edge ends, an adjacency
-//   walk against a vector;
+// - queries on a hub of 100,000 edges: existEdge against a map from the packed pair of ends to
+//   the edge (absl::flat_hash_map, a plain open-addressing table and std::unordered_map), each
+//   checked to find the same edges; an adjacency walk against a vector;
 // - building 3,000,000 random edges among 1,000,000 nodes with addEdges against the plain
 //   two-pass build of the same adjacency lists (count the degrees, then write every entry at its
 //   place), checked to give the same lists; and, for information, against addEdge one by one.
 // Prints the time ratios at the end ("hub existEdge ratio: 1.4x").
 #include "host/core/Graph.h"
 
+#include "bench/core/PlainProbingMap.h"
 #include "bench/support/PairedBenchmarks.h"
+
+#include <absl/container/flat_hash_map.h>
 
 #include <benchmark/benchmark.h>
 
@@ -47,23 +51,54 @@ const Hub& hub() {
   return instance;
 }
 
+/// The sum of the ids of the edges found for every leaf, which each side's last pass must give.
+std::uint64_t hubEdgeIdSum() {
+  std::uint64_t sum = 0;
+  for (edge e : hub().edges) sum += e.id;
+  return sum;
+}
+
 void BM_HubExistEdge_Graph(benchmark::State& state) {
   const Hub& h = hub();
-  for (auto _ : state)
-    for (node leaf : h.order) benchmark::DoNotOptimize(h.graph->existEdge(h.hub, leaf));
+  std::uint64_t sum = 0;
+  for (auto _ : state) {
+    sum = 0;
+    for (node leaf : h.order) {
+      const edge e = h.graph->existEdge(h.hub, leaf);
+      benchmark::DoNotOptimize(e);
+      sum += e.id;
+    }
+  }
+  if (sum != hubEdgeIdSum()) state.SkipWithError("existEdge found other edges");
   state.SetItemsProcessed(state.iterations() * h.order.size());
 }
 
-void BM_HubExistEdge_Map(benchmark::State& state) {
+std::uint64_t pairOf(node source, node target) { return (std::uint64_t(source.id) << 32) | target.id; }
+
+/// The baseline's lookup, for the maps of the standard interface and for the plain table.
+template <class MAP> unsigned int edgeIn(const MAP& ends, std::uint64_t key) {
+  auto found = ends.find(key);
+  return found == ends.end() ? UINT_MAX : found->second;
+}
+unsigned int edgeIn(const zvr::bench::PlainProbingMap<std::uint64_t, unsigned int>& ends, std::uint64_t key) {
+  const unsigned int* found = ends.find(key);
+  return found == nullptr ? UINT_MAX : *found;
+}
+
+template <class MAP> void BM_HubExistEdge_Map(benchmark::State& state) {
   const Hub& h = hub();
-  std::unordered_map<std::uint64_t, unsigned int> ends;
-  for (unsigned int i = 0; i < h.leaves.size(); ++i)
-    ends.emplace((std::uint64_t(h.hub.id) << 32) | h.leaves[i].id, h.edges[i].id);
-  for (auto _ : state)
+  MAP ends;
+  for (unsigned int i = 0; i < h.leaves.size(); ++i) ends[pairOf(h.hub, h.leaves[i])] = h.edges[i].id;
+  std::uint64_t sum = 0;
+  for (auto _ : state) {
+    sum = 0;
     for (node leaf : h.order) {
-      auto found = ends.find((std::uint64_t(h.hub.id) << 32) | leaf.id);
-      benchmark::DoNotOptimize(found == ends.end() ? UINT_MAX : found->second);
+      const unsigned int e = edgeIn(ends, pairOf(h.hub, leaf));
+      benchmark::DoNotOptimize(e);
+      sum += e;
     }
+  }
+  if (sum != hubEdgeIdSum()) state.SkipWithError("the map found other edges");
   state.SetItemsProcessed(state.iterations() * h.order.size());
 }
 
@@ -188,7 +223,12 @@ void BM_BulkEdges_Plain(benchmark::State& state) {
 }
 
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
-    {"hub existEdge", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_Map", BM_HubExistEdge_Map},
+    {"hub existEdge / flat_hash_map", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_FlatMap",
+     BM_HubExistEdge_Map<absl::flat_hash_map<std::uint64_t, unsigned int>>, 1.5},
+    {"hub existEdge / plain open addressing", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_Plain",
+     BM_HubExistEdge_Map<zvr::bench::PlainProbingMap<std::uint64_t, unsigned int>>, 0},
+    {"hub existEdge / unordered_map", "HubExistEdge_Graph", BM_HubExistEdge_Graph, "HubExistEdge_Map",
+     BM_HubExistEdge_Map<std::unordered_map<std::uint64_t, unsigned int>>, 0},
     {"hub out-edge walk", "HubOutEdges_Graph", BM_HubOutEdges_Graph, "HubOutEdges_Vector", BM_HubOutEdges_Vector},
     {"3M edges built, addEdges / plain two-pass build", "BulkEdges_AddEdges", BM_BulkEdges_AddEdges, "BulkEdges_Plain",
      BM_BulkEdges_Plain},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/properties/OpenAddressingTable.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,17 +18,18 @@ inline void readAhead(const void* p) {
 #endif
 }
 
-/// The values of a sparse container: (index, value) entries in one array, and an
-/// open-addressing index from key to position, with linear probing over 8-byte cells that hold
-/// the key itself, so that a lookup costs one cache line in the common case (the
-/// general-purpose maps measured slower here: a separate control array costs a second line).
-/// Values written in order of index sit in that order, and a walk over all of them is a walk
-/// over one array. Erasing moves the last entry into the freed place and closes the probe gap
-/// by shifting (no tombstones). The key UINT32_MAX is reserved (the containers refuse it).
+/// The values of a sparse container: (index, value) entries in one array, and an index from key
+/// to position over the shared open-addressing core (OpenAddressingTable: linear probing over
+/// 8-byte slots that hold the key itself). The index stays at most half full. absl's flat map as
+/// the index measured faster on scattered reads but slower on shuffled writes, fills and copies
+/// (bench_container), which the overlays live on. Values written in order of index sit
+/// in that order, and a walk over all of them is a walk over one array. Erasing moves the last
+/// entry into the freed place and closes the probe gap by shifting (no tombstones). The key
+/// UINT32_MAX is reserved (the containers refuse it).
 ///
 /// A write looks first at the entry after the one the previous write found or added: a refill
 /// in the order of the first fill (the same elements listed again) then reads the entries in
-/// sequence and never touches the index, whose cells sit at random places.
+/// sequence and never touches the index, whose slots sit at random places.
 ///
 /// Copyable: a copy duplicates both arrays as they are (no rehash), which is the cheap way to
 /// copy a whole container; a copy into a table of enough capacity reuses its memory. An empty
@@ -37,33 +40,28 @@ public:
   /// Room for `n` entries without a reallocation or a rebuild of the index.
   void reserve(std::size_t n) {
     entries.reserve(n < MIN_ENTRIES ? MIN_ENTRIES : n);
-    if (n * 2 > capacity()) rebuild(n);
+    if (n * 2 > index.slotCount()) rebuildIndex(n);
   }
   /// Empties the table and releases its memory.
   void clear() {
-    std::vector<Slot>().swap(cells);
+    index.clear();
     std::vector<Entry>().swap(entries);
-    mask = 0;
-    shift = 64;
-    addLimit = 0;
     hint = 0;
   }
   V* find(unsigned int key) {
-    if (cells.empty()) return nullptr;
-    for (std::size_t s = home(key);; s = (s + 1) & mask) {
-      if (cells[s].key == key) return &entries[cells[s].position].value;
-      if (cells[s].key == EMPTY) return nullptr;
-    }
+    const Slot* s = index.find(key);
+    return s != nullptr ? &entries[s->position].value : nullptr;
   }
   const V* find(unsigned int key) const { return const_cast<SparseTable*>(this)->find(key); }
   /// Where find(key) starts reading (some address of this table when it is empty).
   const void* probeStart(unsigned int key) const {
-    return cells.empty() ? static_cast<const void*>(this) : static_cast<const void*>(cells.data() + home(key));
+    const Slot* s = index.homeSlot(key);
+    return s != nullptr ? static_cast<const void*>(s) : static_cast<const void*>(this);
   }
   /// Stores `value` under a key that is not present. Amortised constant time.
   void insertNew(unsigned int key, const V& value) {
-    if (entries.size() >= addLimit) rebuild(entries.size() + 1);
-    place(key, static_cast<std::uint32_t>(entries.size()));
+    if (index.full()) rebuildIndex(entries.size() + 1);
+    index.insertAbsent(key)->position = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{key, value});
   }
   /// A write's first look: the value under `key` when it sits at the entry after the previous
@@ -77,39 +75,30 @@ public:
   /// The value under `key`, added (value-initialised, `added` true) when absent: a write past
   /// findHinted(), one probe of the index, the entry added at its end. Amortised constant time.
   V* probeOrAdd(unsigned int key, bool& added) {
-    if (entries.size() >= addLimit) rebuild(entries.size() + 1);
-    for (std::size_t s = home(key);; s = (s + 1) & mask) {
-      if (cells[s].key == key) {
-        added = false;
-        hint = cells[s].position + std::size_t(1);
-        return &entries[cells[s].position].value;
-      }
-      if (cells[s].key == EMPTY) {
-        cells[s] = Slot{key, static_cast<std::uint32_t>(entries.size())};
-        // Made in place: an entry built aside and copied in cost a stall on its reload.
-        Entry& entry = entries.emplace_back();
-        entry.key = key;
-        added = true;
-        hint = entries.size();
-        return &entry.value;
-      }
+    if (index.full()) rebuildIndex(entries.size() + 1);
+    Slot* s = index.insert(key, &added);
+    if (!added) {
+      hint = s->position + std::size_t(1);
+      return &entries[s->position].value;
     }
+    s->position = static_cast<std::uint32_t>(entries.size());
+    // Made in place: an entry built aside and copied in cost a stall on its reload.
+    Entry& entry = entries.emplace_back();
+    entry.key = key;
+    hint = entries.size();
+    return &entry.value;
   }
   /// Removes `key` when present, handing its value over to `removed`.
   bool erase(unsigned int key, V& removed) {
-    if (cells.empty()) return false;
-    std::size_t s = home(key);
-    while (cells[s].key != key) {
-      if (cells[s].key == EMPTY) return false;
-      s = (s + 1) & mask;
-    }
-    const std::uint32_t position = cells[s].position;
-    removeSlot(s);
+    Slot* s = index.find(key);
+    if (s == nullptr) return false;
+    const std::uint32_t position = s->position;
+    index.erase(s);
     // The entry the hint points at may move; the hint stays a guess, checked before use.
     removed = entries[position].value;
     if (position + 1 != entries.size()) {
       entries[position] = entries.back();
-      slotOf(entries[position].key).position = position;
+      index.find(entries[position].key)->position = position;
     }
     entries.pop_back();
     return true;
@@ -120,10 +109,9 @@ public:
   V& valueAt(std::size_t position) { return entries[position].value; }
 
 private:
-  static constexpr unsigned int EMPTY = 0xffffffffu;
   static constexpr std::size_t MIN_ENTRIES = 8;
   struct Slot {
-    unsigned int key = EMPTY;
+    unsigned int key = ElementIdKeys::EMPTY;
     std::uint32_t position = 0;
   };
   struct Entry {
@@ -131,59 +119,17 @@ private:
     V value; // a member, so that bools are not packed into bits
   };
 
-  std::size_t capacity() const { return cells.size(); }
-  std::size_t home(unsigned int key) const {
-    // Fibonacci hashing: consecutive or strided ids spread over the whole table.
-    return static_cast<std::size_t>((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift);
-  }
-  void place(unsigned int key, std::uint32_t position) {
-    std::size_t s = home(key);
-    while (cells[s].key != EMPTY) s = (s + 1) & mask;
-    cells[s] = Slot{key, position};
-  }
-  Slot& slotOf(unsigned int key) {
-    std::size_t s = home(key);
-    while (cells[s].key != key) s = (s + 1) & mask;
-    return cells[s];
-  }
-  /// Empties slot `s` and moves back the entries of its probe run that would no longer be found.
-  void removeSlot(std::size_t s) {
-    std::size_t next = (s + 1) & mask;
-    while (cells[next].key != EMPTY) {
-      const std::size_t wanted = home(cells[next].key);
-      // The entry at `next` may move into `s` when its home is not in (s, next] cyclically.
-      const bool between = s <= next ? (s < wanted && wanted <= next) : (s < wanted || wanted <= next);
-      if (!between) {
-        cells[s] = cells[next];
-        s = next;
-      }
-      next = (next + 1) & mask;
-    }
-    cells[s] = Slot();
-  }
-  /// A table of more than twice `n` cells (a power of two), filled from the entries.
-  void rebuild(std::size_t n) {
-    std::size_t size = 16;
-    unsigned int bits = 4;
-    while (size < 2 * n + 2) {
-      size *= 2;
-      ++bits;
-    }
-    cells.assign(size, Slot());
-    mask = size - 1;
-    shift = 64 - bits;
-    addLimit = size / 2;
+  /// An index of room for `n` entries in all, filled from the entries: a walk over them (all in
+  /// use) is cheaper than over the old slots, half of them empty.
+  __attribute__((noinline, cold)) void rebuildIndex(std::size_t n) {
+    index.emptyForRefill(n);
     // A small table starts with room for a few entries, not one: no regrowth for the first ones.
     if (entries.capacity() < MIN_ENTRIES) entries.reserve(MIN_ENTRIES);
-    for (std::size_t k = 0; k < entries.size(); ++k) place(entries[k].key, static_cast<std::uint32_t>(k));
+    for (std::size_t k = 0; k < entries.size(); ++k)
+      index.insertAbsent(entries[k].key)->position = static_cast<std::uint32_t>(k);
   }
 
-  std::vector<Slot> cells;
-  std::size_t mask = 0;
-  unsigned int shift = 64;
-  // An add keeps the index at most half full: it needs a rebuild from this many entries on
-  // (0 while there is no index).
-  std::size_t addLimit = 0;
+  OpenAddressingTable<Slot, ElementIdKeys, 50, 16, 0> index;
   // Where findHinted() looks: the position after the entry the last write found or added.
   std::size_t hint = 0;
   std::vector<Entry> entries;

@@ -1,98 +1,46 @@
 #pragma once
 
 #include "host/core/Node.h"
+#include "host/properties/OpenAddressingTable.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace zvr {
 namespace internal {
 
-/// A map from a node pair (packed in 64 bits) to an edge: open addressing with linear probing
-/// over 16-byte cells holding the key, so that a lookup reads one cache line in the common case
-/// (a map with a separate control array reads two). At most half full; erasing shifts the probe
-/// run back (no tombstones). The key with all bits set is reserved (the pair of invalid nodes).
+/// A map from a node pair (packed in 64 bits) to an edge, over the shared open-addressing core
+/// (OpenAddressingTable): 16-byte slots holding the key, so that a lookup reads one cache line in
+/// the common case. At most half full; erasing shifts the probe run back (no tombstones). The key
+/// with all bits set is reserved (the pair of invalid nodes).
 class PairIndex {
 public:
   edge* find(std::uint64_t key) {
-    if (cells.empty()) return nullptr;
-    for (std::size_t s = home(key);; s = (s + 1) & mask) {
-      if (cells[s].key == key) return &cells[s].value;
-      if (cells[s].key == EMPTY) return nullptr;
-    }
+    Slot* s = table.find(key);
+    return s != nullptr ? &s->value : nullptr;
   }
   const edge* find(std::uint64_t key) const { return const_cast<PairIndex*>(this)->find(key); }
   /// Stores (key, value) unless the key is present.
   void insertIfAbsent(std::uint64_t key, edge value) {
-    if (find(key) != nullptr) return;
-    if ((count + 1) * 2 > cells.size()) rebuild(count + 1);
-    std::size_t s = home(key);
-    while (cells[s].key != EMPTY) s = (s + 1) & mask;
-    cells[s] = Slot{key, value};
-    ++count;
+    bool inserted;
+    Slot* s = table.insert(key, &inserted);
+    if (inserted) s->value = value;
   }
   /// Stores (key, value), replacing the value of a present key.
-  void assign(std::uint64_t key, edge value) {
-    if (edge* found = find(key))
-      *found = value;
-    else
-      insertIfAbsent(key, value);
-  }
-  void erase(std::uint64_t key) {
-    if (cells.empty()) return;
-    std::size_t s = home(key);
-    while (cells[s].key != key) {
-      if (cells[s].key == EMPTY) return;
-      s = (s + 1) & mask;
-    }
-    std::size_t next = (s + 1) & mask;
-    while (cells[next].key != EMPTY) {
-      const std::size_t wanted = home(cells[next].key);
-      // The entry at `next` may move into `s` unless its home lies in (s, next] cyclically.
-      const bool between = s <= next ? (s < wanted && wanted <= next) : (s < wanted || wanted <= next);
-      if (!between) {
-        cells[s] = cells[next];
-        s = next;
-      }
-      next = (next + 1) & mask;
-    }
-    cells[s] = Slot();
-    --count;
-  }
+  void assign(std::uint64_t key, edge value) { table.insert(key)->value = value; }
+  void erase(std::uint64_t key) { table.eraseKey(key); }
 
 private:
-  static constexpr std::uint64_t EMPTY = ~std::uint64_t(0);
+  struct PairKeys {
+    using Key = std::uint64_t;
+    static constexpr Key EMPTY = ~std::uint64_t(0);
+    // The source sits in the high half: fold it onto the low bits before the multiplication.
+    static std::uint64_t mix(Key key) { return key ^ (key >> 29); }
+  };
   struct Slot {
-    std::uint64_t key = EMPTY;
+    std::uint64_t key = PairKeys::EMPTY;
     edge value;
   };
-  std::size_t home(std::uint64_t key) const {
-    return static_cast<std::size_t>(((key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull) >> shift);
-  }
-  void rebuild(std::size_t n) {
-    std::vector<Slot> old;
-    old.swap(cells);
-    std::size_t size = 16;
-    unsigned int bits = 4;
-    while (size < 2 * n + 2) {
-      size *= 2;
-      ++bits;
-    }
-    cells.assign(size, Slot());
-    mask = size - 1;
-    shift = 64 - bits;
-    for (const Slot& slot : old)
-      if (slot.key != EMPTY) {
-        std::size_t s = home(slot.key);
-        while (cells[s].key != EMPTY) s = (s + 1) & mask;
-        cells[s] = slot;
-      }
-  }
-
-  std::vector<Slot> cells;
-  std::size_t mask = 0;
-  unsigned int shift = 64;
-  std::size_t count = 0;
+  OpenAddressingTable<Slot, PairKeys, 50, 16, 0> table;
 };
 
 } // namespace internal
