@@ -89,8 +89,8 @@ struct DotGraphInfo {
 ///   \l or \r: for such a label, one letter per line of LABEL, 'l' (left), 'r' (right) or 'c'
 ///   (centred: ended by \n or by the end of the label); "" for the other elements;
 ///   LABEL_COLOR: "fontcolor", else black or white, whichever contrasts with the node's fill.
-///   the layout's intent (LayoutIntent.h): the graph's "layout" and "rankdir" in PREFERRED_LAYOUT
-///   and RANK_DIRECTION (an unknown rankdir is warned about and left out), and RANK_GROUP for the
+///   the layout's intent (LayoutIntent.h): the graph's "layout" and "rankdir" among its attributes
+///   (an unknown rankdir is warned about), and RANK_GROUP for the
 ///   nodes of each outermost "rank=same" subgraph, one group number per subgraph.
 /// A number the drawing cannot hold (not finite, negative where a size is meant, or beyond
 /// 1e7 inches) is refused with one warning naming the element, the attribute and the value, and

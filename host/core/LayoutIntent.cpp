@@ -20,10 +20,6 @@ const DirectionName DIRECTION_NAMES[] = {{"TB", RankDirection::TOP_TO_BOTTOM},
                                          {"BT", RankDirection::BOTTOM_TO_TOP},
                                          {"RL", RankDirection::RIGHT_TO_LEFT}};
 
-StringProperty* stringRole(Graph* graph, const char* name) {
-  return graph->existProperty(name) ? dynamic_cast<StringProperty*>(graph->getProperty(name)) : nullptr;
-}
-
 } // namespace
 
 bool readRankDirection(const std::string& text, RankDirection& direction) {
@@ -46,19 +42,17 @@ const char* rankDirectionName(RankDirection direction) {
 
 void setLayoutIntent(Graph* graph, const LayoutIntent& intent) {
   if (graph == nullptr) return;
-  if (!intent.engine.empty())
-    if (auto* p = graph->getLocalProperty<StringProperty>(propertyNames::PREFERRED_LAYOUT)) p->setAllNodeValue(intent.engine);
-  if (intent.rankDirectionGiven)
-    if (auto* p = graph->getLocalProperty<StringProperty>(propertyNames::RANK_DIRECTION))
-      p->setAllNodeValue(rankDirectionName(intent.rankDirection));
+  if (!intent.engine.empty()) graph->setAttribute("layout", intent.engine);
+  if (intent.rankDirectionGiven) graph->setAttribute("rankdir", rankDirectionName(intent.rankDirection));
 }
 
 LayoutIntent layoutIntentOf(Graph* graph) {
   LayoutIntent intent;
   if (graph == nullptr) return intent;
-  if (StringProperty* p = stringRole(graph, propertyNames::PREFERRED_LAYOUT)) intent.engine = p->getNodeDefaultValue();
-  if (StringProperty* p = stringRole(graph, propertyNames::RANK_DIRECTION))
-    intent.rankDirectionGiven = readRankDirection(p->getNodeDefaultValue(), intent.rankDirection);
+  // The file's graph-wide attributes are the root graph's, whatever part of it is laid out.
+  const Graph* root = graph->getRoot();
+  intent.engine = root->getAttribute("layout");
+  intent.rankDirectionGiven = readRankDirection(root->getAttribute("rankdir"), intent.rankDirection);
   if (graph->existProperty(propertyNames::RANK_GROUP))
     if (auto* groups = dynamic_cast<IntegerProperty*>(graph->getProperty(propertyNames::RANK_GROUP)))
       for (node n : iterate(graph->getNodes()))

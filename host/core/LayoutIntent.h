@@ -28,11 +28,12 @@ bool readRankDirection(const std::string& text, RankDirection& direction);
 /// "TB", "LR", "BT" or "RL".
 const char* rankDirectionName(RankDirection direction);
 
-/// Keeps `intent`'s engine and rank direction in `graph`, graph-wide, as the node default values
-/// of the StringProperty roles propertyNames::PREFERRED_LAYOUT and RANK_DIRECTION (made only for
-/// what the intent gives). The same-rank groups are the caller's, one per node in RANK_GROUP.
+/// Keeps `intent`'s engine and rank direction in `graph` as its "layout" and "rankdir"
+/// attributes (Graph::setAttribute; set only for what the intent gives), as a file's reader
+/// keeps them. The same-rank groups are the caller's, one per node in RANK_GROUP.
 void setLayoutIntent(Graph* graph, const LayoutIntent& intent);
-/// The intent kept in `graph` (nothing asked for a null graph, or roles of other types).
+/// The intent kept in `graph`'s root (nothing asked for a null graph; an unreadable rankdir is
+/// none).
 /// Constant time, plus linear in the nodes to see whether RANK_GROUP holds a group.
 LayoutIntent layoutIntentOf(Graph* graph);
 

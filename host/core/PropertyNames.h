@@ -29,9 +29,7 @@ inline constexpr const char* ANIMATION_FRAME = "zavora.animationFrame";  // Inte
 inline constexpr const char* STYLE = "zavora.style";        // IntegerProperty, ElementStyle flags
 inline constexpr const char* PEN_WIDTH = "zavora.penWidth"; // DoubleProperty, edge line width in pixels
 inline constexpr const char* LABEL_JUSTIFICATION = "zavora.labelJustification"; // StringProperty: l, r or c (centred) per label line
-// What the file asked of the layout (LayoutIntent.h). Graph-wide values are the nodes' default.
-inline constexpr const char* PREFERRED_LAYOUT = "zavora.preferredLayout"; // StringProperty, graph-wide: DOT "layout"
-inline constexpr const char* RANK_DIRECTION = "zavora.rankDirection";     // StringProperty, graph-wide: DOT "rankdir"
+// What the file asked of the layout (LayoutIntent.h); its graph-wide values are graph attributes.
 inline constexpr const char* RANK_GROUP = "zavora.rankGroup"; // IntegerProperty: nodes of one non-zero group share a layer
 // StringProperty: a record node's fields, as RecordLabel::write() gives them for a top level
 // laid out left to right ("" for a node that is not a record); when Graphviz placed them, a
