@@ -413,6 +413,28 @@ TEST_F(ScaledLabels, ALabelTooSmallToReadOnceFittedIsLeftOut) {
   EXPECT_LT(f.rectangles[2], 100.f) << "the one drawn is the left node's";
 }
 
+TEST_F(Drawing, OfTwoNodesAtOnePlaceTheLabelShownIsTheTopOnes) {
+  // Same size and place: the later node is drawn over the earlier, and so is its label, whichever
+  // of the two labels is the wider.
+  for (bool wideOnTop : {false, true}) {
+    test::DrawnGraph twins;
+    const node under = twins.addNode(0, 0, 80, 40), top = twins.addNode(0, 0, 80, 40);
+    auto* labels = twins.graph->getLocalProperty<StringProperty>(propertyNames::LABEL);
+    labels->setNodeValue(under, wideOnTop ? "W" : "WWWW");
+    labels->setNodeValue(top, wideOnTop ? "WWWW" : "W");
+    GlGraphComposite composite(twins.graph.get());
+    draw(composite);
+    const std::vector<float>& r = composite.getLastDrawStatistics().labelRectangles;
+    ASSERT_EQ(r.size(), 4u) << "one label of the two";
+    GlGraphComposite alone(twins.graph.get());
+    labels->setNodeValue(under, "");
+    draw(alone);
+    const std::vector<float>& expected = alone.getLastDrawStatistics().labelRectangles;
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_FLOAT_EQ(r[2] - r[0], expected[2] - expected[0]) << "the top node's label, wide on top: " << wideOnTop;
+  }
+}
+
 TEST_F(Drawing, ALabelOnAPlateHidesWhatLiesUnderIt) {
   // A small node's label below it, over a large red node drawn before.
   g.addNode(0, -30, 160, 60);

@@ -135,6 +135,9 @@ void GraphDrawer::buildLabels(double zoom, const BoundingBox& visible) {
     }
   };
   measure(nodeLabels);
+  // Nodes are drawn in this order, the later over the earlier: of two alike, the label of the one
+  // on top goes first.
+  std::reverse(blocks.begin(), blocks.end());
   measure(edgeLabels);
   // Most important first: node labels by their node's size on screen, then degree; edge labels
   // after them. A label that would overlap one placed before is left out.
