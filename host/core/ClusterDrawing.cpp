@@ -2,6 +2,7 @@
 
 #include "host/core/GlyphShapes.h"
 #include "host/core/Graph.h"
+#include "host/core/internal/DotLabelText.h"
 #include "host/core/internal/GraphvizColor.h"
 
 #include <cmath>
@@ -50,30 +51,9 @@ bool readPoints(const std::string& v, int count, float* out) {
   return *p == '\0';
 }
 
-/// A DOT label with \G, \n, \l, \r and \\ resolved, and its lines' justification letters.
+/// A DOT label with its escapes resolved, and its lines' justification letters.
 std::string readLabel(const std::string& text, const std::string& graphName, std::string& lines) {
-  std::string out;
-  lines.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    switch (c) {
-    case 'G': out += graphName; break;
-    case 'n':
-    case 'l':
-    case 'r':
-      out += '\n';
-      lines += c == 'n' ? 'c' : c;
-      break;
-    default: out += c; break;
-    }
-  }
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  else lines += 'c';
-  return out;
+  return internal::resolveDotLabel(text, nullptr, graphName, &lines);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "host/core/internal/GraphFileBytes.h"
 #include "host/core/internal/DotDocument.h"
 #include "host/core/internal/DotParser.h"
+#include "host/core/internal/DotLabelText.h"
 #include "host/core/internal/GraphvizColor.h"
 #include "host/core/IntegerProperty.h"
 #include "host/core/LayoutIntent.h"
@@ -67,35 +68,10 @@ bool readNumber(const char* begin, const char* end, double& value) {
 bool readNumber(const std::string& text, double& value) { return readNumber(text.data(), text.data() + text.size(), value); }
 
 
-/// A DOT label with its escapes resolved: \N the node name, \G the graph name, \n \l \r line
-/// breaks (a final one dropped), \\ a backslash.
-/// `justification` gets one letter per line of the result: 'l' or 'r' for a line ended by \l or
-/// \r, 'c' for one ended by \n or by the end of the label.
+/// A DOT label with its escapes resolved (internal::resolveDotLabel).
 std::string readLabel(const std::string& text, const std::string& nodeName, const std::string& graphName,
                       std::string* justification = nullptr) {
-  std::string out, lines;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    char c = text[++i];
-    switch (c) {
-    case 'N': out += nodeName; break;
-    case 'G': out += graphName; break;
-    case 'n':
-    case 'l':
-    case 'r':
-      out += '\n';
-      lines += c == 'n' ? 'c' : c;
-      break;
-    default: out += c; break;
-    }
-  }
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  else lines += 'c';
-  if (justification != nullptr) *justification = std::move(lines);
-  return out;
+  return internal::resolveDotLabel(text, &nodeName, graphName, justification);
 }
 
 bool isReservedName(const std::string& name) {

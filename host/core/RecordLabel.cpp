@@ -2,6 +2,7 @@
 
 #include "host/core/GlyphShapes.h"
 #include "host/core/LabelSize.h"
+#include "host/core/internal/DotLabelText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,32 +17,9 @@ constexpr int MAX_DEPTH = 200;
 
 bool isRecordSpecial(char c) { return c == '{' || c == '}' || c == '|' || c == '<' || c == '>'; }
 
-/// DOT's label escapes in a field's text: \N the node name, \G the graph name, \n \l \r line
-/// breaks (a final one dropped), any other escaped character itself.
+/// DOT's label escapes in a field's text.
 void resolveText(const std::string& raw, const std::string& nodeName, const std::string& graphName, RecordField& field) {
-  std::string out, lines;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\\' || i + 1 == raw.size()) {
-      out += raw[i];
-      continue;
-    }
-    const char c = raw[++i];
-    switch (c) {
-    case 'N': out += nodeName; break;
-    case 'G': out += graphName; break;
-    case 'n':
-    case 'l':
-    case 'r':
-      out += '\n';
-      lines += c == 'n' ? 'c' : c;
-      break;
-    default: out += c; break;
-    }
-  }
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  else lines += 'c';
-  field.text = std::move(out);
-  field.justification = std::move(lines);
+  field.text = internal::resolveDotLabel(raw, &nodeName, graphName, &field.justification);
 }
 
 class Parser {
