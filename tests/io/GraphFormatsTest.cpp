@@ -53,16 +53,8 @@ std::string nodeList(Graph* g) {
   return out;
 }
 
-std::vector<node> nodesOf(Graph* g) {
-  std::vector<node> v;
-  for (node n : zvr::iterate(g->getNodes())) v.push_back(n);
-  return v;
-}
-std::vector<edge> edgesOf(Graph* g) {
-  std::vector<edge> v;
-  for (edge e : zvr::iterate(g->getEdges())) v.push_back(e);
-  return v;
-}
+using readertest::edgesOf;
+using readertest::nodesOf;
 
 /// A small graph with what the writers must keep: a multi-edge, a self-loop, a name with a
 /// blank, a quote and a comma, node and edge attributes of both kinds, positions and colours.
@@ -583,20 +575,7 @@ TEST(GraphFormatRegistry, namesAndExtensionsLeadBackToTheirModule) {
 
 // The README's table of formats is the registry's.
 TEST(GraphFormatRegistry, theReadmeTableIsTheRegistrys) {
-  std::string readme = __FILE__;
-  readme = readme.substr(0, readme.rfind("/tests/")) + "/README.md";
-  std::ifstream in(readme);
-  ASSERT_TRUE(in) << readme;
-  std::string line, table;
-  bool inTable = false;
-  while (std::getline(in, line)) {
-    if (line.find("made by zvr::graphFormatTable()") != std::string::npos) {
-      inTable = true;
-      continue;
-    }
-    if (inTable && line.empty()) break;
-    if (inTable) table += line + "\n";
-  }
+  const std::string table = readertest::readmeBlockAfter("made by zvr::graphFormatTable()");
   EXPECT_EQ(table, zvr::graphFormatTable())
       << "the README's table of formats is not the registry's; write it anew with scripts/update-readme-formats.sh BUILD "
          "(it pastes `zavora formats --markdown` below the marker line):\n"

@@ -15,6 +15,8 @@
 #include "host/core/StringProperty.h"
 #include "host/core/internal/AttributeColumns.h"
 
+#include "ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -74,16 +76,8 @@ std::string readAll(const QString& path) {
   return file.readAll().toStdString();
 }
 
-std::vector<node> nodesOf(Graph* g) {
-  std::vector<node> v;
-  for (node n : zvr::iterate(g->getNodes())) v.push_back(n);
-  return v;
-}
-std::vector<edge> edgesOf(Graph* g) {
-  std::vector<edge> v;
-  for (edge e : zvr::iterate(g->getEdges())) v.push_back(e);
-  return v;
-}
+using readertest::edgesOf;
+using readertest::nodesOf;
 
 /// Whether `g` gives its element a value of its own for attribute `name`, as the writers decide
 /// it: not marked missing by a reader, else not the property's default.

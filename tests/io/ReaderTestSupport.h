@@ -109,4 +109,35 @@ inline std::string nodeTexts(zvr::Graph* g, const std::string& name) {
   return out;
 }
 
+/// The graph's nodes and edges, in its order.
+inline std::vector<zvr::node> nodesOf(zvr::Graph* g) {
+  std::vector<zvr::node> v;
+  for (zvr::node n : zvr::iterate(g->getNodes())) v.push_back(n);
+  return v;
+}
+inline std::vector<zvr::edge> edgesOf(zvr::Graph* g) {
+  std::vector<zvr::edge> v;
+  for (zvr::edge e : zvr::iterate(g->getEdges())) v.push_back(e);
+  return v;
+}
+
+/// The lines of the project's README after the line holding `marker`, up to the next empty line,
+/// each ended by a line break: a table the README keeps that a test compares with its source.
+inline std::string readmeBlockAfter(const std::string& marker) {
+  std::string readme = __FILE__;
+  readme = readme.substr(0, readme.rfind("/tests/")) + "/README.md";
+  std::ifstream in(readme);
+  std::string line, block;
+  bool inBlock = false;
+  while (std::getline(in, line)) {
+    if (!inBlock && line.find(marker) != std::string::npos) {
+      inBlock = true;
+      continue;
+    }
+    if (inBlock && line.empty()) break;
+    if (inBlock) block += line + "\n";
+  }
+  return block;
+}
+
 } // namespace readertest

@@ -19,6 +19,8 @@
 #include "host/core/formats/GraphFormatRegistry.h"
 #include "host/core/internal/AttributeColumns.h"
 
+#include "ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -189,16 +191,8 @@ struct Difference {
   std::string what;
 };
 
-std::vector<node> nodesOf(Graph* g) {
-  std::vector<node> v;
-  for (node n : zvr::iterate(g->getNodes())) v.push_back(n);
-  return v;
-}
-std::vector<edge> edgesOf(Graph* g) {
-  std::vector<edge> v;
-  for (edge e : zvr::iterate(g->getEdges())) v.push_back(e);
-  return v;
-}
+using readertest::edgesOf;
+using readertest::nodesOf;
 
 std::string quoted(const std::string& text) {
   std::string out = "'";
@@ -480,20 +474,7 @@ TEST(RoundTripLosses, everyFormatIsDeclaredAndTheReadmeListsTheTable) {
     for (const FormatLosses& f : LOSSES)
       if (f.format == name) expected += "| " + name + " | " + lossText(f.losses) + " | " + f.why + " |\n";
   }
-  std::string readme = __FILE__;
-  readme = readme.substr(0, readme.rfind("/tests/")) + "/README.md";
-  std::ifstream in(readme);
-  ASSERT_TRUE(in) << readme;
-  std::string line, table;
-  bool inTable = false;
-  while (std::getline(in, line)) {
-    if (line.find("made from LOSSES in tests/io/RoundTripMatrixTest.cpp") != std::string::npos) {
-      inTable = true;
-      continue;
-    }
-    if (inTable && line.empty()) break;
-    if (inTable) table += line + "\n";
-  }
+  const std::string table = readertest::readmeBlockAfter("made from LOSSES in tests/io/RoundTripMatrixTest.cpp");
   EXPECT_EQ(table, expected) << "the README's \"What a round trip keeps\" table is not LOSSES; paste this below its "
                                 "marker line:\n"
                              << expected;
