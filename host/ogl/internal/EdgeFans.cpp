@@ -2,12 +2,16 @@
 
 #include "host/core/Graph.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 
 namespace zvr {
 
-void EdgeFans::begin(const Graph* g) {
+void EdgeFans::begin(const Graph* g, bool wholeGraph) {
   graph = g;
+  whole = wholeGraph;
+  wholeRanked = false;
   if (++frame == 0) {
     // Wrapped around: stamps of an old frame could pass for this one.
     std::fill(stamp.begin(), stamp.end(), 0u);
@@ -19,13 +23,58 @@ void EdgeFans::rank(edge e, unsigned int& index, unsigned int& count) {
   index = 0;
   count = 1;
   if (!graph) return;
-  if (e.id >= stamp.size() || stamp[e.id] != frame) {
+  if (whole) {
+    if (!wholeRanked) rankWhole();
+  } else if (e.id >= stamp.size() || stamp[e.id] != frame) {
     const std::pair<node, node> ends = graph->ends(e);
     rankAround(graph->deg(ends.first) <= graph->deg(ends.second) ? ends.first : ends.second);
   }
   if (e.id < stamp.size() && stamp[e.id] == frame) {
     index = fans[e.id].first;
     count = fans[e.id].second;
+  }
+}
+
+void EdgeFans::rankWhole() {
+  wholeRanked = true;
+  // The unordered pair of an edge's ends (a self-loop's node twice) as one key.
+  const auto pairOf = [this](edge f) {
+    const std::pair<node, node> ends = graph->ends(f);
+    const std::uint64_t a = std::min(ends.first.id, ends.second.id), b = std::max(ends.first.id, ends.second.id);
+    return a << 32 | b;
+  };
+  // The graph's own edge array when it keeps one (nothing listed), else its edges listed once.
+  std::vector<edge> listed;
+  const edge *first = nullptr, *last = nullptr;
+  if (!graph->edgeArray(first, last)) {
+    for (edge f : iterate(graph->getEdges())) listed.push_back(f);
+    first = listed.data();
+    last = first + listed.size();
+  }
+  absl::flat_hash_map<std::uint64_t, unsigned int> edgesOfPair;
+  edgesOfPair.reserve(std::size_t(last - first));
+  for (const edge* f = first; f != last; ++f) ++edgesOfPair[pairOf(*f)];
+  shared.clear();
+  for (const edge* f = first; f != last; ++f) {
+    const std::uint64_t key = pairOf(*f);
+    if (edgesOfPair[key] > 1) shared.emplace_back(key, f->id);
+  }
+  // By pair, then by id: each run is one fan, in id order. An edge of no run stays unstamped:
+  // alone between its ends.
+  std::sort(shared.begin(), shared.end());
+  for (std::size_t i = 0; i < shared.size();) {
+    std::size_t j = i;
+    while (j < shared.size() && shared[j].first == shared[i].first) ++j;
+    for (std::size_t k = i; k < j; ++k) {
+      const unsigned int id = shared[k].second;
+      if (id >= stamp.size()) {
+        stamp.resize(std::size_t(id) + 1 + stamp.size() / 2, 0u);
+        fans.resize(stamp.size());
+      }
+      stamp[id] = frame;
+      fans[id] = {unsigned(k - i), unsigned(j - i)};
+    }
+    i = j;
   }
 }
 

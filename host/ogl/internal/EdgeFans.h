@@ -11,26 +11,33 @@ namespace zvr {
 class Graph;
 
 /// Where each edge stands among the edges joining its two ends (either way; a self-loop among
-/// its node's self-loops), by id, for drawing them apart. Worked out node by node as the edges
-/// are asked for: the first edge asked of a node pair lists the adjacency of its end of smaller
-/// degree once and ranks every edge there, so that a frame costs at most about the degrees of
-/// the nodes it asks about, whatever the number of parallel edges (a dense graph asks each node
-/// once, not once per edge). begin() starts a frame: what the graph was is forgotten.
+/// its node's self-loops), by id, for drawing them apart. begin() starts a frame: what the graph
+/// was is forgotten. Two ways to work it out:
+/// - `whole` (a frame that asks about every edge): the graph's edges counted by pair once, in a
+///   hash table, at the first question; only the pairs of more than one edge are then ranked.
+///   Linear in the edges, whatever the degrees of their ends.
+/// - otherwise (a few questions, as a pick asks): node by node as the edges are asked for, the
+///   first edge asked of a pair listing the adjacency of its end of smaller degree once and
+///   ranking every edge there, so that it costs about the degrees of the nodes asked about (of a
+///   view, what listing its edges costs).
 class EdgeFans {
 public:
-  void begin(const Graph* graph);
+  void begin(const Graph* graph, bool whole = false);
   /// `index` (from 0) and `count` of the edges joining e's ends. Amortised constant time after
   /// the first edge of its smaller end, which costs that end's degree (times its log).
   void rank(edge e, unsigned int& index, unsigned int& count);
 
 private:
   void rankAround(node n);
+  void rankWhole();
 
   const Graph* graph = nullptr;
+  bool whole = false, wholeRanked = false;
   unsigned int frame = 0;
   std::vector<unsigned int> stamp;                         // by edge id: the frame that ranked it
   std::vector<std::pair<unsigned int, unsigned int>> fans; // by edge id: (index, count)
   std::vector<std::pair<unsigned int, unsigned int>> scratch; // (opposite, edge) of one node
+  std::vector<std::pair<std::uint64_t, unsigned int>> shared;  // (pair, edge) of the pairs of several edges
 };
 
 } // namespace zvr

@@ -27,8 +27,8 @@ void sampleSpline(std::vector<Coord>& polyline, std::vector<Coord>& scratch, int
   polyline.swap(scratch);
 }
 
-void EdgeRoutes::begin(const Graph* graph) {
-  fans.begin(graph);
+void EdgeRoutes::begin(const Graph* graph, bool whole) {
+  fans.begin(graph, whole);
   styles = graph && graph->existProperty(propertyNames::STYLE)
                ? dynamic_cast<const IntegerProperty*>(graph->getProperty(propertyNames::STYLE))
                : nullptr;

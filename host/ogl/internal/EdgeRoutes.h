@@ -20,7 +20,8 @@ class EdgeRoutes {
 public:
   static constexpr int splineSamples = 8;
 
-  void begin(const Graph* graph);
+  /// `whole`: the frame asks about every edge (EdgeFans).
+  void begin(const Graph* graph, bool whole = false);
   /// Whether the edge's style (the graph's STYLE property, as at begin()) asks for a spline.
   bool splined(edge e) const;
   /// The drawn route of `e`; `spline` when the edge's style asks for a spline.

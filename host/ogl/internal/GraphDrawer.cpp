@@ -236,7 +236,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
                           composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
     buildClusters(zoom, visible);
     if (params.isDisplayEdges()) {
-      routes.begin(graph);
+      routes.begin(graph, !useIndex); // every edge is asked about, unless only those in view
       buildEdges(zoom, visible, useIndex);
     }
     if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);

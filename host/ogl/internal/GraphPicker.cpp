@@ -258,7 +258,7 @@ void GraphPicker::buildEdges() {
   }
   edgeGrid.clear(cell);
   edgeGrid.reserveItems(std::size_t(last - first));
-  routes.begin(graph);
+  routes.begin(graph, true); // every edge is asked about
   curvedEdges = false;
   for (; first != last; ++first) {
     routes.route(*data, *graph, *first, routes.splined(*first), polyline);
