@@ -526,8 +526,10 @@ int main(int argc, char** argv) {
     std::printf("reachable %-22s nodes %7zu  ratio %8.2fx  %s\n", l.first.c_str(), l.second.nodes, l.second.ratio,
                 l.second.ratio <= 10 ? "met"
                                       : "MISSED (the host algorithm's fixed cost: its look-up by name, its parameter set and "
-                                        "two properties, about 1.5 us; around a hub the mode also marks the edges among "
-                                        "the neighbours, which the walk does not collect)");
+                                        "two properties, about 1.5 us; its boolean result, written at ids scattered over a "
+                                        "large graph, fills the dense run between them before its storage turns to a hash "
+                                        "table (the small-world graph's case); around a hub the mode also marks the edges "
+                                        "among the neighbours, which the walk does not collect)");
   benchmark::Shutdown();
   return 0;
 }
