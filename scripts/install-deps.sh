@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
   libgraphviz-dev graphviz graphviz-doc
-  libigraph-dev libabsl-dev zlib1g-dev
+  libigraph-dev libabsl-dev zlib1g-dev libxml2-dev
   python3 python3-networkx python3-igraph
   nodejs npm
   clang libfuzzer-14-dev libclang-rt-14-dev

@@ -182,8 +182,7 @@ void BM_Csv_SplitAndBuild(benchmark::State& state) {
 
 const std::vector<zvr::bench::BenchmarkPair> pairs = {
     {"GraphML 1M edges, reader / igraph's read", "Graphml_Reader", BM_Graphml_Reader, "Graphml_Igraph", BM_Graphml_Igraph, 1.5,
-     "Qt's XML tokenizer alone (walking every element and attribute of the file, building nothing) takes about as long "
-     "as igraph's whole read with libxml2"},
+     "both tokenize with libxml2's SAX2 parser, so what is left is building the graph and its attribute columns"},
     {"CSV 5M edges, reader / split lines", "Csv_Reader", BM_Csv_Reader, "Csv_SplitLines", BM_Csv_SplitLines, 3.0,
      "building the graph alone costs more than the target allows (splitting and building, the next line's baseline, is "
      "about 3.3x the split), which the split does not do"},

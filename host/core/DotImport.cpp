@@ -931,6 +931,8 @@ Graph* convert(const DotDocument& doc, const std::string& sourceName, DotGraphIn
       // given ones stay the elements' own (internal::missingMarkerName, as the other readers do).
       if (givenZero) {
         auto* missing = graph->getLocalProperty<BooleanProperty>(internal::missingMarkerName(a.name));
+        if (a.nodeColumn < 0) missing->setAllNodeValue(true);
+        if (a.edgeColumn < 0) missing->setAllEdgeValue(true);
         for (unsigned int i = 0; a.nodeColumn >= 0 && i < nodeCount; ++i)
           if (doc.value(DotDocument::NODE, a.nodeColumn, i).empty()) missing->setNodeValue(nodes[i], true);
         for (unsigned int i = 0; a.edgeColumn >= 0 && i < edgeCount; ++i)

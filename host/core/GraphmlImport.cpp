@@ -10,17 +10,22 @@
 #include "host/core/internal/AttributeColumns.h"
 #include "host/core/internal/ValuePolicy.h"
 
-#include <QByteArray>
-#include <QHash>
-#include <QXmlStreamReader>
-
+#include <QString>
 #include <QtGlobal>
 
 #include <absl/container/flat_hash_map.h>
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace zvr {
 
@@ -72,7 +77,7 @@ bool readHexColor(const std::string& text, Color& color) {
 struct PendingEdge {
   static constexpr unsigned int NO_NODE = ~0u;
   unsigned int source, target;
-  qint64 line;
+  long line;
   char directed;
 };
 struct ForwardEnds {
@@ -80,255 +85,458 @@ struct ForwardEnds {
   std::string source, target; // "" for an end already known
 };
 
-/// `text` in UTF-8 into `out` (whose room is reused): what QString::toStdString() gives, without
-/// its two temporary copies when the text is ASCII, as a GraphML file's ids and values mostly are.
-void utf8Of(const QStringRef& text, std::string& out) {
-  const QChar* chars = text.unicode();
-  const int size = text.size();
-  out.resize(static_cast<size_t>(size));
-  for (int i = 0; i < size; ++i) {
-    const ushort c = chars[i].unicode();
-    if (c >= 0x80) {
-      const QByteArray utf8 = text.toUtf8();
-      out.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
-      return;
+/// A start tag's attributes as libxml2's SAX2 gives them: five pointers each (local name,
+/// prefix, namespace, value, value's end). Only unprefixed names are looked up, as GraphML's are.
+struct Attributes {
+  const xmlChar** at;
+  int count;
+  const xmlChar* const* find(const char* name) const {
+    for (int i = 0; i < count; ++i) {
+      const xmlChar* const* a = at + 5 * i;
+      if (a[1] == nullptr && std::strcmp(reinterpret_cast<const char*>(a[0]), name) == 0) return a;
     }
-    out[static_cast<size_t>(i)] = static_cast<char>(c);
+    return nullptr;
+  }
+  bool has(const char* name) const { return find(name) != nullptr; }
+  std::string_view value(const char* name) const {
+    const xmlChar* const* a = find(name);
+    if (a == nullptr) return {};
+    return {reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3])};
+  }
+  std::string text(const char* name) const { return std::string(value(name)); }
+};
+
+bool named(const xmlChar* name, const char* expected) {
+  return std::strcmp(reinterpret_cast<const char*>(name), expected) == 0;
+}
+
+/// Text trimmed of white space as QString::trimmed() does (its Unicode spaces too, rare enough
+/// to take the slow way).
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\n\r\v\f"), last = text.find_last_not_of(" \t\n\r\v\f");
+  if (first == std::string::npos) return std::string();
+  std::string t = text.substr(first, last - first + 1);
+  if (static_cast<unsigned char>(t.front()) >= 0x80 || static_cast<unsigned char>(t.back()) >= 0x80)
+    return QString::fromUtf8(t.data(), static_cast<int>(t.size())).trimmed().toStdString();
+  return t;
+}
+
+/// One GraphML read: libxml2's SAX2 events turned into nodes, edges and attribute columns.
+class GraphmlReading {
+public:
+  GraphmlReading(xmlParserCtxtPtr ctxt, const std::string& sourceName) : ctxt_(ctxt), policy_(sourceName) {}
+
+  void startElement(const xmlChar* name, Attributes a);
+  void endElement();
+  void characters(const xmlChar* text, int length) {
+    if (collect_ != NOTHING && skipDepth_ == 0) text_.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  }
+  /// An external entity: refused (stops the read with a message).
+  void refuse(const xmlChar* name) {
+    fail(std::string("the external entity '") + reinterpret_cast<const char*>(name) + "' is not read");
+  }
+  bool stopped() const { return !error_.empty(); }
+  /// libxml2's first fatal error; one found in an entity's text is placed at the reference.
+  void parseError(void* ctx, const char* message, long line) {
+    if (!error_.empty()) return;
+    error_ = message != nullptr ? message : "malformed XML";
+    while (!error_.empty() && (error_.back() == '\n' || error_.back() == ' ')) error_.pop_back();
+    errorLine_ = ctx == ctxt_ ? line : this->line();
+  }
+
+  std::string error_;
+  long errorLine_ = 0;
+
+  // What the read found, for the graph built once it ends.
+  std::unordered_map<std::string, Key> keys_;
+  std::vector<const Key*> keyOrder_; // the keys in the file's order
+  std::vector<std::string> unknownTypes_;
+  internal::AttributeColumns nodeColumns_, edgeColumns_;
+  std::vector<std::string> nodeIds_;
+  absl::flat_hash_map<std::string, unsigned int> indexOfNode_;
+  std::vector<PendingEdge> pending_;
+  std::vector<ForwardEnds> forward_;
+  // Only the elements that have yEd graphics get a Drawn (these vectors stop at the last one).
+  std::vector<Drawn> nodeDrawn_, edgeDrawn_;
+  bool anyGeometry_ = false, anyColor_ = false, anyEdgeColor_ = false, anyLineWidth_ = false;
+  bool sawRoot_ = false, sawGraph_ = false, directed_ = true;
+  std::string graphName_;
+  unsigned long hyperedges_ = 0, ports_ = 0, nestedGraphs_ = 0;
+
+private:
+  enum Current { NONE, NODE, EDGE };
+  enum Collect { NOTHING, DATA, DEFAULT, LABEL };
+
+  long line() const { return xmlSAX2GetLineNumber(ctxt_); }
+  void fail(const std::string& message) {
+    if (!error_.empty()) return;
+    error_ = message;
+    errorLine_ = line();
+    xmlStopParser(ctxt_);
+  }
+  std::string where() const;
+  Drawn& drawnOf(std::vector<Drawn>& drawn) {
+    if (drawn.size() <= currentIndex_) drawn.resize(currentIndex_ + 1);
+    return drawn[currentIndex_];
+  }
+  void startCollecting(Collect what) {
+    collect_ = what;
+    collectDepth_ = depth_;
+    text_.clear();
+  }
+  void startGraphics(const xmlChar* name, const Attributes& a);
+  void startKey(const Attributes& a);
+  void startData(const Attributes& a);
+  void endData();
+
+  xmlParserCtxtPtr ctxt_;
+  internal::ValuePolicy policy_;
+  int depth_ = 0;          // of the element being read
+  int skipDepth_ = 0;      // of the element skipped whole, or 0
+  int keyDepth_ = 0;       // of the <key> being read, or 0
+  int graphicsDepth_ = 0;  // of the <data> holding yEd graphics, or 0
+  Collect collect_ = NOTHING;
+  int collectDepth_ = 0;   // of the element whose text (its children's included) is collected
+  std::string text_;
+  Key* key_ = nullptr;     // the <key> being read, or the <data>'s key
+  std::string dataKeyId_;  // the <data>'s key id when no <key> declared it
+  std::pair<std::string, Key*> lastKeys_[2] = {{std::string(), nullptr}, {std::string(), nullptr}};
+  Current current_ = NONE;
+  int graphDepth_ = 0;
+  size_t currentIndex_ = 0;
+  std::string sourceText_, targetText_; // room reused from one edge to the next
+};
+
+std::string GraphmlReading::where() const {
+  if (current_ == NODE) return internal::nodeWhere(nodeIds_[currentIndex_]);
+  const PendingEdge& e = pending_[currentIndex_];
+  std::string source, target;
+  if (e.source != PendingEdge::NO_NODE) source = nodeIds_[e.source];
+  if (e.target != PendingEdge::NO_NODE) target = nodeIds_[e.target];
+  if (!forward_.empty() && forward_.back().edge == currentIndex_) {
+    if (source.empty()) source = forward_.back().source;
+    if (target.empty()) target = forward_.back().target;
+  }
+  return internal::edgeWhere(source, target, e.directed != 0);
+}
+
+// yEd's graphics inside a <data>.
+void GraphmlReading::startGraphics(const xmlChar* name, const Attributes& a) {
+  Drawn& d = drawnOf(current_ == NODE ? nodeDrawn_ : edgeDrawn_);
+  if (current_ == NODE && named(name, "Geometry")) {
+    double v[4] = {0, 0, 0, 0};
+    const char* axes[4] = {"x", "y", "width", "height"};
+    bool usable = true;
+    for (int i = 0; i < 4 && usable; ++i)
+      usable = policy_.number(where(), std::string("y:Geometry ") + axes[i], a.text(axes[i]),
+                              i < 2 ? -internal::ValuePolicy::MAX_COORDINATE : 0,
+                              i < 2 ? internal::ValuePolicy::MAX_COORDINATE : internal::ValuePolicy::MAX_SIDE, v[i],
+                              i < 2 ? "the node is left at the origin" : "the node keeps the default size");
+    if (usable) {
+      d.x = v[0];
+      d.y = v[1];
+      d.width = v[2];
+      d.height = v[3];
+      d.hasGeometry = anyGeometry_ = true;
+    }
+  } else if (current_ == NODE && named(name, "Fill") && a.value("transparent") != "true" && a.has("color")) {
+    const std::string text = a.text("color");
+    if (readHexColor(text, d.color)) d.hasColor = anyColor_ = true;
+    else policy_.reject(where(), "y:Fill color", text, "the node keeps the default colour");
+  } else if (current_ == NODE && named(name, "NodeLabel") && !d.hasLabel) {
+    startCollecting(LABEL);
+  } else if (current_ == EDGE && named(name, "LineStyle")) {
+    if (a.has("color")) {
+      const std::string text = a.text("color");
+      if (readHexColor(text, d.color)) d.hasColor = anyEdgeColor_ = true;
+      else policy_.reject(where(), "y:LineStyle color", text, "the edge keeps the default colour");
+    }
+    double w;
+    if (a.has("width") &&
+        policy_.number(where(), "y:LineStyle width", a.text("width"), 0, 1000, w, "the edge keeps the default width")) {
+      d.lineWidth = w;
+      anyLineWidth_ = true;
+    }
   }
 }
-void utf8Of(const QString& text, std::string& out) { utf8Of(QStringRef(&text), out); }
+
+void GraphmlReading::startKey(const Attributes& a) {
+  Key key;
+  const std::string id = a.text("id");
+  if (id.empty()) return fail("a <key> without an id");
+  key.name = a.text(a.has("attr.name") ? "attr.name" : "id");
+  const std::string_view kind = a.value("for");
+  key.forNodes = kind.empty() || kind == "node" || kind == "all";
+  key.forEdges = kind.empty() || kind == "edge" || kind == "all";
+  key.forGraph = kind == "graph" || kind == "all";
+  const std::string_view type = a.value("attr.type");
+  if (a.has("yfiles.type")) key.type = KeyType::GRAPHICS;
+  else if (type == "int" || type == "long" || type == "float" || type == "double") key.type = KeyType::NUMBER;
+  else if (type == "boolean") key.type = KeyType::BOOLEAN;
+  else if (!type.empty() && type != "string") unknownTypes_.push_back(key.name + " (" + std::string(type) + ")");
+  // A key declared again takes the place of the first (its <data> so far keep their column).
+  auto stored = keys_.find(id);
+  if (stored == keys_.end()) {
+    stored = keys_.emplace(id, key).first;
+    keyOrder_.push_back(&stored->second);
+  } else {
+    stored->second = key;
+  }
+  key_ = &stored->second;
+  keyDepth_ = depth_;
+}
+
+void GraphmlReading::startData(const Attributes& a) {
+  const std::string_view keyRef = a.value("key");
+  // The key of the last <data> is most often this one's too (or the one before it).
+  if (lastKeys_[0].second == nullptr || keyRef != lastKeys_[0].first) std::swap(lastKeys_[0], lastKeys_[1]);
+  if (lastKeys_[0].second == nullptr || keyRef != lastKeys_[0].first) {
+    auto found = keys_.find(std::string(keyRef));
+    lastKeys_[0] = {std::string(keyRef), found != keys_.end() ? &found->second : nullptr};
+    if (found == keys_.end()) lastKeys_[0].first.clear(); // not kept: a later <key> may declare it
+  }
+  key_ = lastKeys_[0].second;
+  if (key_ == nullptr) dataKeyId_.assign(keyRef.data(), keyRef.size());
+  if (key_ != nullptr && key_->type == KeyType::GRAPHICS) {
+    if (current_ != NONE) graphicsDepth_ = depth_;
+    else skipDepth_ = depth_;
+    return;
+  }
+  startCollecting(DATA);
+}
+
+void GraphmlReading::endData() {
+  const std::string& titleText = key_ != nullptr ? key_->name : dataKeyId_;
+  if (current_ == NONE) {
+    if (titleText == "name") graphName_ = text_;
+    return;
+  }
+  std::string text = text_;
+  if (key_ != nullptr && key_->type == KeyType::NUMBER) {
+    double v;
+    if (!internal::readFiniteNumber(text, v))
+      return fail("the value '" + text.substr(0, 64) + "' of the numeric attribute '" + titleText + "' is not a number");
+  } else if (key_ != nullptr && key_->type == KeyType::BOOLEAN) {
+    if (text == "1") text = "true";
+    else if (text == "0") text = "false";
+  }
+  auto& columns = current_ == NODE ? nodeColumns_ : edgeColumns_;
+  const size_t count = current_ == NODE ? nodeIds_.size() : pending_.size();
+  size_t* known = key_ == nullptr ? nullptr : current_ == NODE ? &key_->nodeColumn : &key_->edgeColumn;
+  internal::AttributeColumn* column;
+  if (known != nullptr && *known != SIZE_MAX) {
+    column = &columns.all()[*known];
+  } else {
+    column = &columns.column(titleText, count);
+    if (known != nullptr) *known = static_cast<size_t>(column - columns.all().data());
+  }
+  column->setText(currentIndex_, std::move(text));
+}
+
+void GraphmlReading::startElement(const xmlChar* name, Attributes a) {
+  ++depth_;
+  if (stopped() || skipDepth_ != 0 || collect_ != NOTHING) return; // skipped, or text collected across it
+  if (keyDepth_ != 0) {
+    if (named(name, "default")) startCollecting(DEFAULT);
+    return;
+  }
+  if (graphicsDepth_ != 0) return startGraphics(name, a);
+  if (!sawRoot_) {
+    if (!named(name, "graphml")) return fail("not a GraphML file (the root element is not <graphml>)");
+    sawRoot_ = true;
+  } else if (named(name, "key")) {
+    startKey(a);
+  } else if (named(name, "graph")) {
+    if (current_ != NONE || graphDepth_ > 0) {
+      ++nestedGraphs_;
+      skipDepth_ = depth_;
+      return;
+    }
+    if (sawGraph_) return fail("a second <graph>; a file holds one graph");
+    sawGraph_ = true;
+    graphDepth_ = 1;
+    directed_ = a.value("edgedefault") != "undirected";
+  } else if (named(name, "node") && graphDepth_ > 0) {
+    std::string id = a.text("id");
+    if (id.empty()) return fail("a <node> without an id");
+    if (!indexOfNode_.emplace(id, static_cast<unsigned int>(nodeIds_.size())).second)
+      return fail("the node id '" + id + "' is used twice");
+    currentIndex_ = nodeIds_.size();
+    nodeIds_.push_back(std::move(id));
+    current_ = NODE;
+  } else if (named(name, "edge") && graphDepth_ > 0) {
+    const std::string_view source = a.value("source"), target = a.value("target");
+    if (source.empty() || target.empty()) return fail("an <edge> without a source or a target");
+    sourceText_.assign(source.data(), source.size());
+    targetText_.assign(target.data(), target.size());
+    auto s = indexOfNode_.find(sourceText_), t = indexOfNode_.find(targetText_);
+    PendingEdge e{s != indexOfNode_.end() ? s->second : PendingEdge::NO_NODE,
+                  t != indexOfNode_.end() ? t->second : PendingEdge::NO_NODE, line(), static_cast<char>(directed_)};
+    if (e.source == PendingEdge::NO_NODE || e.target == PendingEdge::NO_NODE)
+      forward_.push_back(ForwardEnds{pending_.size(), e.source == PendingEdge::NO_NODE ? sourceText_ : std::string(),
+                                     e.target == PendingEdge::NO_NODE ? targetText_ : std::string()});
+    if (a.has("directed")) {
+      const std::string_view d = a.value("directed");
+      if (d == "true" || d == "1") e.directed = 1;
+      else if (d == "false" || d == "0") e.directed = 0;
+      else return fail("directed=\"" + std::string(d) + "\" is neither true nor false");
+    }
+    currentIndex_ = pending_.size();
+    pending_.push_back(e);
+    current_ = EDGE;
+  } else if (named(name, "hyperedge")) {
+    ++hyperedges_;
+    skipDepth_ = depth_;
+  } else if (named(name, "port")) {
+    ++ports_;
+    skipDepth_ = depth_;
+  } else if (named(name, "data")) {
+    startData(a);
+  }
+}
+
+void GraphmlReading::endElement() {
+  const int depth = depth_--;
+  if (stopped()) return;
+  if (skipDepth_ != 0) {
+    if (depth == skipDepth_) skipDepth_ = 0;
+    return;
+  }
+  if (collect_ != NOTHING) {
+    if (depth != collectDepth_) return;
+    const Collect what = collect_;
+    collect_ = NOTHING;
+    if (what == DEFAULT) {
+      key_->defaultValue = text_;
+      key_->hasDefault = true;
+    } else if (what == LABEL) {
+      Drawn& d = drawnOf(current_ == NODE ? nodeDrawn_ : edgeDrawn_);
+      d.label = trimmed(text_);
+      d.hasLabel = true;
+    } else {
+      endData();
+    }
+    return;
+  }
+  if (keyDepth_ != 0) {
+    if (depth == keyDepth_) keyDepth_ = 0;
+    return;
+  }
+  if (graphicsDepth_ != 0) {
+    if (depth == graphicsDepth_) graphicsDepth_ = 0;
+    return;
+  }
+  const xmlChar* name = ctxt_->name; // the element ending
+  if (name == nullptr) return;
+  if (named(name, "node") || named(name, "edge")) current_ = NONE;
+  else if (named(name, "graph")) graphDepth_ = 0;
+}
+
+GraphmlReading& readingOf(void* ctx) {
+  return *static_cast<GraphmlReading*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+void onStartElement(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                    int attributeCount, int, const xmlChar** attributes) {
+  readingOf(ctx).startElement(localName, Attributes{attributes, attributeCount});
+}
+void onEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { readingOf(ctx).endElement(); }
+void onCharacters(void* ctx, const xmlChar* text, int length) { readingOf(ctx).characters(text, length); }
+
+// Entities declared in the file's own DTD are expanded (within libxml2's limits on expansion);
+// one naming another file is refused rather than read.
+xmlEntityPtr onGetEntity(void* ctx, const xmlChar* name) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  xmlEntityPtr entity = ctxt->myDoc != nullptr ? xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
+  if (entity == nullptr) entity = xmlGetPredefinedEntity(name);
+  if (entity != nullptr && entity->etype != XML_INTERNAL_GENERAL_ENTITY && entity->etype != XML_INTERNAL_PREDEFINED_ENTITY) {
+    readingOf(ctx).refuse(name);
+    return nullptr;
+  }
+  return entity;
+}
+xmlEntityPtr onGetParameterEntity(void* ctx, const xmlChar* name) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  xmlEntityPtr entity = ctxt->myDoc != nullptr ? xmlGetParameterEntity(ctxt->myDoc, name) : nullptr;
+  if (entity != nullptr && entity->etype != XML_INTERNAL_PARAMETER_ENTITY) {
+    readingOf(ctx).refuse(name);
+    return nullptr;
+  }
+  return entity;
+}
+xmlParserInputPtr onResolveEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+// libxml2's first fatal error is the read's; warnings and namespace slips are not printed.
+void onError(void* ctx, xmlErrorPtr error) {
+  if (error == nullptr || error->level != XML_ERR_FATAL) return;
+  readingOf(ctx).parseError(ctx, error->message, error->line);
+}
 
 } // namespace
 
 Graph* importGraphml(const std::string& bytes, const std::string& sourceName, std::string& errorMessage,
                      GraphFileInfo& info) {
-  QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())));
-  auto failAt = [&](qint64 line, const std::string& message) {
+  auto failAt = [&](long line, const std::string& message) {
     errorMessage = sourceName + ":" + std::to_string(line) + ": " + message;
     return nullptr;
   };
-  auto fail = [&](const std::string& message) { return failAt(xml.lineNumber(), message); };
-  internal::ValuePolicy policy(sourceName);
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    return failAt(1, "larger than 2 GiB; libxml2 reads no more in one piece");
+  if (bytes.empty()) return failAt(1, "the file is empty; not a GraphML file");
+  xmlInitParser();
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
+      xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())), [](xmlParserCtxtPtr c) {
+        if (c->myDoc != nullptr) xmlFreeDoc(c->myDoc);
+        c->myDoc = nullptr;
+        xmlFreeParserCtxt(c);
+      });
+  if (!ctxt) return failAt(1, "out of memory");
+  // The entities the file declares are expanded in place; no network, no DTD fetched, no
+  // external entity, and libxml2's own limits (no "huge" documents) against expansion bombs.
+  xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+  xmlSAXHandler* sax = ctxt->sax;
+  sax->startElementNs = onStartElement;
+  sax->endElementNs = onEndElement;
+  sax->startElement = nullptr;
+  sax->endElement = nullptr;
+  sax->characters = onCharacters;
+  sax->cdataBlock = onCharacters;
+  sax->ignorableWhitespace = onCharacters;
+  sax->comment = nullptr;
+  sax->processingInstruction = nullptr;
+  sax->reference = nullptr;
+  sax->getEntity = onGetEntity;
+  sax->getParameterEntity = onGetParameterEntity;
+  sax->resolveEntity = onResolveEntity;
+  sax->externalSubset = nullptr;
+  sax->warning = nullptr;
+  sax->error = nullptr;
+  sax->fatalError = nullptr;
+  sax->serror = onError;
+  GraphmlReading r(ctxt.get(), sourceName);
+  ctxt->_private = &r;
+  xmlParseDocument(ctxt.get());
+  if (!r.error_.empty()) return failAt(r.errorLine_, r.error_);
+  const long endLine = xmlSAX2GetLineNumber(ctxt.get());
+  if (!ctxt->wellFormed) return failAt(endLine, "malformed XML");
+  ctxt.reset();
 
-  QHash<QString, Key> keys;
-  std::pair<QString, Key*> lastKeys[2] = {{QString(), nullptr}, {QString(), nullptr}};
-  std::vector<std::string> unknownTypes;
-  internal::AttributeColumns nodeColumns, edgeColumns;
-  std::vector<std::string> nodeIds;
-  absl::flat_hash_map<std::string, unsigned int> indexOfNode;
-  std::vector<PendingEdge> pending;
-  std::vector<ForwardEnds> forward;
-  std::string sourceText, targetText, valueText; // room reused from one element to the next
-  // Only the elements that have yEd graphics get a Drawn (these vectors stop at the last one).
-  std::vector<Drawn> nodeDrawn, edgeDrawn;
-  bool anyGeometry = false, anyColor = false, anyEdgeColor = false, anyLineWidth = false;
-  bool sawRoot = false, sawGraph = false, directed = true;
-  std::string graphName;
-  unsigned long hyperedges = 0, ports = 0, nestedGraphs = 0;
-  enum { NONE, NODE, EDGE } current = NONE;
-  int graphDepth = 0;
-  size_t currentIndex = 0;
-  auto where = [&]() {
-    if (current == NODE) return internal::nodeWhere(nodeIds[currentIndex]);
-    const PendingEdge& e = pending[currentIndex];
-    std::string source, target;
-    if (e.source != PendingEdge::NO_NODE) source = nodeIds[e.source];
-    if (e.target != PendingEdge::NO_NODE) target = nodeIds[e.target];
-    if (!forward.empty() && forward.back().edge == currentIndex) {
-      if (source.empty()) source = forward.back().source;
-      if (target.empty()) target = forward.back().target;
-    }
-    return internal::edgeWhere(source, target, e.directed != 0);
-  };
-  auto drawnOf = [&](std::vector<Drawn>& drawn) -> Drawn& {
-    if (drawn.size() <= currentIndex) drawn.resize(currentIndex + 1);
-    return drawn[currentIndex];
-  };
-
-  // yEd's graphics inside a <data>: read until its end.
-  auto readGraphics = [&]() {
-    Drawn& d = drawnOf(current == NODE ? nodeDrawn : edgeDrawn);
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-      xml.readNext();
-      if (xml.isEndElement()) {
-        --depth;
-        continue;
-      }
-      if (!xml.isStartElement()) continue;
-      ++depth;
-      const QStringRef name = xml.name();
-      const QXmlStreamAttributes a = xml.attributes();
-      if (current == NODE && name == QLatin1String("Geometry")) {
-        double v[4] = {0, 0, 0, 0};
-        const char* axes[4] = {"x", "y", "width", "height"};
-        bool usable = true;
-        for (int i = 0; i < 4 && usable; ++i)
-          usable = policy.number(where(), std::string("y:Geometry ") + axes[i], a.value(axes[i]).toString().toStdString(),
-                                 i < 2 ? -internal::ValuePolicy::MAX_COORDINATE : 0,
-                                 i < 2 ? internal::ValuePolicy::MAX_COORDINATE : internal::ValuePolicy::MAX_SIDE, v[i],
-                                 i < 2 ? "the node is left at the origin" : "the node keeps the default size");
-        if (usable) {
-          d.x = v[0];
-          d.y = v[1];
-          d.width = v[2];
-          d.height = v[3];
-          d.hasGeometry = anyGeometry = true;
-        }
-      } else if (current == NODE && name == QLatin1String("Fill") && a.value("transparent") != QLatin1String("true") &&
-                 a.hasAttribute("color")) {
-        const std::string text = a.value("color").toString().toStdString();
-        if (readHexColor(text, d.color)) d.hasColor = anyColor = true;
-        else policy.reject(where(), "y:Fill color", text, "the node keeps the default colour");
-      } else if (current == NODE && name == QLatin1String("NodeLabel") && !d.hasLabel) {
-        d.label = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().toStdString();
-        d.hasLabel = true;
-        --depth; // readElementText consumed the end
-      } else if (current == EDGE && name == QLatin1String("LineStyle")) {
-        if (a.hasAttribute("color")) {
-          const std::string text = a.value("color").toString().toStdString();
-          if (readHexColor(text, d.color)) d.hasColor = anyEdgeColor = true;
-          else policy.reject(where(), "y:LineStyle color", text, "the edge keeps the default colour");
-        }
-        double w;
-        if (a.hasAttribute("width") &&
-            policy.number(where(), "y:LineStyle width", a.value("width").toString().toStdString(), 0, 1000, w,
-                          "the edge keeps the default width")) {
-          d.lineWidth = w;
-          anyLineWidth = true;
-        }
-      }
-    }
-  };
-
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement()) {
-      const QStringRef name = xml.name();
-      const QXmlStreamAttributes a = xml.attributes();
-      if (!sawRoot) {
-        if (name != QLatin1String("graphml")) return fail("not a GraphML file (the root element is not <graphml>)");
-        sawRoot = true;
-      } else if (name == QLatin1String("key")) {
-        Key key;
-        const QString id = a.value("id").toString();
-        if (id.isEmpty()) return fail("a <key> without an id");
-        key.name = (a.hasAttribute("attr.name") ? a.value("attr.name") : a.value("id")).toString().toStdString();
-        const QStringRef kind = a.value("for");
-        key.forNodes = kind.isEmpty() || kind == QLatin1String("node") || kind == QLatin1String("all");
-        key.forEdges = kind.isEmpty() || kind == QLatin1String("edge") || kind == QLatin1String("all");
-        key.forGraph = kind == QLatin1String("graph") || kind == QLatin1String("all");
-        const QString type = a.value("attr.type").toString();
-        if (a.hasAttribute("yfiles.type")) key.type = KeyType::GRAPHICS;
-        else if (type == "int" || type == "long" || type == "float" || type == "double") key.type = KeyType::NUMBER;
-        else if (type == "boolean") key.type = KeyType::BOOLEAN;
-        else if (!type.isEmpty() && type != "string") unknownTypes.push_back(key.name + " (" + type.toStdString() + ")");
-        auto stored = keys.insert(id, key);
-        // Its <default>, if any, before the key ends.
-        while (!xml.atEnd()) {
-          xml.readNext();
-          if (xml.isEndElement() && xml.name() == QLatin1String("key")) break;
-          if (xml.isStartElement() && xml.name() == QLatin1String("default")) {
-            stored->defaultValue = xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString();
-            stored->hasDefault = true;
-          }
-        }
-      } else if (name == QLatin1String("graph")) {
-        if (current != NONE || graphDepth > 0) {
-          ++nestedGraphs;
-          xml.skipCurrentElement();
-          continue;
-        }
-        if (sawGraph) return fail("a second <graph>; a file holds one graph");
-        sawGraph = true;
-        graphDepth = 1;
-        directed = a.value("edgedefault") != QLatin1String("undirected");
-      } else if (name == QLatin1String("node") && graphDepth > 0) {
-        std::string id;
-        utf8Of(a.value("id"), id);
-        if (id.empty()) return fail("a <node> without an id");
-        if (!indexOfNode.emplace(id, static_cast<unsigned int>(nodeIds.size())).second)
-          return fail("the node id '" + id + "' is used twice");
-        currentIndex = nodeIds.size();
-        nodeIds.push_back(id);
-        current = NODE;
-      } else if (name == QLatin1String("edge") && graphDepth > 0) {
-        utf8Of(a.value("source"), sourceText);
-        utf8Of(a.value("target"), targetText);
-        if (sourceText.empty() || targetText.empty()) return fail("an <edge> without a source or a target");
-        auto s = indexOfNode.find(sourceText), t = indexOfNode.find(targetText);
-        PendingEdge e{s != indexOfNode.end() ? s->second : PendingEdge::NO_NODE,
-                      t != indexOfNode.end() ? t->second : PendingEdge::NO_NODE, xml.lineNumber(), static_cast<char>(directed)};
-        if (e.source == PendingEdge::NO_NODE || e.target == PendingEdge::NO_NODE)
-          forward.push_back(ForwardEnds{pending.size(), e.source == PendingEdge::NO_NODE ? sourceText : std::string(),
-                                        e.target == PendingEdge::NO_NODE ? targetText : std::string()});
-        if (a.hasAttribute("directed")) {
-          const QStringRef d = a.value("directed");
-          if (d == QLatin1String("true") || d == QLatin1String("1")) e.directed = 1;
-          else if (d == QLatin1String("false") || d == QLatin1String("0")) e.directed = 0;
-          else return fail("directed=\"" + d.toString().toStdString() + "\" is neither true nor false");
-        }
-        currentIndex = pending.size();
-        pending.push_back(e);
-        current = EDGE;
-      } else if (name == QLatin1String("hyperedge")) {
-        ++hyperedges;
-        xml.skipCurrentElement();
-      } else if (name == QLatin1String("port")) {
-        ++ports;
-        xml.skipCurrentElement();
-      } else if (name == QLatin1String("data")) {
-        const QStringRef keyRef = a.value("key");
-        // The key of the last <data> is most often this one's too (or the one before it).
-        if (lastKeys[0].second == nullptr || keyRef != lastKeys[0].first) std::swap(lastKeys[0], lastKeys[1]);
-        if (lastKeys[0].second == nullptr || keyRef != lastKeys[0].first) {
-          const QString keyId = keyRef.toString();
-          auto found = keys.find(keyId);
-          lastKeys[0] = {keyId, found != keys.end() ? &*found : nullptr};
-          if (found == keys.end()) lastKeys[0].first.clear(); // not kept: a later <key> may declare it
-        }
-        const QString keyId = lastKeys[0].second != nullptr ? QString() : keyRef.toString();
-        Key* key = lastKeys[0].second;
-        if (key != nullptr && key->type == KeyType::GRAPHICS) {
-          if (current != NONE) readGraphics();
-          else xml.skipCurrentElement();
-          continue;
-        }
-        utf8Of(xml.readElementText(QXmlStreamReader::IncludeChildElements), valueText);
-        const std::string title = key != nullptr ? std::string() : keyId.toStdString();
-        const std::string& titleText = key != nullptr ? key->name : title;
-        if (current == NONE) {
-          if (titleText == "name") graphName = valueText;
-          continue;
-        }
-        std::string text = valueText;
-        if (key != nullptr && key->type == KeyType::NUMBER) {
-          double v;
-          if (!internal::readFiniteNumber(text, v))
-            return fail("the value '" + text.substr(0, 64) + "' of the numeric attribute '" + titleText + "' is not a number");
-        } else if (key != nullptr && key->type == KeyType::BOOLEAN) {
-          if (text == "1") text = "true";
-          else if (text == "0") text = "false";
-        }
-        auto& columns = current == NODE ? nodeColumns : edgeColumns;
-        const size_t count = current == NODE ? nodeIds.size() : pending.size();
-        size_t* known = key == nullptr ? nullptr : current == NODE ? &key->nodeColumn : &key->edgeColumn;
-        internal::AttributeColumn* column;
-        if (known != nullptr && *known != SIZE_MAX) {
-          column = &columns.all()[*known];
-        } else {
-          column = &columns.column(titleText, count);
-          if (known != nullptr) *known = static_cast<size_t>(column - columns.all().data());
-        }
-        column->setText(currentIndex, std::move(text));
-      }
-    } else if (xml.isEndElement()) {
-      const QStringRef name = xml.name();
-      if (name == QLatin1String("node") || name == QLatin1String("edge")) current = NONE;
-      else if (name == QLatin1String("graph")) graphDepth = 0;
-    }
-  }
-  if (xml.hasError()) return fail(xml.errorString().toStdString());
+  auto& nodeIds = r.nodeIds_;
+  auto& indexOfNode = r.indexOfNode_;
+  auto& pending = r.pending_;
+  auto& forward = r.forward_;
+  auto& nodeColumns = r.nodeColumns_;
+  auto& edgeColumns = r.edgeColumns_;
+  auto& nodeDrawn = r.nodeDrawn_;
+  auto& edgeDrawn = r.edgeDrawn_;
+  const auto& unknownTypes = r.unknownTypes_;
+  const bool directed = r.directed_;
+  const bool anyGeometry = r.anyGeometry_, anyColor = r.anyColor_, anyEdgeColor = r.anyEdgeColor_,
+             anyLineWidth = r.anyLineWidth_;
+  const unsigned long hyperedges = r.hyperedges_, ports = r.ports_, nestedGraphs = r.nestedGraphs_;
+  const std::string& graphName = r.graphName_;
+  auto fail = [&](const std::string& message) { return failAt(endLine, message); };
+  const bool sawRoot = r.sawRoot_, sawGraph = r.sawGraph_;
   if (!sawRoot) return fail("not a GraphML file (no <graphml> element)");
   if (!sawGraph) return fail("no <graph> in the file");
   if (!unknownTypes.empty()) {
@@ -374,7 +582,8 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
 
   // Declared keys: their type, and their <default> where an element gives no value.
   auto declare = [&](internal::AttributeColumns& columns, bool forNodes, size_t count) {
-    for (const Key& k : keys) {
+    for (const Key* key : r.keyOrder_) {
+      const Key& k = *key;
       if (k.type == KeyType::GRAPHICS || !(forNodes ? k.forNodes : k.forEdges)) continue;
       if (k.hasDefault) {
         internal::AttributeColumn& c = columns.column(k.name, count);
@@ -383,8 +592,8 @@ Graph* importGraphml(const std::string& bytes, const std::string& sourceName, st
       }
     }
     for (internal::AttributeColumn& c : columns.all())
-      for (const Key& k : keys)
-        if (k.name == c.name && (forNodes ? k.forNodes : k.forEdges)) {
+      for (const Key* key : r.keyOrder_)
+        if (const Key& k = *key; k.name == c.name && (forNodes ? k.forNodes : k.forEdges)) {
           if (k.type == KeyType::TEXT) c.typedText = true;
           if (k.type == KeyType::BOOLEAN) c.typedBoolean = true;
         }

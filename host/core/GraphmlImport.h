@@ -8,8 +8,8 @@ namespace zvr {
 
 class Graph;
 
-/// Reads GraphML `bytes` into a new root graph as importGraphFile describes, streamed with Qt's
-/// XML reader (linear in the size of the file, however long a value). The node's "name" is its
+/// Reads GraphML `bytes` into a new root graph as importGraphFile describes, streamed with libxml2's
+/// SAX2 parser (linear in the size of the file, however long a value). The node's "name" is its
 /// id; each <key> becomes a property of its attr.name (int, long, float and double numeric,
 /// boolean a BooleanProperty, string text; an unknown type, graph-tool's vector_float say, is
 /// read as text with one warning), its <default> standing in where an element has no <data>.

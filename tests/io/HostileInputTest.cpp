@@ -14,6 +14,7 @@
 using readertest::edgeList;
 using readertest::gzipped;
 using readertest::nodeList;
+using readertest::nodeTexts;
 using readertest::readAs;
 
 namespace {
@@ -185,6 +186,64 @@ TEST(EdgeListNodes, anEdgeListWithoutNodeTableMakesTheNodesItNames) {
   ASSERT_TRUE(r.graph) << r.error;
   EXPECT_EQ(nodeList(r.graph.get()), "a b");
 }
+
+// XML's own devices in GraphML: the file's entities, character references and CDATA read as
+// text; a declared encoding honoured; a DTD named but never fetched; an entity naming another
+// file, or one multiplying past libxml2's expansion limits, refused with one line.
+struct XmlCase {
+  const char* label;
+  std::string prolog;   // before <graphml>
+  std::string body;     // the graph's content
+  const char* nodes;    // as nodeList() shows them, or "" for a refused file
+  const char* texts;    // node texts of "t", or the error's words
+};
+
+class GraphmlXml : public ::testing::TestWithParam<XmlCase> {};
+
+TEST_P(GraphmlXml, readsXmlDevicesAndRefusesWhatReachesOutOrExplodes) {
+  const XmlCase& c = GetParam();
+  const auto r = readAs("x.graphml", c.prolog +
+                                         "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\"><key id=\"d\" for=\"node\" "
+                                         "attr.name=\"t\" attr.type=\"string\"/><graph>" +
+                                         c.body + "</graph></graphml>\n");
+  if (*c.nodes == '\0') {
+    EXPECT_FALSE(r.graph);
+    EXPECT_NE(r.error.find(c.texts), std::string::npos) << r.error;
+    return;
+  }
+  ASSERT_TRUE(r.graph) << r.error;
+  EXPECT_EQ(nodeList(r.graph.get()), c.nodes);
+  EXPECT_EQ(nodeTexts(r.graph.get(), "t"), c.texts);
+}
+
+std::string laughs() {
+  std::string dtd = "<!DOCTYPE graphml [\n<!ENTITY l0 \"lol\">\n";
+  for (int i = 1; i <= 9; ++i) {
+    dtd += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) dtd += "&l" + std::to_string(i - 1) + ";";
+    dtd += "\">\n";
+  }
+  return dtd + "]>\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphml, GraphmlXml,
+    ::testing::Values(
+        XmlCase{"internalEntities", "<!DOCTYPE graphml [<!ENTITY who \"Ann &amp; Bob\">]>\n",
+                "<node id=\"&who;\"><data key=\"d\">hi &who;</data></node>", "Ann & Bob", "hi Ann & Bob"},
+        XmlCase{"referencesAndCdata", "", "<node id=\"a&amp;b&#233;\"><data key=\"d\">x<![CDATA[<y>&]]>&lt;</data></node>",
+                "a&b\xC3\xA9", "x<y>&<"},
+        XmlCase{"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "<node id=\"caf\xE9\"><data key=\"d\">\xE9t\xE9</data></node>", "caf\xC3\xA9",
+                "\xC3\xA9t\xC3\xA9"},
+        XmlCase{"dtdNamedNotFetched", "<!DOCTYPE graphml SYSTEM \"http://127.0.0.1:9/graphml.dtd\">\n",
+                "<node id=\"a\"><data key=\"d\">v</data></node>", "a", "v"},
+        XmlCase{"externalEntity", "<!DOCTYPE graphml [<!ENTITY x SYSTEM \"secret.txt\">]>\n",
+                "<node id=\"a\"><data key=\"d\">&x;</data></node>", "", "x.graphml:2: the external entity 'x' is not read"},
+        XmlCase{"externalParameterEntity", "<!DOCTYPE graphml [<!ENTITY % x SYSTEM \"secret.dtd\"> %x;]>\n",
+                "<node id=\"a\"/>", "", "the external entity 'x' is not read"},
+        XmlCase{"laughsInText", laughs(), "<node id=\"a\"><data key=\"d\">&l9;</data></node>", "", "x.graphml:13: "},
+        XmlCase{"laughsInAnId", laughs(), "<node id=\"&l9;\"/>", "", "x.graphml:13: "}),
+    [](const ::testing::TestParamInfo<XmlCase>& info) { return std::string(info.param.label); });
 
 struct LongValue {
   const char* label;

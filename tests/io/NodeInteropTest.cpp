@@ -80,17 +80,14 @@ using readertest::edgesOf;
 using readertest::nodesOf;
 
 /// Whether `g` gives its element a value of its own for attribute `name`, as the writers decide
-/// it: not marked missing by a reader, else not the property's default.
+/// it: not the property's default, or not marked missing by a reader.
 template <class Element>
 bool hasOwnValue(Graph* g, zvr::PropertyInterface* p, const std::string& name, Element x) {
   auto* marker = dynamic_cast<zvr::BooleanProperty*>(g->getProperty(zvr::internal::missingMarkerName(name)));
-  if constexpr (std::is_same_v<Element, node>) {
-    if (marker && marker->getNodeValue(x)) return false;
-    return marker || p->getNodeStringValue(x) != p->getNodeDefaultStringValue();
-  } else {
-    if (marker && marker->getEdgeValue(x)) return false;
-    return marker || p->getEdgeStringValue(x) != p->getEdgeDefaultStringValue();
-  }
+  if constexpr (std::is_same_v<Element, node>)
+    return p->getNodeStringValue(x) != p->getNodeDefaultStringValue() || (marker && !marker->getNodeValue(x));
+  else
+    return p->getEdgeStringValue(x) != p->getEdgeDefaultStringValue() || (marker && !marker->getEdgeValue(x));
 }
 
 template <class Element>

@@ -1,6 +1,6 @@
 // Every pair of formats that are both read and written (and of the writers an extension picks, such
 // as JSON's .cyjs), A -> B -> A: a graph with attributes of
-// every type, missing values, colours, multi-edges, a self-loop and awkward names is written as A,
+// every type, missing values, values all the type's default, colours, multi-edges, a self-loop and awkward names is written as A,
 // read, written as B, read, written as A again and read, then compared element by element and
 // attribute by attribute with the original. What each format may lose is declared in LOSSES below
 // (and in the README's "What a round trip keeps"); any other difference fails.
@@ -165,6 +165,16 @@ std::unique_ptr<Graph> fixtureGraph() {
   auto* seen = g->getLocalProperty<zvr::BooleanProperty>("seen");
   seen->setEdgeValue(e[1], true);
 
+  // Attributes every element of one kind gives as the type's default: every edge's zero=0, every
+  // node's off=false. Only the missing markers (true on the kind without the attribute) tell
+  // them from no attribute at all.
+  g->getLocalProperty<zvr::DoubleProperty>("zero");
+  auto* zeroMarker = g->getLocalProperty<zvr::BooleanProperty>(zvr::internal::missingMarkerName("zero"));
+  zeroMarker->setAllNodeValue(true);
+  g->getLocalProperty<zvr::BooleanProperty>("off");
+  auto* offMarker = g->getLocalProperty<zvr::BooleanProperty>(zvr::internal::missingMarkerName("off"));
+  offMarker->setAllEdgeValue(true);
+
   // The drawing: positions, sizes, some node and edge colours.
   auto* layout = g->getLocalProperty<zvr::LayoutProperty>(names::LAYOUT);
   for (size_t i = 0; i < n.size(); ++i) layout->setNodeValue(n[i], Coord(1.5f * i, -2.25f * i + 1, 0));
@@ -181,8 +191,8 @@ std::unique_ptr<Graph> fixtureGraph() {
 }
 
 /// The attributes the fixture gives (not the drawing roles), by kind.
-const std::vector<std::string> NODE_ATTRIBUTES = {"flag", "rank", "bytes", "ratio", "code", "note"};
-const std::vector<std::string> EDGE_ATTRIBUTES = {"weight", "hops", "tag", "seen"};
+const std::vector<std::string> NODE_ATTRIBUTES = {"flag", "rank", "bytes", "ratio", "code", "note", "off"};
+const std::vector<std::string> EDGE_ATTRIBUTES = {"weight", "hops", "tag", "seen", "zero"};
 
 // ---- the comparison ------------------------------------------------------------------------------
 
@@ -219,9 +229,9 @@ Loss typeLoss(const std::string& wanted, const std::string& found, const std::ve
 }
 
 /// The values `g` gives its elements of one kind, with whether each is the element's own (else
-/// missing), as the writers take them: the values that are not the property's default, or, where
-/// a reader marked the elements its file gave no value (missingMarkerName) and that kind of
-/// element has the attribute, every element not marked.
+/// missing), as the writers take them: the values that are not the property's default, and,
+/// where a reader marked the elements its file gave no value (missingMarkerName), every element
+/// not marked.
 template <class Element>
 std::vector<std::pair<bool, std::string>> valuesOf(Graph* g, zvr::PropertyInterface* p, const std::vector<Element>& elements,
                                                    const std::string& name) {
@@ -235,12 +245,13 @@ std::vector<std::pair<bool, std::string>> valuesOf(Graph* g, zvr::PropertyInterf
     return ids;
   };
   const std::set<unsigned> own = given(p);
-  auto* marker = g->getProperty(zvr::internal::missingMarkerName(name));
-  const std::set<unsigned> marked = marker ? given(marker) : std::set<unsigned>();
-  const bool byMarker = marker != nullptr && (!marked.empty() || !own.empty());
+  auto* marker = dynamic_cast<zvr::BooleanProperty*>(g->getProperty(zvr::internal::missingMarkerName(name)));
   std::vector<std::pair<bool, std::string>> out;
   for (Element x : elements) {
-    const bool has = byMarker ? marked.count(x.id) == 0 : own.count(x.id) > 0;
+    bool unmarked = false;
+    if constexpr (isNode) unmarked = marker != nullptr && !marker->getNodeValue(x);
+    else unmarked = marker != nullptr && !marker->getEdgeValue(x);
+    const bool has = own.count(x.id) > 0 || unmarked;
     if constexpr (isNode) out.emplace_back(has, p->getNodeStringValue(x));
     else out.emplace_back(has, p->getEdgeStringValue(x));
   }

@@ -243,34 +243,35 @@ void storeColumns(Graph* graph, const std::vector<node>& nodes, const std::vecto
       putValues(nc, nodes, kind, [&](node n, double, const std::string& t, bool) { p->setNodeValue(n, t); });
       putValues(ec, edges, kind, [&](edge e, double, const std::string& t, bool) { p->setEdgeValue(e, t); });
     }
-    // The elements of a kind that has the attribute but no value of it: marked as missing.
-    BooleanProperty* marker = nullptr;
-    auto markMissing = [&](const AttributeColumn* c, Kind k, size_t count, auto mark) {
-      if (c == nullptr || k == Kind::NONE) return;
-      for (size_t i = 0; i < count; ++i) {
-        if (i < c->present.size() && c->present[i]) continue;
-        if (marker == nullptr) marker = graph->getLocalProperty<BooleanProperty>(missingMarkerName(name));
-        mark(i);
-      }
+    // The marker: the elements of a kind that has the attribute but no value of it, and every
+    // element of a kind that does not have it. Needed when some value is missing, or when a given
+    // value is the property's default (0, false, ""): without it that value would read as none.
+    auto givenCount = [](const AttributeColumn* c, Kind k, size_t count) {
+      size_t n = 0;
+      if (c != nullptr && k != Kind::NONE)
+        for (size_t i = 0; i < count && i < c->present.size(); ++i) n += c->present[i] != 0;
+      return n;
     };
-    markMissing(nc, nodeKind, nodes.size(), [&](size_t i) { marker->setNodeValue(nodes[i], true); });
-    markMissing(ec, edgeKind, edges.size(), [&](size_t i) { marker->setEdgeValue(edges[i], true); });
-    // A value the file gives that is the property's default (0, false, "") is the element's own
-    // too: the marker, all false, tells the writers so (else they take it for no value).
-    if (marker == nullptr) {
+    const size_t givenNodes = givenCount(nc, nodeKind, nodes.size()), givenEdges = givenCount(ec, edgeKind, edges.size());
+    const bool nodesHaveIt = nodeKind != Kind::NONE, edgesHaveIt = edgeKind != Kind::NONE;
+    bool needed = (nodesHaveIt && givenNodes < nodes.size()) || (edgesHaveIt && givenEdges < edges.size());
+    if (!needed) {
       PropertyInterface* stored = graph->getProperty(name);
-      auto givenCount = [](const AttributeColumn* c, Kind k, size_t count) {
-        size_t n = 0;
-        if (c != nullptr && k != Kind::NONE)
-          for (size_t i = 0; i < count && i < c->present.size(); ++i) n += c->present[i] != 0;
-        return n;
-      };
       size_t ownNodes = 0, ownEdges = 0;
       for (node n : iterate(stored->getNonDefaultValuatedNodes(graph))) (void)n, ++ownNodes;
       for (edge e : iterate(stored->getNonDefaultValuatedEdges(graph))) (void)e, ++ownEdges;
-      if (givenCount(nc, nodeKind, nodes.size()) > ownNodes || givenCount(ec, edgeKind, edges.size()) > ownEdges)
-        graph->getLocalProperty<BooleanProperty>(missingMarkerName(name));
+      needed = givenNodes > ownNodes || givenEdges > ownEdges;
     }
+    if (!needed) continue;
+    auto* marker = graph->getLocalProperty<BooleanProperty>(missingMarkerName(name));
+    auto markMissing = [&](const AttributeColumn* c, size_t count, auto mark) {
+      for (size_t i = 0; i < count; ++i)
+        if (i >= c->present.size() || !c->present[i]) mark(i);
+    };
+    if (nodesHaveIt) markMissing(nc, nodes.size(), [&](size_t i) { marker->setNodeValue(nodes[i], true); });
+    else marker->setAllNodeValue(true);
+    if (edgesHaveIt) markMissing(ec, edges.size(), [&](size_t i) { marker->setEdgeValue(edges[i], true); });
+    else marker->setAllEdgeValue(true);
   }
 }
 

@@ -57,10 +57,13 @@ std::string numberText(double value);
 /// the node's id in the file, which no attribute may replace. Writers write it back as "name".
 inline constexpr const char* NAME_ATTRIBUTE = "name.attribute";
 
-/// The BooleanProperty that marks, for attribute property `name`, the elements of a kind that
-/// has the attribute but whose file gave no value ("zavora.missing.NAME"; true: missing). It
-/// exists only when some value is missing. Writers skip those values; readers of the model
-/// tell "missing" from "set to the default" with isMissing().
+/// The BooleanProperty that marks, for attribute property `name`, the elements whose file gave
+/// no value ("zavora.missing.NAME"; true: missing): those of a kind that has the attribute but
+/// no value of it, and every element of a kind that does not have it. It exists only when some
+/// value is missing or some given value is the property's default (every edge's w="0" say),
+/// which would otherwise read as no value. Writers write an element's value where it is not
+/// marked or not the default; readers of the model tell "missing" from "set to the default"
+/// with isMissing().
 std::string missingMarkerName(const std::string& name);
 bool isMissing(const Graph* graph, const std::string& name, node n);
 

@@ -257,12 +257,21 @@ void GraphImpl::makeRoomForEdges(const std::vector<std::uint32_t>& moreOut, cons
   for (std::size_t i = 0; i < moreOut.size(); ++i)
     needed += std::size_t(grownCapacity(outPlaces[i], moreOut[i])) + grownCapacity(inPlaces[i], moreIn[i]);
   if (needed == 0) return;
-  // Reserved once, so that the moves below append without reallocating.
+  // Grown once (not list by list: a bulk load moves millions of empty lists), each moved list
+  // taking the next room at the end, as relocate() would place it.
   const std::size_t size = entries.size();
   if (entries.capacity() < size + needed) entries.reserve(std::max(size + needed, size + size / 2));
+  entries.resize(size + needed);
+  std::size_t offset = size;
   for (std::size_t i = 0; i < moreOut.size(); ++i)
     for (auto [p, more] : {std::pair<ListPlace*, std::uint32_t>{&outPlaces[i], moreOut[i]}, {&inPlaces[i], moreIn[i]}})
-      if (const std::uint32_t capacity = grownCapacity(*p, more)) relocate(*p, capacity);
+      if (const std::uint32_t capacity = grownCapacity(*p, more)) {
+        std::copy(entries.begin() + p->offset, entries.begin() + p->offset + p->size, entries.begin() + offset);
+        abandoned += p->capacity;
+        p->offset = static_cast<std::uint32_t>(offset);
+        p->capacity = capacity;
+        offset += capacity;
+      }
   compactIfWasteful();
 }
 

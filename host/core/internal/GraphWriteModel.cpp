@@ -90,15 +90,11 @@ std::vector<char> ownValues(PropertyInterface* p, Graph* graph, const std::vecto
     auto found = indexOf.find(it->next().id);
     if (found != indexOf.end()) own[found->second] = 1;
   }
-  // A reader marks the elements a file gave no value (missingMarkerName): where that kind of
-  // element has the attribute, every element not marked has a value of its own, the default too.
-  if (missing != nullptr) {
-    bool marked = false;
-    auto markedIt = nonDefault<ELEMENT>(missing, graph);
-    marked = markedIt->hasNext();
-    if (marked || std::find(own.begin(), own.end(), 1) != own.end())
-      for (size_t i = 0; i < elements.size(); ++i) own[i] = !valueOf(missing, elements[i]);
-  }
+  // A reader marks the elements a file gave no value (missingMarkerName, every element of a kind
+  // without the attribute): every element not marked has a value of its own, the default too.
+  if (missing != nullptr)
+    for (size_t i = 0; i < elements.size(); ++i)
+      if (!valueOf(missing, elements[i])) own[i] = 1;
   return own;
 }
 
