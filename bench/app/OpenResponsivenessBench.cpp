@@ -15,6 +15,8 @@
 #include "host/core/GraphFileFormat.h"
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/NavigationInteractor.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlScene.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,6 +53,7 @@ public:
         worst = late;
         worstStart = double(last) / 1e6;
       }
+      if (late > TARGET_MS) over.push_back({double(last) / 1e6, late});
       last = now;
     });
   }
@@ -67,11 +70,16 @@ public:
       worst = late;
       worstStart = double(last) / 1e6;
     }
+    if (late > TARGET_MS) over.push_back({double(last) / 1e6, late});
     timer.stop();
   }
   double elapsedMs() const { return double(clock.nsecsElapsed()) / 1e6; }
   double worst = 0;      // ms
   double worstStart = 0; // ms from start()
+  struct Gap {
+    double start, late; // ms
+  };
+  std::vector<Gap> over; // every gap beyond the target, in order
 
 private:
   QTimer timer;
@@ -160,23 +168,32 @@ int main(int argc, char** argv) {
     return 1;
   }
   // One frame of the whole graph drawn anew, for what the worst gap is made of.
-  double frameMs = 0;
+  double frameMs = 0, buildMs = 0;
   if (zvr::GlMainWidget* widget = window.currentGlWidget()) {
     widget->setSceneCaching(false);
     QElapsedTimer frame;
     frame.start();
     widget->redraw();
     frameMs = double(frame.nsecsElapsed()) / 1e6;
+    if (zvr::GlGraphComposite* composite = widget->getScene()->getGlGraphComposite())
+      buildMs = composite->getLastDrawStatistics().buildSeconds * 1e3;
   }
-  QString step = "the start of the open";
-  for (const Step& s : steps)
-    if (s.at <= ours.worstStart) step = s.message;
+  const auto stepAt = [&](double at) {
+    QString step = "the start of the open";
+    for (const Step& s : steps)
+      if (s.at <= at) step = s.message;
+    return step;
+  };
+  const QString step = stepAt(ours.worstStart);
 
   std::printf("open a %u-node, %u-edge CSV file (no positions, grid layout) through the window\n", baselineNodes,
               baselineEdges);
   std::printf("  window's open path: %.0f ms in all, GUI thread's worst gap %.1f ms, from %.0f ms (after \"%s\")\n",
               oursMs, ours.worst, ours.worstStart, qPrintable(step));
-  std::printf("  one frame of the whole graph drawn anew: %.0f ms\n", frameMs);
+  for (const GapMeter::Gap& gap : ours.over)
+    std::printf("    a gap of %.0f ms from %.0f ms (after \"%s\")\n", gap.late, gap.start, qPrintable(stepAt(gap.start)));
+  std::printf("  one frame of the whole graph drawn anew: %.0f ms (%.0f ms of it preparing the vertex arrays)\n",
+              frameMs, buildMs);
   std::printf("  baseline (reader on a thread, bare event loop): %.0f ms, worst gap %.1f ms\n", baselineMs,
               baseline.worst);
   std::printf("worst gap ratio: %.1fx the baseline's\n", ours.worst / std::max(baseline.worst, 1.0));

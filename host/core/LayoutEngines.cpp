@@ -381,13 +381,18 @@ bool LayoutJob::apply(Graph* graph, std::string& error) const {
   }
   auto* layout = graph->getProperty<LayoutProperty>(propertyNames::LAYOUT);
   auto* sizeProperty = graph->getProperty<SizeProperty>(propertyNames::SIZE);
+  // Values that stay as they are are not written: each write tells the observers (the views),
+  // which on a large graph costs more than the comparison.
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     layout->setNodeValue(nodes[i], result.positions[i]);
-    sizeProperty->setNodeValue(nodes[i], result.sizes[i]);
+    if (sizeProperty->getNodeValue(nodes[i]) != result.sizes[i]) sizeProperty->setNodeValue(nodes[i], result.sizes[i]);
   }
-  const std::vector<Coord> straight;
-  for (std::size_t i = 0; i < edges.size(); ++i)
-    layout->setEdgeValue(edges[i], result.bends.empty() ? straight : result.bends[i]);
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (!result.bends.empty())
+      layout->setEdgeValue(edges[i], result.bends[i]);
+    else if (!layout->getEdgeValue(edges[i]).empty())
+      layout->setEdgeValue(edges[i], std::vector<Coord>());
+  }
   // Boxes and label places a file gave belong to its old positions: they give way to the
   // engine's, or, from an engine that gave none, to the boxes the drawing makes around the nodes.
   graph->removeAttribute("bb");

@@ -55,7 +55,8 @@ std::string layoutEngineRefusal(const LayoutEngine& engine, unsigned int numberO
 bool isNearlyAcyclic(Graph* graph);
 
 /// One layout of one graph, in three steps so that the long one can run on another thread:
-/// the constructor copies what the layout needs from the graph (on the graph's thread), run()
+/// the constructor copies what the layout needs from the graph (on any thread, while nothing
+/// changes the graph), run()
 /// lays the copy out (on any thread; it touches only the copy), each connected component on its
 /// own and packed (ComponentPacking.h), apply() writes the positions (and sizes, and for "dot"
 /// edge bends) back into the graph (on the graph's thread), nodes apart: sizes fitted to the
