@@ -153,7 +153,17 @@ int main(int argc, char** argv) {
   ours.start();
   QString error;
   const bool opened = window.openFile(QString::fromStdString(path), &error);
-  QCoreApplication::processEvents(); // the first frame of the laid-out graph
+  // The first frame of the laid-out graph; a large graph's is drawn in slices, one per turn of
+  // the event loop: until it is whole.
+  bool whole = false;
+  if (zvr::GlMainWidget* widget = window.currentGlWidget()) {
+    QObject::connect(widget, &zvr::GlMainWidget::frameDrawn, widget, [&, widget] { whole = !widget->isDrawingInSlices(); });
+    QCoreApplication::processEvents();
+    while (!whole && widget->isDrawingInSlices())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, TICK_MS);
+  } else {
+    QCoreApplication::processEvents();
+  }
   ours.stop();
   const double oursMs = ours.elapsedMs();
   std::remove(path.c_str());

@@ -131,6 +131,14 @@ GraphDrawer& GlGraphComposite::ensureDrawer() {
   return *drawer;
 }
 
+void GlGraphComposite::setDrawingSlice(std::size_t vertices) { ensureDrawer().setSliceBudget(vertices); }
+
+void GlGraphComposite::restartDrawing() { ensureDrawer().restartSlices(); }
+
+bool GlGraphComposite::drawingFinished() const { return !drawer || drawer->lastSliceFinished(); }
+
+bool GlGraphComposite::drawingBegan() const { return !drawer || drawer->lastSliceBegan(); }
+
 void GlGraphComposite::draw(float, Camera* camera) {
   GraphDrawer& d = ensureDrawer();
   if (!coarseDrawing) {

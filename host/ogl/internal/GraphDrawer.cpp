@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace zvr {
@@ -198,6 +199,108 @@ void GraphDrawer::clearGeometry() {
   nodeCount = edgeCount = 0;
 }
 
+void GraphDrawer::issueSteps(const GlGraphRenderingParameters& params) {
+  // Each step sets all the state its draw reads, so that a slice may begin at any step.
+  const float edgeWidth = std::max(1.f, params.getEdgeWidth());
+  const int edgesStencil = params.getEdgesStencil(), nodesStencil = params.getNodesStencil();
+  const int labelsStencil = params.getNodesLabelStencil(), edgeLabelsStencil = params.getEdgesLabelStencil();
+  struct Step {
+    unsigned int mode;         // of `v`'s draw
+    const Vertices* v;         // null: `whole` draws the step at once
+    std::function<void()> set; // the state of `v`'s draw, or the whole step
+  };
+  std::vector<Step> steps;
+  // The clusters mark no stencil: everything drawn after them lies on top.
+  steps.push_back({0, nullptr, [this] {
+                     setStencil(0xFFFF);
+                     clusters.draw();
+                   }});
+  auto lines = [&](const Vertices& v, float width, int dash, int stencil) {
+    if (!v.xy.empty()) steps.push_back({GL_LINES, &v, [width, dash, stencil] {
+                                          setStencil(stencil);
+                                          glLineWidth(width);
+                                          setDash(dash);
+                                        }});
+  };
+  lines(edgeLines, edgeWidth, 0, edgesStencil);
+  for (const auto& l : styledEdgeLines) lines(l.second, l.first.first, l.first.second, edgesStencil);
+  lines(selectedEdgeLines, edgeWidth + 1.f, 0, edgesStencil);
+  auto triangles = [&](const Vertices& v, int stencil) {
+    if (!v.xy.empty()) steps.push_back({GL_TRIANGLES, &v, [stencil] { setStencil(stencil); }});
+  };
+  triangles(extremityFills, edgesStencil);
+  triangles(nodeFills, nodesStencil);
+  steps.push_back({0, nullptr, [this, nodesStencil] {
+                     setStencil(nodesStencil);
+                     drawTexturedFills();
+                   }});
+  for (const auto& o : outlines) lines(o.second, o.first.first, o.first.second, nodesStencil);
+  auto points = [&](const Vertices& v, float size) {
+    if (!v.xy.empty()) steps.push_back({GL_POINTS, &v, [size, nodesStencil] {
+                                          setStencil(nodesStencil);
+                                          setDash(0);
+                                          glPointSize(size);
+                                        }});
+  };
+  points(smallPoints, 1.f);
+  points(largePoints, 2.f);
+  triangles(labelPlates, labelsStencil);
+  steps.push_back({0, nullptr, [this, labelsStencil, edgeLabelsStencil] {
+                     setDash(0);
+                     if (nodeLabelQuads.xy.empty() && edgeLabelQuads.xy.empty()) return;
+                     GlTextAtlas* atlas = GlTextAtlas::current();
+                     if (!atlas) return;
+                     glEnable(GL_TEXTURE_2D);
+                     // Empty texels of the glyph quads neither blend nor mark the stencil buffer.
+                     glEnable(GL_ALPHA_TEST);
+                     glAlphaFunc(GL_GREATER, 0.f);
+                     atlas->bind();
+                     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                     auto drawQuads = [](const TexturedVertices& q) {
+                       if (q.xy.empty()) return;
+                       glVertexPointer(2, GL_FLOAT, 0, q.xy.data());
+                       glTexCoordPointer(2, GL_FLOAT, 0, q.uv.data());
+                       glColorPointer(4, GL_UNSIGNED_BYTE, 0, q.rgba.data());
+                       glDrawArrays(GL_QUADS, 0, GLsizei(q.xy.size() / 2));
+                     };
+                     setStencil(edgeLabelsStencil);
+                     drawQuads(edgeLabelQuads);
+                     setStencil(labelsStencil);
+                     drawQuads(nodeLabelQuads);
+                     glBindTexture(GL_TEXTURE_2D, 0);
+                   }});
+
+  if (sliceStep >= steps.size() || sliceBudget == 0) sliceStep = sliceOffset = 0;
+  sliceRestarted = sliceStep == 0 && sliceOffset == 0;
+  // A step drawn at once counts as one vertex.
+  std::size_t budget = sliceBudget == 0 ? std::numeric_limits<std::size_t>::max() : sliceBudget;
+  while (sliceStep < steps.size() && budget > 0) {
+    const Step& step = steps[sliceStep];
+    step.set();
+    if (!step.v) {
+      --budget;
+      ++sliceStep;
+      continue;
+    }
+    const std::size_t total = step.v->count();
+    const std::size_t primitive = step.mode == GL_LINES ? 2 : step.mode == GL_TRIANGLES ? 3 : 1;
+    std::size_t count = std::min(total - sliceOffset, std::max(budget, primitive));
+    if (sliceOffset + count < total) count -= count % primitive;
+    glVertexPointer(2, GL_FLOAT, 0, step.v->xy.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, step.v->rgba.data());
+    glDrawArrays(step.mode, GLint(sliceOffset), GLsizei(count));
+    budget -= std::min(budget, count);
+    sliceOffset += count;
+    if (sliceOffset >= total) {
+      ++sliceStep;
+      sliceOffset = 0;
+    }
+  }
+  sliceFinished = sliceStep >= steps.size();
+  if (sliceFinished) sliceStep = sliceOffset = 0;
+}
+
 void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   stats = GraphDrawStatistics();
   Graph* graph = composite->getGraph();
@@ -214,6 +317,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     warnedNoText = true;
   }
   if (!geometryCurrent(camera, zoom, visible)) {
+    sliceStep = sliceOffset = 0;
     clearGeometry();
     legible.reset(params);
     // Without a legibility rule of their own, labels must read on the graph's own background.
@@ -274,65 +378,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   glEnableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 
-  // The clusters mark no stencil: everything drawn after them lies on top.
-  setStencil(0xFFFF);
-  clusters.draw();
-
-  const float edgeWidth = std::max(1.f, params.getEdgeWidth());
-  setStencil(params.getEdgesStencil());
-  glLineWidth(edgeWidth);
-  drawArrays(GL_LINES, edgeLines);
-  for (const auto& l : styledEdgeLines) {
-    if (l.second.xy.empty()) continue;
-    glLineWidth(l.first.first);
-    setDash(l.first.second);
-    drawArrays(GL_LINES, l.second);
-  }
-  setDash(0);
-  glLineWidth(edgeWidth + 1.f);
-  drawArrays(GL_LINES, selectedEdgeLines);
-  drawArrays(GL_TRIANGLES, extremityFills);
-
-  setStencil(params.getNodesStencil());
-  drawArrays(GL_TRIANGLES, nodeFills);
-  drawTexturedFills();
-  for (const auto& o : outlines) {
-    if (o.second.xy.empty()) continue;
-    glLineWidth(o.first.first);
-    setDash(o.first.second);
-    drawArrays(GL_LINES, o.second);
-  }
-  setDash(0);
-  glPointSize(1.f);
-  drawArrays(GL_POINTS, smallPoints);
-  glPointSize(2.f);
-  drawArrays(GL_POINTS, largePoints);
-
-  setStencil(params.getNodesLabelStencil());
-  drawArrays(GL_TRIANGLES, labelPlates);
-  if (!nodeLabelQuads.xy.empty() || !edgeLabelQuads.xy.empty()) {
-    if (GlTextAtlas* atlas = GlTextAtlas::current()) {
-      glEnable(GL_TEXTURE_2D);
-      // Empty texels of the glyph quads neither blend nor mark the stencil buffer.
-      glEnable(GL_ALPHA_TEST);
-      glAlphaFunc(GL_GREATER, 0.f);
-      atlas->bind();
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      auto drawQuads = [](const TexturedVertices& q) {
-        if (q.xy.empty()) return;
-        glVertexPointer(2, GL_FLOAT, 0, q.xy.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, q.uv.data());
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, q.rgba.data());
-        glDrawArrays(GL_QUADS, 0, GLsizei(q.xy.size() / 2));
-      };
-      setStencil(params.getEdgesLabelStencil());
-      drawQuads(edgeLabelQuads);
-      setStencil(params.getNodesLabelStencil());
-      drawQuads(nodeLabelQuads);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-  }
+  issueSteps(params);
   stats.labelsDrawn = statLabels;
   stats.nodesDrawn = statNodes;
   stats.edgesDrawn = statEdges;

@@ -59,6 +59,17 @@ public:
   ~GraphDrawer() override;
 
   void draw(Camera* camera, GraphDrawStatistics& statistics);
+  /// Draws of at most about `vertices` vertices each (0, the default: a whole frame each), for a
+  /// frame spread over several draws into a picture kept between them: each draw goes on where
+  /// the last one stopped, and a frame so drawn is the same as one drawn at once. A change of
+  /// what is drawn starts the frame anew.
+  void setSliceBudget(std::size_t vertices) { sliceBudget = vertices; }
+  /// The next draw begins the frame.
+  void restartSlices() { sliceStep = sliceOffset = 0; }
+  /// Whether the last draw ended the frame.
+  bool lastSliceFinished() const { return sliceFinished; }
+  /// Whether the last draw began the frame (its picture must have been cleared before).
+  bool lastSliceBegan() const { return sliceRestarted; }
   void treatEvent(const Event& event) override;
 
   /// The graph's STYLE, PEN_WIDTH and LABEL_JUSTIFICATION, when it has them of their types (else
@@ -157,6 +168,8 @@ private:
   void addOutline(float widthPixels, int dash, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
                   const Color& c);
   void drawArrays(unsigned int mode, const Vertices& v);
+  /// The GL draws of the prepared geometry, from where the last slice stopped.
+  void issueSteps(const GlGraphRenderingParameters& params);
   void drawTexturedFills();
   /// unitShape() without its lock, for the shapes and circle side counts drawn most.
   const std::vector<UnitPoint>& shapeOf(int shape, int circleSegments);
@@ -200,6 +213,9 @@ private:
   std::vector<Observable*> observed; // sorted, each once
   std::vector<Observable*> wanted;   // scratch: what this frame reads
   unsigned int statNodes = 0, statEdges = 0, statLabels = 0;
+  std::size_t sliceBudget = 0;                  // vertices a draw issues, 0: all
+  std::size_t sliceStep = 0, sliceOffset = 0;   // where the next draw goes on
+  bool sliceFinished = true, sliceRestarted = true;
 
   static constexpr int cachedShapes = 15, cachedSegments = 65;
   const std::vector<UnitPoint>* shapeCache[cachedShapes][cachedSegments] = {};
