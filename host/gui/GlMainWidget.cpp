@@ -318,6 +318,7 @@ void GlMainWidget::paintScene(int w, int h) {
   sceneKept = false;
   if (!bufferUnavailable && (!sceneBuffer || sceneBuffer->size() != QSize(w, h))) {
     sceneBuffer.reset();
+    bufferShown = false;
     if (QGLFramebufferObject::hasOpenGLFramebufferObjects() && QGLFramebufferObject::hasOpenGLFramebufferBlit())
       sceneBuffer.reset(new QGLFramebufferObject(w, h, QGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8));
     if (!sceneBuffer || !sceneBuffer->isValid()) {
@@ -333,21 +334,35 @@ void GlMainWidget::paintScene(int w, int h) {
       clock.start();
       sliced->setDrawingSlice(fixedSliceVertices ? fixedSliceVertices : sliceVertices);
       const bool goOn = slicing && frameState == slicedState;
-      if (!goOn || !drawNextSlice(sliced)) {
-        // A new frame, or one whose drawing changed meanwhile: from a cleared picture.
-        sliced->restartDrawing();
-        drawSceneNow();
+      if (goOn && slicesDrawing && drawNextSlice(sliced)) {
+        glFinish(); // the slice's time is its rendering's: the next one is fitted to it
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        sliceVertices = std::size_t(std::clamp(double(sliceVertices) * SLICE_MS / std::max(ms, 1.0), 20000.0, 64e6));
+      } else {
+        // A new frame, or one whose drawing changed meanwhile: its geometry prepared over as many
+        // turns as it takes (the picture shown stays meanwhile), then drawn from a cleared picture.
+        sliced->setCoarseDrawing(coarseDrawing);
+        slicesDrawing = sliced->prepareDrawing(&scene->getLayer(MAIN_LAYER)->getCamera(), prepareSliceMs / 1e3);
+        sliced->setCoarseDrawing(false);
+        if (slicesDrawing) {
+          sliced->restartDrawing();
+          drawSceneNow();
+          glFinish();
+        } else if (!bufferShown) {
+          const Color& background = scene->getBackgroundColor();
+          glClearColor(background.getRGL(), background.getGGL(), background.getBGL(), background.getAGL());
+          glClear(GL_COLOR_BUFFER_BIT);
+        }
       }
-      glFinish(); // the slice's time is its rendering's: the next one is fitted to it
-      const double ms = double(clock.nsecsElapsed()) / 1e6 - sliced->getLastDrawStatistics().buildSeconds * 1e3;
-      sliceVertices = std::size_t(std::clamp(double(sliceVertices) * SLICE_MS / std::max(ms, 1.0), 20000.0, 64e6));
-      finished = sliced->drawingFinished();
+      bufferShown = true;
+      finished = slicesDrawing && sliced->drawingFinished();
       sliced->setDrawingSlice(0);
       slicing = !finished;
       if (slicing) slicedState = frameState;
     } else {
       slicing = false;
       drawSceneNow();
+      bufferShown = true;
     }
     sceneBuffer->release();
     if (copySceneBuffer(w, h)) {

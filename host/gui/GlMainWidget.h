@@ -118,10 +118,12 @@ public:
   /// that of a frame drawn at once. So the window keeps answering while a large graph is drawn.
   bool isDrawingInSlices() const { return slicing; }
   /// Graphs of more than `elements` nodes and edges are drawn in slices (SLICED_ELEMENTS by
-  /// default), of `vertices` each (0, the default: fitted to SLICE_MS as they go).
-  void setSlicing(unsigned int elements, std::size_t vertices = 0) {
+  /// default), of `vertices` each (0, the default: fitted to SLICE_MS as they go), their
+  /// geometry prepared for `prepareMs` a turn (SLICE_MS by default).
+  void setSlicing(unsigned int elements, std::size_t vertices = 0, double prepareMs = SLICE_MS) {
     slicedElements = elements;
     fixedSliceVertices = vertices;
+    prepareSliceMs = prepareMs;
   }
   static constexpr unsigned int SLICED_ELEMENTS = 200000;
   static constexpr double SLICE_MS = 30.0;
@@ -219,8 +221,11 @@ private:
   std::vector<std::uint64_t> slicedState;
   std::size_t sliceVertices = 200000;
   bool slicesAllowed = false;
+  bool slicesDrawing = false; // the sliced frame is prepared and being drawn (else prepared)
+  bool bufferShown = false;   // sceneBuffer holds a picture (else it is cleared before shown)
   unsigned int slicedElements = SLICED_ELEMENTS;
   std::size_t fixedSliceVertices = 0;
+  double prepareSliceMs = SLICE_MS;
 };
 
 } // namespace zvr

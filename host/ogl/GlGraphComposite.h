@@ -104,6 +104,10 @@ public:
   void setDrawingSlice(std::size_t vertices);
   /// The next draw() begins the frame.
   void restartDrawing();
+  /// Prepares what draw() draws for `camera`'s view for about `seconds` at most, going on where
+  /// the last call stopped; true once it is prepared (a draw() then only issues the GL calls).
+  /// A draw() before that prepares it all at once.
+  bool prepareDrawing(Camera* camera, double seconds);
   /// Whether the last draw() ended its frame (always, without slices).
   bool drawingFinished() const;
   /// Whether the last draw() began its frame: it drew on the picture as a whole frame does.

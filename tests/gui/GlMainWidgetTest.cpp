@@ -383,12 +383,24 @@ protected:
 };
 
 TEST_F(SlicedDrawing, TheFinishedPictureIsTheFrameDrawnAtOnce) {
-  widget->centerScene();
-  EXPECT_GT(paintUntilWhole(), 3);
-  const QImage sliced = widget->renderToImage(); // the kept picture: the slices' work
-  const QImage whole = wholeFrame();
-  EXPECT_NE(whole.pixel(WIDTH / 2, HEIGHT / 2), qRgb(255, 255, 255)) << "the graph is drawn";
-  EXPECT_TRUE(sliced == whole);
+  struct Case {
+    const char* name;
+    double prepareMs; // 0: the geometry too is prepared over several turns
+  };
+  for (const Case& c : {Case{"drawn in slices", 30.0}, Case{"prepared and drawn in slices", 0.0}}) {
+    SCOPED_TRACE(c.name);
+    widget->setSlicing(100, 600, c.prepareMs);
+    widget->setSceneCaching(false); // nothing kept from the case before
+    widget->setSceneCaching(true);
+    widget->centerScene();
+    EXPECT_GT(paintUntilWhole(), 3);
+    const QImage sliced = widget->renderToImage(); // the kept picture: the slices' work
+    const QImage whole = wholeFrame();
+    EXPECT_NE(whole.pixel(WIDTH / 2, HEIGHT / 2), qRgb(255, 255, 255)) << "the graph is drawn";
+    EXPECT_TRUE(sliced == whole);
+    // A new preparation for the next case: the graph changes.
+    big->colors->setNodeValue(big->nodes[0], Color(1, 2, 3, 255));
+  }
 }
 
 TEST_F(SlicedDrawing, AChangeMidwayStartsAnewAndAFrameAskedAtOnceIsWhole) {

@@ -301,6 +301,97 @@ void GraphDrawer::issueSteps(const GlGraphRenderingParameters& params) {
   if (sliceFinished) sliceStep = sliceOffset = 0;
 }
 
+bool GraphDrawer::beginBuild(double zoom, const BoundingBox& visible) {
+  Graph* graph = composite->getGraph();
+  const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
+  sliceStep = sliceOffset = 0;
+  clearGeometry();
+  legible.reset(params);
+  // Without a legibility rule of their own, labels must read on the graph's own background.
+  Color background;
+  if (!legible.on && graph->getRoot() == graph && graphBackgroundColor(*graph, background)) {
+    background[3] = 255;
+    legible.backdrop = background;
+  }
+  // A zoomed-in view of a large graph: only the elements the picking index finds in the view
+  // (with a margin for labels beside their nodes) are looked at.
+  const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
+  const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
+                          Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
+  // A small graph is scanned: it needs no picker for this.
+  const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
+                        composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
+  buildClusters(zoom, visible);
+  if (params.isDisplayEdges()) routes.begin(graph);
+  return useIndex;
+}
+
+void GraphDrawer::endBuild(double zoom, const BoundingBox& visible) {
+  if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);
+  statNodes = nodeCount;
+  statEdges = edgeCount;
+  statLabels = unsigned(labelRectangles.size() / 4);
+  // Glyphs asked for after the atlas was emptied to make room: prepare again next frame.
+  GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
+  if (atlas && atlas->generation() != preparedAtlasGeneration) changed = true;
+  // The labels' glyphs are not needed once laid out.
+  nodeLabels.clear();
+  edgeLabels.clear();
+}
+
+std::size_t GraphDrawer::edgesToBuild(bool useIndex) const {
+  const edge *first = nullptr, *last = nullptr;
+  if (useIndex) return visibleEdges.size();
+  return composite->getGraph()->edgeArray(first, last) ? std::size_t(last - first) : std::size_t(-1);
+}
+
+std::size_t GraphDrawer::nodesToBuild(bool useIndex) const {
+  const node *first = nullptr, *last = nullptr;
+  if (useIndex) return visibleNodes.size();
+  return composite->getGraph()->nodeArray(first, last) ? std::size_t(last - first) : std::size_t(-1);
+}
+
+bool GraphDrawer::prepare(Camera* camera, double seconds) {
+  Graph* graph = composite->getGraph();
+  if (!graph) return true;
+  const Clock::time_point start = Clock::now();
+  const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
+  double zoom;
+  BoundingBox visible;
+  currentView(camera, zoom, visible);
+  if (!geometryCurrent(camera, zoom, visible)) {
+    // New, or changed since the preparation began: from the start.
+    buildUsesIndex = beginBuild(zoom, visible);
+    building = Build::EDGES;
+    buildPosition = 0;
+  }
+  // Elements between two looks at the clock.
+  const std::size_t chunk = 8192;
+  while (building != Build::NONE) {
+    const bool edges = building == Build::EDGES;
+    const bool shown = edges ? params.isDisplayEdges() : params.isDisplayNodes();
+    const std::size_t total = !shown ? 0 : edges ? edgesToBuild(buildUsesIndex) : nodesToBuild(buildUsesIndex);
+    if (buildPosition >= total) {
+      buildPosition = 0;
+      if (edges) {
+        building = Build::NODES;
+      } else {
+        building = Build::NONE;
+        endBuild(zoom, visible);
+      }
+      continue;
+    }
+    const std::size_t to = total == std::size_t(-1) ? total : std::min(total, buildPosition + chunk);
+    if (edges)
+      buildEdges(zoom, visible, buildUsesIndex, buildPosition, to);
+    else
+      buildNodes(zoom, visible, buildUsesIndex, buildPosition, to);
+    buildPosition = to;
+    if (secondsSince(start) >= seconds) return false;
+  }
+  return true;
+}
+
 void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   stats = GraphDrawStatistics();
   Graph* graph = composite->getGraph();
@@ -316,40 +407,14 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     qWarning("GlGraphComposite: no QGuiApplication in this process; labels are not drawn");
     warnedNoText = true;
   }
-  if (!geometryCurrent(camera, zoom, visible)) {
-    sliceStep = sliceOffset = 0;
-    clearGeometry();
-    legible.reset(params);
-    // Without a legibility rule of their own, labels must read on the graph's own background.
-    Color background;
-    if (!legible.on && graph->getRoot() == graph && graphBackgroundColor(*graph, background)) {
-      background[3] = 255;
-      legible.backdrop = background;
-    }
-    // A zoomed-in view of a large graph: only the elements the picking index finds in the view
-    // (with a margin for labels beside their nodes) are looked at.
-    const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
-    const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
-                            Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
-    // A small graph is scanned: it needs no picker for this.
-    const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
-                          composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
-    buildClusters(zoom, visible);
-    if (params.isDisplayEdges()) {
-      routes.begin(graph);
-      buildEdges(zoom, visible, useIndex);
-    }
+  // A preparation under way (prepare()) is done at once for this frame.
+  const bool current = geometryCurrent(camera, zoom, visible) && building == Build::NONE;
+  if (!current) {
+    building = Build::NONE;
+    const bool useIndex = beginBuild(zoom, visible);
+    if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
     if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
-    if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);
-    statNodes = nodeCount;
-    statEdges = edgeCount;
-    statLabels = unsigned(labelRectangles.size() / 4);
-    // Glyphs asked for after the atlas was emptied to make room: prepare again next frame.
-    GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
-    if (atlas && atlas->generation() != preparedAtlasGeneration) changed = true;
-    // The labels' glyphs are not needed once laid out.
-    nodeLabels.clear();
-    edgeLabels.clear();
+    endBuild(zoom, visible);
   }
   stats.buildSeconds = secondsSince(start);
 
