@@ -305,6 +305,7 @@ bool GraphDrawer::beginBuild(double zoom, const BoundingBox& visible) {
   Graph* graph = composite->getGraph();
   const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
   sliceStep = sliceOffset = 0;
+  listed = false;
   clearGeometry();
   legible.reset(params);
   // Without a legibility rule of their own, labels must read on the graph's own background.
@@ -334,20 +335,25 @@ void GraphDrawer::endBuild(double zoom, const BoundingBox& visible) {
   // Glyphs asked for after the atlas was emptied to make room: prepare again next frame.
   GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
   if (atlas && atlas->generation() != preparedAtlasGeneration) changed = true;
-  // The labels' glyphs are not needed once laid out.
+  // The labels' glyphs are not needed once laid out, nor the elements listed.
   nodeLabels.clear();
   edgeLabels.clear();
+  listed = false;
+  std::vector<node>().swap(listedNodes);
+  std::vector<edge>().swap(listedEdges);
 }
 
 std::size_t GraphDrawer::edgesToBuild(bool useIndex) const {
   const edge *first = nullptr, *last = nullptr;
   if (useIndex) return visibleEdges.size();
+  if (listed) return listedEdges.size();
   return composite->getGraph()->edgeArray(first, last) ? std::size_t(last - first) : std::size_t(-1);
 }
 
 std::size_t GraphDrawer::nodesToBuild(bool useIndex) const {
   const node *first = nullptr, *last = nullptr;
   if (useIndex) return visibleNodes.size();
+  if (listed) return listedNodes.size();
   return composite->getGraph()->nodeArray(first, last) ? std::size_t(last - first) : std::size_t(-1);
 }
 
@@ -362,6 +368,16 @@ bool GraphDrawer::prepare(Camera* camera, double seconds) {
   if (!geometryCurrent(camera, zoom, visible)) {
     // New, or changed since the preparation began: from the start.
     buildUsesIndex = beginBuild(zoom, visible);
+    // A graph that keeps no element arrays: its elements listed once, to go through in chunks.
+    const node *firstNode = nullptr, *lastNode = nullptr;
+    const edge *firstEdge = nullptr, *lastEdge = nullptr;
+    if (!buildUsesIndex && (!graph->nodeArray(firstNode, lastNode) || !graph->edgeArray(firstEdge, lastEdge))) {
+      listedNodes.clear();
+      listedEdges.clear();
+      for (node n : iterate(graph->getNodes())) listedNodes.push_back(n);
+      for (edge e : iterate(graph->getEdges())) listedEdges.push_back(e);
+      listed = true;
+    }
     building = Build::EDGES;
     buildPosition = 0;
   }

@@ -236,6 +236,9 @@ private:
   enum class Build { NONE, EDGES, NODES } building = Build::NONE;
   std::size_t buildPosition = 0;
   bool buildUsesIndex = false;
+  bool listed = false; // the elements go through listedNodes and listedEdges (see prepare())
+  std::vector<node> listedNodes;
+  std::vector<edge> listedEdges;
 
   static constexpr int cachedShapes = 15, cachedSegments = 65;
   const std::vector<UnitPoint>* shapeCache[cachedShapes][cachedSegments] = {};

@@ -197,7 +197,11 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
   if (useIndex) {
     for (std::size_t i = from; i < std::min(to, visibleEdges.size()); ++i)
       if (graph->isElement(edge(visibleEdges[i]))) drawEdge(edge(visibleEdges[i]));
-  } else if (graph->edgeArray(first, last)) {
+  } else if (listed || graph->edgeArray(first, last)) {
+    if (listed) {
+      first = listedEdges.data();
+      last = first + listedEdges.size();
+    }
     for (const edge* e = first + std::min(from, std::size_t(last - first)); e < first + std::min(to, std::size_t(last - first)); ++e)
       drawEdge(*e);
   } else {

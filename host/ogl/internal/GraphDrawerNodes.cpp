@@ -158,7 +158,11 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
   }
   // A full scan also learns where the nodes lie, for deciding when culling pays.
   if (from == 0) scannedExtent = BoundingBox();
-  if (graph->nodeArray(first, last)) {
+  if (listed || graph->nodeArray(first, last)) {
+    if (listed) {
+      first = listedNodes.data();
+      last = first + listedNodes.size();
+    }
     for (const node* n = first + std::min(from, std::size_t(last - first)); n < first + std::min(to, std::size_t(last - first)); ++n) {
       drawNode(*n);
       scannedExtent.expand(data.getElementLayout()->getNodeValue(*n));
