@@ -151,7 +151,11 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
     return outcome;
   }
   std::string error;
-  const bool applied = run->job->apply(graph, error);
+  // Written in chunks with the events answered between them (input waits: nothing may change
+  // the graph meanwhile).
+  const bool applied = run->job->apply(graph, error, [] {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
   if (!applied) {
     outcome.error = QString::fromStdString(error);
     return outcome;

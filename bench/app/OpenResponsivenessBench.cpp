@@ -2,7 +2,8 @@
 // 1,000,000-node CSV edge list without positions (a random tree plus as many random edges again,
 // about 2,000,000 edges), opened through MainWindow::openFile as File > Open does, with the grid
 // engine for its first layout. Measured: the worst lateness of a 10 ms timer on the GUI thread
-// from the start of the open to the graph laid out and shown, and in which step of the open
+// from the start of the open to the graph laid out and its first frame whole (a large graph is
+// drawn in slices between events), and in which step of the open
 // that worst gap began (the status bar's messages mark the steps).
 //
 // Baseline: the tightest plain code that reads the same file while the GUI thread answers: the
@@ -209,16 +210,12 @@ int main(int argc, char** argv) {
   std::printf("worst gap ratio: %.1fx the baseline's\n", ours.worst / std::max(baseline.worst, 1.0));
   if (ours.worst <= TARGET_MS)
     std::printf("target: worst gap at most %.0f ms: met\n", TARGET_MS);
-  else if (frameMs >= 0.5 * ours.worst)
-    std::printf("target: worst gap at most %.0f ms: MISSED (%.0f ms): the gap is the drawing of the graph's first "
-                "frames (%.0f ms a frame here), which GL does on the GUI thread in one piece, and the framing of "
-                "the laid-out graph (centerView: a walk of every node for the bounding box, then one such frame at "
-                "once); the read and the layout run on workers\n",
-                TARGET_MS, ours.worst, frameMs);
   else
     std::printf("target: worst gap at most %.0f ms: MISSED (%.0f ms): the step after \"%s\" runs on the GUI thread "
-                "in one piece: showing the graph (the views' composites, the find index's collection of the names) "
-                "and writing the layout's result are linear in the graph and not split or moved to a worker\n",
+                "in one piece: showing the graph (the views' composites and their framing, the find index's start) "
+                "is linear in the graph and not split or moved to a worker; the read, the quick placement and "
+                "the layout's copy run on workers, the layout's writes and the drawing (its preparation too) go in "
+                "slices between events\n",
                 TARGET_MS, ours.worst, qPrintable(step));
   return 0;
 }

@@ -358,7 +358,7 @@ bool LayoutJob::run(LayoutControl* control, std::string& error) {
   return true;
 }
 
-bool LayoutJob::apply(Graph* graph, std::string& error) const {
+bool LayoutJob::apply(Graph* graph, std::string& error, const std::function<void()>& between) const {
   if (!done) {
     error = "The layout has not run";
     return false;
@@ -383,11 +383,15 @@ bool LayoutJob::apply(Graph* graph, std::string& error) const {
   auto* sizeProperty = graph->getProperty<SizeProperty>(propertyNames::SIZE);
   // Values that stay as they are are not written: each write tells the observers (the views),
   // which on a large graph costs more than the comparison.
+  // Values written between two calls of `between`.
+  const std::size_t chunk = 1 << 16;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (between && i > 0 && i % chunk == 0) between();
     layout->setNodeValue(nodes[i], result.positions[i]);
     if (sizeProperty->getNodeValue(nodes[i]) != result.sizes[i]) sizeProperty->setNodeValue(nodes[i], result.sizes[i]);
   }
   for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (between && i % chunk == 0) between();
     if (!result.bends.empty())
       layout->setEdgeValue(edges[i], result.bends[i]);
     else if (!layout->getEdgeValue(edges[i]).empty())
