@@ -26,12 +26,16 @@ const int PROGRESS_DELAY_MS = 500;
 const int PROGRESS_INTERVAL_MS = 50;
 // How long a cancelled layout is given to return before it is left behind.
 const int STOP_WAIT_MS = 2000;
+// How often a cancelled layout looks whether its worker has done with the graph.
+const int COPY_POLL_MS = 10;
 
 /// What the worker and the GUI thread share; the worker keeps it alive when it is left
 /// running after a cancel.
 struct SharedRun {
-  SharedRun(zvr::Graph* graph, const std::string& engine, bool directed) : job(graph, engine, directed) {}
-  zvr::LayoutJob job;
+  // The copy is made on the worker too: it is linear in the graph, far beyond a frame's time on a
+  // large one. The GUI thread only reads the graph meanwhile.
+  std::unique_ptr<zvr::LayoutJob> job; // written by the worker before `copied`
+  std::atomic<bool> copied{false};
   zvr::LayoutControl control;
   std::atomic<bool> finished{false};
   bool ok = false;   // written by the worker before `finished`
@@ -62,20 +66,31 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
     outcome.error = QString::fromStdString(zvr::unknownLayoutEngineMessage(name));
     return outcome;
   }
-  auto run = std::make_shared<SharedRun>(graph, name, directed);
-  outcome.engine = QString::fromStdString(run->job.engine());
-  const QString text = QObject::tr("Laying out %1 nodes with %2...").arg(graph->numberOfNodes()).arg(outcome.engine);
+  auto run = std::make_shared<SharedRun>();
+  outcome.engine = engine;
+  const unsigned int nodes = graph->numberOfNodes();
+  // The engine chosen ("" asks the copy to choose) once the worker has made the copy.
+  const auto text = [run, nodes, &engine] {
+    const QString chosen =
+        run->copied.load(std::memory_order_acquire) ? QString::fromStdString(run->job->engine()) : engine;
+    return chosen.isEmpty() ? QObject::tr("Laying out %1 nodes...").arg(nodes)
+                            : QObject::tr("Laying out %1 nodes with %2...").arg(nodes).arg(chosen);
+  };
 
   if (!QCoreApplication::instance()) {
     // No event loop to keep answering: the layout runs here.
-    std::fprintf(stderr, "zavora: %s\n", qPrintable(text));
-    run->ok = run->job.run(&run->control, run->error);
+    run->job = std::make_unique<zvr::LayoutJob>(graph, name, directed);
+    run->copied = true;
+    std::fprintf(stderr, "zavora: %s\n", qPrintable(text()));
+    run->ok = run->job->run(&run->control, run->error);
     run->finished = true;
   } else {
     QEventLoop loop;
     run->waiting = &loop;
-    std::thread([run] {
-      run->ok = run->job.run(&run->control, run->error);
+    std::thread([run, graph, name, directed] {
+      run->job = std::make_unique<zvr::LayoutJob>(graph, name, directed);
+      run->copied.store(true, std::memory_order_release);
+      run->ok = run->job->run(&run->control, run->error);
       run->finished.store(true, std::memory_order_release);
       // The end is told on the GUI thread, where the waiting loop lives (if it still waits).
       QMetaObject::invokeMethod(QCoreApplication::instance(), [run] {
@@ -88,7 +103,7 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
     runFor(loop, PROGRESS_DELAY_MS, QEventLoop::ExcludeUserInputEvents);
     if (!run->finished.load(std::memory_order_acquire)) {
       if (progressParent) {
-        QProgressDialog dialog(text, QObject::tr("Cancel"), 0, 0, progressParent);
+        QProgressDialog dialog(text(), QObject::tr("Cancel"), 0, 0, progressParent);
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setMinimumDuration(0);
         dialog.setAutoReset(false);
@@ -98,7 +113,8 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
           loop.quit();
         });
         QTimer progress;
-        QObject::connect(&progress, &QTimer::timeout, &dialog, [run, &dialog] {
+        QObject::connect(&progress, &QTimer::timeout, &dialog, [run, &dialog, &text] {
+          if (dialog.labelText() != text()) dialog.setLabelText(text());
           const int permille = run->control.progress();
           if (permille >= 0 && dialog.maximum() == 0) dialog.setRange(0, 1000);
           if (permille >= 0) dialog.setValue(permille);
@@ -107,7 +123,7 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
         dialog.show();
         loop.exec();
       } else {
-        std::fprintf(stderr, "zavora: %s\n", qPrintable(text));
+        std::fprintf(stderr, "zavora: %s\n", qPrintable(text()));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
       }
     }
@@ -119,18 +135,28 @@ LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed,
       run->control.cancel();
       runFor(loop, STOP_WAIT_MS, QEventLoop::ExcludeUserInputEvents);
       run->waiting = nullptr;
+      // The worker reads the graph while it copies it: the graph must outlive that (a short step).
+      while (!run->copied.load(std::memory_order_acquire))
+        runFor(loop, COPY_POLL_MS, QEventLoop::ExcludeUserInputEvents);
+      outcome.engine = QString::fromStdString(run->job->engine());
       outcome.status = LayoutOutcome::CANCELLED;
       return outcome;
     }
     run->waiting = nullptr;
   }
+  outcome.engine = QString::fromStdString(run->job->engine());
   if (!run->ok) {
     outcome.status = run->control.cancelled() ? LayoutOutcome::CANCELLED : LayoutOutcome::FAILED;
     outcome.error = QString::fromStdString(run->error);
     return outcome;
   }
   std::string error;
-  if (!run->job.apply(graph, error)) {
+  // Written in chunks with the events answered between them (input waits: nothing may change
+  // the graph meanwhile).
+  const bool applied = run->job->apply(graph, error, [] {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+  if (!applied) {
     outcome.error = QString::fromStdString(error);
     return outcome;
   }

@@ -18,8 +18,8 @@ struct LayoutOutcome {
 };
 
 /// Lays `graph` out with `engine` ("" chooses by size and kind, see zvr::chooseLayoutEngine)
-/// on a worker thread, which works on a copy (zvr::LayoutJob); the calling (GUI) thread keeps
-/// processing events and writes the result into `graph` at the end. Once the layout has taken
+/// on a worker thread, which makes a copy (zvr::LayoutJob) and works on it; the calling (GUI)
+/// thread keeps processing events and writes the result into `graph` at the end. Once the layout has taken
 /// half a second a window-modal progress dialog appears over `progressParent`, with the
 /// engine's progress where it reports it (busy otherwise) and a Cancel button; without a
 /// parent, one line on the standard error stream says what is running.
@@ -27,7 +27,8 @@ struct LayoutOutcome {
 /// Cancel returns CANCELLED at once with `graph` unchanged: an igraph or multilevel layout
 /// stops within an iteration, a Graphviz one's worker process is killed. FAILED for an
 /// unknown engine or a failing one,
-/// `graph` unchanged. Nothing else may change `graph`'s nodes or edges meanwhile.
+/// `graph` unchanged. Nothing else may change `graph` meanwhile (the worker reads it while it
+/// copies it, which a cancel waits for).
 LayoutOutcome runLayout(zvr::Graph* graph, const QString& engine, bool directed, QWidget* progressParent);
 
 } // namespace zavora

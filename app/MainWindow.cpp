@@ -256,10 +256,17 @@ bool MainWindow::openNativeFile(const std::string& nativePath, QString* error) {
 bool MainWindow::openNativeFile(const std::string& nativePath, const QString& title, const QString& rememberedPath,
                                 QString* error) {
   showStatus(tr("Reading %1...").arg(title));
+  const QString engine = options.layoutEngine;
+  const bool engineKnown = engine.isEmpty() || zvr::findLayoutEngine(engine.toStdString()) != nullptr;
+  auto placed = std::make_shared<bool>(false); // written by the worker before the read ends
   BackgroundReadResult read = readInBackground(
-      [nativePath](std::string& reason, zvr::GraphFileInfo& info) {
+      [nativePath, engineKnown, placed](std::string& reason, zvr::GraphFileInfo& info) {
         zvr::Graph* graph = zvr::importGraphFile(nativePath, reason, &info);
         if (!graph) reason = QFile::decodeName(QByteArray::fromStdString(reason)).toStdString();
+        // The quick placement of a graph without positions here too, while nothing shows it: it
+        // is linear in the nodes.
+        if (graph && engineKnown && graph->numberOfNodes() > 0 && !zvr::hasPositions(graph))
+          *placed = zvr::placeOnGrid(graph);
         return graph;
       },
       title, interactive ? this : nullptr);
@@ -275,12 +282,12 @@ bool MainWindow::openNativeFile(const std::string& nativePath, const QString& ti
     failed.error = read.error;
     return showResult(std::move(failed), title, rememberedPath, error);
   }
-  return showAndLayOut(std::move(read.graph), read.info, title, rememberedPath, error);
+  return showAndLayOut(std::move(read.graph), read.info, title, rememberedPath, error, *placed);
 }
 
 bool MainWindow::showAndLayOut(std::unique_ptr<zvr::Graph> graph, const zvr::GraphFileInfo& info, const QString& title,
-                               const QString& rememberedPath, QString* error) {
-  const bool needsLayout = !zvr::hasPositions(graph.get()) && graph->numberOfNodes() > 0;
+                               const QString& rememberedPath, QString* error, bool placedOnGrid) {
+  const bool needsLayout = placedOnGrid || (!zvr::hasPositions(graph.get()) && graph->numberOfNodes() > 0);
   const QString engine = options.layoutEngine;
   if (needsLayout && !engine.isEmpty() && !zvr::findLayoutEngine(engine.toStdString())) {
     GraphFileResult failed;
@@ -289,7 +296,7 @@ bool MainWindow::showAndLayOut(std::unique_ptr<zvr::Graph> graph, const zvr::Gra
     return showResult(std::move(failed), title, rememberedPath, error);
   }
   // Shown at once on the quick placement, which it keeps when the layout is cancelled.
-  if (needsLayout) zvr::placeOnGrid(graph.get());
+  if (needsLayout && !placedOnGrid) zvr::placeOnGrid(graph.get());
   const unsigned int nodes = graph->numberOfNodes();
   const unsigned int edges = graph->numberOfEdges();
   currentDirected = info.directed;

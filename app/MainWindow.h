@@ -156,8 +156,9 @@ private:
   void closeAllViews();
   bool openNativeFile(const std::string& nativePath, const QString& title, const QString& rememberedPath,
                       QString* error);
+  /// `placedOnGrid`: the reader's worker already gave the graph the quick placement.
   bool showAndLayOut(std::unique_ptr<zvr::Graph> graph, const zvr::GraphFileInfo& info, const QString& title,
-                     const QString& rememberedPath, QString* error);
+                     const QString& rememberedPath, QString* error, bool placedOnGrid);
   bool showResult(GraphFileResult result, const QString& title, const QString& rememberedPath, QString* error);
 
   ViewerOptions options;

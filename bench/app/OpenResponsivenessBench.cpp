@@ -2,7 +2,8 @@
 // 1,000,000-node CSV edge list without positions (a random tree plus as many random edges again,
 // about 2,000,000 edges), opened through MainWindow::openFile as File > Open does, with the grid
 // engine for its first layout. Measured: the worst lateness of a 10 ms timer on the GUI thread
-// from the start of the open to the graph laid out and shown, and in which step of the open
+// from the start of the open to the graph laid out and its first frame whole (a large graph is
+// drawn in slices between events), and in which step of the open
 // that worst gap began (the status bar's messages mark the steps).
 //
 // Baseline: the tightest plain code that reads the same file while the GUI thread answers: the
@@ -15,6 +16,8 @@
 #include "host/core/GraphFileFormat.h"
 #include "host/gui/GlMainWidget.h"
 #include "host/gui/NavigationInteractor.h"
+#include "host/ogl/GlGraphComposite.h"
+#include "host/ogl/GlScene.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,6 +54,7 @@ public:
         worst = late;
         worstStart = double(last) / 1e6;
       }
+      if (late > TARGET_MS) over.push_back({double(last) / 1e6, late});
       last = now;
     });
   }
@@ -67,11 +71,16 @@ public:
       worst = late;
       worstStart = double(last) / 1e6;
     }
+    if (late > TARGET_MS) over.push_back({double(last) / 1e6, late});
     timer.stop();
   }
   double elapsedMs() const { return double(clock.nsecsElapsed()) / 1e6; }
   double worst = 0;      // ms
   double worstStart = 0; // ms from start()
+  struct Gap {
+    double start, late; // ms
+  };
+  std::vector<Gap> over; // every gap beyond the target, in order
 
 private:
   QTimer timer;
@@ -145,7 +154,17 @@ int main(int argc, char** argv) {
   ours.start();
   QString error;
   const bool opened = window.openFile(QString::fromStdString(path), &error);
-  QCoreApplication::processEvents(); // the first frame of the laid-out graph
+  // The first frame of the laid-out graph; a large graph's is drawn in slices, one per turn of
+  // the event loop: until it is whole.
+  bool whole = false;
+  if (zvr::GlMainWidget* widget = window.currentGlWidget()) {
+    QObject::connect(widget, &zvr::GlMainWidget::frameDrawn, widget, [&, widget] { whole = !widget->isDrawingInSlices(); });
+    QCoreApplication::processEvents();
+    while (!whole && widget->isDrawingInSlices())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, TICK_MS);
+  } else {
+    QCoreApplication::processEvents();
+  }
   ours.stop();
   const double oursMs = ours.elapsedMs();
   std::remove(path.c_str());
@@ -160,38 +179,43 @@ int main(int argc, char** argv) {
     return 1;
   }
   // One frame of the whole graph drawn anew, for what the worst gap is made of.
-  double frameMs = 0;
+  double frameMs = 0, buildMs = 0;
   if (zvr::GlMainWidget* widget = window.currentGlWidget()) {
     widget->setSceneCaching(false);
     QElapsedTimer frame;
     frame.start();
     widget->redraw();
     frameMs = double(frame.nsecsElapsed()) / 1e6;
+    if (zvr::GlGraphComposite* composite = widget->getScene()->getGlGraphComposite())
+      buildMs = composite->getLastDrawStatistics().buildSeconds * 1e3;
   }
-  QString step = "the start of the open";
-  for (const Step& s : steps)
-    if (s.at <= ours.worstStart) step = s.message;
+  const auto stepAt = [&](double at) {
+    QString step = "the start of the open";
+    for (const Step& s : steps)
+      if (s.at <= at) step = s.message;
+    return step;
+  };
+  const QString step = stepAt(ours.worstStart);
 
   std::printf("open a %u-node, %u-edge CSV file (no positions, grid layout) through the window\n", baselineNodes,
               baselineEdges);
   std::printf("  window's open path: %.0f ms in all, GUI thread's worst gap %.1f ms, from %.0f ms (after \"%s\")\n",
               oursMs, ours.worst, ours.worstStart, qPrintable(step));
-  std::printf("  one frame of the whole graph drawn anew: %.0f ms\n", frameMs);
+  for (const GapMeter::Gap& gap : ours.over)
+    std::printf("    a gap of %.0f ms from %.0f ms (after \"%s\")\n", gap.late, gap.start, qPrintable(stepAt(gap.start)));
+  std::printf("  one frame of the whole graph drawn anew: %.0f ms (%.0f ms of it preparing the vertex arrays)\n",
+              frameMs, buildMs);
   std::printf("  baseline (reader on a thread, bare event loop): %.0f ms, worst gap %.1f ms\n", baselineMs,
               baseline.worst);
   std::printf("worst gap ratio: %.1fx the baseline's\n", ours.worst / std::max(baseline.worst, 1.0));
   if (ours.worst <= TARGET_MS)
     std::printf("target: worst gap at most %.0f ms: met\n", TARGET_MS);
-  else if (frameMs >= 0.5 * ours.worst)
-    std::printf("target: worst gap at most %.0f ms: MISSED (%.0f ms): the gap is the drawing of the graph's first "
-                "frames (%.0f ms a frame here), which GL does on the GUI thread in one piece, and the framing of "
-                "the laid-out graph (centerView: a walk of every node for the bounding box, then one such frame at "
-                "once); the read and the layout run on workers\n",
-                TARGET_MS, ours.worst, frameMs);
   else
     std::printf("target: worst gap at most %.0f ms: MISSED (%.0f ms): the step after \"%s\" runs on the GUI thread "
-                "in one piece: showing the graph (the views' composites, the find index's collection of the names) "
-                "and writing the layout's result are linear in the graph and not split or moved to a worker\n",
+                "in one piece: showing the graph (the views' composites and their framing, the find index's start) "
+                "is linear in the graph and not split or moved to a worker; the read, the quick placement and "
+                "the layout's copy run on workers, the layout's writes and the drawing (its preparation too) go in "
+                "slices between events\n",
                 TARGET_MS, ours.worst, qPrintable(step));
   return 0;
 }

@@ -367,7 +367,7 @@ bool LayoutJob::run(LayoutControl* control, std::string& error) {
   return true;
 }
 
-bool LayoutJob::apply(Graph* graph, std::string& error) const {
+bool LayoutJob::apply(Graph* graph, std::string& error, const std::function<void()>& between) const {
   if (!done) {
     error = "The layout has not run";
     return false;
@@ -390,13 +390,22 @@ bool LayoutJob::apply(Graph* graph, std::string& error) const {
   }
   auto* layout = graph->getProperty<LayoutProperty>(propertyNames::LAYOUT);
   auto* sizeProperty = graph->getProperty<SizeProperty>(propertyNames::SIZE);
+  // Values that stay as they are are not written: each write tells the observers (the views),
+  // which on a large graph costs more than the comparison.
+  // Values written between two calls of `between`.
+  const std::size_t chunk = 1 << 16;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (between && i > 0 && i % chunk == 0) between();
     layout->setNodeValue(nodes[i], result.positions[i]);
-    sizeProperty->setNodeValue(nodes[i], result.sizes[i]);
+    if (sizeProperty->getNodeValue(nodes[i]) != result.sizes[i]) sizeProperty->setNodeValue(nodes[i], result.sizes[i]);
   }
-  const std::vector<Coord> straight;
-  for (std::size_t i = 0; i < edges.size(); ++i)
-    layout->setEdgeValue(edges[i], result.bends.empty() ? straight : result.bends[i]);
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (between && i % chunk == 0) between();
+    if (!result.bends.empty())
+      layout->setEdgeValue(edges[i], result.bends[i]);
+    else if (!layout->getEdgeValue(edges[i]).empty())
+      layout->setEdgeValue(edges[i], std::vector<Coord>());
+  }
   // Boxes and label places a file gave belong to its old positions: they give way to the
   // engine's, or, from an engine that gave none, to the boxes the drawing makes around the nodes.
   graph->removeAttribute("bb");

@@ -4,6 +4,7 @@
 #include "host/core/LayoutEngine.h"
 #include "host/core/Node.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,7 +56,8 @@ std::string layoutEngineRefusal(const LayoutEngine& engine, unsigned int numberO
 bool isNearlyAcyclic(Graph* graph);
 
 /// One layout of one graph, in three steps so that the long one can run on another thread:
-/// the constructor copies what the layout needs from the graph (on the graph's thread), run()
+/// the constructor copies what the layout needs from the graph (on any thread, while nothing
+/// changes the graph), run()
 /// lays the copy out (on any thread; it touches only the copy), each connected component on its
 /// own and packed (ComponentPacking.h), apply() writes the positions (and sizes, and for "dot"
 /// edge bends) back into the graph (on the graph's thread), nodes apart: sizes fitted to the
@@ -88,7 +90,9 @@ public:
   /// Writes the result of a successful run() into `graph`, the graph given to the constructor
   /// with the same nodes and edges. False, changing nothing, when there is no result, the graph
   /// changed or its layout or size property has another type. Linear in nodes and edges.
-  bool apply(Graph* graph, std::string& error) const;
+  /// `between`, when given, is called between chunks of the writes (a few tens of thousands of
+  /// values each), so that a GUI thread may answer events meanwhile; it must not change `graph`.
+  bool apply(Graph* graph, std::string& error, const std::function<void()>& between = {}) const;
 
 private:
   std::string engineName;

@@ -13,6 +13,8 @@
 
 #include <QGLFramebufferObject>
 #include <QOpenGLContext>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -98,7 +100,10 @@ void GlMainWidget::redraw() { updateGL(); }
 
 void GlMainWidget::centerScene() {
   frameGraph();
-  redraw();
+  if (sliceableComposite())
+    update();
+  else
+    redraw();
 }
 
 void GlMainWidget::frameGraph() {
@@ -240,6 +245,37 @@ void GlMainWidget::setSceneCaching(bool on) {
   sceneKept = false;
 }
 
+void GlMainWidget::paintEvent(QPaintEvent* event) {
+  slicesAllowed = true;
+  QGLWidget::paintEvent(event);
+  slicesAllowed = false;
+}
+
+GlGraphComposite* GlMainWidget::sliceableComposite() const {
+  GlGraphComposite* composite = scene->getGlGraphComposite();
+  if (!composite || !composite->getGraph() ||
+      composite->getGraph()->numberOfNodes() + composite->getGraph()->numberOfEdges() <= slicedElements)
+    return nullptr;
+  // Only the graph is drawn again for each slice: nothing may lie on top of it.
+  GlLayer* last = nullptr;
+  for (GlLayer* layer : scene->getLayers())
+    if (layer->isVisible()) last = layer;
+  if (!last || last != scene->getLayer(MAIN_LAYER)) return nullptr;
+  GlSimpleEntity* top = nullptr;
+  for (const auto& named : last->getGlEntities())
+    if (named.second->isVisible()) top = named.second;
+  return top == composite ? composite : nullptr;
+}
+
+bool GlMainWidget::drawNextSlice(GlGraphComposite* composite) {
+  GlLayer* layer = scene->getLayer(MAIN_LAYER);
+  layer->getCamera().initGl();
+  composite->setCoarseDrawing(coarseDrawing);
+  composite->draw(0.f, &layer->getCamera());
+  composite->setCoarseDrawing(false);
+  return !composite->drawingBegan();
+}
+
 void GlMainWidget::paintGL() {
   const int w = std::max(1, width());
   const int h = std::max(1, height());
@@ -282,6 +318,7 @@ void GlMainWidget::paintScene(int w, int h) {
   sceneKept = false;
   if (!bufferUnavailable && (!sceneBuffer || sceneBuffer->size() != QSize(w, h))) {
     sceneBuffer.reset();
+    bufferShown = false;
     if (QGLFramebufferObject::hasOpenGLFramebufferObjects() && QGLFramebufferObject::hasOpenGLFramebufferBlit())
       sceneBuffer.reset(new QGLFramebufferObject(w, h, QGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8));
     if (!sceneBuffer || !sceneBuffer->isValid()) {
@@ -290,15 +327,54 @@ void GlMainWidget::paintScene(int w, int h) {
     }
   }
   if (sceneBuffer && sceneBuffer->bind()) {
-    drawSceneNow();
+    GlGraphComposite* sliced = slicesAllowed && keepable ? sliceableComposite() : nullptr;
+    bool finished = true;
+    if (sliced) {
+      QElapsedTimer clock;
+      clock.start();
+      sliced->setDrawingSlice(fixedSliceVertices ? fixedSliceVertices : sliceVertices);
+      const bool goOn = slicing && frameState == slicedState;
+      if (goOn && slicesDrawing && drawNextSlice(sliced)) {
+        glFinish(); // the slice's time is its rendering's: the next one is fitted to it
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        sliceVertices = std::size_t(std::clamp(double(sliceVertices) * SLICE_MS / std::max(ms, 1.0), 20000.0, 64e6));
+      } else {
+        // A new frame, or one whose drawing changed meanwhile: its geometry prepared over as many
+        // turns as it takes (the picture shown stays meanwhile), then drawn from a cleared picture.
+        sliced->setCoarseDrawing(coarseDrawing);
+        slicesDrawing = sliced->prepareDrawing(&scene->getLayer(MAIN_LAYER)->getCamera(), prepareSliceMs / 1e3);
+        sliced->setCoarseDrawing(false);
+        if (slicesDrawing) {
+          sliced->restartDrawing();
+          drawSceneNow();
+          glFinish();
+        } else if (!bufferShown) {
+          const Color& background = scene->getBackgroundColor();
+          glClearColor(background.getRGL(), background.getGGL(), background.getBGL(), background.getAGL());
+          glClear(GL_COLOR_BUFFER_BIT);
+        }
+      }
+      bufferShown = true;
+      finished = slicesDrawing && sliced->drawingFinished();
+      sliced->setDrawingSlice(0);
+      slicing = !finished;
+      if (slicing) slicedState = frameState;
+    } else {
+      slicing = false;
+      drawSceneNow();
+      bufferShown = true;
+    }
     sceneBuffer->release();
     if (copySceneBuffer(w, h)) {
-      if (keepable) {
+      if (keepable && finished) {
         keptState.swap(frameState);
         sceneKept = true;
       }
+      // The next slice after the events that came meanwhile.
+      if (!finished) QTimer::singleShot(0, this, [this] { update(); });
       return;
     }
+    slicing = false;
     bufferUnavailable = true; // the copy failed: draw directly from now on
     sceneBuffer.reset();
   }

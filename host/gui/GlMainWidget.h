@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@
 class QGLFramebufferObject;
 
 namespace zvr {
+
+class GlGraphComposite;
 
 class Camera;
 class GLInteractorComposite;
@@ -101,12 +104,29 @@ public:
   void setCoarseDrawing(bool coarse) { coarseDrawing = coarse; }
   bool isCoarseDrawing() const { return coarseDrawing; }
   /// Moves the camera of the layer "Main" so that the whole graph is in view, with a small
-  /// margin, then repaints. Until the camera is moved by someone else, each resize of the
+  /// margin, then repaints (a graph drawn in slices, see isDrawingInSlices(), from the event
+  /// loop). Until the camera is moved by someone else, each resize of the
   /// widget frames the graph again, so that it fits the widget's final size.
   void centerScene();
   /// Paints one frame (scene and overlay) into the back buffer and returns it as an opaque
   /// image of the widget's size. The screen is not updated. Cost: one frame and a read-back.
   QImage renderToImage();
+  /// Whether a frame spread over several paints is under way. The paints that the toolkit asks
+  /// for (not redraw() nor renderToImage(), which draw whole frames) draw a graph of more than
+  /// SLICED_ELEMENTS nodes and edges in slices of about SLICE_MS each, one per turn of the event
+  /// loop, into the kept picture, which the screen shows as it grows; the finished picture is
+  /// that of a frame drawn at once. So the window keeps answering while a large graph is drawn.
+  bool isDrawingInSlices() const { return slicing; }
+  /// Graphs of more than `elements` nodes and edges are drawn in slices (SLICED_ELEMENTS by
+  /// default), of `vertices` each (0, the default: fitted to SLICE_MS as they go), their
+  /// geometry prepared for `prepareMs` a turn (SLICE_MS by default).
+  void setSlicing(unsigned int elements, std::size_t vertices = 0, double prepareMs = SLICE_MS) {
+    slicedElements = elements;
+    fixedSliceVertices = vertices;
+    prepareSliceMs = prepareMs;
+  }
+  static constexpr unsigned int SLICED_ELEMENTS = 200000;
+  static constexpr double SLICE_MS = 30.0;
 
   /// Picks a node or an edge of the composite registered as "graph" in the layer "Main" in the
   /// 3 by 3 pixel square centred on (x, y) (widget coordinates, origin top-left). Returns true
@@ -156,6 +176,7 @@ protected:
   void initializeGL() override;
   void resizeGL(int width, int height) override;
   void paintGL() override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void forgetLocatorOwner(QObject* owner);
@@ -164,6 +185,11 @@ private:
   void frameGraph();
   void paintScene(int width, int height);
   void drawSceneNow();
+  /// The scene's composite when it may be drawn in slices now: a large graph, drawn last.
+  GlGraphComposite* sliceableComposite() const;
+  /// Draws the next slice of a sliced frame into the bound buffer; false when the frame must
+  /// begin again.
+  bool drawNextSlice(GlGraphComposite* composite);
   bool copySceneBuffer(int width, int height);
 
   struct LocatorEntry {
@@ -189,6 +215,17 @@ private:
   bool bufferUnavailable = false; // the GL lacks what keeping the picture needs
   bool coarseDrawing = false;
   unsigned long sceneDraws = 0;
+  // A frame drawn in slices: whether one is under way in sceneBuffer, the state it shows, the
+  // vertices a slice draws (fitted to SLICE_MS as they go), and whether this paint may slice.
+  bool slicing = false;
+  std::vector<std::uint64_t> slicedState;
+  std::size_t sliceVertices = 200000;
+  bool slicesAllowed = false;
+  bool slicesDrawing = false; // the sliced frame is prepared and being drawn (else prepared)
+  bool bufferShown = false;   // sceneBuffer holds a picture (else it is cleared before shown)
+  unsigned int slicedElements = SLICED_ELEMENTS;
+  std::size_t fixedSliceVertices = 0;
+  double prepareSliceMs = SLICE_MS;
 };
 
 } // namespace zvr

@@ -135,6 +135,26 @@ GraphDrawer& GlGraphComposite::ensureDrawer() {
   return *drawer;
 }
 
+void GlGraphComposite::setDrawingSlice(std::size_t vertices) { ensureDrawer().setSliceBudget(vertices); }
+
+void GlGraphComposite::restartDrawing() { ensureDrawer().restartSlices(); }
+
+bool GlGraphComposite::prepareDrawing(Camera* camera, double seconds) {
+  GraphDrawer& d = ensureDrawer();
+  if (!coarseDrawing) return d.prepare(camera, seconds);
+  // With the parameters of the coarse draw, which it then finds prepared.
+  const GlGraphRenderingParameters full = parameters;
+  parameters.setViewNodeLabel(false);
+  parameters.setViewEdgeLabel(false);
+  const bool ready = d.prepare(camera, seconds);
+  parameters = full;
+  return ready;
+}
+
+bool GlGraphComposite::drawingFinished() const { return !drawer || drawer->lastSliceFinished(); }
+
+bool GlGraphComposite::drawingBegan() const { return !drawer || drawer->lastSliceBegan(); }
+
 void GlGraphComposite::draw(float, Camera* camera) {
   GraphDrawer& d = ensureDrawer();
   if (!coarseDrawing) {

@@ -7,6 +7,7 @@
 #include "host/ogl/GlSimpleEntity.h"
 #include "host/ogl/SelectedEntity.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,21 @@ public:
   /// flight, whose last frame is drawn in full. Off by default; not part of the drawing version.
   void setCoarseDrawing(bool coarse) { coarseDrawing = coarse; }
   bool isCoarseDrawing() const { return coarseDrawing; }
+
+  /// Spreads a frame over several draw() calls of at most about `vertices` vertices each, into
+  /// a picture kept between them (0, the default: a whole frame per call); the frame so drawn is
+  /// the same as one drawn at once. See drawingFinished() and drawingBegan().
+  void setDrawingSlice(std::size_t vertices);
+  /// The next draw() begins the frame.
+  void restartDrawing();
+  /// Prepares what draw() draws for `camera`'s view for about `seconds` at most, going on where
+  /// the last call stopped; true once it is prepared (a draw() then only issues the GL calls).
+  /// A draw() before that prepares it all at once.
+  bool prepareDrawing(Camera* camera, double seconds);
+  /// Whether the last draw() ended its frame (always, without slices).
+  bool drawingFinished() const;
+  /// Whether the last draw() began its frame: it drew on the picture as a whole frame does.
+  bool drawingBegan() const;
 
   /// Changes with the graph's structure, the values of the properties in use, the binding of
   /// the roles and the rendering parameters (observed from the first call on; the first call

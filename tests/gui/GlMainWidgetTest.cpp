@@ -338,5 +338,88 @@ TEST_F(GlMainWidgetTest, LocatorIsForgottenWhenItsOwnerIsDestroyed) {
   EXPECT_NE(p, QPointF(1, 1));
 }
 
+// A large graph's frame, when the toolkit asks for it, is drawn in slices over several turns of
+// the event loop into the kept picture: the finished picture is the frame drawn at once,
+// translucent overlapping nodes and edges included (the order of the draws is kept); a change of
+// the graph in the middle starts the frame anew, and a frame asked for at once meanwhile is whole.
+class SlicedDrawing : public GlWidgetFixture {
+protected:
+  void SetUp() override {
+    GlWidgetFixture::SetUp();
+    std::vector<NodeLook> looks;
+    std::vector<std::pair<int, int>> links;
+    for (int i = 0; i < SIDE * SIDE; ++i) {
+      looks.push_back({Coord(float(i % SIDE), float(i / SIDE), 0.f),
+                       Color((i * 37) % 256, (i * 91) % 256, (i * 53) % 256, 150), 1.6f});
+      if (i % SIDE > 0) links.emplace_back(i - 1, i);
+      if (i >= SIDE) links.emplace_back(i - SIDE, i);
+    }
+    big = std::make_unique<TestGraph>(looks, links);
+    widget->setSlicing(100, 600);
+    widget->setGraph(big->graph.get());
+  }
+  /// Turns the event loop until the frame asked for is whole; the number of frames painted.
+  int paintUntilWhole() {
+    bool whole = false;
+    int frames = 0;
+    QMetaObject::Connection c = QObject::connect(widget.get(), &GlMainWidget::frameDrawn, [&] {
+      ++frames;
+      whole = !widget->isDrawingInSlices();
+    });
+    for (int turn = 0; turn < 5000 && !whole; ++turn)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(c);
+    EXPECT_TRUE(whole);
+    return frames;
+  }
+  QImage wholeFrame() {
+    widget->setSceneCaching(false);
+    const QImage image = widget->renderToImage();
+    widget->setSceneCaching(true);
+    return image;
+  }
+  static constexpr int SIDE = 30;
+  std::unique_ptr<TestGraph> big;
+};
+
+TEST_F(SlicedDrawing, TheFinishedPictureIsTheFrameDrawnAtOnce) {
+  struct Case {
+    const char* name;
+    double prepareMs; // 0: the geometry too is prepared over several turns
+  };
+  for (const Case& c : {Case{"drawn in slices", 30.0}, Case{"prepared and drawn in slices", 0.0}}) {
+    SCOPED_TRACE(c.name);
+    widget->setSlicing(100, 600, c.prepareMs);
+    widget->setSceneCaching(false); // nothing kept from the case before
+    widget->setSceneCaching(true);
+    widget->centerScene();
+    EXPECT_GT(paintUntilWhole(), 3);
+    const QImage sliced = widget->renderToImage(); // the kept picture: the slices' work
+    const QImage whole = wholeFrame();
+    EXPECT_NE(whole.pixel(WIDTH / 2, HEIGHT / 2), qRgb(255, 255, 255)) << "the graph is drawn";
+    EXPECT_TRUE(sliced == whole);
+    // A new preparation for the next case: the graph changes.
+    big->colors->setNodeValue(big->nodes[0], Color(1, 2, 3, 255));
+  }
+}
+
+TEST_F(SlicedDrawing, AChangeMidwayStartsAnewAndAFrameAskedAtOnceIsWhole) {
+  widget->centerScene();
+  QCoreApplication::processEvents(); // the first slice
+  ASSERT_TRUE(widget->isDrawingInSlices());
+  for (int i = 0; i < SIDE * SIDE; i += 7) big->colors->setNodeValue(big->nodes[i], Color(0, 0, 0, 255));
+  widget->update();
+  paintUntilWhole();
+  EXPECT_TRUE(widget->renderToImage() == wholeFrame()) << "the changed graph";
+
+  for (int i = 3; i < SIDE * SIDE; i += 5) big->colors->setNodeValue(big->nodes[i], Color(250, 0, 0, 255));
+  widget->update();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(widget->isDrawingInSlices());
+  const QImage asked = widget->renderToImage();
+  EXPECT_FALSE(widget->isDrawingInSlices());
+  EXPECT_TRUE(asked == wholeFrame()) << "a frame asked for at once";
+}
+
 } // namespace
 } // namespace zvr::test

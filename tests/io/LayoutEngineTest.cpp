@@ -354,4 +354,35 @@ TEST(LayoutJob, TheSameGraphGetsTheSamePicture) {
   }
 }
 
+// The result written in chunks, with `between` called between them, is the result written at once:
+// every position and size, and a file's bend dropped for the straight edge the engine gives.
+TEST(LayoutJob, TheResultWrittenInChunksIsTheResultWrittenAtOnce) {
+  const unsigned int leaves = 70000; // more than one chunk of writes
+  std::vector<Coord> positions[2];
+  std::vector<zvr::Size> sizes[2];
+  int calls[2] = {0, 0};
+  for (int chunked = 0; chunked < 2; ++chunked) {
+    std::unique_ptr<Graph> g(zvr::newGraph());
+    star(g.get(), leaves);
+    auto* layout = g->getProperty<zvr::LayoutProperty>(names::LAYOUT);
+    const zvr::edge bent = g->getOneEdge();
+    layout->setEdgeValue(bent, {Coord(1.f, 2.f, 0.f)});
+    zvr::LayoutJob job(g.get(), "grid", false);
+    std::string error;
+    ASSERT_TRUE(job.run(nullptr, error)) << error;
+    const std::function<void()> between = [&] { ++calls[chunked]; };
+    ASSERT_TRUE(job.apply(g.get(), error, chunked ? between : std::function<void()>())) << error;
+    EXPECT_TRUE(layout->getEdgeValue(bent).empty()) << "chunked " << chunked;
+    auto* sizeProperty = g->getProperty<zvr::SizeProperty>(names::SIZE);
+    for (node n : zvr::iterate(g->getNodes())) {
+      positions[chunked].push_back(layout->getNodeValue(n));
+      sizes[chunked].push_back(sizeProperty->getNodeValue(n));
+    }
+  }
+  EXPECT_EQ(calls[0], 0);
+  EXPECT_GT(calls[1], 1);
+  EXPECT_EQ(positions[1], positions[0]);
+  EXPECT_EQ(sizes[1], sizes[0]);
+}
+
 } // namespace

@@ -354,7 +354,9 @@ TEST_P(ClusteredLayout, KeepsEachClusterApartFromTheOthers) {
       box.y1 = std::max(box.y1, p[1]);
     }
     for (node n : zvr::iterate(g->getNodes()))
-      if (!c->isElement(n)) EXPECT_FALSE(box.holds(layout->getNodeValue(n))) << c->getName() << " holds node " << n.id;
+      if (!c->isElement(n)) {
+        EXPECT_FALSE(box.holds(layout->getNodeValue(n))) << c->getName() << " holds node " << n.id;
+      }
   }
 }
 

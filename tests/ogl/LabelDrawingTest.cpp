@@ -134,8 +134,9 @@ TEST_P(PlacedRecordFields, whereGraphvizPutThem) {
   const QImage image = draw(g.get());
   for (double x : {GetParam().firstSeparator, GetParam().secondSeparator}) EXPECT_GT(dark(image, x, 30, 1), 0) << x;
   for (double x : {-84.0, -48.0, 0.0, 48.0, 84.0})
-    if (std::abs(x - GetParam().firstSeparator) > 4 && std::abs(x - GetParam().secondSeparator) > 4)
+    if (std::abs(x - GetParam().firstSeparator) > 4 && std::abs(x - GetParam().secondSeparator) > 4) {
       EXPECT_EQ(dark(image, x, 30, 1), 0) << x;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace zvr {
@@ -202,6 +203,218 @@ void GraphDrawer::clearGeometry() {
   nodeCount = edgeCount = 0;
 }
 
+void GraphDrawer::issueSteps(const GlGraphRenderingParameters& params) {
+  // Each step sets all the state its draw reads, so that a slice may begin at any step.
+  const float edgeWidth = std::max(1.f, params.getEdgeWidth());
+  const int edgesStencil = params.getEdgesStencil(), nodesStencil = params.getNodesStencil();
+  const int labelsStencil = params.getNodesLabelStencil(), edgeLabelsStencil = params.getEdgesLabelStencil();
+  struct Step {
+    unsigned int mode;         // of `v`'s draw
+    const Vertices* v;         // null: `whole` draws the step at once
+    std::function<void()> set; // the state of `v`'s draw, or the whole step
+  };
+  std::vector<Step> steps;
+  // The clusters mark no stencil: everything drawn after them lies on top.
+  steps.push_back({0, nullptr, [this] {
+                     setStencil(0xFFFF);
+                     clusters.draw();
+                   }});
+  auto lines = [&](const Vertices& v, float width, int dash, int stencil) {
+    if (!v.xy.empty()) steps.push_back({GL_LINES, &v, [width, dash, stencil] {
+                                          setStencil(stencil);
+                                          glLineWidth(width);
+                                          setDash(dash);
+                                        }});
+  };
+  lines(edgeLines, edgeWidth, 0, edgesStencil);
+  for (const auto& l : styledEdgeLines) lines(l.second, l.first.first, l.first.second, edgesStencil);
+  lines(selectedEdgeLines, edgeWidth + 1.f, 0, edgesStencil);
+  auto triangles = [&](const Vertices& v, int stencil) {
+    if (!v.xy.empty()) steps.push_back({GL_TRIANGLES, &v, [stencil] { setStencil(stencil); }});
+  };
+  triangles(extremityFills, edgesStencil);
+  triangles(nodeFills, nodesStencil);
+  steps.push_back({0, nullptr, [this, nodesStencil] {
+                     setStencil(nodesStencil);
+                     drawTexturedFills();
+                   }});
+  for (const auto& o : outlines) lines(o.second, o.first.first, o.first.second, nodesStencil);
+  auto points = [&](const Vertices& v, float size) {
+    if (!v.xy.empty()) steps.push_back({GL_POINTS, &v, [size, nodesStencil] {
+                                          setStencil(nodesStencil);
+                                          setDash(0);
+                                          glPointSize(size);
+                                        }});
+  };
+  points(smallPoints, 1.f);
+  points(largePoints, 2.f);
+  triangles(labelPlates, labelsStencil);
+  steps.push_back({0, nullptr, [this, labelsStencil, edgeLabelsStencil] {
+                     setDash(0);
+                     if (nodeLabelQuads.xy.empty() && edgeLabelQuads.xy.empty()) return;
+                     GlTextAtlas* atlas = GlTextAtlas::current();
+                     if (!atlas) return;
+                     glEnable(GL_TEXTURE_2D);
+                     // Empty texels of the glyph quads neither blend nor mark the stencil buffer.
+                     glEnable(GL_ALPHA_TEST);
+                     glAlphaFunc(GL_GREATER, 0.f);
+                     atlas->bind();
+                     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                     auto drawQuads = [](const TexturedVertices& q) {
+                       if (q.xy.empty()) return;
+                       glVertexPointer(2, GL_FLOAT, 0, q.xy.data());
+                       glTexCoordPointer(2, GL_FLOAT, 0, q.uv.data());
+                       glColorPointer(4, GL_UNSIGNED_BYTE, 0, q.rgba.data());
+                       glDrawArrays(GL_QUADS, 0, GLsizei(q.xy.size() / 2));
+                     };
+                     setStencil(edgeLabelsStencil);
+                     drawQuads(edgeLabelQuads);
+                     setStencil(labelsStencil);
+                     drawQuads(nodeLabelQuads);
+                     glBindTexture(GL_TEXTURE_2D, 0);
+                   }});
+
+  if (sliceStep >= steps.size() || sliceBudget == 0) sliceStep = sliceOffset = 0;
+  sliceRestarted = sliceStep == 0 && sliceOffset == 0;
+  // A step drawn at once counts as one vertex.
+  std::size_t budget = sliceBudget == 0 ? std::numeric_limits<std::size_t>::max() : sliceBudget;
+  while (sliceStep < steps.size() && budget > 0) {
+    const Step& step = steps[sliceStep];
+    step.set();
+    if (!step.v) {
+      --budget;
+      ++sliceStep;
+      continue;
+    }
+    const std::size_t total = step.v->count();
+    const std::size_t primitive = step.mode == GL_LINES ? 2 : step.mode == GL_TRIANGLES ? 3 : 1;
+    std::size_t count = std::min(total - sliceOffset, std::max(budget, primitive));
+    if (sliceOffset + count < total) count -= count % primitive;
+    glVertexPointer(2, GL_FLOAT, 0, step.v->xy.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, step.v->rgba.data());
+    glDrawArrays(step.mode, GLint(sliceOffset), GLsizei(count));
+    budget -= std::min(budget, count);
+    sliceOffset += count;
+    if (sliceOffset >= total) {
+      ++sliceStep;
+      sliceOffset = 0;
+    }
+  }
+  sliceFinished = sliceStep >= steps.size();
+  if (sliceFinished) sliceStep = sliceOffset = 0;
+}
+
+bool GraphDrawer::beginBuild(double zoom, const BoundingBox& visible) {
+  Graph* graph = composite->getGraph();
+  const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
+  sliceStep = sliceOffset = 0;
+  listed = false;
+  clearGeometry();
+  legible.reset(params);
+  // Without a legibility rule of their own, labels must read on the graph's own background.
+  Color background;
+  if (!legible.on && graph->getRoot() == graph && graphBackgroundColor(*graph, background)) {
+    background[3] = 255;
+    legible.backdrop = background;
+  }
+  // A zoomed-in view of a large graph: only the elements the picking index finds in the view
+  // (with a margin for labels beside their nodes) are looked at.
+  const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
+  const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
+                          Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
+  // A small graph is scanned: it needs no picker for this.
+  const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
+                        composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
+  buildClusters(zoom, visible);
+  // Every edge asked about: a view's (an overlay: listing a node's edges there walks all of
+  // them in the whole graph) counted by pair at once; a graph that keeps adjacency arrays, or
+  // a frame of the edges in view only, ranked node by node.
+  if (params.isDisplayEdges()) routes.begin(graph, !useIndex && graph->getRoot() != graph);
+  return useIndex;
+}
+
+void GraphDrawer::endBuild(double zoom, const BoundingBox& visible) {
+  if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);
+  statNodes = nodeCount;
+  statEdges = edgeCount;
+  statLabels = unsigned(labelRectangles.size() / 4);
+  // Glyphs asked for after the atlas was emptied to make room: prepare again next frame.
+  GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
+  if (atlas && atlas->generation() != preparedAtlasGeneration) changed = true;
+  // The labels' glyphs are not needed once laid out, nor the elements listed.
+  nodeLabels.clear();
+  edgeLabels.clear();
+  listed = false;
+  std::vector<node>().swap(listedNodes);
+  std::vector<edge>().swap(listedEdges);
+}
+
+std::size_t GraphDrawer::edgesToBuild(bool useIndex) const {
+  const edge *first = nullptr, *last = nullptr;
+  if (useIndex) return visibleEdges.size();
+  if (listed) return listedEdges.size();
+  return composite->getGraph()->edgeArray(first, last) ? std::size_t(last - first) : std::size_t(-1);
+}
+
+std::size_t GraphDrawer::nodesToBuild(bool useIndex) const {
+  const node *first = nullptr, *last = nullptr;
+  if (useIndex) return visibleNodes.size();
+  if (listed) return listedNodes.size();
+  return composite->getGraph()->nodeArray(first, last) ? std::size_t(last - first) : std::size_t(-1);
+}
+
+bool GraphDrawer::prepare(Camera* camera, double seconds) {
+  Graph* graph = composite->getGraph();
+  if (!graph) return true;
+  const Clock::time_point start = Clock::now();
+  const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
+  double zoom;
+  BoundingBox visible;
+  currentView(camera, zoom, visible);
+  if (!geometryCurrent(camera, zoom, visible)) {
+    // New, or changed since the preparation began: from the start.
+    buildUsesIndex = beginBuild(zoom, visible);
+    // A graph that keeps no element arrays: its elements listed once, to go through in chunks.
+    const node *firstNode = nullptr, *lastNode = nullptr;
+    const edge *firstEdge = nullptr, *lastEdge = nullptr;
+    if (!buildUsesIndex && (!graph->nodeArray(firstNode, lastNode) || !graph->edgeArray(firstEdge, lastEdge))) {
+      listedNodes.clear();
+      listedEdges.clear();
+      for (node n : iterate(graph->getNodes())) listedNodes.push_back(n);
+      for (edge e : iterate(graph->getEdges())) listedEdges.push_back(e);
+      listed = true;
+    }
+    building = Build::EDGES;
+    buildPosition = 0;
+  }
+  // Elements between two looks at the clock.
+  const std::size_t chunk = 8192;
+  while (building != Build::NONE) {
+    const bool edges = building == Build::EDGES;
+    const bool shown = edges ? params.isDisplayEdges() : params.isDisplayNodes();
+    const std::size_t total = !shown ? 0 : edges ? edgesToBuild(buildUsesIndex) : nodesToBuild(buildUsesIndex);
+    if (buildPosition >= total) {
+      buildPosition = 0;
+      if (edges) {
+        building = Build::NODES;
+      } else {
+        building = Build::NONE;
+        endBuild(zoom, visible);
+      }
+      continue;
+    }
+    const std::size_t to = total == std::size_t(-1) ? total : std::min(total, buildPosition + chunk);
+    if (edges)
+      buildEdges(zoom, visible, buildUsesIndex, buildPosition, to);
+    else
+      buildNodes(zoom, visible, buildUsesIndex, buildPosition, to);
+    buildPosition = to;
+    if (secondsSince(start) >= seconds) return false;
+  }
+  return true;
+}
+
 void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   stats = GraphDrawStatistics();
   Graph* graph = composite->getGraph();
@@ -217,39 +430,14 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
     qWarning("GlGraphComposite: no QGuiApplication in this process; labels are not drawn");
     warnedNoText = true;
   }
-  if (!geometryCurrent(camera, zoom, visible)) {
-    clearGeometry();
-    legible.reset(params);
-    // Without a legibility rule of their own, labels must read on the graph's own background.
-    Color background;
-    if (!legible.on && graph->getRoot() == graph && graphBackgroundColor(*graph, background)) {
-      background[3] = 255;
-      legible.backdrop = background;
-    }
-    // A zoomed-in view of a large graph: only the elements the picking index finds in the view
-    // (with a margin for labels beside their nodes) are looked at.
-    const double margin = (params.isViewNodeLabel() ? labelReachPixels : 0.0) / zoom;
-    const BoundingBox reach(Coord(float(visible[0][0] - margin), float(visible[0][1] - margin), -1.f),
-                            Coord(float(visible[1][0] + margin), float(visible[1][1] + margin), 1.f));
-    // A small graph is scanned: it needs no picker for this.
-    const bool useIndex = GraphPicker::mayCull(composite->getGraph(), scannedExtent) &&
-                          composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
-    buildClusters(zoom, visible);
-    if (params.isDisplayEdges()) {
-      routes.begin(graph, !useIndex); // every edge is asked about, unless only those in view
-      buildEdges(zoom, visible, useIndex);
-    }
+  // A preparation under way (prepare()) is done at once for this frame.
+  const bool current = geometryCurrent(camera, zoom, visible) && building == Build::NONE;
+  if (!current) {
+    building = Build::NONE;
+    const bool useIndex = beginBuild(zoom, visible);
+    if (params.isDisplayEdges()) buildEdges(zoom, visible, useIndex);
     if (params.isDisplayNodes()) buildNodes(zoom, visible, useIndex);
-    if (!nodeLabels.empty() || !edgeLabels.empty()) buildLabels(zoom, visible);
-    statNodes = nodeCount;
-    statEdges = edgeCount;
-    statLabels = unsigned(labelRectangles.size() / 4);
-    // Glyphs asked for after the atlas was emptied to make room: prepare again next frame.
-    GlTextAtlas* atlas = GlTextAtlas::available() ? GlTextAtlas::current() : nullptr;
-    if (atlas && atlas->generation() != preparedAtlasGeneration) changed = true;
-    // The labels' glyphs are not needed once laid out.
-    nodeLabels.clear();
-    edgeLabels.clear();
+    endBuild(zoom, visible);
   }
   stats.buildSeconds = secondsSince(start);
 
@@ -278,65 +466,7 @@ void GraphDrawer::draw(Camera* camera, GraphDrawStatistics& stats) {
   glEnableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 
-  // The clusters mark no stencil: everything drawn after them lies on top.
-  setStencil(0xFFFF);
-  clusters.draw();
-
-  const float edgeWidth = std::max(1.f, params.getEdgeWidth());
-  setStencil(params.getEdgesStencil());
-  glLineWidth(edgeWidth);
-  drawArrays(GL_LINES, edgeLines);
-  for (const auto& l : styledEdgeLines) {
-    if (l.second.xy.empty()) continue;
-    glLineWidth(l.first.first);
-    setDash(l.first.second);
-    drawArrays(GL_LINES, l.second);
-  }
-  setDash(0);
-  glLineWidth(edgeWidth + 1.f);
-  drawArrays(GL_LINES, selectedEdgeLines);
-  drawArrays(GL_TRIANGLES, extremityFills);
-
-  setStencil(params.getNodesStencil());
-  drawArrays(GL_TRIANGLES, nodeFills);
-  drawTexturedFills();
-  for (const auto& o : outlines) {
-    if (o.second.xy.empty()) continue;
-    glLineWidth(o.first.first);
-    setDash(o.first.second);
-    drawArrays(GL_LINES, o.second);
-  }
-  setDash(0);
-  glPointSize(1.f);
-  drawArrays(GL_POINTS, smallPoints);
-  glPointSize(2.f);
-  drawArrays(GL_POINTS, largePoints);
-
-  setStencil(params.getNodesLabelStencil());
-  drawArrays(GL_TRIANGLES, labelPlates);
-  if (!nodeLabelQuads.xy.empty() || !edgeLabelQuads.xy.empty()) {
-    if (GlTextAtlas* atlas = GlTextAtlas::current()) {
-      glEnable(GL_TEXTURE_2D);
-      // Empty texels of the glyph quads neither blend nor mark the stencil buffer.
-      glEnable(GL_ALPHA_TEST);
-      glAlphaFunc(GL_GREATER, 0.f);
-      atlas->bind();
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      auto drawQuads = [](const TexturedVertices& q) {
-        if (q.xy.empty()) return;
-        glVertexPointer(2, GL_FLOAT, 0, q.xy.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, q.uv.data());
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, q.rgba.data());
-        glDrawArrays(GL_QUADS, 0, GLsizei(q.xy.size() / 2));
-      };
-      setStencil(params.getEdgesLabelStencil());
-      drawQuads(edgeLabelQuads);
-      setStencil(params.getNodesLabelStencil());
-      drawQuads(nodeLabelQuads);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-  }
+  issueSteps(params);
   stats.labelsDrawn = statLabels;
   stats.nodesDrawn = statNodes;
   stats.edgesDrawn = statEdges;

@@ -59,6 +59,21 @@ public:
   ~GraphDrawer() override;
 
   void draw(Camera* camera, GraphDrawStatistics& statistics);
+  /// Prepares the geometry for `camera`'s view for about `seconds` at most, going on where the
+  /// last call stopped; true once it is prepared (the next draw only issues it). A change of what
+  /// is drawn starts the preparation anew; a draw() before its end prepares it all at once.
+  bool prepare(Camera* camera, double seconds);
+  /// Draws of at most about `vertices` vertices each (0, the default: a whole frame each), for a
+  /// frame spread over several draws into a picture kept between them: each draw goes on where
+  /// the last one stopped, and a frame so drawn is the same as one drawn at once. A change of
+  /// what is drawn starts the frame anew.
+  void setSliceBudget(std::size_t vertices) { sliceBudget = vertices; }
+  /// The next draw begins the frame.
+  void restartSlices() { sliceStep = sliceOffset = 0; }
+  /// Whether the last draw ended the frame.
+  bool lastSliceFinished() const { return sliceFinished; }
+  /// Whether the last draw began the frame (its picture must have been cleared before).
+  bool lastSliceBegan() const { return sliceRestarted; }
   void treatEvent(const Event& event) override;
 
   /// The graph's STYLE, PEN_WIDTH and LABEL_JUSTIFICATION, when it has them of their types (else
@@ -140,8 +155,20 @@ private:
 
   /// The cluster layer's boxes, and its labels queued with the node labels (placed first).
   void buildClusters(double zoom, const BoundingBox& visible);
-  void buildEdges(double zoom, const BoundingBox& visible, bool useIndex);
-  void buildNodes(double zoom, const BoundingBox& visible, bool useIndex);
+  /// The edges (nodes) from the `from`-th to before the `to`-th of those drawn (all of them for
+  /// a graph that keeps no element array, see Graph::edgeArray), in the drawing's order.
+  void buildEdges(double zoom, const BoundingBox& visible, bool useIndex, std::size_t from = 0,
+                  std::size_t to = std::size_t(-1));
+  void buildNodes(double zoom, const BoundingBox& visible, bool useIndex, std::size_t from = 0,
+                  std::size_t to = std::size_t(-1));
+  /// The first steps of a preparation (all but the edges, nodes and labels); true when the
+  /// picking index culls.
+  bool beginBuild(double zoom, const BoundingBox& visible);
+  /// The last steps of a preparation (the labels, the statistics).
+  void endBuild(double zoom, const BoundingBox& visible);
+  /// How many edges (nodes) buildEdges (buildNodes) goes through; -1 for an unknown number.
+  std::size_t edgesToBuild(bool useIndex) const;
+  std::size_t nodesToBuild(bool useIndex) const;
   void buildLabels(double zoom, const BoundingBox& visible);
   void clearGeometry();
   /// A font name as the text atlas takes it.
@@ -157,6 +184,8 @@ private:
   void addOutline(float widthPixels, int dash, const std::vector<UnitPoint>& poly, const NodeGeometry& g,
                   const Color& c);
   void drawArrays(unsigned int mode, const Vertices& v);
+  /// The GL draws of the prepared geometry, from where the last slice stopped.
+  void issueSteps(const GlGraphRenderingParameters& params);
   void drawTexturedFills();
   /// unitShape() without its lock, for the shapes and circle side counts drawn most.
   const std::vector<UnitPoint>& shapeOf(int shape, int circleSegments);
@@ -200,6 +229,16 @@ private:
   std::vector<Observable*> observed; // sorted, each once
   std::vector<Observable*> wanted;   // scratch: what this frame reads
   unsigned int statNodes = 0, statEdges = 0, statLabels = 0;
+  std::size_t sliceBudget = 0;                  // vertices a draw issues, 0: all
+  std::size_t sliceStep = 0, sliceOffset = 0;   // where the next draw goes on
+  bool sliceFinished = true, sliceRestarted = true;
+  // A preparation spread over prepare() calls: its phase and where it goes on.
+  enum class Build { NONE, EDGES, NODES } building = Build::NONE;
+  std::size_t buildPosition = 0;
+  bool buildUsesIndex = false;
+  bool listed = false; // the elements go through listedNodes and listedEdges (see prepare())
+  std::vector<node> listedNodes;
+  std::vector<edge> listedEdges;
 
   static constexpr int cachedShapes = 15, cachedSegments = 65;
   const std::vector<UnitPoint>* shapeCache[cachedShapes][cachedSegments] = {};

@@ -17,7 +17,7 @@ namespace zvr {
 
 using namespace drawing;
 
-void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIndex) {
+void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIndex, std::size_t from, std::size_t to) {
   const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
   const GlGraphInputData& data = *composite->getInputData();
   Graph* graph = composite->getGraph();
@@ -195,9 +195,17 @@ void GraphDrawer::buildEdges(double zoom, const BoundingBox& visible, bool useIn
       }
     }
   };
+  const edge *first = nullptr, *last = nullptr;
   if (useIndex) {
-    for (unsigned int id : visibleEdges)
-      if (graph->isElement(edge(id))) drawEdge(edge(id));
+    for (std::size_t i = from; i < std::min(to, visibleEdges.size()); ++i)
+      if (graph->isElement(edge(visibleEdges[i]))) drawEdge(edge(visibleEdges[i]));
+  } else if (listed || graph->edgeArray(first, last)) {
+    if (listed) {
+      first = listedEdges.data();
+      last = first + listedEdges.size();
+    }
+    for (const edge* e = first + std::min(from, std::size_t(last - first)); e < first + std::min(to, std::size_t(last - first)); ++e)
+      drawEdge(*e);
   } else {
     for (edge e : iterate(graph->getEdges())) drawEdge(e);
   }

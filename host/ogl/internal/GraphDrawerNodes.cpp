@@ -17,7 +17,7 @@ namespace zvr {
 
 using namespace drawing;
 
-void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIndex) {
+void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIndex, std::size_t from, std::size_t to) {
   const GlGraphRenderingParameters& params = composite->getRenderingParametersRef();
   const GlGraphInputData& data = *composite->getInputData();
   Graph* graph = composite->getGraph();
@@ -177,12 +177,24 @@ void GraphDrawer::buildNodes(double zoom, const BoundingBox& visible, bool useIn
       nodeLabels.push_back(job);
     }
   };
+  const node *first = nullptr, *last = nullptr;
   if (useIndex) {
-    for (unsigned int id : visibleNodes)
-      if (graph->isElement(node(id))) drawNode(node(id));
+    for (std::size_t i = from; i < std::min(to, visibleNodes.size()); ++i)
+      if (graph->isElement(node(visibleNodes[i]))) drawNode(node(visibleNodes[i]));
+    return;
+  }
+  // A full scan also learns where the nodes lie, for deciding when culling pays.
+  if (from == 0) scannedExtent = BoundingBox();
+  if (listed || graph->nodeArray(first, last)) {
+    if (listed) {
+      first = listedNodes.data();
+      last = first + listedNodes.size();
+    }
+    for (const node* n = first + std::min(from, std::size_t(last - first)); n < first + std::min(to, std::size_t(last - first)); ++n) {
+      drawNode(*n);
+      scannedExtent.expand(data.getElementLayout()->getNodeValue(*n));
+    }
   } else {
-    // A full scan also learns where the nodes lie, for deciding when culling pays.
-    scannedExtent = BoundingBox();
     for (node n : iterate(graph->getNodes())) {
       drawNode(n);
       scannedExtent.expand(data.getElementLayout()->getNodeValue(n));
