@@ -328,9 +328,12 @@ bool GraphDrawer::beginBuild(double zoom, const BoundingBox& visible) {
                         composite->ensurePicker().elementsIn(reach, scannedExtent, visibleNodes, visibleEdges);
   buildClusters(zoom, visible);
   // Every edge asked about: a view's (an overlay: listing a node's edges there walks all of
-  // them in the whole graph) counted by pair at once; a graph that keeps adjacency arrays, or
-  // a frame of the edges in view only, ranked node by node.
-  if (params.isDisplayEdges()) routes.begin(graph, !useIndex && graph->getRoot() != graph);
+  // them in the whole graph) counted by pair at once; a graph that keeps its arrays (reads its
+  // adjacency in place), or a frame of the edges in view only, ranked node by node.
+  const node some = graph->getOneNode();
+  const AdjacencyEntry *adjacencyBegin = nullptr, *adjacencyEnd = nullptr;
+  const bool inPlace = some.isValid() && graph->adjacencyEntries(some, true, adjacencyBegin, adjacencyEnd);
+  if (params.isDisplayEdges()) routes.begin(graph, !useIndex && !inPlace);
   return useIndex;
 }
 
