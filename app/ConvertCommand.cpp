@@ -102,6 +102,17 @@ int convertCommand(int argc, char** argv) {
   reportBrokenPipes();
   zvr::GraphFileInfo info;
   int databaseExit = 1;
+  // A plain edge list goes into a database as it is read, in bounded memory: its graph is never
+  // made (a hundred million edges would not fit). Anything else is read whole below.
+  if (isDatabaseArgument(out) && !isDatabaseArgument(in) && !isStandardStream(in) && engine.isEmpty() &&
+      options.csvNodeTable.empty()) {
+    bool notPlain = false;
+    if (streamDatabaseEdgeList(in, options.csvHeader, out, parser, notPlain, error, databaseExit)) return 0;
+    if (!notPlain) {
+      std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
+      return databaseExit;
+    }
+  }
   std::unique_ptr<zvr::Graph> graph(isDatabaseArgument(in) ? readDatabaseGraph(in, parser, info, error, databaseExit)
                                                             : readGraphArgument(in, error, &info, options));
   if (!graph) {
