@@ -25,7 +25,8 @@ int convertCommand(int argc, char** argv) {
       "Reads a graph file in any readable format (" + readableFormatNames() +
       ") and writes it in the format --format names, else the one OUT's name asks for: " + writableFormatList() +
       "; .gz compresses. Attributes (with their types), positions and colours are kept. A CSV edge list is written "
-      "with its node table beside it (OUT.nodes.csv).");
+      "with its node table beside it (OUT.nodes.csv). A plain edge list (the two ends and at most a column of "
+      "numbers) written into a database goes in as it is read, whatever its size; other files are read whole first.");
   parser.addPositionalArgument("in", "The graph file to read; - reads standard input (the format from the content).");
   parser.addPositionalArgument("out", "The file to write; - writes standard output (give --format).");
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");

@@ -11,7 +11,7 @@
 # SCRATCH=DIR puts the servers and the files (about 60 bytes of disk per edge, twice that while
 # loading) there instead of a new folder in /tmp.
 # `zavora convert` streams a plain edge list into the database (the file read twice, in pieces):
-# it keeps only a map of the node names, about 45 bytes a node, so the edges file is loaded
+# it keeps only a map of the node names, about 55 bytes a node, so the edges file is loaded
 # without its node table (a node without edges, if any, is not there). The script refuses to
 # start when the machine has less memory available than 64 bytes per edge, and stops the load if
 # the machine's available memory falls under 1 GiB meanwhile (other programs grew), rather than

@@ -47,7 +47,7 @@ enum class EdgeListLoad {
 /// ends and at most one column of plain numbers) into `tables` as loadGraph would write the graph
 /// importGraphFile reads from it (header as `header` says), without making that graph: the file
 /// is read twice, in pieces, the nodes sent while the first reading meets them, then the edges.
-/// Memory: a map of the node names to their ids (about 45 bytes a node), whatever the number of
+/// Memory: a map of the node names to their ids (about 55 bytes a node), whatever the number of
 /// edges. In one transaction: a malformed row ("FILE:LINE: message"), a failing server (the line
 /// reached said too) or NOT_PLAIN leaves the tables as they were. Progress tells the nodes with a
 /// total of 0 (not known until the end) and the edges of their known total. Linear in the file.
