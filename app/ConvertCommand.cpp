@@ -3,6 +3,7 @@
 #include "app/GraphFile.h"
 #include "app/GraphStreams.h"
 
+#include "host/core/CsvImport.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
@@ -106,7 +107,7 @@ int convertCommand(int argc, char** argv) {
   // A plain edge list goes into a database as it is read, in bounded memory: its graph is never
   // made (a hundred million edges would not fit). Anything else is read whole below.
   if (isDatabaseArgument(out) && !isDatabaseArgument(in) && !isStandardStream(in) && engine.isEmpty() &&
-      options.csvNodeTable.empty()) {
+      options.csvNodeTable.empty() && zvr::startsAsPlainEdgeList(in, options.csvHeader)) {
     bool notPlain = false;
     if (streamDatabaseEdgeList(in, options.csvHeader, out, parser, notPlain, error, databaseExit)) return 0;
     if (!notPlain) {

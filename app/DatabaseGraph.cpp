@@ -139,10 +139,31 @@ zvr::Graph* readDatabaseGraph(const std::string& uri, const QCommandLineParser& 
 
 namespace {
 
+/// The shards whose tables connectForWriting made, with connections to them kept open.
+struct MadeShards {
+  bool made = false;
+  std::vector<std::unique_ptr<DatabaseConnection>> connections;
+
+  /// Drops the sharded tables again (a load that failed leaves no empty graph behind).
+  void drop(DatabaseConnection& coordinator, const GraphTables& tables) {
+    if (!made) return;
+    std::string ignored;
+    zvr::db::QuotedGraphTables q;
+    if (q.quote(coordinator, tables, ignored))
+      coordinator.execute("DROP TABLE IF EXISTS " + q.edges + ", " + q.nodes + ", " + q.graph, ignored);
+    for (auto& shard : connections) {
+      zvr::db::QuotedGraphTables sq;
+      if (sq.quote(*shard, tables, ignored)) shard->execute("DROP TABLE IF EXISTS " + sq.edges + ", " + sq.nodes, ignored);
+    }
+    connections.clear();
+  }
+};
+
 /// A connection to `uri` for writing, its tables made sharded over the --shard servers when they
-/// do not exist yet.
+/// do not exist yet (then told in `made`, when given).
 std::unique_ptr<DatabaseConnection> connectForWriting(const std::string& uri, const QCommandLineParser& parser,
-                                                      GraphTables& tables, std::string& error, int& exitCode) {
+                                                      GraphTables& tables, std::string& error, int& exitCode,
+                                                      MadeShards* made = nullptr) {
   std::unique_ptr<DatabaseConnection> connection = connect(uri, parser, tables, error, exitCode);
   if (!connection) return nullptr;
   exitCode = 1;
@@ -170,6 +191,10 @@ std::unique_ptr<DatabaseConnection> connectForWriting(const std::string& uri, co
         shards.push_back({option.left(equals).toStdString(), shardConnections.back().get()});
       }
       if (!zvr::db::createShardedGraphTables(*connection, shards, tables, error)) return nullptr;
+      if (made != nullptr) {
+        made->made = true;
+        made->connections = std::move(shardConnections);
+      }
     }
   }
   return connection;
@@ -201,11 +226,15 @@ bool streamDatabaseEdgeList(const std::string& path, zvr::CsvHeader header, cons
                             const QCommandLineParser& parser, bool& notPlain, std::string& error, int& exitCode) {
   notPlain = false;
   GraphTables tables;
-  std::unique_ptr<DatabaseConnection> connection = connectForWriting(uri, parser, tables, error, exitCode);
+  MadeShards made;
+  std::unique_ptr<DatabaseConnection> connection = connectForWriting(uri, parser, tables, error, exitCode, &made);
   if (!connection) return false;
   const zvr::db::EdgeListLoad outcome =
       zvr::db::loadEdgeListFile(*connection, tables, path, header, writeOptions(parser, true), error);
   notPlain = outcome == zvr::db::EdgeListLoad::NOT_PLAIN;
+  // A file read whole fails before any table is made: so does a streamed one (what is not plain
+  // is read whole into the tables made here).
+  if (outcome == zvr::db::EdgeListLoad::FAILED) made.drop(*connection, tables);
   return outcome == zvr::db::EdgeListLoad::LOADED;
 }
 

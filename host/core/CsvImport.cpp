@@ -918,4 +918,11 @@ EdgeListRead streamEdgeList(const std::string& path, CsvHeader header, std::stri
   return EdgeListRead::READ;
 }
 
+bool startsAsPlainEdgeList(const std::string& path, CsvHeader header) {
+  std::string column, error;
+  const EdgeListRead read =
+      streamEdgeList(path, header, column, [](const EdgeListRow&, std::string&) { return false; }, error);
+  return read != EdgeListRead::NOT_PLAIN;
+}
+
 } // namespace zvr

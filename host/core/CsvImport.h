@@ -66,4 +66,9 @@ EdgeListRead streamEdgeList(const std::string& path, CsvHeader header, std::stri
                             const std::function<bool(const EdgeListRow&, std::string&)>& row,
                             std::string& errorMessage);
 
+/// Whether streamEdgeList would start to read `path` rather than say NOT_PLAIN at once (it may
+/// still say so at a later row): reads the first piece only. A file whose first rows are
+/// malformed counts as plain (the streamed reading then says what is wrong).
+bool startsAsPlainEdgeList(const std::string& path, CsvHeader header);
+
 } // namespace zvr

@@ -493,6 +493,8 @@ EdgeListLoad loadEdgeListFile(DatabaseConnection& connection, const GraphTables&
     error = "a graph is written into its own tables only (?graph=NAME), not into mapped ones";
     return EdgeListLoad::FAILED;
   }
+  // What is not plain from its first rows is refused before the database is touched.
+  if (!startsAsPlainEdgeList(path, header)) return EdgeListLoad::NOT_PLAIN;
   if (!connection.begin(error)) return EdgeListLoad::FAILED;
   EdgeListLoad outcome = streamLoad(connection, tables, path, header, options, error);
   if (outcome == EdgeListLoad::LOADED && !connection.commit(error)) outcome = EdgeListLoad::FAILED;

@@ -275,6 +275,18 @@ TEST_F(EdgeListStreamTest, ConvertCommandStreamsPlainEdgeLists) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.toStdString(), "zavora convert: " + bad + ":2: 1 fields where the first row has 2\n");
   EXPECT_FALSE(tablesExist(uri, "cli_bad"));
+
+  // Sharded: the tables made for the load go again, on the coordinator and on the shards.
+  const TestServers& servers = testServers();
+  run = zvr::test::runZavora({"convert", QString::fromStdString(bad),
+                              QString::fromStdString(TestServers::uri(servers.coordinator, "cli_bad_sharded")), "--shard",
+                              QString::fromStdString(servers.shardOption(1)), "--shard",
+                              QString::fromStdString(servers.shardOption(2))});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(":2: 1 fields where the first row has 2")) << run.err.toStdString();
+  for (int port : {servers.coordinator, servers.shard1, servers.shard2})
+    EXPECT_FALSE(tablesExist(TestServers::uri(port), "cli_bad_sharded")) << port;
+  EXPECT_EQ(querySql(TestServers::uri(servers.coordinator), "SELECT to_regclass('cli_bad_sharded_graph') IS NULL"), "t");
 }
 
 } // namespace
