@@ -82,7 +82,8 @@ protected:
     return path;
   }
   /// importGraphFile + loadGraph into `graph`: true, or false with the message.
-  bool loadWhole(const std::string& path, CsvHeader header, const std::string& graph, std::string& error) {
+  bool loadWhole(const std::string& path, CsvHeader header, const std::string& graph, std::string& error,
+                 zvr::db::DatabaseConnection* into = nullptr) {
     zvr::GraphReadOptions read;
     read.csvHeader = header;
     zvr::GraphFileInfo info;
@@ -90,13 +91,13 @@ protected:
     if (!whole) return false;
     zvr::db::GraphLoadOptions options;
     options.directed = info.directed;
-    return zvr::db::loadGraph(*connection, tablesOf(graph), whole.get(), options, error);
+    return zvr::db::loadGraph(into ? *into : *connection, tablesOf(graph), whole.get(), options, error);
   }
   EdgeListLoad loadStreamed(const std::string& path, CsvHeader header, const std::string& graph, std::string& error,
-                            const zvr::db::LoadProgress& progress = {}) {
+                            const zvr::db::LoadProgress& progress = {}, zvr::db::DatabaseConnection* into = nullptr) {
     zvr::db::GraphLoadOptions options;
     options.progress = progress;
-    return zvr::db::loadEdgeListFile(*connection, tablesOf(graph), path, header, options, error);
+    return zvr::db::loadEdgeListFile(into ? *into : *connection, tablesOf(graph), path, header, options, error);
   }
   QTemporaryDir folder;
   std::string uri;
@@ -215,6 +216,35 @@ TEST_F(EdgeListStreamTest, QuotedLineBreakAcrossPieces) {
   ASSERT_TRUE(loadWhole(good, CsvHeader::AUTO, "pieces_whole", wholeError)) << wholeError;
   ASSERT_EQ(loadStreamed(good, CsvHeader::AUTO, "pieces_streamed", streamedError), EdgeListLoad::LOADED) << streamedError;
   EXPECT_EQ(tableText(uri, "pieces_streamed"), tableText(uri, "pieces_whole"));
+}
+
+// Into tables sharded over two servers (filled through a staging table) the same as well.
+TEST_F(EdgeListStreamTest, ShardedLikeWhole) {
+  const TestServers& servers = testServers();
+  auto coordinator = zvr::test::connectOrFail(TestServers::uri(servers.coordinator));
+  auto shard1 = zvr::test::connectOrFail(TestServers::uri(servers.shard1));
+  auto shard2 = zvr::test::connectOrFail(TestServers::uri(servers.shard2));
+  ASSERT_TRUE(coordinator && shard1 && shard2);
+  std::string text = "source,target,weight\n";
+  for (int i = 0; i < 200; ++i) text += "v" + std::to_string(i % 37) + ",v" + std::to_string((i * 7) % 23) + "," + std::to_string(i) + ".5\n";
+  const std::string path = write("sharded.csv", text);
+  std::string error;
+  for (const char* graph : {"sharded_whole", "sharded_streamed"})
+    ASSERT_TRUE(zvr::db::createShardedGraphTables(*coordinator, {{"shard1", shard1.get()}, {"shard2", shard2.get()}},
+                                                  tablesOf(graph), error))
+        << error;
+  ASSERT_TRUE(loadWhole(path, CsvHeader::AUTO, "sharded_whole", error, coordinator.get())) << error;
+  ASSERT_EQ(loadStreamed(path, CsvHeader::AUTO, "sharded_streamed", error, {}, coordinator.get()), EdgeListLoad::LOADED)
+      << error;
+  const std::string at = TestServers::uri(servers.coordinator);
+  EXPECT_EQ(tableText(at, "sharded_streamed"), tableText(at, "sharded_whole"));
+  EXPECT_NE(querySql(TestServers::uri(servers.shard1), "SELECT count(*) FROM sharded_streamed_edges"), "0");
+  for (long long centre : {0, 5, 36}) {
+    SCOPED_TRACE(centre);
+    const std::string expected = neighbourhoodText(*coordinator, "sharded_whole", centre);
+    EXPECT_EQ(expected.rfind("ERROR", 0), std::string::npos) << expected;
+    EXPECT_EQ(neighbourhoodText(*coordinator, "sharded_streamed", centre), expected);
+  }
 }
 
 // A server that goes away during the load: one message naming the file and the line reached, and
