@@ -3,6 +3,7 @@
 #include "app/GraphFile.h"
 #include "app/GraphStreams.h"
 
+#include "host/core/CsvImport.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphExport.h"
 #include "host/core/GraphFileFormat.h"
@@ -25,7 +26,8 @@ int convertCommand(int argc, char** argv) {
       "Reads a graph file in any readable format (" + readableFormatNames() +
       ") and writes it in the format --format names, else the one OUT's name asks for: " + writableFormatList() +
       "; .gz compresses. Attributes (with their types), positions and colours are kept. A CSV edge list is written "
-      "with its node table beside it (OUT.nodes.csv).");
+      "with its node table beside it (OUT.nodes.csv). A plain edge list (the two ends and at most a column of "
+      "numbers) written into a database goes in as it is read, whatever its size; other files are read whole first.");
   parser.addPositionalArgument("in", "The graph file to read; - reads standard input (the format from the content).");
   parser.addPositionalArgument("out", "The file to write; - writes standard output (give --format).");
   QCommandLineOption helpOption({"h", "help"}, "Shows this help.");
@@ -102,6 +104,17 @@ int convertCommand(int argc, char** argv) {
   reportBrokenPipes();
   zvr::GraphFileInfo info;
   int databaseExit = 1;
+  // A plain edge list goes into a database as it is read, in bounded memory: its graph is never
+  // made (a hundred million edges would not fit). Anything else is read whole below.
+  if (isDatabaseArgument(out) && !isDatabaseArgument(in) && !isStandardStream(in) && engine.isEmpty() &&
+      options.csvNodeTable.empty() && zvr::startsAsPlainEdgeList(in, options.csvHeader)) {
+    bool notPlain = false;
+    if (streamDatabaseEdgeList(in, options.csvHeader, out, parser, notPlain, error, databaseExit)) return 0;
+    if (!notPlain) {
+      std::fprintf(stderr, "zavora convert: %s\n", error.c_str());
+      return databaseExit;
+    }
+  }
   std::unique_ptr<zvr::Graph> graph(isDatabaseArgument(in) ? readDatabaseGraph(in, parser, info, error, databaseExit)
                                                             : readGraphArgument(in, error, &info, options));
   if (!graph) {

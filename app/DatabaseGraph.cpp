@@ -137,16 +137,40 @@ zvr::Graph* readDatabaseGraph(const std::string& uri, const QCommandLineParser& 
   return part;
 }
 
-bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QCommandLineParser& parser, bool directed,
-                        std::string& error, int& exitCode) {
-  GraphTables tables;
+namespace {
+
+/// The shards whose tables connectForWriting made, with connections to them kept open.
+struct MadeShards {
+  bool made = false;
+  std::vector<std::unique_ptr<DatabaseConnection>> connections;
+
+  /// Drops the sharded tables again (a load that failed leaves no empty graph behind).
+  void drop(DatabaseConnection& coordinator, const GraphTables& tables) {
+    if (!made) return;
+    std::string ignored;
+    zvr::db::QuotedGraphTables q;
+    if (q.quote(coordinator, tables, ignored))
+      coordinator.execute("DROP TABLE IF EXISTS " + q.edges + ", " + q.nodes + ", " + q.graph, ignored);
+    for (auto& shard : connections) {
+      zvr::db::QuotedGraphTables sq;
+      if (sq.quote(*shard, tables, ignored)) shard->execute("DROP TABLE IF EXISTS " + sq.edges + ", " + sq.nodes, ignored);
+    }
+    connections.clear();
+  }
+};
+
+/// A connection to `uri` for writing, its tables made sharded over the --shard servers when they
+/// do not exist yet (then told in `made`, when given).
+std::unique_ptr<DatabaseConnection> connectForWriting(const std::string& uri, const QCommandLineParser& parser,
+                                                      GraphTables& tables, std::string& error, int& exitCode,
+                                                      MadeShards* made = nullptr) {
   std::unique_ptr<DatabaseConnection> connection = connect(uri, parser, tables, error, exitCode);
-  if (!connection) return false;
+  if (!connection) return nullptr;
   exitCode = 1;
   const QStringList shardOptions = parser.values("shard");
   if (!shardOptions.isEmpty()) {
     bool exists = false;
-    if (!zvr::db::tableExists(*connection, tables.nodeTable, exists, error)) return false;
+    if (!zvr::db::tableExists(*connection, tables.nodeTable, exists, error)) return nullptr;
     if (!exists) {
       std::vector<std::unique_ptr<DatabaseConnection>> shardConnections;
       std::vector<zvr::db::Shard> shards;
@@ -155,27 +179,63 @@ bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QComman
         if (equals <= 0) {
           error = "--shard wants SERVER=URI, not '" + zvr::db::uriWithoutPassword(option.toStdString()) + "'";
           exitCode = 2;
-          return false;
+          return nullptr;
         }
         DatabaseLocation location;
         if (!zvr::db::parseDatabaseLocation(option.mid(equals + 1).toStdString(), location, error)) {
           exitCode = 2;
-          return false;
+          return nullptr;
         }
         shardConnections.push_back(DatabaseConnection::open(location, error));
-        if (!shardConnections.back()) return false;
+        if (!shardConnections.back()) return nullptr;
         shards.push_back({option.left(equals).toStdString(), shardConnections.back().get()});
       }
-      if (!zvr::db::createShardedGraphTables(*connection, shards, tables, error)) return false;
+      if (!zvr::db::createShardedGraphTables(*connection, shards, tables, error)) return nullptr;
+      if (made != nullptr) {
+        made->made = true;
+        made->connections = std::move(shardConnections);
+      }
     }
   }
+  return connection;
+}
+
+zvr::db::GraphLoadOptions writeOptions(const QCommandLineParser& parser, bool directed) {
   zvr::db::GraphLoadOptions options;
   options.directed = directed;
   options.replace = parser.isSet("replace");
   options.progress = [](const char* what, size_t done, size_t total) {
-    std::fprintf(stderr, "zavora convert: %s %zu of %zu\n", what, done, total);
+    // The total of a streamed load's nodes is known only at its end.
+    if (total == 0 && done > 0) std::fprintf(stderr, "zavora convert: %s %zu\n", what, done);
+    else std::fprintf(stderr, "zavora convert: %s %zu of %zu\n", what, done, total);
   };
-  return zvr::db::loadGraph(*connection, tables, graph, options, error);
+  return options;
+}
+
+} // namespace
+
+bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QCommandLineParser& parser, bool directed,
+                        std::string& error, int& exitCode) {
+  GraphTables tables;
+  std::unique_ptr<DatabaseConnection> connection = connectForWriting(uri, parser, tables, error, exitCode);
+  if (!connection) return false;
+  return zvr::db::loadGraph(*connection, tables, graph, writeOptions(parser, directed), error);
+}
+
+bool streamDatabaseEdgeList(const std::string& path, zvr::CsvHeader header, const std::string& uri,
+                            const QCommandLineParser& parser, bool& notPlain, std::string& error, int& exitCode) {
+  notPlain = false;
+  GraphTables tables;
+  MadeShards made;
+  std::unique_ptr<DatabaseConnection> connection = connectForWriting(uri, parser, tables, error, exitCode, &made);
+  if (!connection) return false;
+  const zvr::db::EdgeListLoad outcome =
+      zvr::db::loadEdgeListFile(*connection, tables, path, header, writeOptions(parser, true), error);
+  notPlain = outcome == zvr::db::EdgeListLoad::NOT_PLAIN;
+  // A file read whole fails before any table is made: so does a streamed one (what is not plain
+  // is read whole into the tables made here).
+  if (outcome == zvr::db::EdgeListLoad::FAILED) made.drop(*connection, tables);
+  return outcome == zvr::db::EdgeListLoad::LOADED;
 }
 
 int fetchDatabaseNeighborhood(const std::string& uri, const QCommandLineParser& parser, const std::string& centreName,

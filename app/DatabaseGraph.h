@@ -46,6 +46,13 @@ zvr::Graph* readDatabaseGraph(const std::string& uri, const QCommandLineParser& 
 bool writeDatabaseGraph(zvr::Graph* graph, const std::string& uri, const QCommandLineParser& parser, bool directed,
                         std::string& error, int& exitCode);
 
+/// Writes the edge-list file `path` into the database at `uri` as writeDatabaseGraph would write
+/// the graph read from it, streamed (zvr::db::loadEdgeListFile: bounded memory, whatever its
+/// size), when it is a plain edge list; `notPlain` is set (nothing written, no error) when it is
+/// not, for the caller to read it whole. Else as writeDatabaseGraph.
+bool streamDatabaseEdgeList(const std::string& path, zvr::CsvHeader header, const std::string& uri,
+                            const QCommandLineParser& parser, bool& notPlain, std::string& error, int& exitCode);
+
 /// Fetches the neighbourhood of the node `centreName` (or, when `centreId` >= 0, of that id)
 /// from the database at `uri` to `depth` rings, in one read-only transaction. 0 on success,
 /// else the exit code (2: bad URI, option or unknown centre; 1: the database failed) with

@@ -10,10 +10,12 @@
 #   scripts/db-100m.sh [BUILD_DIR] [EDGES]
 # SCRATCH=DIR puts the servers and the files (about 60 bytes of disk per edge, twice that while
 # loading) there instead of a new folder in /tmp.
-# `zavora convert` reads the whole graph into memory before it loads it (about 190 bytes per edge
-# measured): the script refuses to start when the machine has less memory available than 250 bytes
-# per edge, and stops the load if the machine's available memory falls under 1 GiB meanwhile
-# (other programs grew), rather than leave the system to end one of them.
+# `zavora convert` streams a plain edge list into the database (the file read twice, in pieces):
+# it keeps only a map of the node names, about 55 bytes a node, so the edges file is loaded
+# without its node table (a node without edges, if any, is not there). The script refuses to
+# start when the machine has less memory available than 64 bytes per edge, and stops the load if
+# the machine's available memory falls under 1 GiB meanwhile (other programs grew), rather than
+# leave the system to end one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -24,7 +26,7 @@ bench="$build/bin/bench_db"
 [[ "$edges" =~ ^[0-9]+$ ]] || { echo "EDGES is a whole number, not '$edges'" >&2; exit 2; }
 
 available_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
-needed_kb=$(( edges * 250 / 1024 ))
+needed_kb=$(( edges * 64 / 1024 ))
 if [ "$available_kb" -lt "$needed_kb" ]; then
   echo "loading $edges edges takes about $(( needed_kb / 1048576 )) GiB of memory in zavora convert;" \
        "$(( available_kb / 1048576 )) GiB are available: give a smaller EDGES" >&2
@@ -63,7 +65,7 @@ echo "== loading it into two shards with zavora convert"
 t=$(seconds)
 memory=()
 [ -x /usr/bin/time ] && memory=(/usr/bin/time -f "   peak memory of zavora convert: %M KiB")
-"${memory[@]}" "$zavora" convert "$scratch/edges.csv" --nodes "$scratch/nodes.csv" "$(at coordinator pa)" \
+"${memory[@]}" "$zavora" convert "$scratch/edges.csv" "$(at coordinator pa)" \
   --shard "shard1=$(at shard1)" --shard "shard2=$(at shard2)" 2> >(grep -v '^zavora convert: ' >&2) &
 loader=$!
 while kill -0 "$loader" 2>/dev/null; do

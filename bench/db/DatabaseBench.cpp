@@ -1,8 +1,9 @@
 // Graphs in a database: loading a generated preferential-attachment graph, and fetching a node's
 // neighbourhood from it, each against an honest baseline measured in the same run:
-// - loading: `zavora convert edges.csv --nodes nodes.csv URI` against psql's \copy of the same two
-//   CSV files into tables of the same columns, then the same keys and indexes (target: at least
-//   half \copy's speed, i.e. a time ratio of at most 2);
+// - loading: `zavora convert edges.csv --nodes nodes.csv URI` (the graph read whole) and
+//   `zavora convert edges.csv URI` (streamed, the nodes met in the edges) against psql's \copy of
+//   the same two CSV files into tables of the same columns, then the same keys and indexes
+//   (target: at least half \copy's speed, i.e. a time ratio of at most 2);
 // - fetching the neighbourhood (distance 1, all edges) of ordinary nodes and of a hub of about
 //   5,000 neighbours, on one server and on a coordinator with two shards: our fetch (the centre
 //   found by name, one statement per ring, the names, the in-memory graph and the highlighter's
@@ -497,6 +498,17 @@ int main(int argc, char** argv) {
       run(psql + " -c \"\\copy copied_nodes (name) FROM '" + scratch + "/nodes.csv' CSV HEADER\" -c \"\\copy copied_edges (source, target) FROM '" +
           scratch + "/edges.csv' CSV HEADER\" -c 'ALTER TABLE copied_nodes ADD PRIMARY KEY (id); ALTER TABLE copied_edges ADD PRIMARY KEY (id); "
           "CREATE INDEX ON copied_edges (source); CREATE INDEX ON copied_edges (target); CREATE INDEX ON copied_nodes (name text_pattern_ops)'");
+  // Streamed: the edges file alone (its nodes met as it is read), checked to give the rows the
+  // load with the node table gives (the same names at both ends of every edge).
+  const double streamedLoad =
+      run(std::string("'" ZAVORA_EXECUTABLE "' convert '") + scratch + "/edges.csv' '" + uri(single, "streamed") + "' 2>/dev/null");
+  const std::string differing = scratch + "/differing.txt";
+  run(psql + " -A -t -c 'SELECT count(*) FROM pa_edges a JOIN pa_nodes s ON s.id = a.source JOIN pa_nodes t ON t.id = a.target "
+             "FULL JOIN (streamed_edges b JOIN streamed_nodes s2 ON s2.id = b.source JOIN streamed_nodes t2 ON t2.id = b.target) "
+             "ON b.id = a.id AND s2.name = s.name AND t2.name = t.name WHERE a.id IS NULL OR b.id IS NULL' > '" + differing + "'");
+  std::ifstream differingFile(differing);
+  long long differingEdges = -1;
+  differingFile >> differingEdges;
   const double shardedLoad = run(std::string("'" ZAVORA_EXECUTABLE "' convert ") + csv + " '" + uri(coordinator, "pa") + "' --shard shard1=" +
                                  uri(shard1) + " --shard shard2=" + uri(shard2) + " 2>/dev/null");
   run(psql + " -c 'ANALYZE'");
@@ -512,6 +524,11 @@ int main(int argc, char** argv) {
   std::printf("\nloading %lld edges, one server: ours %.0f ms, psql \\copy %.0f ms: ratio %.2fx (target 2.0x)\n", edgeCount,
               oursLoad, copyLoad, oursLoad / copyLoad);
   verdict("loading", oursLoad <= 2 * copyLoad, "our load takes more than twice psql's \\copy");
+  std::printf("loading %lld edges streamed (the edges file alone), one server: ours %.0f ms, psql \\copy of both files %.0f ms: "
+              "ratio %.2fx (target 2.0x); %lld edges differ from the load with the node table\n",
+              edgeCount, streamedLoad, copyLoad, streamedLoad / copyLoad, differingEdges);
+  verdict("streamed loading", streamedLoad <= 2 * copyLoad && differingEdges == 0,
+          differingEdges != 0 ? "the streamed rows differ from the whole load's" : "our load takes more than twice psql's \\copy");
   std::printf("loading %lld edges, two shards: ours %.0f ms (for information)\n", edgeCount, shardedLoad);
   std::printf("ordinary nodes have degree %lld; the hub has degree %lld\n", g.medianDegree, g.hubDegree);
   reportFetch("ordinary node, one server", singleOrdinary, 20);

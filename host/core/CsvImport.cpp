@@ -2,6 +2,8 @@
 
 #include "host/core/Graph.h"
 #include "host/core/StringProperty.h"
+#include "host/core/formats/GraphFormatModule.h"
+#include "host/core/formats/GraphFormatRegistry.h"
 #include "host/core/internal/AttributeColumns.h"
 #include "host/core/internal/GraphFileBytes.h"
 
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -148,6 +152,10 @@ public:
     return true;
   }
 
+  /// Where the next record starts, and its line (for a reader of a piece of a file).
+  size_t position() const { return offset; }
+  size_t currentLine() const { return lineNumber; }
+
 private:
   const std::string& text;
   char delimiter;
@@ -162,6 +170,8 @@ private:
 class WhitespaceReader {
 public:
   WhitespaceReader(const std::string& text, size_t start, size_t firstLine) : text(text), offset(start), lineNumber(firstLine) {}
+
+  size_t currentLine() const { return lineNumber; }
 
   bool next(std::vector<std::string_view>& fields, size_t& line, std::string& error, std::string_view& dict) {
     fields.clear();
@@ -471,6 +481,58 @@ Graph* importLgl(const std::string& text, const std::string& sourceName, std::st
   return graph.release();
 }
 
+/// Whether the first row `first` names the columns (see importCsv); `csv` and `blanks` are the
+/// readers just after it (copied to look ahead).
+bool firstRowIsHeader(const std::vector<std::string>& first, CsvHeader header, const Layout& layout, const CsvReader& csv,
+                      const WhitespaceReader& blanks) {
+  bool hasHeader = header == CsvHeader::YES;
+  if (header == CsvHeader::AUTO) {
+    hasHeader = std::any_of(first.begin(), first.end(), [](const std::string& f) { return isColumnName(f); });
+    if (!hasHeader) {
+      // A column of numbers under a first field that is not one: the first row names it.
+      CsvReader csvAhead = csv;
+      WhitespaceReader blanksAhead = blanks;
+      std::vector<char> numeric(first.size(), 1);
+      std::vector<std::string_view> row;
+      std::string_view aheadDict;
+      size_t rows = 0, aheadLine = 0;
+      std::string aheadReason;
+      while (rows < 1000 && (layout.whitespace ? blanksAhead.next(row, aheadLine, aheadReason, aheadDict)
+                                               : csvAhead.next(row, aheadLine, aheadReason))) {
+        ++rows;
+        for (size_t c = 0; c < first.size(); ++c)
+          if (c >= row.size() || (!row[c].empty() && !isNumber(row[c]))) numeric[c] = 0;
+      }
+      for (size_t c = 0; c < first.size() && rows > 0 && !hasHeader; ++c)
+        hasHeader = numeric[c] && !first[c].empty() && !isNumber(first[c]);
+    }
+  }
+  return hasHeader;
+}
+
+/// The columns of the edges' ends and of Gephi's Type (SIZE_MAX for none) among `names`.
+void findEndColumns(const std::vector<std::string>& names, bool hasHeader, size_t& sourceColumn, size_t& targetColumn,
+                    size_t& typeColumn) {
+  sourceColumn = 0;
+  targetColumn = 1;
+  typeColumn = SIZE_MAX;
+  for (size_t c = 0; c < names.size(); ++c) {
+    const std::string name = lower(names[c]);
+    if (name == "source" || name == "from" || name == "src" || name == "node1" || name == "source node") sourceColumn = c;
+    if (name == "target" || name == "to" || name == "dst" || name == "node2" || name == "target node") targetColumn = c;
+    if (name == "type" && hasHeader) typeColumn = c;
+  }
+  if (sourceColumn == targetColumn) targetColumn = sourceColumn == 0 ? 1 : 0;
+}
+
+/// The column names of a file without a header.
+std::vector<std::string> unnamedColumns(size_t count) {
+  std::vector<std::string> names;
+  for (size_t c = 0; c < count; ++c)
+    names.push_back(c == 0 ? "source" : c == 1 ? "target" : c == 2 ? "weight" : "column" + std::to_string(c + 1));
+  return names;
+}
+
 } // namespace
 
 Graph* importCsv(const std::string& bytes, const std::string& sourceName, const std::string& nodeTablePath,
@@ -500,34 +562,12 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   const size_t firstLine = line;
   const std::string_view firstDict = dict;
 
-  bool hasHeader = header == CsvHeader::YES;
-  if (header == CsvHeader::AUTO) {
-    hasHeader = std::any_of(first.begin(), first.end(), [](const std::string& f) { return isColumnName(f); });
-    if (!hasHeader) {
-      // A column of numbers under a first field that is not one: the first row names it.
-      CsvReader csvAhead = csv;
-      WhitespaceReader blanksAhead = blanks;
-      std::vector<char> numeric(first.size(), 1);
-      std::vector<std::string_view> row;
-      std::string_view aheadDict;
-      size_t rows = 0, aheadLine = 0;
-      std::string aheadReason;
-      while (rows < 1000 && (layout.whitespace ? blanksAhead.next(row, aheadLine, aheadReason, aheadDict)
-                                               : csvAhead.next(row, aheadLine, aheadReason))) {
-        ++rows;
-        for (size_t c = 0; c < first.size(); ++c)
-          if (c >= row.size() || (!row[c].empty() && !isNumber(row[c]))) numeric[c] = 0;
-      }
-      for (size_t c = 0; c < first.size() && rows > 0 && !hasHeader; ++c)
-        hasHeader = numeric[c] && !first[c].empty() && !isNumber(first[c]);
-    }
-  }
+  const bool hasHeader = firstRowIsHeader(first, header, layout, csv, blanks);
   std::vector<std::string> names;
   if (hasHeader) {
     names = first;
   } else {
-    for (size_t c = 0; c < first.size(); ++c)
-      names.push_back(c == 0 ? "source" : c == 1 ? "target" : c == 2 ? "weight" : "column" + std::to_string(c + 1));
+    names = unnamedColumns(first.size());
   }
   if (names.size() < 2) {
     errorMessage = sourceName + ":" + std::to_string(firstLine) +
@@ -536,13 +576,7 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
     return nullptr;
   }
   size_t sourceColumn = 0, targetColumn = 1, typeColumn = SIZE_MAX;
-  for (size_t c = 0; c < names.size(); ++c) {
-    const std::string name = lower(names[c]);
-    if (name == "source" || name == "from" || name == "src" || name == "node1" || name == "source node") sourceColumn = c;
-    if (name == "target" || name == "to" || name == "dst" || name == "node2" || name == "target node") targetColumn = c;
-    if (name == "type" && hasHeader) typeColumn = c;
-  }
-  if (sourceColumn == targetColumn) targetColumn = sourceColumn == 0 ? 1 : 0;
+  findEndColumns(names, hasHeader, sourceColumn, targetColumn, typeColumn);
   std::vector<size_t> columnIndex(names.size(), SIZE_MAX);
   for (size_t c = 0; c < names.size(); ++c)
     if (c != sourceColumn && c != targetColumn) {
@@ -693,6 +727,202 @@ Graph* importCsv(const std::string& bytes, const std::string& sourceName, const 
   info.directed = !allUndirected;
   info.hasPositions = internal::applyDrawingRoles(graph.get(), internal::RolesGiven(), sourceName);
   return graph.release();
+}
+
+} // namespace zvr
+
+namespace zvr {
+
+namespace {
+
+constexpr size_t STREAM_PIECE = 8 << 20;
+
+/// Whether a third column called `name` becomes nothing but an edge attribute of that name (no
+/// drawing role, no clash with the degree properties or the node's name).
+bool isPlainAttributeName(const std::string& name) {
+  static const char* const special[] = {"name", "label", "color", "colour", "size", "width", "x", "y", "z",
+                                        "shape", "degree", "indegree", "outdegree", "penwidth", "style"};
+  if (name.empty()) return false;
+  for (char ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
+  std::string lower(name);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const char* word : special)
+    if (lower == word) return false;
+  return true;
+}
+
+
+/// A file read in pieces that end after a line break (the last one where the file ends).
+class PieceReader {
+public:
+  explicit PieceReader(std::FILE* file) : file(file) {}
+  /// Reads the next piece (after what was kept back) into `piece`; false at the end of the file
+  /// or on a read error (then `failed`).
+  bool next(std::string& piece) {
+    piece.swap(kept);
+    kept.clear();
+    while (!ended) {
+      const size_t old = piece.size();
+      piece.resize(old + STREAM_PIECE);
+      const size_t got = std::fread(&piece[old], 1, STREAM_PIECE, file);
+      piece.resize(old + got);
+      if (got < STREAM_PIECE) {
+        ended = true;
+        failed = std::ferror(file) != 0;
+        break;
+      }
+      const size_t lineEnd = piece.rfind('\n');
+      if (lineEnd != std::string::npos && lineEnd >= old) {
+        kept.assign(piece, lineEnd + 1, std::string::npos);
+        piece.resize(lineEnd + 1);
+        break;
+      }
+    }
+    return !piece.empty() && !failed;
+  }
+  /// Puts `text` (the end of the piece just read) back before what comes next.
+  void keepBack(std::string_view text) { kept.insert(0, text.data(), text.size()); }
+  bool atEnd() const { return ended && kept.empty(); }
+  bool failed = false;
+
+private:
+  std::FILE* file;
+  std::string kept;
+  bool ended = false;
+};
+
+} // namespace
+
+EdgeListRead streamEdgeList(const std::string& path, CsvHeader header, std::string& valueColumn,
+                            const std::function<bool(const EdgeListRow&, std::string&)>& row,
+                            std::string& errorMessage) {
+  valueColumn.clear();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) return EdgeListRead::NOT_PLAIN; // the whole-file reader says why
+  PieceReader pieces(file.get());
+  std::string piece;
+  if (!pieces.next(piece)) return EdgeListRead::NOT_PLAIN;
+  internal::skipByteOrderMark(piece);
+  // Compressed or wide text, another format, or LGL: read whole.
+  const unsigned char b0 = piece.empty() ? 0 : static_cast<unsigned char>(piece[0]);
+  if (internal::isGzip(piece) || b0 == 0xFF || b0 == 0xFE || b0 == 0) return EdgeListRead::NOT_PLAIN;
+  const GraphFormatModule* format = detectGraphFormatModule(piece, path);
+  if (format == nullptr || format->description().format != GraphFormat::CSV) return EdgeListRead::NOT_PLAIN;
+  if (header == CsvHeader::AUTO && isLgl(piece)) return EdgeListRead::NOT_PLAIN;
+
+  const Layout layout = layoutOf(piece);
+  size_t start = layout.start, startLine = layout.line;
+  std::vector<std::string_view> fields;
+  std::string_view dict;
+  std::string reason;
+  size_t line = 0;
+  std::vector<std::string> names;
+  size_t sourceColumn = 0, targetColumn = 1, typeColumn = SIZE_MAX, valueIndex = SIZE_MAX;
+  bool hasHeader = false, first = true;
+  EdgeListRow edge;
+  auto give = [&](const std::vector<std::string_view>& r, size_t rowLine, std::string_view rowDict) -> EdgeListRead {
+    const bool fits = layout.whitespace ? r.size() >= 2 && r.size() <= names.size() : r.size() == names.size();
+    if (!fits) {
+      errorMessage = path + ":" + std::to_string(rowLine) + ": " + std::to_string(r.size()) + " fields where the " +
+                     (hasHeader ? "header has " : "first row has ") + std::to_string(names.size());
+      return EdgeListRead::FAILED;
+    }
+    if (r[sourceColumn].empty() || r[targetColumn].empty()) {
+      errorMessage = path + ":" + std::to_string(rowLine) + ": an edge without a " +
+                     (r[sourceColumn].empty() ? "source" : "target");
+      return EdgeListRead::FAILED;
+    }
+    if (!rowDict.empty()) return EdgeListRead::NOT_PLAIN;
+    edge.source = r[sourceColumn];
+    edge.target = r[targetColumn];
+    edge.value = valueIndex < r.size() ? r[valueIndex] : std::string_view();
+    edge.line = rowLine;
+    // A missing value or one that is not a plain number makes the column another kind.
+    if (valueIndex != SIZE_MAX) {
+      const std::string value(edge.value);
+      if (!internal::isPlainNumber(value) || !internal::readFiniteNumber(value, edge.number)) return EdgeListRead::NOT_PLAIN;
+    }
+    return row(edge, errorMessage) ? EdgeListRead::READ : EdgeListRead::FAILED;
+  };
+  do {
+    CsvReader csv(piece, layout.delimiter, start, startLine);
+    WhitespaceReader blanks(piece, start, startLine);
+    auto next = [&](std::vector<std::string_view>& f, size_t& l, std::string& r) {
+      return layout.whitespace ? blanks.next(f, l, r, dict) : csv.next(f, l, r);
+    };
+    if (first) {
+      first = false;
+      if (!next(fields, line, reason)) {
+        errorMessage = path + (reason.empty() ? ": the file is empty (no edge and no header)" : ":" + reason);
+        return EdgeListRead::FAILED;
+      }
+      const std::vector<std::string> firstRow(fields.begin(), fields.end());
+      hasHeader = firstRowIsHeader(firstRow, header, layout, csv, blanks);
+      names = hasHeader ? firstRow : unnamedColumns(firstRow.size());
+      if (names.size() < 2) {
+        errorMessage = path + ":" + std::to_string(line) +
+                       (hasHeader ? ": the header names one column; an edge list needs a source and a target"
+                                  : ": a row of one field; an edge list needs a source and a target");
+        return EdgeListRead::FAILED;
+      }
+      findEndColumns(names, hasHeader, sourceColumn, targetColumn, typeColumn);
+      if (typeColumn != SIZE_MAX || names.size() > 3) return EdgeListRead::NOT_PLAIN;
+      for (size_t c = 0; c < names.size(); ++c)
+        if (c != sourceColumn && c != targetColumn) valueIndex = c;
+      if (valueIndex != SIZE_MAX) {
+        valueColumn = names[valueIndex];
+        if (!isPlainAttributeName(valueColumn)) return EdgeListRead::NOT_PLAIN;
+      }
+      if (!hasHeader) {
+        const EdgeListRead given = give(fields, line, dict);
+        if (given != EdgeListRead::READ) return given;
+      }
+    }
+    const bool pairsOnly = !layout.whitespace && names.size() == 2;
+    for (;;) {
+      std::string_view a, b;
+      if (pairsOnly && csv.nextPair(a, b, line)) {
+        edge.source = sourceColumn == 0 ? a : b;
+        edge.target = sourceColumn == 0 ? b : a;
+        edge.line = line;
+        if (!row(edge, errorMessage)) return EdgeListRead::FAILED;
+        continue;
+      }
+      const size_t before = csv.position(), beforeLine = csv.currentLine();
+      if (!next(fields, line, reason)) {
+        // A quoted field that goes on in the next piece: that record is read again with it.
+        if (!reason.empty() && !layout.whitespace && !pieces.atEnd() &&
+            reason.find("never closed") != std::string::npos) {
+          pieces.keepBack(std::string_view(piece).substr(before));
+          startLine = beforeLine;
+          reason.clear();
+        } else {
+          startLine = layout.whitespace ? blanks.currentLine() : csv.currentLine();
+        }
+        break;
+      }
+      const EdgeListRead given = give(fields, line, dict);
+      if (given != EdgeListRead::READ) return given;
+    }
+    if (!reason.empty()) {
+      errorMessage = path + ":" + reason;
+      return EdgeListRead::FAILED;
+    }
+    start = 0;
+  } while (pieces.next(piece));
+  if (pieces.failed) {
+    errorMessage = path + ": " + std::strerror(errno);
+    return EdgeListRead::FAILED;
+  }
+  return EdgeListRead::READ;
+}
+
+bool startsAsPlainEdgeList(const std::string& path, CsvHeader header) {
+  std::string column, error;
+  const EdgeListRead read =
+      streamEdgeList(path, header, column, [](const EdgeListRow&, std::string&) { return false; }, error);
+  return read != EdgeListRead::NOT_PLAIN;
 }
 
 } // namespace zvr

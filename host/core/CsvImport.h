@@ -2,7 +2,9 @@
 
 #include "host/core/GraphFileFormat.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace zvr {
 
@@ -35,5 +37,38 @@ class Graph;
 /// Linear in the size of the files.
 Graph* importCsv(const std::string& bytes, const std::string& sourceName, const std::string& nodeTablePath,
                  std::string& errorMessage, GraphFileInfo& info, CsvHeader header = CsvHeader::AUTO);
+
+/// An edge of a plain edge list as streamEdgeList reads it; the views last for the call.
+struct EdgeListRow {
+  std::string_view source, target;
+  std::string_view value; ///< the third column's text
+  double number = 0;      ///< its value
+  size_t line = 0;
+};
+
+/// How streamEdgeList ended.
+enum class EdgeListRead {
+  READ,      ///< every edge was given
+  FAILED,    ///< a malformed row, an unreadable file or a refusal of the caller's: see the message
+  NOT_PLAIN, ///< not a plain edge list (see streamEdgeList): importCsv has to read it whole
+};
+
+/// Reads the edge-list file `path` as importCsv would read it without a node table, in pieces
+/// of a few MiB, giving each edge to `row` in file order (the caller numbers the nodes), when it
+/// is a plain one: a CSV or whitespace edge list, uncompressed UTF-8, with the two ends and at
+/// most one other column (its name in `valueColumn`, "" for none: a name of letters, digits and
+/// underscores that has no drawing role; in every row a number that a double keeps as written,
+/// so that it is a double property), no Type column, no networkx attribute dict and not LGL; for any other, NOT_PLAIN, possibly after some rows were
+/// given. A CSV field with a line break inside its quotes may cross a piece. FAILED with the
+/// message importCsv gives ("FILE:LINE: message") on a malformed row, or with `row`'s own when
+/// it returns false. Memory: the piece being read, whatever the file's size.
+EdgeListRead streamEdgeList(const std::string& path, CsvHeader header, std::string& valueColumn,
+                            const std::function<bool(const EdgeListRow&, std::string&)>& row,
+                            std::string& errorMessage);
+
+/// Whether streamEdgeList would start to read `path` rather than say NOT_PLAIN at once (it may
+/// still say so at a later row): reads the first piece only. A file whose first rows are
+/// malformed counts as plain (the streamed reading then says what is wrong).
+bool startsAsPlainEdgeList(const std::string& path, CsvHeader header);
 
 } // namespace zvr

@@ -1,5 +1,6 @@
 #include "host/db/GraphLoader.h"
 
+#include "host/core/CsvImport.h"
 #include "host/core/Graph.h"
 #include "host/core/GraphExport.h"
 #include "host/core/DegreeProperties.h"
@@ -13,10 +14,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <absl/container/flat_hash_map.h>
 #include <libpq-fe.h>
 
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <unordered_map>
 
 namespace zvr::db {
@@ -176,40 +180,50 @@ bool loadNamesAndEnds(DatabaseConnection& c, const QuotedGraphTables& q, Graph* 
 bool loadWithAttributes(DatabaseConnection& c, const QuotedGraphTables& q, Graph* graph, const GraphLoadOptions& options,
                         std::string& error);
 
-bool load(DatabaseConnection& c, const GraphTables& tables, Graph* graph, const GraphLoadOptions& options,
-          std::string& error) {
-  QuotedGraphTables q;
+/// Makes the graph's tables, or empties them (with `replace`); `made` tells which.
+bool prepareTables(DatabaseConnection& c, const GraphTables& tables, QuotedGraphTables& q,
+                   const GraphLoadOptions& options, bool& made, std::string& error) {
   if (!q.quote(c, tables, error)) return false;
   bool exists = false;
   if (!tableExists(c, tables.nodeTable, exists, error)) return false;
-  if (!exists) {
-    if (!createGraphTables(c, tables, error, false)) return false;
-  } else {
-    Result rows = c.run("SELECT EXISTS (SELECT 1 FROM " + q.nodes + ") OR EXISTS (SELECT 1 FROM " + q.edges + ")", {}, error);
-    if (!rows) return false;
-    if (PQgetvalue(rows.get(), 0, 0)[0] == 't') {
-      if (!options.replace) {
-        error = c.shownUri() + ": the graph already holds nodes or edges; --replace empties it first";
-        return false;
-      }
-      if (!c.execute("DELETE FROM " + q.edges, error) || !c.execute("DELETE FROM " + q.nodes, error)) return false;
+  made = !exists;
+  if (!exists) return createGraphTables(c, tables, error, false);
+  Result rows = c.run("SELECT EXISTS (SELECT 1 FROM " + q.nodes + ") OR EXISTS (SELECT 1 FROM " + q.edges + ")", {}, error);
+  if (!rows) return false;
+  if (PQgetvalue(rows.get(), 0, 0)[0] == 't') {
+    if (!options.replace) {
+      error = c.shownUri() + ": the graph already holds nodes or edges; --replace empties it first";
+      return false;
     }
-    bool graphTable = false;
-    if (!tableExists(c, tables.graphTable, graphTable, error)) return false;
-    if (!graphTable && !c.execute("CREATE TABLE " + q.graph + " (directed boolean NOT NULL, name text)", error)) return false;
-    if (!c.execute("DELETE FROM " + q.graph, error)) return false;
+    if (!c.execute("DELETE FROM " + q.edges, error) || !c.execute("DELETE FROM " + q.nodes, error)) return false;
   }
+  bool graphTable = false;
+  if (!tableExists(c, tables.graphTable, graphTable, error)) return false;
+  if (!graphTable && !c.execute("CREATE TABLE " + q.graph + " (directed boolean NOT NULL, name text)", error)) return false;
+  return c.execute("DELETE FROM " + q.graph, error);
+}
 
+/// The indexes of tables made by prepareTables, and the graph's row.
+bool finishTables(DatabaseConnection& c, const GraphTables& tables, const QuotedGraphTables& q, bool made,
+                  bool directed, const std::optional<std::string>& graphName, std::string& error) {
+  if (made && !createGraphIndexes(c, tables, error)) return false;
+  return c.execute("INSERT INTO " + q.graph + " (directed, name) VALUES ($1, $2)", error,
+                   {std::string(directed ? "true" : "false"), graphName});
+}
+
+bool load(DatabaseConnection& c, const GraphTables& tables, Graph* graph, const GraphLoadOptions& options,
+          std::string& error) {
+  QuotedGraphTables q;
+  bool made = false;
+  if (!prepareTables(c, tables, q, options, made, error)) return false;
   if (onlyNamesAndEnds(graph)) {
     if (!loadNamesAndEnds(c, q, graph, options, error)) return false;
   } else if (!loadWithAttributes(c, q, graph, options, error)) {
     return false;
   }
-  if (!exists && !createGraphIndexes(c, tables, error)) return false;
   std::optional<std::string> graphName;
   if (!graph->getName().empty()) graphName = graph->getName();
-  return c.execute("INSERT INTO " + q.graph + " (directed, name) VALUES ($1, $2)", error,
-                   {std::string(options.directed ? "true" : "false"), graphName});
+  return finishTables(c, tables, q, made, options.directed, graphName, error);
 }
 
 bool loadNamesAndEnds(DatabaseConnection& c, const QuotedGraphTables& q, Graph* graph, const GraphLoadOptions& options,
@@ -345,6 +359,118 @@ bool loadWithAttributes(DatabaseConnection& c, const QuotedGraphTables& q, Graph
   return copyInto(c, q.edges, "(id, source, target, attributes)", writeEdges, error);
 }
 
+/// Node names kept in blocks that never move, so that views of them stay valid.
+class NameStore {
+public:
+  std::string_view keep(std::string_view name) {
+    if (name.size() > BLOCK / 16) {
+      large.emplace_back(name);
+      return large.back();
+    }
+    if (blocks.empty() || used + name.size() > BLOCK) {
+      blocks.emplace_back(new char[BLOCK]);
+      used = 0;
+    }
+    char* at = blocks.back().get() + used;
+    std::copy(name.begin(), name.end(), at);
+    used += name.size();
+    return std::string_view(at, name.size());
+  }
+
+private:
+  static constexpr size_t BLOCK = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  size_t used = 0;
+  std::deque<std::string> large;
+};
+
+EdgeListLoad streamLoad(DatabaseConnection& c, const GraphTables& tables, const std::string& path, CsvHeader header,
+                        const GraphLoadOptions& options, std::string& error) {
+  QuotedGraphTables q;
+  bool made = false;
+  if (!prepareTables(c, tables, q, options, made, error)) return EdgeListLoad::FAILED;
+  NameStore store;
+  absl::flat_hash_map<std::string_view, unsigned int> idOf;
+  size_t edgeCount = 0;
+  std::string valueColumn, readError;
+  EdgeListRead read = EdgeListRead::READ;
+  auto failedAt = [&](const EdgeListRow& r, std::string& e) { e = path + ":" + std::to_string(r.line) + ": " + e; };
+
+  auto writeNodes = [&](CopyStream& copy, std::string& e) {
+    auto add = [&](std::string_view name, const EdgeListRow& r, std::string& rowError) {
+      if (idOf.find(name) != idOf.end()) return true;
+      const auto id = static_cast<unsigned int>(idOf.size());
+      idOf.emplace(store.keep(name), id);
+      std::string& row = copy.row();
+      appendNumber(row, static_cast<long long>(id));
+      row += '\t';
+      appendCopyText(row, std::string(name));
+      row += "\t\\N\t\\N\t\\N\t{}\n";
+      if (!copy.rowDone(rowError)) {
+        failedAt(r, rowError);
+        return false;
+      }
+      if (options.progress && idOf.size() % PROGRESS_STEP == 0) options.progress("nodes", idOf.size(), 0);
+      return true;
+    };
+    read = streamEdgeList(path, header, valueColumn, [&](const EdgeListRow& r, std::string& rowError) {
+      ++edgeCount;
+      return add(r.source, r, rowError) && add(r.target, r, rowError);
+    }, readError);
+    if (read == EdgeListRead::READ) return true;
+    e = readError;
+    return false;
+  };
+  if (!copyInto(c, q.nodes, "(id, name, label, x, y, attributes)", writeNodes, error))
+    return read == EdgeListRead::NOT_PLAIN ? EdgeListLoad::NOT_PLAIN : EdgeListLoad::FAILED;
+  if (options.progress) options.progress("nodes", idOf.size(), idOf.size());
+
+  // The attribute's key as JSON: the name is letters, digits and underscores only.
+  const std::string key = "{\"" + valueColumn + "\":";
+  auto writeEdges = [&](CopyStream& copy, std::string& e) {
+    size_t i = 0;
+    read = streamEdgeList(path, header, valueColumn, [&](const EdgeListRow& r, std::string& rowError) {
+      const auto s = idOf.find(r.source), t = idOf.find(r.target);
+      if (s == idOf.end() || t == idOf.end() || i == edgeCount) {
+        rowError = path + ":" + std::to_string(r.line) + ": the file changed while it was read";
+        return false;
+      }
+      std::string& row = copy.row();
+      appendNumber(row, static_cast<long long>(i));
+      row += '\t';
+      appendNumber(row, static_cast<long long>(s->second));
+      row += '\t';
+      appendNumber(row, static_cast<long long>(t->second));
+      if (valueColumn.empty()) {
+        row += "\t{}\n";
+      } else {
+        row += '\t';
+        row += key;
+        appendNumber(row, r.number);
+        row += "}\n";
+      }
+      if (!copy.rowDone(rowError)) {
+        failedAt(r, rowError);
+        return false;
+      }
+      ++i;
+      if (options.progress && (i % PROGRESS_STEP == 0 || i == edgeCount)) options.progress("edges", i, edgeCount);
+      return true;
+    }, readError);
+    if (read == EdgeListRead::READ && i != edgeCount) {
+      read = EdgeListRead::FAILED;
+      readError = path + ": the file changed while it was read";
+    }
+    if (read == EdgeListRead::READ) return true;
+    e = readError;
+    return false;
+  };
+  if (!copyInto(c, q.edges, "(id, source, target, attributes)", writeEdges, error))
+    return read == EdgeListRead::NOT_PLAIN ? EdgeListLoad::NOT_PLAIN : EdgeListLoad::FAILED;
+  // A plain edge list is directed, and names no graph.
+  return finishTables(c, tables, q, made, true, std::nullopt, error) ? EdgeListLoad::LOADED : EdgeListLoad::FAILED;
+}
+
 } // namespace
 
 bool loadGraph(DatabaseConnection& connection, const GraphTables& tables, Graph* graph, const GraphLoadOptions& options,
@@ -359,6 +485,21 @@ bool loadGraph(DatabaseConnection& connection, const GraphTables& tables, Graph*
     return false;
   }
   return true;
+}
+
+EdgeListLoad loadEdgeListFile(DatabaseConnection& connection, const GraphTables& tables, const std::string& path,
+                              CsvHeader header, const GraphLoadOptions& options, std::string& error) {
+  if (tables.graphTable.empty()) {
+    error = "a graph is written into its own tables only (?graph=NAME), not into mapped ones";
+    return EdgeListLoad::FAILED;
+  }
+  // What is not plain from its first rows is refused before the database is touched.
+  if (!startsAsPlainEdgeList(path, header)) return EdgeListLoad::NOT_PLAIN;
+  if (!connection.begin(error)) return EdgeListLoad::FAILED;
+  EdgeListLoad outcome = streamLoad(connection, tables, path, header, options, error);
+  if (outcome == EdgeListLoad::LOADED && !connection.commit(error)) outcome = EdgeListLoad::FAILED;
+  if (outcome != EdgeListLoad::LOADED) connection.rollback();
+  return outcome;
 }
 
 } // namespace zvr::db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/core/GraphFileFormat.h"
+
 #include <functional>
 #include <string>
 
@@ -33,5 +35,23 @@ struct GraphLoadOptions {
 /// the rows in batches. The rows travel with COPY. Linear in the size of the graph.
 bool loadGraph(DatabaseConnection& connection, const GraphTables& tables, Graph* graph,
                const GraphLoadOptions& options, std::string& error);
+
+/// How loadEdgeListFile ended.
+enum class EdgeListLoad {
+  LOADED,
+  FAILED,    ///< nothing written: see the message
+  NOT_PLAIN, ///< nothing written: not a plain edge list, to be read whole and given to loadGraph
+};
+
+/// Writes the edge-list file `path` (see streamEdgeList: a CSV or whitespace edge list of two
+/// ends and at most one column of plain numbers) into `tables` as loadGraph would write the graph
+/// importGraphFile reads from it (header as `header` says), without making that graph: the file
+/// is read twice, in pieces, the nodes sent while the first reading meets them, then the edges.
+/// Memory: a map of the node names to their ids (about 55 bytes a node), whatever the number of
+/// edges. In one transaction: a malformed row ("FILE:LINE: message"), a failing server (the line
+/// reached said too) or NOT_PLAIN leaves the tables as they were. Progress tells the nodes with a
+/// total of 0 (not known until the end) and the edges of their known total. Linear in the file.
+EdgeListLoad loadEdgeListFile(DatabaseConnection& connection, const GraphTables& tables, const std::string& path,
+                              CsvHeader header, const GraphLoadOptions& options, std::string& error);
 
 } // namespace zvr::db

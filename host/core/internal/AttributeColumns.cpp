@@ -101,6 +101,17 @@ bool readFiniteNumber(const std::string& text, double& value) {
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
+bool isPlainNumber(const std::string& text) {
+  double v;
+  if (!readFiniteNumber(text, v)) return false;
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  if (i + 1 < text.size() && text[i] == '0' && text[i + 1] >= '0' && text[i + 1] <= '9') return false;
+  const bool integer = text.find_first_of(".eE", i) == std::string::npos;
+  return !(integer && std::fabs(v) >= 9007199254740992.0);
+}
+
 namespace {
 
 bool isReserved(const std::string& name) { return name.compare(0, 7, "zavora.") == 0; }
@@ -112,19 +123,6 @@ bool isBooleanWord(const std::string& text) {
 }
 
 bool booleanOf(const std::string& text) { return text == "true" || text == "True" || text == "TRUE" || text == "1"; }
-
-/// Whether `text` reads as a number that a double keeps as written: no leading zero before
-/// another digit (an identifier like "01234"), no integer past 2^53 ("9007199254740993").
-bool isPlainNumber(const std::string& text) {
-  double v;
-  if (!readFiniteNumber(text, v)) return false;
-  size_t i = 0;
-  while (i < text.size() && isBlank(text[i])) ++i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  if (i + 1 < text.size() && text[i] == '0' && text[i + 1] >= '0' && text[i + 1] <= '9') return false;
-  const bool integer = text.find_first_of(".eE", i) == std::string::npos;
-  return !(integer && std::fabs(v) >= 9007199254740992.0);
-}
 
 /// The kind of property the values of `c` (the first `count`) fit; NONE when it gives none. A
 /// declared boolean holding another value (JSON's true beside 3) is text.

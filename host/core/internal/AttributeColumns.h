@@ -49,6 +49,11 @@ bool readColorName(const std::string& text, Color& color);
 /// Reads the whole of `text` (blanks around allowed) as a finite number.
 bool readFiniteNumber(const std::string& text, double& value);
 
+/// Whether `text` reads as a number that a double keeps as written (what makes a column a
+/// DoubleProperty): no leading zero before another digit (an identifier like "01234"), no
+/// integer past 2^53 ("9007199254740993").
+bool isPlainNumber(const std::string& text);
+
 /// `value` as text that reads back to it: integers below 2^53 in plain digits ("3"), others in
 /// the shortest form (`1.5`, `1e+308`).
 std::string numberText(double value);
