@@ -59,23 +59,8 @@ void EdgeFans::rankWhole() {
     const std::uint64_t key = pairOf(*f);
     if (edgesOfPair[key] > 1) shared.emplace_back(key, f->id);
   }
-  // By pair, then by id: each run is one fan, in id order. An edge of no run stays unstamped:
-  // alone between its ends.
-  std::sort(shared.begin(), shared.end());
-  for (std::size_t i = 0; i < shared.size();) {
-    std::size_t j = i;
-    while (j < shared.size() && shared[j].first == shared[i].first) ++j;
-    for (std::size_t k = i; k < j; ++k) {
-      const unsigned int id = shared[k].second;
-      if (id >= stamp.size()) {
-        stamp.resize(std::size_t(id) + 1 + stamp.size() / 2, 0u);
-        fans.resize(stamp.size());
-      }
-      stamp[id] = frame;
-      fans[id] = {unsigned(k - i), unsigned(j - i)};
-    }
-    i = j;
-  }
+  // An edge of no run stays unstamped: alone between its ends.
+  rankRuns(shared);
 }
 
 void EdgeFans::rankAround(node n) {
@@ -93,13 +78,18 @@ void EdgeFans::rankAround(node n) {
       for (edge f : iterate(out ? graph->getOutEdges(n) : graph->getInEdges(n))) add(f, graph->opposite(f, n));
     }
   }
-  // By other end, then by id: each run is one fan, in id order.
-  std::sort(scratch.begin(), scratch.end());
-  for (std::size_t i = 0; i < scratch.size();) {
+  rankRuns(scratch);
+}
+
+template <typename Key>
+void EdgeFans::rankRuns(std::vector<std::pair<Key, unsigned int>>& edges) {
+  // By key (the other end, or the pair), then by id: each run is one fan, in id order.
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t i = 0; i < edges.size();) {
     std::size_t j = i;
-    while (j < scratch.size() && scratch[j].first == scratch[i].first) ++j;
+    while (j < edges.size() && edges[j].first == edges[i].first) ++j;
     for (std::size_t k = i; k < j; ++k) {
-      const unsigned int id = scratch[k].second;
+      const unsigned int id = edges[k].second;
       if (id >= stamp.size()) {
         stamp.resize(std::size_t(id) + 1 + stamp.size() / 2, 0u);
         fans.resize(stamp.size());

@@ -30,6 +30,9 @@ public:
 private:
   void rankAround(node n);
   void rankWhole();
+  /// Ranks `edges` ((key, edge id), sorted here) within each run of one key.
+  template <typename Key>
+  void rankRuns(std::vector<std::pair<Key, unsigned int>>& edges);
 
   const Graph* graph = nullptr;
   bool whole = false, wholeRanked = false;
