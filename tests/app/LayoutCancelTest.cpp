@@ -34,8 +34,11 @@ protected:
   /// Clicks the progress dialog's Cancel once it has shown for `afterMs`.
   void cancelWhenShown(QTimer& poll, MainWindow& window, int afterMs, bool& clicked) {
     QObject::connect(&poll, &QTimer::timeout, [&window, &clicked, afterMs, shownFor = QElapsedTimer()]() mutable {
-      auto* dialog = window.findChild<QProgressDialog*>();
-      if (clicked || !dialog || !dialog->isVisible()) return;
+      // The layout's dialog, not the read's (a slow read shows its own, with a Cancel too).
+      QProgressDialog* dialog = nullptr;
+      for (QProgressDialog* d : window.findChildren<QProgressDialog*>())
+        if (d->isVisible() && !d->labelText().startsWith("Reading")) dialog = d;
+      if (clicked || !dialog) return;
       if (!shownFor.isValid()) shownFor.start();
       if (shownFor.elapsed() < afterMs) return;
       if (auto* cancel = dialog->findChild<QPushButton*>()) {
