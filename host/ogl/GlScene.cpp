@@ -40,7 +40,7 @@ struct GlScene::PickCache {
   int x = 0, y = 0, width = 0, height = 0;
   std::vector<std::uint64_t> state, currentState;
   std::vector<LayerFinds> layers;
-  std::vector<Candidate> answer; // the last question's candidates, unordered
+  std::vector<Candidate> answer; // the last question's candidates (selectEntities sorts them)
 
   LayerFinds& finds(GlLayer* layer) {
     for (LayerFinds& f : layers)
@@ -265,7 +265,8 @@ void GlScene::gatherCandidates(RenderingEntitiesFlag flags, int x, int y, int wi
 bool GlScene::selectEntities(RenderingEntitiesFlag flags, int x, int y, int width, int height, GlLayer* layer,
                              std::vector<SelectedEntity>& result) {
   gatherCandidates(flags, x, y, std::max(1, width), std::max(1, height), layer);
-  std::vector<Candidate> found = std::move(pickCache->answer);
+  // Gathered anew for every question: sorted in place, its room kept for the next pick.
+  std::vector<Candidate>& found = pickCache->answer;
   std::sort(found.begin(), found.end(), nearer);
   for (const Candidate& c : found) result.push_back(c.entity);
   return !found.empty();
@@ -275,7 +276,7 @@ bool GlScene::selectNearestEntity(RenderingEntitiesFlag flags, int x, int y, int
                                   const std::function<bool(const SelectedEntity&)>& accept,
                                   SelectedEntity& nearest, float* distance) {
   gatherCandidates(flags, x, y, std::max(1, width), std::max(1, height), layer);
-  std::vector<Candidate> found = std::move(pickCache->answer);
+  const std::vector<Candidate>& found = pickCache->answer;
   const Candidate* best = nullptr;
   for (const Candidate& c : found)
     if ((!best || nearer(c, *best)) && accept(c.entity)) best = &c;

@@ -53,8 +53,11 @@ void EdgeFans::rankWhole() {
   }
   absl::flat_hash_map<std::uint64_t, unsigned int> edgesOfPair;
   edgesOfPair.reserve(std::size_t(last - first));
-  for (const edge* f = first; f != last; ++f) ++edgesOfPair[pairOf(*f)];
+  bool repeated = false;
+  for (const edge* f = first; f != last; ++f) repeated = ++edgesOfPair[pairOf(*f)] > 1 || repeated;
   shared.clear();
+  // Most graphs join no two nodes twice (and have no self-loop twice): every edge alone.
+  if (!repeated) return;
   for (const edge* f = first; f != last; ++f) {
     const std::uint64_t key = pairOf(*f);
     if (edgesOfPair[key] > 1) shared.emplace_back(key, f->id);
