@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"strictUndirectedWithKeys",
              "strict graph { a -- b; b -- a [key=k]; b -- a; a -- b [key=k]; c -- d [color=red]; d -- c [color=blue, key=z] }",
              true},
+        Case{"strictSubgraphFindsItsOwnEdgeFirst",
+             "strict graph { a:p -- b:q; b:r -- a:s [key=k]; subgraph yy { a:p -- b:q; b:r -- a:s } }", true},
         Case{"strictKeyedEdgeInASubgraph", "strict digraph { a -> b; { a -> b [key=k] } subgraph s { a -> b } { a -> b [key=j] } }",
              true},
         Case{"keysMergeEdges", "digraph { a -> b [key=k, color=red]; a -> b [key=k, style=x]; a -> b; a -> b [key=\"%1\"] }",

@@ -437,7 +437,7 @@ private:
     std::uint64_t effectiveVersion[3] = {~0ull, ~0ull, ~0ull};
     absl::flat_hash_map<std::string, int> children;       // its named subgraphs
     absl::flat_hash_set<std::uint32_t> members;
-    absl::flat_hash_set<std::uint64_t> strictPairs; // strict graphs: the tail, head of its edges
+    absl::flat_hash_map<std::uint64_t, std::uint32_t> strictPairs; // strict graphs: tail, head -> its first edge
   };
 
   const std::vector<std::pair<int, TextId>>& defaults(int scope, DotDocument::Kind kind) {
@@ -724,9 +724,14 @@ private:
       if (found == keyedEdges.end() && !doc.directed) found = keyedEdges.find(keyedKey(h, t, *key));
       if (found != keyedEdges.end()) e = found->second;
     } else if (doc.strict) {
-      auto found = pairEdges.find(pairKey(t, h));
-      if (found == pairEdges.end() && !doc.directed) found = pairEdges.find(pairKey(h, t));
-      if (found != pairEdges.end()) e = found->second;
+      // As Graphviz looks: the subgraph's own edges first (either way round), then the root's.
+      const auto lookIn = [&](const absl::flat_hash_map<std::uint64_t, std::uint32_t>& pairs) {
+        auto found = pairs.find(pairKey(t, h));
+        if (found == pairs.end() && !doc.directed) found = pairs.find(pairKey(h, t));
+        if (found != pairs.end()) e = found->second;
+      };
+      if (current != 0) lookIn(scopes[static_cast<std::size_t>(current)].strictPairs);
+      if (e < 0) lookIn(pairEdges);
     }
     if (e < 0) {
       // A strict graph has one edge from t to h; Graphviz asks the subgraph the statement is in.
@@ -748,7 +753,7 @@ private:
     const DotDocument::Edge& made = doc.edges[id];
     if (doc.strict)
       for (int s = current; s > 0; s = doc.subgraphs[static_cast<std::size_t>(s)].parent)
-        if (!scopes[static_cast<std::size_t>(s)].strictPairs.insert(pairKey(made.tail, made.head)).second) break;
+        if (!scopes[static_cast<std::size_t>(s)].strictPairs.emplace(pairKey(made.tail, made.head), id).second) break;
     if (made.tail != made.head && made.head == t) std::swap(tailPort, headPort); // met the other way round
     if (tailPort != DotDocument::NO_TEXT) doc.setValue(DotDocument::EDGE, doc.declareAttribute(DotDocument::EDGE, "tailport"), id, tailPort);
     if (headPort != DotDocument::NO_TEXT) doc.setValue(DotDocument::EDGE, doc.declareAttribute(DotDocument::EDGE, "headport"), id, headPort);
